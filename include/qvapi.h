@@ -1,0 +1,248 @@
+/* qvapi.h - the exported interface of qvapi.dll.
+ *
+ * Plain C, read by host programs, by the library itself and by every program
+ * that the system compiles. Exported functions use the C calling convention
+ * and are declared without a convention keyword.
+ */
+#ifndef QVAPI_H
+#define QVAPI_H
+
+#include <stddef.h>
+#include <stdio.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(QV_BUILDING_LIBRARY)
+#define QV_API __declspec(dllexport)
+#else
+#define QV_API
+#endif
+
+/* ------------------------------------------------------------------------
+ * Constants
+ */
+#define QV_TITLE        "DU20.93"
+#define QV_INNER_BASE   0x0EFFD8F0
+
+#define MEM_MAX_SIZE    0x70000000
+#define MEM_BUF_SIZE    4096
+
+/* Kinds of the system call (native-function row 71). */
+#define QVSYS_key_wnd       0
+#define QVSYS_qvexe_wnd     1
+#define QVSYS_qvexe_state   2
+
+/* Page types and script run kinds of the web module. */
+#define HTML_DIALOG     0
+#define HTML_EXE        3
+#define JS_build_all    1
+#define JS_build_one    2
+#define JS_IS_runjs     1
+
+/* ------------------------------------------------------------------------
+ * Growable byte buffer. A capacity of MEM_MAX_SIZE or more marks a fixed
+ * buffer of MEM_BUF_SIZE bytes that never grows.
+ */
+typedef struct QV_BUFFER {
+    char *buf;
+    int   cnt;
+    int   len;
+} QV_BUFFER;
+
+/* ------------------------------------------------------------------------
+ * Name hash table: one relocatable block addressed by byte offsets.
+ * Positions returned by the hash functions are entry offset + 4; the
+ * accessors below read the fields of an entry at a position.
+ */
+typedef struct HASH_TABLE {
+    int used;       /* bytes in use: header, buckets, entries */
+    int allocated;  /* bytes allocated for the block */
+    int m_prime;    /* number of buckets */
+} HASH_TABLE;
+
+#define HASH_BIN         12
+#define HASH_VARLEN_POS  0
+#define HASH_FUNC_POS    2
+#define HASH_MACRO_POS   4
+#define HASH_VPARA_POS   8
+#define HASH_KEY_POS     8
+#define HASH_ASM_POS     12
+#define HASH_NAME_POS    16
+
+#define QV_HASH_FIELD(tab, pos, off, type) (*(type *)((char *)(tab) + (pos) + (off)))
+
+#define QV_hashGetNamelen(tab, pos)     QV_HASH_FIELD(tab, pos, HASH_VARLEN_POS, short)
+#define QV_hashGetNamestrA(tab, pos)    ((char *)(tab) + (pos) + HASH_NAME_POS)
+#define QV_hashGetNamestrW(tab, pos)    ((wchar_t *)((char *)(tab) + (pos) + HASH_NAME_POS))
+#define QV_hashGetFunc(tab, pos)        QV_HASH_FIELD(tab, pos, HASH_FUNC_POS, unsigned short)
+#define QV_hashSetFunc(tab, pos, v)     (QV_HASH_FIELD(tab, pos, HASH_FUNC_POS, unsigned short) = (unsigned short)(v))
+#define QV_hashGetMacro(tab, pos)       QV_HASH_FIELD(tab, pos, HASH_MACRO_POS, int)
+#define QV_hashSetMacro(tab, pos, v)    (QV_HASH_FIELD(tab, pos, HASH_MACRO_POS, int) = (int)(v))
+#define QV_hashGetPara(tab, pos)        QV_HASH_FIELD(tab, pos, HASH_VPARA_POS, int)
+#define QV_hashSetPara(tab, pos, v)     (QV_HASH_FIELD(tab, pos, HASH_VPARA_POS, int) = (int)(v))
+#define QV_hashGetKey(tab, pos)         QV_HASH_FIELD(tab, pos, HASH_KEY_POS, int)
+#define QV_hashSetKey(tab, pos, v)      (QV_HASH_FIELD(tab, pos, HASH_KEY_POS, int) = (int)(v))
+#define QV_hashGetAsm(tab, pos)         QV_HASH_FIELD(tab, pos, HASH_ASM_POS, int)
+#define QV_hashSetAsm(tab, pos, v)      (QV_HASH_FIELD(tab, pos, HASH_ASM_POS, int) = (int)(v))
+
+/* Appends n bytes at src to a growable byte buffer b (a QV_BUFFER or any
+ * record with buf/cnt/len); a fixed buffer is never grown. */
+#define QV_ADD_CODEBUF(b, src, n) \
+    do { \
+        if ((b).len < (b).cnt + (int)(n) && (b).len < MEM_MAX_SIZE) \
+            QV_growRealloc(&(b).buf, (b).cnt, &(b).len, (int)(n), 1, 65536); \
+        if ((b).cnt + (int)(n) <= (b).len) { \
+            memcpy((b).buf + (b).cnt, (src), (n)); \
+            (b).cnt += (int)(n); \
+        } \
+    } while (0)
+
+/* ------------------------------------------------------------------------
+ * Arrays, hash tables, text and files
+ */
+QV_API void *QV_growRealloc(void *memBuf, int dcnt, int *xcnt, int addSize, int itemSize, int minSize);
+QV_API void *QV_realloc(void *memBuf, int memSize);
+QV_API HASH_TABLE *QV_hashInit(int m_prime);
+QV_API int QV_hashAddA(HASH_TABLE **pHash_ptr, const char *str_buf, int str_len);
+QV_API int QV_hashAddW(HASH_TABLE **pHash_ptr, const wchar_t *str_buf, int str_len);
+QV_API int QV_hashFindA(HASH_TABLE *hash_ptr, const char *str_buf, int str_len);
+QV_API int QV_hashFindW(HASH_TABLE *hash_ptr, const wchar_t *str_buf, int str_len);
+QV_API unsigned short *QV_widePtr(void);
+QV_API unsigned short *QV_ansiPtr(void);
+QV_API int QV_charToWideEx(wchar_t *desbuf, int wlen, const char *srcbuf, int glen);
+QV_API wchar_t *QV_charToWide(int *pLen, const char *srcbuf, int glen);
+QV_API int QV_wideToCharEx(char *desbuf, int dlen, const wchar_t *srcbuf, int glen);
+QV_API char *QV_wideToChar(int *pLen, const wchar_t *srcbuf, int glen);
+QV_API int QV_readfile(const char *filename, char **pTxtbuf);
+QV_API int QV_writefile(const char *filename, const void *txtbuf, int txtlen);
+QV_API int QV_file_print(FILE *fp, const char *format, ...);
+
+/* ------------------------------------------------------------------------
+ * Gzip codec over memory. Output blocks come from malloc; the caller frees.
+ */
+QV_API int QV_compress(char **pDesbuf, const void *srcbuf, int slen);
+QV_API int QV_uncompress(char **pDesbuf, const void *srcbuf, int slen);
+
+/* ------------------------------------------------------------------------
+ * Standard streams and objects shared with compiled programs
+ */
+QV_API FILE *QV_stdin(void);
+QV_API FILE *QV_stdout(void);
+QV_API FILE *QV_stderr(void);
+QV_API void *QV_cin(void);
+QV_API void *QV_cout(void);
+QV_API void *QV_wcin(void);
+QV_API void *QV_wcout(void);
+QV_API void *QV_cio(int type);
+
+/* Trace lines drawn at the top of the screen. */
+QV_API void ppoo0(const char *lptr, long long aa, long long bb, long long cc, long long dd, long long ee);
+QV_API void ppoo1(const char *lptr, long long aa, long long bb, long long cc, double dd, long long ee);
+QV_API void wppoo0(const wchar_t *lptr, long long aa, long long bb, long long cc, long long dd, long long ee);
+QV_API void wppoo1(const wchar_t *lptr, long long aa, long long bb, long long cc, double dd, long long ee);
+
+/* ------------------------------------------------------------------------
+ * Web module: interface object and forwarders
+ */
+typedef struct qvwebCLASS qvwebCLASS;
+
+QV_API qvwebCLASS *QV_web(void);
+QV_API void *QV_htmlLoad(const char *htmfile, const char *pPost, void *hwnd, void *hookPage,
+                         void *pHookData, void *pCppObject, int aState, int htmltype,
+                         int aDebug, void *pPara);
+QV_API int QV_htmlFree(void *phtml);
+QV_API long long QV_jsRun(void *phtml, const wchar_t *srcbuf, int glen, wchar_t **pWide, double *pDouble);
+QV_API long long QV_jsRunf(void *phtml, const wchar_t *format, ...);
+QV_API int QV_ImageCreate(void *pimg, int width, int height, int colorbit);
+QV_API int QV_ImageLoad(void *pimg, const void *srcptr, int srclen);
+QV_API int QV_ImageFree(void *pimg);
+
+/* ------------------------------------------------------------------------
+ * Install folder and library services
+ */
+QV_API const char *QV_path(void);
+QV_API int QV_getFile(char *desfile, int dlen, const char *srcbuf);
+QV_API void QV_tidyPath(char *urlStr);
+QV_API const char *QV_author(void);
+
+/* ------------------------------------------------------------------------
+ * Compile, load and run
+ */
+QV_API int QV_cppCompile(char **pExebuf, const char *srcbuf, int srclen, const char *cppfile);
+QV_API void *QV_cppLoad(const char *srcbuf, int srclen, void *pObj, int isScript);
+QV_API void QV_cppFree(void *handle);
+
+/* ------------------------------------------------------------------------
+ * Tracked twins (test builds) and the memory report
+ */
+QV_API void *QVC_malloc(const char *filePtr, int lineNo, int memSize);
+QV_API void *QVC_calloc(const char *filePtr, int lineNo, int mNum, int memSize);
+QV_API void *QVC_realloc(const char *filePtr, int lineNo, void *memBuf, int memSize);
+QV_API void *QVC_growRealloc(const char *filePtr, int lineNo, void *memBuf, int dcnt, int *xcnt,
+                             int addSize, int itemSize, int minSize);
+QV_API int QVC_free(const char *filePtr, int lineNo, void *memBuf);
+QV_API FILE *QVC_fopen(const char *filePtr, int lineNo, const char *fileName, const char *mode);
+QV_API FILE *QVC_wfopen(const char *filePtr, int lineNo, const wchar_t *fileName, const wchar_t *mode);
+QV_API FILE *QVC_tmpfile(const char *filePtr, int lineNo);
+QV_API int QVC_fclose(const char *filePtr, int lineNo, FILE *fp);
+QV_API int QVC_readfile(const char *filePtr, int lineNo, const char *filename, char **pTxtbuf);
+QV_API int QVC_compress(const char *filePtr, int lineNo, char **pDesbuf, const void *srcbuf, int slen);
+QV_API int QVC_uncompress(const char *filePtr, int lineNo, char **pDesbuf, const void *srcbuf, int slen);
+QV_API wchar_t *QVC_charToWide(const char *filePtr, int lineNo, int *pLen, const char *srcbuf, int glen);
+QV_API char *QVC_wideToChar(const char *filePtr, int lineNo, int *pLen, const wchar_t *srcbuf, int glen);
+QV_API HASH_TABLE *QVC_hashInit(const char *filePtr, int lineNo, int m_prime);
+QV_API int QVC_hashAddA(const char *filePtr, int lineNo, HASH_TABLE **pHash_ptr, const char *str_buf, int str_len);
+QV_API int QVC_hashAddW(const char *filePtr, int lineNo, HASH_TABLE **pHash_ptr, const wchar_t *str_buf, int str_len);
+QV_API int QVC_cppCompile(const char *filePtr, int lineNo, char **pExebuf, const char *srcbuf, int srclen, const char *filename);
+QV_API void *QVC_cppLoad(const char *filePtr, int lineNo, const char *srcbuf, int srclen, void *pObj, int isScript);
+QV_API int QVC_cppFree(const char *filePtr, int lineNo, void *handle);
+QV_API void *QVC_htmlLoad(const char *filePtr, int lineNo, const char *htmfile, const char *pPost, void *hwnd,
+                          void *hookPage, void *pHookData, void *pCppObject, int aState, int htmltype,
+                          int aDebug, void *pPara);
+QV_API int QVC_htmlFree(const char *filePtr, int lineNo, void *phtml);
+QV_API int QVC_ImageCreate(const char *filePtr, int lineNo, void *pimg, int width, int height, int colorbit);
+QV_API int QVC_ImageLoad(const char *filePtr, int lineNo, void *pimg, const void *srcptr, int srclen);
+QV_API int QVC_ImageFree(const char *filePtr, int lineNo, void *pimg);
+
+QV_API void QV_test(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QVAPI_H */
+
+/* In test builds the allocation and file functions of a compiled program go
+ * to the tracked twins with the caller's file name and line. This block
+ * stands outside the guard so that a later QVTEST still takes effect. */
+#if defined(QVTEST) && !defined(QV_BUILDING_LIBRARY) && !defined(QVAPI_TRACKED)
+#define QVAPI_TRACKED
+static void *QV_tracked_realloc(const char *f, int l, void *p, int n) { return QVC_realloc(f, l, &p, n); }
+#define malloc(n)                   QVC_malloc(__FILE__, __LINE__, (n))
+#define calloc(m, n)                QVC_calloc(__FILE__, __LINE__, (m), (n))
+#define realloc(p, n)               QV_tracked_realloc(__FILE__, __LINE__, (p), (n))
+#define free(p)                     QVC_free(__FILE__, __LINE__, (p))
+#define fopen(n, m)                 QVC_fopen(__FILE__, __LINE__, (n), (m))
+#define _wfopen(n, m)               QVC_wfopen(__FILE__, __LINE__, (n), (m))
+#define tmpfile()                   QVC_tmpfile(__FILE__, __LINE__)
+#define fclose(f)                   QVC_fclose(__FILE__, __LINE__, (f))
+#define QV_growRealloc(...)         QVC_growRealloc(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_readfile(...)            QVC_readfile(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_compress(...)            QVC_compress(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_uncompress(...)          QVC_uncompress(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_charToWide(...)          QVC_charToWide(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_wideToChar(...)          QVC_wideToChar(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_hashInit(...)            QVC_hashInit(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_hashAddA(...)            QVC_hashAddA(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_hashAddW(...)            QVC_hashAddW(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_cppCompile(...)          QVC_cppCompile(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_cppLoad(...)             QVC_cppLoad(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_cppFree(...)             QVC_cppFree(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_htmlLoad(...)            QVC_htmlLoad(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_htmlFree(...)            QVC_htmlFree(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_ImageCreate(...)         QVC_ImageCreate(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_ImageLoad(...)           QVC_ImageLoad(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_ImageFree(...)           QVC_ImageFree(__FILE__, __LINE__, __VA_ARGS__)
+#endif
