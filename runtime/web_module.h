@@ -1,0 +1,33 @@
+// The web module's interface object and the library's calls into it.
+#pragma once
+#include "qvapi.h"
+
+// Word 0 is the table of virtual operations (stdcall, object first); the
+// member objects follow: page object (word 1), drawing object (word 4),
+// script object (word 7).
+struct qvwebCLASS {
+    void **vtable;
+    void *html;
+    void *member2;
+    void *member3;
+    void *draw;
+    void *member5;
+    void *member6;
+    void *jit;
+};
+
+// Virtual slots of the web object used by the library.
+enum {
+    QVWEB_SLOT_run_vm_function = 0,
+    QVWEB_SLOT_generate_anykey_code = 1,
+    QVWEB_SLOT_MessageBoxA = 2,
+    QVWEB_SLOT_read_Webfile = 122,
+    QVWEB_SLOT_free_memWeb = 123,
+    QVWEB_SLOT_cpp_run = 126
+};
+
+// Fetches a local or web file through the module; always stores a buffer
+// pointer (possibly NULL) and returns the length in bytes.
+int qvweb_read_file(qvwebCLASS *web, const char *name, char **pbuf);
+// Hands a buffer from qvweb_read_file back to the module (NULL allowed).
+void qvweb_free_mem(qvwebCLASS *web, char *buf);
