@@ -1,5 +1,6 @@
 // Install folder, message file and banner services of the library.
 #pragma once
+#include <windows.h>
 #include "qvapi.h"
 
 // Chooses the install folder and makes the banner; called by runtime_attach.

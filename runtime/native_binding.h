@@ -5,4 +5,4 @@
 // table's module; called by runtime_detach.
 void free_all_libraries(void);
 // State of the run-time exit prompt; n >= 0 also sets it.
-extern "C" int QV_exe_exit_prompt(int n);
+extern "C" int __stdcall QV_exe_exit_prompt(int n);
