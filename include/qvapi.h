@@ -168,11 +168,112 @@ QV_API void QV_tidyPath(char *urlStr);
 QV_API const char *QV_author(void);
 
 /* ------------------------------------------------------------------------
+ * Native-function tables. Compiled code names native function row r by the
+ * position QV_INNER_BASE + r; rows 0 to 927 are built in, later rows come
+ * from the extended table. func is 0 while unbound and -1 after a failed
+ * lookup; hdll is 0 while the DLL is not loaded.
+ */
+typedef struct FUN_DATA {
+    char *str;
+    int   dllno;
+    void *func;
+} FUN_DATA;
+
+typedef struct DLL_DATA {
+    char *str;
+    void *hdll;
+} DLL_DATA;
+
+/* Name of the row at native-function position func_pos, NULL when there is
+ * no such row. */
+QV_API const char *QV_name_of_innerfunc(int func_pos);
+
+/* ------------------------------------------------------------------------
  * Compile, load and run
  */
+
+/* Results of running an image and of the staleness test; 0 is success. */
+enum {
+    QV_RUN_EXE = 0,         /* ran, or current executable */
+    QV_RUN_EXP = 1,         /* current bare image */
+    QV_RUN_NOTFOUND = 2,    /* file cannot be opened */
+    QV_RUN_COMPILEERR = 3,  /* compile errors */
+    QV_RUN_TIMEERR = 4,     /* a listed source file changed */
+    QV_RUN_VERERR = 5,      /* image format version differs */
+    QV_RUN_ERR = 6,         /* not an image, or no memory */
+    QV_RUN_PE = 7           /* executable without an appended image */
+};
+
+/* Entry kind of an image and its program block; memCodeptr is the handle
+ * of a program kept loaded, exeCodeptr its 128-byte-aligned load address. */
+typedef struct FUNC_EXEMEM {
+    char dosprompt;
+    unsigned char *memCodeptr;
+    unsigned char *exeCodeptr;
+} FUNC_EXEMEM;
+
+/* Per-run state block (88 bytes). */
+typedef struct QV_STATE_DATA {
+    unsigned char *head_stkptr;
+    unsigned char *tail_stkptr;
+    int press_anykey_flag;
+    int ver;
+    union {
+        struct {
+            int qv_eax;
+            int qv_edx;
+        };
+        long long qv_rax;
+        double qv_dax;
+    };
+    FUNC_EXEMEM runTest;
+    int qv_ecx;
+    int longjmp_flag;
+    unsigned char *longjmp_stkptr;
+    int longjmp_value;
+    unsigned char *longjmp_codeptr;
+    int longjmp_runpos;
+    unsigned char *longjmp_autostk;
+    unsigned char *longjmp_argstk;
+    int qv_end;
+    int retsize;
+    int stacksize;
+    unsigned char *longjmp_oldstkptr;
+} QV_STATE_DATA;
+
+/* Runs the image in buf; pdat NULL finishes the program, (QV_STATE_DATA *)-1
+ * finishes it quietly, a caller's block keeps it loaded (handle in
+ * pdat->runTest.memCodeptr). Returns a QV_RUN_* code. */
+QV_API int QV_RunFunction(char *buf, int size, ptrdiff_t argc, char **argv, char **envp,
+                          void *hInstance, void *hPrevInstance, char *lpCmdLine, int nCmdShow,
+                          QV_STATE_DATA *pdat);
+/* Offset of the image header in buf (0 for a bare image) or -1; the format
+ * version found (0 for none) goes to *pVer when pVer is given. */
+QV_API int QV_check_exehead(const char *buf, int len, int *pVer);
 QV_API int QV_cppCompile(char **pExebuf, const char *srcbuf, int srclen, const char *cppfile);
 QV_API void *QV_cppLoad(const char *srcbuf, int srclen, void *pObj, int isScript);
 QV_API void QV_cppFree(void *handle);
+
+/* Compile driver: one compilation on a caller-supplied context. */
+typedef struct QVPP QVPP;
+#ifndef CPP_STAY_NONE
+#define CPP_STAY_NONE   0
+#define CPP_STAY_IN_MEM 1
+#define CPP_STAY_OKERR  2
+#define CPP_STAY_WRERR  3
+#endif
+#ifdef __cplusplus
+QV_API void QV_compile_begin(QVPP *edt, char *srcbuf, int glen, QV_BUFFER *pCmem, const char *cppfile,
+                             int toasmFlag, int tsFlag = 0, long long cpp_time = 0, int create_exp = 0);
+QV_API void QV_compile_end(QVPP *edt, int stayFlag = CPP_STAY_NONE);
+#else
+QV_API void QV_compile_begin(QVPP *edt, char *srcbuf, int glen, QV_BUFFER *pCmem, const char *cppfile,
+                             int toasmFlag, int tsFlag, long long cpp_time, int create_exp);
+QV_API void QV_compile_end(QVPP *edt, int stayFlag);
+#endif
+QV_API int QV_compile_source(QVPP *edt, char *srcbuf, int glen, QV_BUFFER *pCmem, int line_Bin,
+                             int *pRetType, int *main_arg_pos, int *pExit_pos, int *pRet_size);
+QV_API char *QV_get_headfile(const char *nptr, int fpos);
 
 /* ------------------------------------------------------------------------
  * Tracked twins (test builds) and the memory report

@@ -1,0 +1,331 @@
+// Load lists and module loads (QV_ExpLoad, QV_ExpFree), the least forms of
+// QV_cppLoad and QV_cppCompile, the exit-function runners, and script and
+// VM images without a web module.
+#include <gtest/gtest.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+#include <string>
+#include "image_fixture.h"
+#include "qvapi.h"
+#include "runtime/image_format.h"
+#include "runtime/native_binding.h"
+#include "runtime/runner.h"
+#include "test_env.h"
+
+namespace {
+
+std::string mod_log;
+void mod_entry() { mod_log += 'e'; }
+void mod_exit() { mod_log += 'x'; }
+
+const int MODULE_VAR = 0x40;   // {object, handle, blob}
+const int NAMED_VAR = 0x50;
+const int IMPORT_SLOT = 0x60;
+
+// A module: its entry stores entry argument 1 through entry argument 0 (the
+// object word), logs, and returns 0; its exit function at 0x30 logs.
+Bytes module_image()
+{
+    ImageLayout layout;
+    layout.code = {0xA1, 0x20, 0, 0, 0,     // mov eax, [0x20]   (argument 0)
+                 0x8B, 0x0D, 0x24, 0, 0, 0, // mov ecx, [0x24]  (argument 1)
+                 0x89, 0x08};              // mov [eax], ecx
+    layout.code = cat({layout.code, x86_call_abs((void *)mod_entry), {0x31, 0xC0}, x86_ret()});
+    layout.code.resize(0x30, 0xCC);
+    layout.code = cat({layout.code, x86_call_abs((void *)mod_exit), x86_ret()});
+    layout.codelen = 0x40;
+    layout.relocs = {1, 7};
+    layout.args[0] = 0x20;
+    layout.args[1] = 0x24;
+    layout.exitpos = 0x30;
+    layout.retsize = 4;
+    return build_image(layout);
+}
+
+Bytes name_bytes(const char *name)
+{
+    return Bytes(name, name + strlen(name) + 1);
+}
+
+// A host program whose load list holds the module image, a named module
+// and a DLL-import row (which carries no module and is skipped).
+Bytes host_image(uint32_t named_flags)
+{
+    ImageLayout layout;
+    layout.code = {0x31, 0xC0, 0xC3};
+    layout.segs = {{MODULE_VAR, Bytes(0x30, 0x55)}};
+    layout.loads = {{0, MODULE_VAR, module_image()},
+                  {named_flags, NAMED_VAR, name_bytes("absent_module.cpp")},
+                  {QV_CPPLD_c0000000, IMPORT_SLOT, {}}};
+    layout.retsize = 0;
+    return build_image(layout);
+}
+
+void **variable(QV_STATE_DATA &st, int pos)
+{
+    return (void **)(st.runTest.exeCodeptr + pos);
+}
+
+class ImageModules : public ImageTest {
+protected:
+    QV_STATE_DATA host;
+    void SetUp() override
+    {
+        ImageTest::SetUp();
+        mod_log.clear();
+        memset(&host, 0, sizeof host);
+    }
+    void load_host(uint32_t named_flags)
+    {
+        Bytes image = host_image(named_flags);
+        ASSERT_EQ(QV_RunFunction((char *)image.data(), (int)image.size(), 0, NULL, NULL, NULL, NULL, NULL, 1, &host),
+                  QV_RUN_EXE);
+    }
+    void TearDown() override
+    {
+        if (host.runTest.memCodeptr)
+            QV_cppFree(host.runTest.memCodeptr);
+        ImageTest::TearDown();
+    }
+};
+
+TEST_F(ImageModules, LoadListHangsBlobsOnModuleVariables)
+{
+    load_host(QV_CPPLD_80000000);
+    void **var = variable(host, MODULE_VAR);
+    EXPECT_EQ((uintptr_t)var[0], 0x55555555u) << "the object word is not touched";
+    EXPECT_EQ((uintptr_t)var[1], 0x55555555u);
+    Bytes module = module_image();
+    unsigned char *blob = (unsigned char *)var[2];
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(get32(Bytes(blob, blob + 4), 0), (uint32_t)module.size());
+    EXPECT_EQ(Bytes(blob + 4, blob + 4 + module.size()), module);
+
+    void **named = variable(host, NAMED_VAR);
+    blob = (unsigned char *)named[2];
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(get32(Bytes(blob, blob + 4), 0), QV_CPPLD_80000000 | 18u);
+    EXPECT_STREQ((const char *)blob + 4, "absent_module.cpp");
+
+    void **slot = variable(host, IMPORT_SLOT);
+    EXPECT_EQ((uintptr_t)slot[2], 0x55555555u) << "a DLL-import row hangs nothing";
+    named[1] = var[1] = NULL;
+    QV_ExpFree(&named[2], &named[1]);
+    QV_ExpFree(&var[2], &var[1]);
+    EXPECT_EQ(var[2], nullptr) << "a blob never loaded is freed";
+    EXPECT_EQ(mod_log, "");
+}
+
+TEST_F(ImageModules, EmptyLoadListLeavesVariablesAlone)
+{
+    ImageLayout layout;
+    layout.code = {0x31, 0xC0, 0xC3};
+    layout.segs = {{MODULE_VAR, Bytes(12, 0x55)}};
+    layout.retsize = 0;
+    Bytes image = build_image(layout);
+    ASSERT_EQ(QV_RunFunction((char *)image.data(), (int)image.size(), 0, NULL, NULL, NULL, NULL, NULL, 1, &host),
+              QV_RUN_EXE);
+    void **var = variable(host, MODULE_VAR);
+    EXPECT_EQ((uintptr_t)var[2], 0x55555555u);
+}
+
+TEST_F(ImageModules, EmbeddedImageLoadsOnceAndFrees)
+{
+    load_host(QV_CPPLD_80000000);
+    void **var = variable(host, MODULE_VAR);
+    var[0] = (void *)0x77;
+    var[1] = NULL;
+    QV_ExpLoad(&var[2], &var[1], &var[0]);
+    EXPECT_EQ(var[0], nullptr) << "the entry wrote argv (0) through pObj, its first argument";
+    ASSERT_NE(var[1], nullptr);
+    EXPECT_EQ(var[2], nullptr);
+    EXPECT_EQ(mod_log, "e");
+    void *handle = var[1];
+    QV_ExpLoad(&var[2], &var[1], &var[0]);
+    EXPECT_EQ(var[1], handle);
+    EXPECT_EQ(mod_log, "e");
+    QV_ExpFree(&var[2], &var[1]);
+    EXPECT_EQ(var[1], nullptr);
+    EXPECT_EQ(mod_log, "ex");
+    QV_ExpFree(&var[2], &var[1]);
+    EXPECT_EQ(mod_log, "ex");
+}
+
+TEST_F(ImageModules, ExitFunctionSkippedAfterDeclinedPrompt)
+{
+    load_host(QV_CPPLD_80000000);
+    void **var = variable(host, MODULE_VAR);
+    var[1] = NULL;
+    QV_ExpLoad(&var[2], &var[1], &var[0]);
+    ASSERT_NE(var[1], nullptr);
+    QV_exe_exit_prompt(1);
+    QV_ExpFree(&var[2], &var[1]);
+    EXPECT_EQ(mod_log, "e");
+}
+
+TEST_F(ImageModules, NamedModuleThatCannotLoad)
+{
+    struct Case {
+        uint32_t flags;
+        size_t boxes;
+    } cases[] = {{QV_CPPLD_80000000, 0}, {QV_CPPLD_40000000, 1}};
+    for (auto &c : cases) {
+        boxes.clear();
+        load_host(c.flags);
+        void **named = variable(host, NAMED_VAR);
+        named[0] = (void *)1;
+        named[1] = NULL;
+        QV_ExpLoad(&named[2], &named[1], &named[0]);
+        EXPECT_EQ(named[1], nullptr);
+        EXPECT_EQ(named[0], nullptr) << "a failed load clears the object word";
+        EXPECT_EQ(named[2], nullptr);
+        ASSERT_EQ(boxes.size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(boxes[0].text, "absent_module.cpp");
+            EXPECT_EQ(boxes[0].caption, "error in this file");
+        }
+        void **var = variable(host, MODULE_VAR);
+        var[1] = NULL;
+        QV_ExpFree(&var[2], &var[1]);
+        QV_cppFree(host.runTest.memCodeptr);
+        host.runTest.memCodeptr = NULL;
+    }
+}
+
+// A failed load whose record asks to end the process ends it with a failure
+// code. Runs in a child process.
+TEST_F(ImageModules, RequiredModuleEndsTheProcessWithFailure)
+{
+    if (getenv("QV_RTIMAGE_CHILD")) {
+        load_host(QV_CPPLD_c0000000);
+        void **named = variable(host, NAMED_VAR);
+        named[1] = NULL;
+        printf("child: loading\n");
+        fflush(stdout);
+        QV_ExpLoad(&named[2], &named[1], &named[0]);
+        printf("child: survived\n");
+        fflush(stdout);
+        return;
+    }
+    char exe[MAX_PATH];
+    GetModuleFileNameA(NULL, exe, sizeof exe);
+    std::string out = folder + "child.txt";
+    std::string cmd = std::string("\"") + exe + "\" --gtest_filter=ImageModules.RequiredModuleEndsTheProcessWithFailure";
+    SetEnvironmentVariableA("QV_RTIMAGE_CHILD", "1");
+    SECURITY_ATTRIBUTES sa = {sizeof sa, NULL, TRUE};
+    HANDLE file = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, NULL);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = file;
+    si.hStdError = file;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi;
+    BOOL started = CreateProcessA(NULL, &cmd[0], NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+    SetEnvironmentVariableA("QV_RTIMAGE_CHILD", NULL);
+    CloseHandle(file);
+    ASSERT_TRUE(started);
+    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    char childFolder[200];
+    snprintf(childFolder, sizeof childFolder, "rtimage_ImageModules_RequiredModuleEndsTheProcessWithFailure_%lu\\",
+             pi.dwProcessId);
+    remove_tree(std::string(QV_TEST_WORK_DIR) + childFolder);
+    EXPECT_EQ(code, 1u);
+    FILE *fp = fopen(out.c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    char text[4096] = {0};
+    fread(text, 1, sizeof text - 1, fp);
+    fclose(fp);
+    EXPECT_NE(strstr(text, "child: loading"), nullptr) << text;
+    EXPECT_EQ(strstr(text, "child: survived"), nullptr) << text;
+}
+
+TEST_F(ImageModules, CppLoadOfAnImageBuffer)
+{
+    Bytes module = module_image();
+    void *object = NULL;
+    void *handle = QV_cppLoad((const char *)module.data(), (int)module.size(), &object, 5);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ((uintptr_t)object, 5u) << "the entry gets pObj first and isScript second";
+    EXPECT_EQ(mod_log, "e");
+    QV_cppFree(handle);
+    EXPECT_EQ(mod_log, "ex");
+}
+
+TEST_F(ImageModules, CppLoadAndCompileCannotCompileYet)
+{
+    void *object = (void *)1;
+    const char source[] = "int main() { return 0; }";
+    EXPECT_EQ(QV_cppLoad(source, (int)sizeof source - 1, &object, 0), nullptr);
+    EXPECT_EQ(object, nullptr);
+    object = (void *)1;
+    EXPECT_EQ(QV_cppLoad("hello.cpp", 0, &object, 0), nullptr);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_EQ(QV_cppLoad(NULL, 0, NULL, 0), nullptr);
+    char *image = (char *)1;
+    EXPECT_EQ(QV_cppCompile(&image, source, (int)sizeof source - 1, "a.cpp"), 0);
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(QV_cppCompile((char **)2, source, (int)sizeof source - 1, NULL), 0);
+}
+
+TEST_F(ImageModules, ExitFunctionRunners)
+{
+    Bytes module = module_image();
+    void *object = NULL;
+    void *handle = QV_cppLoad((const char *)module.data(), (int)module.size(), &object, 0);
+    ASSERT_NE(handle, nullptr);
+    QV_run_qv_end((unsigned char *)handle, 0x30, 0);
+    EXPECT_EQ(mod_log, "ex");
+
+    handle = QV_cppLoad((const char *)module.data(), (int)module.size(), &object, 0);
+    QV_exe_exit_prompt(1);
+    QV_run_qv_end((unsigned char *)handle, 0x30, 0);
+    EXPECT_EQ(mod_log, "exe");
+    QV_exe_exit_prompt(0);
+
+    QV_run_cppLoad_exitFunc((int)(uintptr_t)mod_exit, 0, NULL);
+    EXPECT_EQ(mod_log, "exex");
+    QV_run_cppLoad_exitFunc(0, 0, NULL);
+    QV_run_cppLoad_exitFunc(0x20, 1, NULL);   // VM code needs the web module
+    EXPECT_EQ(mod_log, "exex");
+}
+
+// Without a web module a script or VM image fails; the worker-thread poll
+// ends.
+TEST_F(ImageModules, ScriptAndVmImagesWithoutWebModuleFail)
+{
+    Bytes named = build_script_image("qv.js", "", QVEXE_SCRIPT_NAME);
+    Bytes embedded = build_script_image("start.js", "alert(1);", QVEXE_SCRIPT_TEXT);
+    Bytes cut = named;
+    put32(cut, H_FUNPOS, 2);    // the start name is not terminated
+    Bytes hugeStack = named;
+    put32(hugeStack, H_STACKSIZE, 0x7FF00000);  // the worker thread cannot start
+    EXPECT_EQ(QV_RunFunction((char *)hugeStack.data(), (int)hugeStack.size(), 0, NULL, NULL, NULL, NULL, NULL, 1,
+                             (QV_STATE_DATA *)-1),
+              QV_RUN_ERR);
+    for (QV_STATE_DATA *pdat : {(QV_STATE_DATA *)NULL, (QV_STATE_DATA *)-1}) {
+        EXPECT_EQ(QV_RunFunction((char *)named.data(), (int)named.size(), 0, NULL, NULL, NULL, NULL, NULL, 1, pdat),
+                  QV_RUN_ERR);
+        EXPECT_EQ(QV_RunFunction((char *)embedded.data(), (int)embedded.size(), 0, NULL, NULL, NULL, NULL, NULL, 1,
+                                 pdat),
+                  QV_RUN_ERR);
+        EXPECT_EQ(QV_RunFunction((char *)cut.data(), (int)cut.size(), 0, NULL, NULL, NULL, NULL, NULL, 1, pdat),
+                  QV_RUN_ERR);
+    }
+    ImageLayout vm;
+    vm.code = {0x01, 0x02, 0x03};
+    vm.vmflag = 1;
+    Bytes image = build_image(vm);
+    QV_STATE_DATA st;
+    EXPECT_EQ(QV_RunFunction((char *)image.data(), (int)image.size(), 0, NULL, NULL, NULL, NULL, NULL, 1, &st),
+              QV_RUN_ERR);
+    EXPECT_EQ(st.runTest.memCodeptr, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+// Per-test install folder and message-box answerer for the image tests.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+
+struct Box {
+    std::string text, caption;
+    UINT type;
+};
+extern std::vector<Box> boxes;
+
+// Each test gets its own install folder (holding a non-empty "qv.ah"), so
+// that "y.mem" and "y.err" are not shared between test processes; boxes are
+// recorded and answered with IDOK.
+class ImageTest : public testing::Test {
+protected:
+    std::string folder;
+    void SetUp() override;
+    void TearDown() override;
+};
+
+void remove_tree(const std::string &folder);
