@@ -4,10 +4,9 @@
 
 BOOL WINAPI DllMain(HINSTANCE hinst, DWORD reason, LPVOID reserved)
 {
-    (void)reserved;
     if (reason == DLL_PROCESS_ATTACH)
         runtime_attach(hinst);
     else if (reason == DLL_PROCESS_DETACH)
-        runtime_detach();
+        runtime_detach(reserved != NULL);
     return TRUE;
 }

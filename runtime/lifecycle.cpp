@@ -1,15 +1,33 @@
 // Library start-up and shut-down.
 #include "runtime/lifecycle.h"
+#include "qvapi.h"
+#include "runtime/asm_module.h"
+#include "runtime/install_folder.h"
+#include "runtime/native_binding.h"
+#include "runtime/web_module.h"
+#include "support/codepage.h"
+#include "support/tracker.h"
 
 static HINSTANCE library_module;
 
 void runtime_attach(HINSTANCE module)
 {
+    init_tracker_lock();
+    init_codepage_tables();
     library_module = module;
+    install_folder_init(module);
 }
 
-void runtime_detach(void)
+void runtime_detach(bool process_ending)
 {
+    if (!process_ending) {
+        asm_module_release();
+        web_module_release();
+        free_all_libraries();
+    }
+    QV_test();
+    delete_tracker_lock();
+    install_folder_release();
 }
 
 HINSTANCE runtime_module(void)

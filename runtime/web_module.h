@@ -31,3 +31,5 @@ enum {
 int qvweb_read_file(qvwebCLASS *web, const char *name, char **pbuf);
 // Hands a buffer from qvweb_read_file back to the module (NULL allowed).
 void qvweb_free_mem(qvwebCLASS *web, char *buf);
+// Releases the web module when it was loaded; called by runtime_detach.
+void web_module_release(void);

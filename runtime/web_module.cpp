@@ -1,0 +1,106 @@
+// The two run-time modules that the library keeps loaded for the whole
+// process: the web module (qvweb.cpp, object qvwebCLASS) and the inline
+// assembler (qvasm.cpp, object qvasmCLASS). Both are loaded on first use and
+// released at shut-down.
+#include <windows.h>
+#include "qvapi.h"
+#include "runtime/asm_module.h"
+#include "runtime/message_box.h"
+#include "runtime/native_binding.h"
+#include "runtime/web_module.h"
+
+#define MODULE_ERROR_CAPTION "File has errors. See y.err"
+
+// The generated headers ("qvname.h" and others) come from running
+// "qvdat.cpp" through QV_cppRun, which the library does not offer yet; until
+// then the modules rely on the headers shipped in the install folder.
+
+static qvwebCLASS *web_object;
+static void *web_handle;
+static bool web_tried;
+static bool web_loading;
+
+qvasmCLASS *qvasm_object;
+static void *asm_handle;
+static bool asm_tried;
+
+extern "C" qvwebCLASS *QV_web(void)
+{
+    if (web_object)
+        return web_object;
+    // A failed load is not retried, and a load that reaches QV_web again
+    // (a failure box of the loader) finds no object instead of recursing.
+    if (web_tried || web_loading)
+        return NULL;
+    web_loading = true;
+    char path[MAX_PATH];
+    QV_getFile(path, sizeof path, "qvweb.cpp");
+    void *object = NULL;
+    void *handle = QV_cppLoad(path, 0, &object, 0);
+    web_loading = false;
+    web_tried = true;
+    if (!object) {
+        QV_cppFree(handle);
+        return NULL;
+    }
+    web_handle = handle;
+    web_object = (qvwebCLASS *)object;
+    return web_object;
+}
+
+void web_module_release(void)
+{
+    void *handle = web_handle;
+    web_object = NULL;
+    web_handle = NULL;
+    if (handle)
+        QV_cppFree(handle);
+}
+
+typedef int(__stdcall *read_webfile_fn)(qvwebCLASS *web, const char *name, char **pbuf);
+typedef void(__stdcall *free_memweb_fn)(qvwebCLASS *web, char *buf);
+
+int qvweb_read_file(qvwebCLASS *web, const char *name, char **pbuf)
+{
+    if (!web) {
+        if (pbuf)
+            *pbuf = NULL;
+        return 0;
+    }
+    read_webfile_fn read = (read_webfile_fn)web->vtable[QVWEB_SLOT_read_Webfile];
+    return read(web, name, pbuf);
+}
+
+void qvweb_free_mem(qvwebCLASS *web, char *buf)
+{
+    if (!web)
+        return;
+    free_memweb_fn release = (free_memweb_fn)web->vtable[QVWEB_SLOT_free_memWeb];
+    release(web, buf);
+}
+
+void load_asm_module(void)
+{
+    if (asm_tried)
+        return;
+    asm_tried = true;
+    void *object = NULL;
+    void *handle = QV_cppLoad("qvasm.cpp", 0, &object, 0);
+    if (!object) {
+        QV_cppFree(handle);
+        if (QV_exe_exit_prompt(-1) == 0)
+            qv_message_box(GetActiveWindow(), "qvasm.cpp", MODULE_ERROR_CAPTION, MB_OK | MB_ICONERROR);
+        return;
+    }
+    asm_handle = handle;
+    qvasm_object = (qvasmCLASS *)object;
+}
+
+void asm_module_release(void)
+{
+    void *handle = asm_handle;
+    qvasm_object = NULL;
+    asm_handle = NULL;
+    if (handle)
+        QV_cppFree(handle);
+}
