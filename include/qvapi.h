@@ -9,6 +9,7 @@
 
 #include <stddef.h>
 #include <stdio.h>
+#include <string.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -88,12 +89,14 @@ typedef struct HASH_TABLE {
 #define QV_hashSetAsm(tab, pos, v)      (QV_HASH_FIELD(tab, pos, HASH_ASM_POS, int) = (int)(v))
 
 /* Appends n bytes at src to a growable byte buffer b (a QV_BUFFER or any
- * record with buf/cnt/len); a fixed buffer is never grown. */
+ * record with buf/cnt/len); a fixed buffer is never grown, and bytes that do
+ * not fit (a failed growth, or past a fixed buffer's MEM_BUF_SIZE bytes) are
+ * not written. */
 #define QV_ADD_CODEBUF(b, src, n) \
     do { \
         if ((b).len < (b).cnt + (int)(n) && (b).len < MEM_MAX_SIZE) \
             QV_growRealloc(&(b).buf, (b).cnt, &(b).len, (int)(n), 1, 65536); \
-        if ((b).cnt + (int)(n) <= (b).len) { \
+        if ((b).cnt + (int)(n) <= ((b).len < MEM_MAX_SIZE ? (b).len : MEM_BUF_SIZE)) { \
             memcpy((b).buf + (b).cnt, (src), (n)); \
             (b).cnt += (int)(n); \
         } \
@@ -149,13 +152,20 @@ QV_API void wppoo1(const wchar_t *lptr, long long aa, long long bb, long long cc
 typedef struct qvwebCLASS qvwebCLASS;
 
 QV_API qvwebCLASS *QV_web(void);
+#ifdef __cplusplus
+QV_API void *QV_htmlLoad(const char *htmfile = NULL, const char *pPost = NULL, void *hwnd = NULL,
+                         void *hookPage = NULL, void *pHookData = NULL, void *pCppObject = NULL,
+                         int aState = 0, int htmltype = HTML_DIALOG, int aDebug = 0, void *pPara = NULL);
+QV_API int QV_ImageCreate(void *pimg, int width, int height, int colorbit = 32);
+#else
 QV_API void *QV_htmlLoad(const char *htmfile, const char *pPost, void *hwnd, void *hookPage,
                          void *pHookData, void *pCppObject, int aState, int htmltype,
                          int aDebug, void *pPara);
+QV_API int QV_ImageCreate(void *pimg, int width, int height, int colorbit);
+#endif
 QV_API int QV_htmlFree(void *phtml);
 QV_API long long QV_jsRun(void *phtml, const wchar_t *srcbuf, int glen, wchar_t **pWide, double *pDouble);
 QV_API long long QV_jsRunf(void *phtml, const wchar_t *format, ...);
-QV_API int QV_ImageCreate(void *pimg, int width, int height, int colorbit);
 QV_API int QV_ImageLoad(void *pimg, const void *srcptr, int srclen);
 QV_API int QV_ImageFree(void *pimg);
 
@@ -299,11 +309,19 @@ QV_API int QVC_hashAddW(const char *filePtr, int lineNo, HASH_TABLE **pHash_ptr,
 QV_API int QVC_cppCompile(const char *filePtr, int lineNo, char **pExebuf, const char *srcbuf, int srclen, const char *filename);
 QV_API void *QVC_cppLoad(const char *filePtr, int lineNo, const char *srcbuf, int srclen, void *pObj, int isScript);
 QV_API int QVC_cppFree(const char *filePtr, int lineNo, void *handle);
+#ifdef __cplusplus
+QV_API void *QVC_htmlLoad(const char *filePtr, int lineNo, const char *htmfile = NULL, const char *pPost = NULL,
+                          void *hwnd = NULL, void *hookPage = NULL, void *pHookData = NULL,
+                          void *pCppObject = NULL, int aState = 0, int htmltype = HTML_DIALOG, int aDebug = 0,
+                          void *pPara = NULL);
+QV_API int QVC_ImageCreate(const char *filePtr, int lineNo, void *pimg, int width, int height, int colorbit = 32);
+#else
 QV_API void *QVC_htmlLoad(const char *filePtr, int lineNo, const char *htmfile, const char *pPost, void *hwnd,
                           void *hookPage, void *pHookData, void *pCppObject, int aState, int htmltype,
                           int aDebug, void *pPara);
-QV_API int QVC_htmlFree(const char *filePtr, int lineNo, void *phtml);
 QV_API int QVC_ImageCreate(const char *filePtr, int lineNo, void *pimg, int width, int height, int colorbit);
+#endif
+QV_API int QVC_htmlFree(const char *filePtr, int lineNo, void *phtml);
 QV_API int QVC_ImageLoad(const char *filePtr, int lineNo, void *pimg, const void *srcptr, int srclen);
 QV_API int QVC_ImageFree(const char *filePtr, int lineNo, void *pimg);
 
@@ -320,6 +338,13 @@ QV_API void QV_test(void);
  * stands outside the guard so that a later QVTEST still takes effect. */
 #if defined(QVTEST) && !defined(QV_BUILDING_LIBRARY) && !defined(QVAPI_TRACKED)
 #define QVAPI_TRACKED
+/* The plain declarations come first: a header read after the mapping
+ * would otherwise have its declarations of these names rewritten. */
+#include <stdlib.h>
+#include <wchar.h>
+#if defined(__GNUC__)
+__attribute__((unused))
+#endif
 static void *QV_tracked_realloc(const char *f, int l, void *p, int n) { return QVC_realloc(f, l, &p, n); }
 #define malloc(n)                   QVC_malloc(__FILE__, __LINE__, (n))
 #define calloc(m, n)                QVC_calloc(__FILE__, __LINE__, (m), (n))
@@ -330,6 +355,7 @@ static void *QV_tracked_realloc(const char *f, int l, void *p, int n) { return Q
 #define tmpfile()                   QVC_tmpfile(__FILE__, __LINE__)
 #define fclose(f)                   QVC_fclose(__FILE__, __LINE__, (f))
 #define QV_growRealloc(...)         QVC_growRealloc(__FILE__, __LINE__, __VA_ARGS__)
+#define QV_realloc(...)             QVC_realloc(__FILE__, __LINE__, __VA_ARGS__)
 #define QV_readfile(...)            QVC_readfile(__FILE__, __LINE__, __VA_ARGS__)
 #define QV_compress(...)            QVC_compress(__FILE__, __LINE__, __VA_ARGS__)
 #define QV_uncompress(...)          QVC_uncompress(__FILE__, __LINE__, __VA_ARGS__)
@@ -341,7 +367,8 @@ static void *QV_tracked_realloc(const char *f, int l, void *p, int n) { return Q
 #define QV_cppCompile(...)          QVC_cppCompile(__FILE__, __LINE__, __VA_ARGS__)
 #define QV_cppLoad(...)             QVC_cppLoad(__FILE__, __LINE__, __VA_ARGS__)
 #define QV_cppFree(...)             QVC_cppFree(__FILE__, __LINE__, __VA_ARGS__)
-#define QV_htmlLoad(...)            QVC_htmlLoad(__FILE__, __LINE__, __VA_ARGS__)
+/* Every argument of QV_htmlLoad has a default: "##" drops the comma before an empty list. */
+#define QV_htmlLoad(...)            QVC_htmlLoad(__FILE__, __LINE__, ##__VA_ARGS__)
 #define QV_htmlFree(...)            QVC_htmlFree(__FILE__, __LINE__, __VA_ARGS__)
 #define QV_ImageCreate(...)         QVC_ImageCreate(__FILE__, __LINE__, __VA_ARGS__)
 #define QV_ImageLoad(...)           QVC_ImageLoad(__FILE__, __LINE__, __VA_ARGS__)

@@ -77,11 +77,13 @@ static int hash_add(HASH_TABLE **pHash_ptr, const void *name, int len, int unit_
     if (!pHash_ptr || len < 0 || (len > 0 && !name))
         return 0;
     HASH_TABLE *tab = *pHash_ptr;
+    // A table created here is stored only once the name is in it: a failed
+    // add leaves the caller's pointer NULL and frees the new table.
+    HASH_TABLE *created = NULL;
     if (!tab) {
-        tab = QV_hashInit(HASH_DEFAULT_PRIME);
+        tab = created = QV_hashInit(HASH_DEFAULT_PRIME);
         if (!tab)
             return 0;
-        *pHash_ptr = tab;
     }
     int last = -1;
     int found = hash_lookup(tab, name, len, unit_size, &last);
@@ -94,14 +96,13 @@ static int hash_add(HASH_TABLE **pHash_ptr, const void *name, int len, int unit_
         long long grown = (long long)tab->allocated + (size > HASH_GROW_MIN ? size : HASH_GROW_MIN);
         if (grown < 2LL * tab->used)
             grown = 2LL * tab->used;
-        if (grown > HASH_MAX_BYTES)
+        HASH_TABLE *moved = grown > HASH_MAX_BYTES ? NULL : (HASH_TABLE *)realloc(tab, (size_t)grown);
+        if (!moved) {
+            free(created);
             return 0;
-        HASH_TABLE *moved = (HASH_TABLE *)realloc(tab, (size_t)grown);
-        if (!moved)
-            return 0;
+        }
         tab = moved;
         tab->allocated = (int)grown;
-        *pHash_ptr = tab;
     }
 
     int offset = tab->used;
@@ -120,6 +121,7 @@ static int hash_add(HASH_TABLE **pHash_ptr, const void *name, int len, int unit_
         memcpy(hash_entry(tab, last), &offset, 4);
     }
     tab->used = offset + (int)size;
+    *pHash_ptr = tab;
     return offset + 4;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ctype.h>
+#include <stdio.h>
 #include <string.h>
 #include <string>
 
@@ -78,6 +79,29 @@ TEST_F(LeafDll, GetAStrIsTheOnlyExport)
     const WORD *ordinals = (const WORD *)(base + exp->AddressOfNameOrdinals);
     EXPECT_EQ(ordinals[0], 0);
     EXPECT_EQ((void *)GetProcAddress(lib, MAKEINTRESOURCEA(1)), (void *)get_a_str);
+}
+
+std::string file_bytes(const std::string &path)
+{
+    std::string bytes;
+    FILE *fp = fopen(path.c_str(), "rb");
+    if (!fp)
+        return bytes;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
+        bytes.append(buf, n);
+    fclose(fp);
+    return bytes;
+}
+
+// The install folder ships the DLL both at its top and beside its source.
+TEST(LeafShipped, BesideItsSource)
+{
+    std::string top = file_bytes(dist("leaf.dll"));
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(file_bytes(dist("samples\\leaf.dll")), top);
+    EXPECT_FALSE(file_bytes(dist("samples\\leaf.cpp")).empty());
 }
 
 // Runs command in folder and returns its standard output; *code gets the exit code.

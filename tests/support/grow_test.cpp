@@ -100,3 +100,30 @@ TEST(Realloc, ResizesAndKeepsPointerOnFailure)
     EXPECT_NE(block, nullptr);
     free(block);
 }
+
+// The header's byte-buffer writer grows a growable buffer by at least
+// 65,536 bytes and never writes past a fixed buffer's 4,096 bytes.
+TEST(AddCodeBuf, GrowsOrStaysWithinFixedBuffer)
+{
+    QV_BUFFER grow = {NULL, 0, 0};
+    QV_ADD_CODEBUF(grow, "abc", 3);
+    ASSERT_NE(grow.buf, nullptr);
+    EXPECT_EQ(grow.len, 65536);
+    EXPECT_EQ(grow.cnt, 3);
+    EXPECT_EQ(memcmp(grow.buf, "abc", 3), 0);
+    free(grow.buf);
+
+    char *block = (char *)malloc(MEM_BUF_SIZE + 16);
+    memset(block, 0x5A, MEM_BUF_SIZE + 16);
+    QV_BUFFER fixed = {block, MEM_BUF_SIZE - 2, 0x70001000};
+    QV_ADD_CODEBUF(fixed, "xy", 2);         // fills the last two bytes
+    EXPECT_EQ(fixed.cnt, MEM_BUF_SIZE);
+    QV_ADD_CODEBUF(fixed, "z", 1);          // no room: nothing written
+    EXPECT_EQ(fixed.cnt, MEM_BUF_SIZE);
+    EXPECT_EQ(fixed.buf, block);
+    EXPECT_EQ(fixed.len, 0x70001000);
+    EXPECT_EQ(memcmp(block + MEM_BUF_SIZE - 2, "xy", 2), 0);
+    for (int i = MEM_BUF_SIZE; i < MEM_BUF_SIZE + 16; i++)
+        ASSERT_EQ((unsigned char)block[i], 0x5A);
+    free(block);
+}

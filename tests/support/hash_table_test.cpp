@@ -1,5 +1,6 @@
 // Name hash table: layout, positions, chains, growth and the wide form.
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
@@ -163,6 +164,30 @@ TEST(HashTable, FailedGrowthLeavesTable)
     EXPECT_EQ(QV_hashFindA(tab, "kept", 4), pos);
     EXPECT_EQ(QV_hashFindA(tab, "new", 3), 0);
     free(tab);
+}
+
+// A table that the add itself creates is handed out only with the name in
+// it: when the name cannot be stored the caller's pointer stays NULL.
+TEST(HashTable, FailedFirstAddLeavesPointerNull)
+{
+    // The name takes the largest free region of the 32-bit address space,
+    // so no other region can hold a table with a copy of it.
+    SIZE_T len = 0x7F000000;
+    void *name = NULL;
+    while (len >= 0x10000000 && !(name = VirtualAlloc(NULL, len, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY)))
+        len -= 0x01000000;
+    if (!name)
+        GTEST_SKIP() << "no large region for the name";
+    void *second = VirtualAlloc(NULL, len + 0x10000, MEM_RESERVE, PAGE_NOACCESS);
+    if (second) {
+        VirtualFree(second, 0, MEM_RELEASE);
+        VirtualFree(name, 0, MEM_RELEASE);
+        GTEST_SKIP() << "two regions that large are free";
+    }
+    HASH_TABLE *tab = NULL;
+    EXPECT_EQ(QV_hashAddA(&tab, (const char *)name, (int)len), 0);
+    EXPECT_EQ(tab, nullptr);
+    VirtualFree(name, 0, MEM_RELEASE);
 }
 
 TEST(HashTable, EmptyAndOverlongNames)
