@@ -131,7 +131,12 @@ bool qvexe_body_valid(const QVEXE *head, const unsigned char *body, int bodylen)
             return false;
         bytes += len;
     }
-    if (read_int(body + 4) <= 0 || head->funpos + bytes > bodylen)
+    // Row 0 is the code at image offset 0, where the entry routine starts;
+    // the exit function of machine code lies in it too.
+    int codeLen = read_int(body + 4);
+    if (read_int(body) != 0 || codeLen <= 0 || head->funpos + bytes > bodylen)
+        return false;
+    if (!head->vmflag && (head->exitpos < 0 || head->exitpos >= codeLen))
         return false;
     if (!range_inside(head->addrpos, head->addrnum, 4, bodylen))
         return false;

@@ -129,8 +129,9 @@ int check_image_buffer(const char *buf, int len);
 bool qvexe_read_header(const char *buf, int len, int off, QVEXE *head);
 // Checks every position of a machine-code or VM body (uncompressed, bodylen
 // bytes) against the body: segment table and bytes, relocation and
-// native-reference lists, load-list records, entry-argument positions; and
-// the segment rows and entry-argument positions against codelen.
+// native-reference lists, load-list records, entry-argument positions; the
+// segment rows and entry-argument positions against codelen; row 0 at image
+// offset 0 and, for machine code, the exit function inside it.
 bool qvexe_body_valid(const QVEXE *head, const unsigned char *body, int bodylen);
 // Checks a script body: a start name terminated inside funpos bytes and, for
 // an embedded script, codelen script bytes behind it.

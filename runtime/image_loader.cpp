@@ -219,7 +219,7 @@ extern "C" int __stdcall QV_run_set_code_ptr(int m_codelen, int m_funcLen, unsig
         int w = innerpos[i];
         unsigned char *site = L + native_site(w);
         int pos = (int)((unsigned)read_int(site) & ~QV_INNER_ISNOTDLL);
-        int addr = (int)(uintptr_t)QV_get_a_innerfunc(pos);
+        int addr = (int)(uintptr_t)native_call_target(pos);
         if (w >= 0)
             write_int(site, addr - (int)(uintptr_t)(site + 4));
         else

@@ -420,13 +420,13 @@ static HMODULE bind_dll(const char *dll_name)
     return load_library_logged(NULL, dll_name, 1);
 }
 
-extern "C" void *__stdcall QV_get_a_innerfunc(int func_pos)
+// Address bound to position pos (bit 31 clear), NULL when it cannot be bound.
+static void *bind_position(int pos)
 {
-    int pos = func_pos & 0x7FFFFFFF;
     int row = pos - QV_INNER_BASE;
     native_table_fill_presets();
     if (row < 0)
-        return trap_for_position(pos);
+        return NULL;
     FUN_DATA *fun;
     DLL_DATA *dll = NULL, *own_dll = NULL;
     if (row < NATIVE_BUILTIN_ROWS) {
@@ -437,7 +437,7 @@ extern "C" void *__stdcall QV_get_a_innerfunc(int func_pos)
         load_func_table_module();
         int ext = row - NATIVE_BUILTIN_ROWS;
         if (!ext_loaded || ext >= ext_fun_count)
-            return trap_for_position(pos);
+            return NULL;
         fun = &ext_funs[ext];
         if (ext_dll_count > 0) {
             if (fun->dllno < 0 || fun->dllno >= ext_dll_count)
@@ -465,9 +465,19 @@ extern "C" void *__stdcall QV_get_a_innerfunc(int func_pos)
                 raise_exit_prompt();
         }
     }
-    if (fun->func == (void *)-1)
-        return trap_for_position(pos);
-    return fun->func;
+    return fun->func == (void *)-1 ? NULL : fun->func;
+}
+
+extern "C" void *__stdcall QV_get_a_innerfunc(int func_pos)
+{
+    return bind_position(func_pos & 0x7FFFFFFF);
+}
+
+void *native_call_target(int func_pos)
+{
+    int pos = func_pos & 0x7FFFFFFF;
+    void *func = bind_position(pos);
+    return func ? func : trap_for_position(pos);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,10 +9,13 @@ void free_all_libraries(void);
 // State of the run-time exit prompt; n >= 0 also sets it.
 extern "C" int __stdcall QV_exe_exit_prompt(int n);
 // Address of native-function position func_pos (bit 31 is ignored), bound by
-// name on first use and cached (native row 130). A row that cannot be bound
-// is reported once and yields the address of a trap that names the row and
-// ends the process with QV_EXIT_UNBOUND_CALL when it is called.
+// name on first use and cached (native row 130); NULL for a row that cannot
+// be bound, which is reported once.
 extern "C" void *__stdcall QV_get_a_innerfunc(int func_pos);
+// What the loader stores for a native reference: the bound address, or for a
+// row that cannot be bound the address of a trap that names the row and ends
+// the process with QV_EXIT_UNBOUND_CALL when it is called.
+void *native_call_target(int func_pos);
 
 // Exit codes of the process after a call through an unbound row, and after
 // the extended table's module failed to load.

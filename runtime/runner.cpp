@@ -200,14 +200,11 @@ static void free_program(QV_STATE_DATA *st)
     st->runTest.exeCodeptr = NULL;
 }
 
-// Loads a machine-code or VM body into st; false when it is malformed or
-// the block cannot be allocated.
-static bool load_body(const QVEXE *head, unsigned char *body, int bodylen, ptrdiff_t argc, char **argv,
-                      char **envp, void *hInstance, void *hPrevInstance, char *lpCmdLine, int nCmdShow,
-                      QV_STATE_DATA *st)
+// Loads a checked machine-code or VM body into st; false when a native
+// reference holds no native position or the block cannot be allocated.
+static bool load_body(const QVEXE *head, unsigned char *body, ptrdiff_t argc, char **argv, char **envp,
+                      void *hInstance, void *hPrevInstance, char *lpCmdLine, int nCmdShow, QV_STATE_DATA *st)
 {
-    if (!qvexe_body_valid(head, body, bodylen))
-        return false;
     QVEXE_SEGROW row0;
     memcpy(&row0, body, sizeof row0);
     return QV_run_set_code_ptr(head->codelen, row0.len, NULL, (struct BINPOS *)body, head->segnum, body + head->funpos,
@@ -254,27 +251,25 @@ extern "C" int QV_RunFunction(char *buf, int size, ptrdiff_t argc, char **argv, 
     st->stacksize = head.stacksize;
 
     bool script = head.testflag >= QVEXE_SCRIPT_TEXT;
-    if (script) {
-        if (!qvexe_script_valid(&head, body, bodylen)) {
-            free(unpacked);
-            return QV_RUN_ERR;
-        }
-    } else {
-        bool loaded = head.stacksize > 0 && head.stacksize <= 0x40000000 &&
-                      load_body(&head, body, bodylen, argc, argv, envp, hInstance, hPrevInstance, lpCmdLine,
-                                nCmdShow, st);
-        free(unpacked);
-        unpacked = NULL;
-        if (!loaded)
-            return QV_RUN_ERR;
-    }
-
+    bool valid = script ? qvexe_script_valid(&head, body, bodylen)
+                        : head.stacksize > 0 && head.stacksize <= 0x40000000 &&
+                              qvexe_body_valid(&head, body, bodylen);
     int stackSize = script ? SCRIPT_STACK_SIZE : head.stacksize;
-    unsigned char *stack = (unsigned char *)malloc((size_t)stackSize + RUN_THUNK_AREA);
+    // The run stack comes before the load, so that a failure to get it
+    // leaves nothing bound, reported or allocated.
+    unsigned char *stack = valid ? (unsigned char *)malloc((size_t)stackSize + RUN_THUNK_AREA) : NULL;
     if (!stack) {
         free(unpacked);
-        free_program(st);
         return QV_RUN_ERR;
+    }
+    if (!script) {
+        bool loaded = load_body(&head, body, argc, argv, envp, hInstance, hPrevInstance, lpCmdLine, nCmdShow, st);
+        free(unpacked);
+        unpacked = NULL;
+        if (!loaded) {
+            free(stack);
+            return QV_RUN_ERR;
+        }
     }
     QV_makeMemRun(stack, RUN_THUNK_AREA);
     unsigned char *top = stack + RUN_THUNK_AREA + stackSize;

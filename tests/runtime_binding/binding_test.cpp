@@ -42,10 +42,13 @@ TEST_F(NativeBinding, MissingFunctionReportedOnceWithTwoLines)
     table.funs = {{(char *)"qv_no_such_function", 0, 0}};
     table.dlls = {{(char *)"msvcrt.dll", 0}};
     use_fake_table();
-    void *first = QV_get_a_innerfunc(position_of(928));
-    EXPECT_NE(first, nullptr); // the trap of the row
-    EXPECT_EQ(QV_get_a_innerfunc(position_of(928)), first);
+    EXPECT_EQ(QV_get_a_innerfunc(position_of(928)), nullptr);
+    EXPECT_EQ(QV_get_a_innerfunc(position_of(928)), nullptr);
     EXPECT_EQ(table.funs[0].func, (void *)-1);
+    // The loader gets the row's trap instead, the same one each time.
+    void *trap = native_call_target(position_of(928) | 0x80000000);
+    EXPECT_NE(trap, nullptr);
+    EXPECT_EQ(native_call_target(position_of(928)), trap);
     std::string path = report_file();
     EXPECT_EQ(report(), "\r\n(msvcrt.dll)   qv_no_such_function\r\n(msvcrt.dll)   qv_no_such_function");
     ASSERT_EQ(boxes.size(), 2u);
@@ -173,16 +176,19 @@ TEST_F(NativeBinding, ReportLineForms)
 
 TEST_F(NativeBinding, InvalidPositionsGetTraps)
 {
-    void *below = QV_get_a_innerfunc(QV_INNER_BASE - 5);
+    EXPECT_EQ(QV_get_a_innerfunc(QV_INNER_BASE - 5), nullptr);
+    void *below = native_call_target(QV_INNER_BASE - 5);
     EXPECT_NE(below, nullptr);
     table.funs = {{(char *)"GetTickCount", 0, 0}};
     table.dlls = {{(char *)"kernel32.dll", 0}};
     use_fake_table();
-    void *beyond = QV_get_a_innerfunc(position_of(929));
+    EXPECT_EQ(QV_get_a_innerfunc(position_of(929)), nullptr);
+    void *beyond = native_call_target(position_of(929));
     EXPECT_NE(beyond, nullptr);
     EXPECT_NE(beyond, below);
-    EXPECT_EQ(QV_get_a_innerfunc(position_of(928)),
-              (void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount"));
+    void *tick = (void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount");
+    EXPECT_EQ(QV_get_a_innerfunc(position_of(928)), tick);
+    EXPECT_EQ(native_call_target(position_of(928)), tick);
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -168,15 +168,19 @@ TEST(FolderChoiceChild, LeakAndExit)
 }
 
 // The memory report is written whether the library is freed or the process
-// ends with it loaded (module exit work is then skipped).
+// ends with it loaded (module exit work is then skipped). The report viewer
+// "qv.exe" is started only when the library is freed: at process end the
+// loader lock is held and nothing but the report is done.
 TEST_F(FolderChoice, LeakReportAtShutDown)
 {
     char self[MAX_PATH];
     ASSERT_GT(GetModuleFileNameA(NULL, self, sizeof self), 0u);
+    std::string viewer = std::string(QV_TEST_DIST_DIR) + "..\\tests\\tool_viewer_stub.exe";
     for (int free_first = 0; free_first < 2; free_first++) {
         SCOPED_TRACE(free_first ? "FreeLibrary" : "process end");
         std::string own = library_folder("lib" + std::to_string(free_first));
         put_support(own, DATA);
+        ASSERT_TRUE(CopyFileA(viewer.c_str(), (own + "qv.exe").c_str(), FALSE)) << viewer;
         SetEnvironmentVariableA(child_folder_var, own.c_str());
         SetEnvironmentVariableA(child_free_var, free_first ? "1" : NULL);
         std::string cmd = std::string("\"") + self +
@@ -195,6 +199,14 @@ TEST_F(FolderChoice, LeakReportAtShutDown)
         EXPECT_EQ(code, (DWORD)child_exit_code);
         std::string report = read_file(own + "y.mem");
         EXPECT_NE(report.find("leaky.cpp(12)"), std::string::npos) << report;
+        std::string marker = own + "viewer-started.txt";
+        for (int i = 0; i < 100 && GetFileAttributesA(marker.c_str()) == INVALID_FILE_ATTRIBUTES; i++)
+            Sleep(50);
+        std::string started = read_file(marker);
+        if (free_first)
+            EXPECT_NE(started.find("kestrelmoor $$$$$$"), std::string::npos) << started;
+        else
+            EXPECT_EQ(started, "");
     }
 }
 

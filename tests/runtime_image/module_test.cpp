@@ -9,6 +9,7 @@
 #include "image_fixture.h"
 #include "qvapi.h"
 #include "runtime/image_format.h"
+#include "runtime/module_interfaces.h"
 #include "runtime/native_binding.h"
 #include "runtime/runner.h"
 #include "test_env.h"
@@ -197,7 +198,7 @@ TEST_F(ImageModules, NamedModuleThatCannotLoad)
 // code. Runs in a child process.
 TEST_F(ImageModules, RequiredModuleEndsTheProcessWithFailure)
 {
-    if (getenv("QV_RTIMAGE_CHILD")) {
+    if (in_child_run()) {
         load_host(QV_CPPLD_c0000000);
         void **named = variable(host, NAMED_VAR);
         named[1] = NULL;
@@ -208,42 +209,10 @@ TEST_F(ImageModules, RequiredModuleEndsTheProcessWithFailure)
         fflush(stdout);
         return;
     }
-    char exe[MAX_PATH];
-    GetModuleFileNameA(NULL, exe, sizeof exe);
-    std::string out = folder + "child.txt";
-    std::string cmd = std::string("\"") + exe + "\" --gtest_filter=ImageModules.RequiredModuleEndsTheProcessWithFailure";
-    SetEnvironmentVariableA("QV_RTIMAGE_CHILD", "1");
-    SECURITY_ATTRIBUTES sa = {sizeof sa, NULL, TRUE};
-    HANDLE file = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, NULL);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = file;
-    si.hStdError = file;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi;
-    BOOL started = CreateProcessA(NULL, &cmd[0], NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
-    SetEnvironmentVariableA("QV_RTIMAGE_CHILD", NULL);
-    CloseHandle(file);
-    ASSERT_TRUE(started);
-    ASSERT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-    char childFolder[200];
-    snprintf(childFolder, sizeof childFolder, "rtimage_ImageModules_RequiredModuleEndsTheProcessWithFailure_%lu\\",
-             pi.dwProcessId);
-    remove_tree(std::string(QV_TEST_WORK_DIR) + childFolder);
-    EXPECT_EQ(code, 1u);
-    FILE *fp = fopen(out.c_str(), "rb");
-    ASSERT_NE(fp, nullptr);
-    char text[4096] = {0};
-    fread(text, 1, sizeof text - 1, fp);
-    fclose(fp);
-    EXPECT_NE(strstr(text, "child: loading"), nullptr) << text;
-    EXPECT_EQ(strstr(text, "child: survived"), nullptr) << text;
+    std::string text;
+    EXPECT_EQ(run_current_test_in_child(&text), 1u);
+    EXPECT_NE(text.find("child: loading"), std::string::npos) << text;
+    EXPECT_EQ(text.find("child: survived"), std::string::npos) << text;
 }
 
 TEST_F(ImageModules, CppLoadOfAnImageBuffer)
@@ -326,6 +295,79 @@ TEST_F(ImageModules, ScriptAndVmImagesWithoutWebModuleFail)
     EXPECT_EQ(QV_RunFunction((char *)image.data(), (int)image.size(), 0, NULL, NULL, NULL, NULL, NULL, 1, &st),
               QV_RUN_ERR);
     EXPECT_EQ(st.runTest.memCodeptr, nullptr);
+}
+
+// The calls into the web object that script, VM and any-key steps make: the
+// slots, the argument order and the callee-pops convention.
+struct WebCalls {
+    std::string file;
+    const void *object = nullptr;
+    int pageType = -1;
+    bool othersZero = false;
+    void *freed = nullptr;
+    int vmPos = -1;
+    unsigned char *stackTop = nullptr;
+    QV_STATE_DATA *state = nullptr;
+    int anykeys = 0;
+} web_calls;
+char fake_page;
+
+void *__stdcall fake_html_load(qvhtmlCLASS *, const char *file, const char *post, void *hwnd, void *hookPage,
+                               void *hookData, void *object, int state, int pageType, int debug, void *para)
+{
+    web_calls.file = file ? file : "";
+    web_calls.object = object;
+    web_calls.pageType = pageType;
+    web_calls.othersZero = !post && !hwnd && !hookPage && !hookData && !state && !debug && !para;
+    return &fake_page;
+}
+int __stdcall fake_html_free(qvhtmlCLASS *, void *page)
+{
+    web_calls.freed = page;
+    return 0;
+}
+int __stdcall fake_run_vm(qvwebCLASS *, int vmPos, unsigned char *stackTop, QV_STATE_DATA *state)
+{
+    web_calls.vmPos = vmPos;
+    web_calls.stackTop = stackTop;
+    web_calls.state = state;
+    return 7;
+}
+void __stdcall fake_anykey(qvwebCLASS *)
+{
+    web_calls.anykeys++;
+}
+
+TEST(WebObjectCalls, ScriptVmAndAnykeyUseTheirSlots)
+{
+    void *html_table[2] = {(void *)fake_html_load, (void *)fake_html_free};
+    qvhtmlCLASS html = {html_table};
+    void *web_table[127] = {(void *)fake_run_vm, (void *)fake_anykey};
+    qvwebCLASS web = {web_table, &html, NULL, NULL, NULL, NULL, NULL, NULL};
+    const char script[] = "alert(1);";
+    EXPECT_TRUE(qvweb_run_script(&web, "start.js", script));
+    EXPECT_EQ(web_calls.file, "start.js");
+    EXPECT_EQ(web_calls.object, script);
+    EXPECT_EQ(web_calls.pageType, HTML_EXE);
+    EXPECT_TRUE(web_calls.othersZero);
+    EXPECT_EQ(web_calls.freed, &fake_page);
+
+    QV_STATE_DATA st;
+    unsigned char top;
+    EXPECT_EQ(qvweb_run_vm(&web, 0x20, &top, &st), 7);
+    EXPECT_EQ(web_calls.vmPos, 0x20);
+    EXPECT_EQ(web_calls.stackTop, &top);
+    EXPECT_EQ(web_calls.state, &st);
+    qvweb_anykey(&web);
+    EXPECT_EQ(web_calls.anykeys, 1);
+
+    // Without an object, or without its page object, nothing is called.
+    web.html = NULL;
+    EXPECT_FALSE(qvweb_run_script(&web, "start.js", script));
+    EXPECT_FALSE(qvweb_run_script(NULL, "start.js", script));
+    EXPECT_EQ(qvweb_run_vm(NULL, 0, &top, &st), -1);
+    qvweb_anykey(NULL);
+    EXPECT_EQ(web_calls.anykeys, 1);
 }
 
 } // namespace

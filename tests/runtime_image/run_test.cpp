@@ -142,6 +142,74 @@ TEST_F(ImageRun, ThroughTheLibrary)
     EXPECT_EQ(GetFileAttributesA((folder + "y.mem").c_str()), INVALID_FILE_ATTRIBUTES) << "nothing was missing";
 }
 
+// Extended rows that cannot be bound: a function that msvcrt.dll lacks and a
+// function of a DLL that does not exist.
+FUN_DATA unbound_funs[2] = {{(char *)"qv_image_missing_function", 0, 0}, {(char *)"qv_image_function", 1, 0}};
+DLL_DATA unbound_dlls[2] = {{(char *)"msvcrt.dll", 0}, {(char *)"qv_image_absent.dll", 0}};
+
+void unbound_table(FUN_DATA **pFun, int *pFunCount, DLL_DATA **pDll, int *pDllCount, FUN_DATA *, int)
+{
+    *pFun = unbound_funs;
+    *pFunCount = 2;
+    *pDll = unbound_dlls;
+    *pDllCount = 2;
+}
+
+// The run goes on after the misses, each miss is reported, and both the call
+// site and the absolute slot reach the row's trap; calling it ends the run
+// with a failure code (in a child process).
+TEST_F(ImageRun, UnboundNativeReferencesReachTraps)
+{
+    ImageLayout layout;
+    layout.code = {0xE8, 0, 0, 0, 0, 0x31, 0xC0, 0xC3};   // call row 928; xor eax, eax; ret
+    put32(layout.code, 1, NATIVE + 928);
+    Bytes slot(8, 0);
+    put32(slot, 0, NATIVE + 929);
+    layout.segs = {{0x20, slot}};
+    layout.inners = {1, -0x20};
+    layout.retsize = 0;
+    native_binding_set_table_entry_for_tests(unbound_table);
+    if (in_child_run()) {
+        printf("child: running\n");
+        fflush(stdout);
+        run(build_image(layout), (QV_STATE_DATA *)-1);
+        printf("child: survived\n");
+        fflush(stdout);
+        return;
+    }
+    layout.code[0] = 0xC3;                               // the call is not made here
+    QV_STATE_DATA st;
+    ASSERT_EQ(run(build_image(layout), &st), QV_RUN_EXE);
+    unsigned char *L = st.runTest.exeCodeptr;
+    uint32_t site = word_at(L, 1) + (uint32_t)(uintptr_t)L + 5;
+    uint32_t abs = word_at(L, 0x20);
+    EXPECT_NE(site, 0u);
+    EXPECT_NE(abs, 0u);
+    EXPECT_NE(site, abs);
+    EXPECT_EQ(site, (uint32_t)(uintptr_t)native_call_target(QV_INNER_BASE + 928));
+    EXPECT_EQ(abs, (uint32_t)(uintptr_t)native_call_target(QV_INNER_BASE + 929));
+    EXPECT_EQ(QV_get_a_innerfunc(QV_INNER_BASE + 928), nullptr);
+    EXPECT_EQ(QV_get_a_innerfunc(QV_INNER_BASE + 929), nullptr);
+    QV_cppFree(st.runTest.memCodeptr);
+    // The first prompt is answered with OK, which declines: later misses are
+    // only logged.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "DU20.93");
+    FILE *fp = fopen((folder + "y.mem").c_str(), "rb");
+    ASSERT_NE(fp, nullptr);
+    char text[1024] = {0};
+    fread(text, 1, sizeof text - 1, fp);
+    fclose(fp);
+    EXPECT_STREQ(text, "\r\n(msvcrt.dll)   qv_image_missing_function\r\n(msvcrt.dll)   qv_image_missing_function"
+                       "\r\n(qv_image_absent.dll)   qv_image_function");
+    native_binding_reset_for_tests();
+
+    std::string out;
+    EXPECT_EQ(run_current_test_in_child(&out), (DWORD)QV_EXIT_UNBOUND_CALL) << out;
+    EXPECT_NE(out.find("child: running"), std::string::npos) << out;
+    EXPECT_EQ(out.find("child: survived"), std::string::npos) << out;
+}
+
 TEST_F(ImageRun, ImageBehindAStubRuns)
 {
     Bytes exe = with_stub(build_image(logging_program(0)), QVW_EXE_LEN);
@@ -324,6 +392,9 @@ TEST_F(ImageRun, MalformedImagesAreRefused)
          [&](Bytes &b) { put32(b, ROW1 + 4, 0x8000); }},
         {"segment row at a negative offset", nullptr, [&](Bytes &b) { put32(b, ROW1, 0xFFFFFF00); }},
         {"empty code row", nullptr, [](Bytes &b) { put32(b, body_at(4), 0); }},
+        {"code row not at offset 0", nullptr, [](Bytes &b) { put32(b, body_at(0), 0x40); }},
+        {"exit function past the code", [](ImageLayout &s) { s.exitpos = (int)s.code.size(); }, nullptr},
+        {"exit function at a negative offset", [](ImageLayout &s) { s.exitpos = -8; }, nullptr},
         {"no segment rows", nullptr, [](Bytes &b) { put32(b, H_SEGNUM, 0); }},
         {"segment table past body", nullptr, [](Bytes &b) { put32(b, H_SEGNUM, 0x10000000); }},
         {"segment bytes before the table's end", nullptr, [](Bytes &b) { put32(b, H_FUNPOS, 8); }},

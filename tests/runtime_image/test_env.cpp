@@ -1,6 +1,7 @@
 // Per-test install folder and message-box answerer for the image tests.
 #include "test_env.h"
 #include <stdio.h>
+#include <stdlib.h>
 #include "qvapi.h"
 #include "runtime/install_folder.h"
 #include "runtime/message_box.h"
@@ -27,16 +28,21 @@ public:
 };
 static testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
 
-void ImageTest::SetUp()
+// The install folder of a test in the process pid.
+static std::string test_folder_name(const char *suite, const char *test, unsigned long pid)
 {
-    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
     char name[200];
-    snprintf(name, sizeof name, "rtimage_%s_%s_%lu\\", info->test_suite_name(), info->name(),
-             GetCurrentProcessId());
+    snprintf(name, sizeof name, "rtimage_%s_%s_%lu\\", suite, test, pid);
     for (char *p = name; *p; p++)
         if (*p == '/')
             *p = '_';
-    folder = std::string(QV_TEST_WORK_DIR) + name;
+    return std::string(QV_TEST_WORK_DIR) + name;
+}
+
+void ImageTest::SetUp()
+{
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    folder = test_folder_name(info->test_suite_name(), info->name(), GetCurrentProcessId());
     remove_tree(folder);
     CreateDirectoryA(folder.c_str(), NULL);
     FILE *fp = fopen((folder + "qv.ah").c_str(), "wb");
@@ -78,4 +84,57 @@ void remove_tree(const std::string &folder)
         FindClose(h);
     }
     RemoveDirectoryA(base.c_str());
+}
+
+bool in_child_run(void)
+{
+    return getenv("QV_RTIMAGE_CHILD") != NULL;
+}
+
+DWORD run_current_test_in_child(std::string *out)
+{
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    out->clear();
+    char exe[MAX_PATH];
+    GetModuleFileNameA(NULL, exe, sizeof exe);
+    std::string log = test_folder_name(info->test_suite_name(), info->name(), GetCurrentProcessId()) + "child.txt";
+    std::string cmd = std::string("\"") + exe + "\" --gtest_filter=" + info->test_suite_name() + "." + info->name();
+    SECURITY_ATTRIBUTES sa = {sizeof sa, NULL, TRUE};
+    HANDLE file = CreateFileA(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "cannot create " << log;
+        return 0xFFFFFFFF;
+    }
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = file;
+    si.hStdError = file;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi;
+    SetEnvironmentVariableA("QV_RTIMAGE_CHILD", "1");
+    BOOL started = CreateProcessA(NULL, &cmd[0], NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+    SetEnvironmentVariableA("QV_RTIMAGE_CHILD", NULL);
+    CloseHandle(file);
+    if (!started) {
+        ADD_FAILURE() << "cannot start " << cmd;
+        return 0xFFFFFFFF;
+    }
+    DWORD code = 0xFFFFFFFF;
+    if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(pi.hProcess, &code);
+    else
+        ADD_FAILURE() << "the child did not end";
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    remove_tree(test_folder_name(info->test_suite_name(), info->name(), pi.dwProcessId));
+    FILE *fp = fopen(log.c_str(), "rb");
+    if (fp) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
+            out->append(buf, n);
+        fclose(fp);
+    }
+    return code;
 }

@@ -22,3 +22,10 @@ protected:
 };
 
 void remove_tree(const std::string &folder);
+
+// Paths that end the process run in a child: the test program started again
+// for the current test with QV_RTIMAGE_CHILD set. in_child_run() is true in
+// that child; run_current_test_in_child returns the child's exit code, its
+// output in *out, and removes the child's install folder.
+bool in_child_run(void);
+DWORD run_current_test_in_child(std::string *out);

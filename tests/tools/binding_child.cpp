@@ -3,7 +3,7 @@
 // "BOX caption|text" (line ends in the text written as "/").
 //
 //   tool_binding_child trap <install folder> <yes|no|declined>
-//       binds a row whose function does not exist and calls it
+//       binds a row whose function does not exist and calls its trap
 //   tool_binding_child functable <install folder> <exit-prompt state>
 //       binds an extended row without "qvfunc.cpp" in the install folder
 #include <windows.h>
@@ -54,7 +54,7 @@ int main(int argc, char **argv)
         if (strcmp(argv[3], "declined") == 0)
             QV_exe_exit_prompt(1);
         native_binding_set_table_entry_for_tests(missing_table);
-        void (*fn)(void) = (void (*)(void))QV_get_a_innerfunc(QV_INNER_BASE + 928);
+        void (*fn)(void) = (void (*)(void))native_call_target(QV_INNER_BASE + 928);
         printf("BOUND %s\n", fn ? "trap" : "null");
         fflush(stdout);
         if (fn)
