@@ -1,0 +1,30 @@
+// Internal interface of the compile driver: keyword tables, option block,
+// head-file list and compiler-state snapshot. The services that other
+// subsystems call are declared in compiler/interfaces.h.
+#pragma once
+#include "compiler/driver/qvpp.h"
+#include "compiler/interfaces.h"
+
+// Keywords (keywords.cpp).
+const char *keyword_name(int row, int *len);
+void enter_keywords(QVPP *edt);
+
+// Option block at the head of a source (options.cpp): sets the option
+// members, icon_file, pre_pos and lineNo.
+void read_option_block(QVPP *edt, char *srcbuf, int glen);
+
+// Head-file list (headfile_list.cpp).
+unsigned int headfile_name_hash(const char *name, int len);
+// Number of entries of a head-file list of len bytes, -1 when damaged.
+int headfile_count(const char *list, int len);
+
+// Snapshot (snapshot.cpp).
+const unsigned char *read_name_tree(QVPP *edt, NAME_TREE *node, const unsigned char *data,
+                                    const unsigned char *end, int depth);
+void free_name_tree(NAME_TREE *node);
+// Writes the snapshot of edt's tables; returns a malloc block of *len bytes,
+// NULL when memory runs out.
+unsigned char *write_header_snapshot(const QVPP *edt, int *len);
+// Wraps a snapshot into a "qv.ah" image: offset word, seven empty members,
+// the snapshot. NULL when memory runs out.
+unsigned char *make_support_file(const unsigned char *snapshot, int snapLen, int *len);

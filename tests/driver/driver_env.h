@@ -1,0 +1,26 @@
+// Per-test install folder and context helpers for the compile-driver tests.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <string>
+#include "compiler/driver/driver.h"
+
+// Each test gets its own install folder holding a copy of the message file,
+// so that "y.err" and "qv.ah" never collide between test processes.
+class DriverTest : public testing::Test {
+protected:
+    std::string folder;
+    QVPP *edt = nullptr;
+    QV_BUFFER cmem = {};
+    void SetUp() override;
+    void TearDown() override;
+    // QV_compile_begin on the text with main file name "t.cpp".
+    void begin(const std::string &text, const char *file = "t.cpp");
+    std::string diagnostics() const;
+    void write(const std::string &name, const std::string &bytes) const;
+    std::string read(const std::string &name) const;
+    bool exists(const std::string &name) const;
+    std::string source_copy;
+};
+
+std::string read_whole(const std::string &path);

@@ -1,0 +1,284 @@
+// Install folder, compilation and pre-code rendering for preprocessor tests.
+#include "pp_fixture.h"
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include "runtime/install_folder.h"
+#include "support/codepage.h"
+#include "support/tracker.h"
+
+class LibraryStart : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        init_tracker_lock();
+        init_codepage_tables();
+    }
+};
+static testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
+
+static void remove_folder(const std::string &folder)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            std::string n = fd.cFileName;
+            if (n == "." || n == "..")
+                continue;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                remove_folder(folder + n + "\\");
+            else
+                DeleteFileA((folder + n).c_str());
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+static std::string read_whole(const std::string &path)
+{
+    std::string s;
+    FILE *fp = fopen(path.c_str(), "rb");
+    if (!fp)
+        return s;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
+        s.append(buf, n);
+    fclose(fp);
+    return s;
+}
+
+void PpTest::SetUp()
+{
+    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
+    char name[256];
+    snprintf(name, sizeof name, "pp_%s_%s_%lu\\", info->test_suite_name(), info->name(),
+             GetCurrentProcessId());
+    for (char *p = name; *p; p++)
+        if (*p == '/')
+            *p = '_';
+    folder = std::string(QV_TEST_WORK_DIR) + name;
+    remove_folder(folder);
+    CreateDirectoryA(folder.c_str(), NULL);
+    make_folder("include");
+    make_folder("src");
+    write("qv.cmp", read_whole(std::string(QV_TEST_SOURCE_DIR) + "data\\qv.cmp"));
+    install_folder_set_for_tests(folder.c_str());
+    mainFile = folder + "main.cpp";
+    edt = (QVPP *)calloc(1, sizeof(QVPP));
+}
+
+void PpTest::TearDown()
+{
+    free(pre);
+    if (edt) {
+        QV_compile_end(edt, CPP_STAY_OKERR);
+        free(edt->qv_Errptr);
+        free(edt);
+    }
+    free(cmem.buf);
+    remove_folder(folder);
+}
+
+void PpTest::open(const std::string &options)
+{
+    options_ = options;
+    QV_compile_begin(edt, &options_[0], (int)options_.size(), &cmem, mainFile.c_str(), 0, 0, 0, -1);
+}
+
+std::string PpTest::run(const std::string &text)
+{
+    if (!edt->qv_hashptr)
+        open();
+    free(pre);
+    pre = nullptr;
+    source_ = text;
+    edt->lineNo = 1;
+    QV_cppPreCompile(edt, source_.empty() ? (char *)"" : &source_[0], (int)source_.size(), &pre,
+                     &preCount, &preCapacity);
+    return render_precode(edt, (const unsigned char *)pre, preCount);
+}
+
+std::string PpTest::errors() const
+{
+    return edt->qv_Errptr ? std::string(edt->qv_Errptr, edt->qv_Errlen) : std::string();
+}
+
+int PpTest::count(int errNo) const
+{
+    char key[16];
+    snprintf(key, sizeof key, "C%04d:", errNo);
+    // The number is the word after the label of a message's header line.
+    std::string e = errors();
+    int n = 0;
+    size_t start = 0;
+    while (start < e.size()) {
+        size_t end = e.find('\n', start);
+        if (end == std::string::npos)
+            end = e.size();
+        std::string line = e.substr(start, end - start);
+        size_t h = line.find("):");
+        if (h != std::string::npos) {
+            size_t blank = line.find(' ', h);
+            if (blank != std::string::npos && line.compare(blank + 1, strlen(key), key) == 0)
+                n++;
+        }
+        start = end + 1;
+    }
+    return n;
+}
+
+void PpTest::write(const std::string &name, const std::string &bytes) const
+{
+    FILE *fp = fopen((folder + name).c_str(), "wb");
+    ASSERT_NE(fp, nullptr) << name;
+    fwrite(bytes.data(), 1, bytes.size(), fp);
+    fclose(fp);
+}
+
+void PpTest::make_folder(const std::string &name) const
+{
+    CreateDirectoryA((folder + name).c_str(), NULL);
+}
+
+static void sep(std::string &s)
+{
+    if (!s.empty() && s.back() != '\n')
+        s += ' ';
+}
+
+std::string render_precode(QVPP *edt, const unsigned char *b, int n)
+{
+    std::string s;
+    char buf[128];
+    int i = 0;
+    while (i < n) {
+        unsigned char c = b[i];
+        if (c == QV_HEAD_OA) {
+            s += '\n';
+            i++;
+            continue;
+        }
+        if (c <= QV_HEAD_SPACE) {
+            i++;
+            continue;
+        }
+        sep(s);
+        int size = precode_token_size(b + i);
+        const unsigned char *op = b + i + 1;
+        switch (c) {
+        case QV_HEAD_BYTE_INCLUDE:
+            snprintf(buf, sizeof buf, "[inc %d %d]", precode_i32(op), precode_i32(op + 4));
+            s += buf;
+            break;
+        case QV_HEAD_BYTE_ORG:
+            snprintf(buf, sizeof buf, "[org %d %d]", op[0], precode_i32(op + 1));
+            s += buf;
+            break;
+        case QV_HEAD_BYTE_LINE:
+            snprintf(buf, sizeof buf, "[line %d %d", precode_i32(op), precode_i32(op + 4));
+            s += buf;
+            if (precode_i32(op + 4) > 0)
+                s += std::string(" ") + (const char *)(op + 8);
+            s += "]";
+            break;
+        case QV_HEAD_BYTE_VARIABLE: {
+            int hp = precode_i32(op);
+            s.append(QV_hashGetNamestrA(edt->qv_hashptr, hp), QV_hashGetNamelen(edt->qv_hashptr, hp));
+            break;
+        }
+        case QV_HEAD_BYTE_STRING:
+        case QV_HEAD_BYTE_WSTRING: {
+            int off = precode_i32(op);
+            int len = precode_i32(edt->preStr_ptr + off);
+            const unsigned char *t = edt->preStr_ptr + off + PRESTR_HEAD;
+            if (c == QV_HEAD_BYTE_WSTRING) {
+                s += "L\"";
+                for (int k = 0; k + 1 < len; k += 2) {
+                    unsigned u = t[k] | (t[k + 1] << 8);
+                    if (u >= 32 && u < 127)
+                        s += (char)u;
+                    else {
+                        snprintf(buf, sizeof buf, "\\u%04x", u);
+                        s += buf;
+                    }
+                }
+            } else {
+                s += "\"";
+                for (int k = 0; k < len; k++) {
+                    if (t[k] >= 32 && t[k] < 127)
+                        s += (char)t[k];
+                    else {
+                        snprintf(buf, sizeof buf, "\\x%02x", t[k]);
+                        s += buf;
+                    }
+                }
+            }
+            s += "\"";
+            break;
+        }
+        case QV_HEAD_BYTE_CHAR: snprintf(buf, sizeof buf, "c%u", op[0]); s += buf; break;
+        case QV_HEAD_BYTE_USHORT: snprintf(buf, sizeof buf, "w%u", op[0] | (op[1] << 8)); s += buf; break;
+        case QV_HEAD_BYTE_INT: snprintf(buf, sizeof buf, "i%d", precode_i32(op)); s += buf; break;
+        case QV_HEAD_BYTE_UINT: snprintf(buf, sizeof buf, "u%u", (unsigned)precode_i32(op)); s += buf; break;
+        case QV_HEAD_BYTE_FLOAT: {
+            float f;
+            memcpy(&f, op, 4);
+            snprintf(buf, sizeof buf, "f%g", (double)f);
+            s += buf;
+            break;
+        }
+        case QV_HEAD_BYTE_DOUBLE: {
+            double d;
+            memcpy(&d, op, 8);
+            snprintf(buf, sizeof buf, "d%g", d);
+            s += buf;
+            break;
+        }
+        case QV_HEAD_BYTE_INT64:
+        case QV_HEAD_BYTE_UINT64: {
+            long long v;
+            memcpy(&v, op, 8);
+            snprintf(buf, sizeof buf, c == QV_HEAD_BYTE_INT64 ? "I%lld" : "U%llu", v);
+            s += buf;
+            break;
+        }
+        case QV_HEAD_BYTE_MACNAME: snprintf(buf, sizeof buf, "@%d", op[0]); s += buf; break;
+        case QV_HEAD_BYTE_DEF_ARG: snprintf(buf, sizeof buf, "$%d", op[0]); s += buf; break;
+        case QV_HEAD_BYTE_SHARP: s += "#"; break;
+        case QV_HEAD_BYTE_CONNECT: s += "##"; break;
+        default: s += (char)c; break;
+        }
+        i += size;
+    }
+    while (!s.empty() && (s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+int token_position(QVPP *edt, const unsigned char *b, int n, const char *name, int *file, int *line)
+{
+    int savedLine = edt->lineNo, savedFile = edt->qv_headCurrentNo;
+    edt->lineNo = 1;
+    int i = 0, found = 0;
+    unsigned char uu = 0;
+    while ((i = QV_compile_sget_nextchar(edt, (unsigned char *)b, i, n, &uu)) < n) {
+        if (uu == QV_HEAD_BYTE_VARIABLE) {
+            int hp = precode_i32(b + i + 1);
+            if (QV_hashGetNamelen(edt->qv_hashptr, hp) == (int)strlen(name) &&
+                memcmp(QV_hashGetNamestrA(edt->qv_hashptr, hp), name, strlen(name)) == 0) {
+                *file = edt->qv_headCurrentNo;
+                *line = edt->lineNo;
+                found = 1;
+                break;
+            }
+        }
+        i += precode_token_size(b + i);
+    }
+    edt->lineNo = savedLine;
+    edt->qv_headCurrentNo = savedFile;
+    return found;
+}

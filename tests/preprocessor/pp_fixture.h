@@ -1,0 +1,44 @@
+// A compilation opened for preprocessor tests in an install folder of the
+// test's own, and a readable rendering of pre-code.
+#pragma once
+#include <gtest/gtest.h>
+#include <string>
+#include "compiler/driver/diagnostics.h"
+#include "compiler/driver/preprocessor.h"
+#include "compiler/interfaces.h"
+
+class PpTest : public testing::Test {
+protected:
+    std::string folder;     // install folder, ends in a backslash
+    std::string mainFile;   // folder + "main.cpp"
+    QVPP *edt = nullptr;
+    QV_BUFFER cmem = {};
+    char *pre = nullptr;
+    int preCount = 0;
+    int preCapacity = 0;
+
+    void SetUp() override;
+    void TearDown() override;
+    // Opens the compilation (QV_compile_begin) on an option text; the default
+    // gives a compile without the system headers' state.
+    void open(const std::string &options = "#define QVNOH\n");
+    // Preprocesses text as the main source; returns the rendered pre-code.
+    std::string run(const std::string &text);
+    std::string errors() const;
+    // Number of diagnostics lines that carry "Cnnnn:".
+    int count(int errNo) const;
+    void write(const std::string &name, const std::string &bytes) const;
+    void make_folder(const std::string &name) const;
+
+private:
+    std::string options_;
+    std::string source_;
+};
+
+// Renders pre-code: tokens separated by blanks, line breaks as "\n", blanks
+// dropped; names as text, i/u/I/U/f/d/c/w for the constant kinds, strings in
+// quotes (L before a wide one), @n predefined names, marks in brackets.
+std::string render_precode(QVPP *edt, const unsigned char *b, int n);
+// File index and line of the first name token `name`, walking with the
+// token-stream services (marks applied). Returns 0 when absent.
+int token_position(QVPP *edt, const unsigned char *b, int n, const char *name, int *file, int *line);
