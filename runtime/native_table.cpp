@@ -5,6 +5,7 @@
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/preprocessor.h"
 #include "compiler/interfaces.h"
+#include "backend/encoder.h"
 #include "runtime/install_folder.h"
 #include "runtime/lifecycle.h"
 #include "runtime/native_binding.h"
