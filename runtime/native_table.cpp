@@ -6,6 +6,7 @@
 #include "compiler/driver/preprocessor.h"
 #include "compiler/interfaces.h"
 #include "backend/encoder.h"
+#include "backend/link_step.h"
 #include "runtime/install_folder.h"
 #include "runtime/lifecycle.h"
 #include "runtime/native_binding.h"

@@ -1,0 +1,352 @@
+// translate_call_test.cpp - calls with every argument kind through a
+// function pointer to a host function, 64-bit results, alloca, member calls
+// with the object register (kept across argument code that uses ecx),
+// loops with register variables, long jumps and switch tables.
+#include <gtest/gtest.h>
+#include <stdint.h>
+#include <string.h>
+#include "translate_fixture.h"
+
+namespace {
+
+struct S12 { int a, b, c; };
+struct S26 { unsigned char bytes[26]; };
+
+__attribute__((force_align_arg_pointer)) int host_check(int a, int b, unsigned char ch, S12 s12, S26 s26, double d,
+                                                        long long ll, int big)
+{
+    unsigned h = (unsigned)a * 3 + (unsigned)b * 5 + ch * 7 + (unsigned)(s12.a + 2 * s12.b + 3 * s12.c);
+    for (int i = 0; i < 26; i++)
+        h = h * 31 + s26.bytes[i];
+    h += (unsigned)(int)(d * 4) + (unsigned)(ll >> 32) * 11 + (unsigned)ll + (unsigned)big;
+    return (int)h;
+}
+
+TEST(TranslateCall, EveryArgumentKindThroughAPointer)
+{
+    // f(fp, a, &ch, &s12, &s26, &d) = fp(a, 1000, ch, s12, s26, d, 0x500000003, 5)
+    VmProgram p;
+    p.begin(0, 24);
+    p.b.op_int(QV_CODE_substk, 0);
+    p.b.op(QV_CODE_argbin);
+    p.b.op_int(QV_CODE_ipush, 5); p.b.op_byte(QV_CODE_argvar, 7);
+    p.b.op_long(QV_CODE_lpush, 0x500000003LL); p.b.op_byte(QV_CODE_argvar, 6);
+    p.b.op_int(QV_CODE_argpush, 20); p.b.op(QV_CODE_iload); p.b.op(QV_CODE_dload); p.b.op_byte(QV_CODE_argvar, 5);
+    p.b.op_int(QV_CODE_argpush, 16); p.b.op(QV_CODE_iload); p.b.op_int(QV_CODE_structload, 26); p.b.op_byte(QV_CODE_argvar, 4);
+    p.b.op_int(QV_CODE_argpush, 12); p.b.op(QV_CODE_iload); p.b.op_int(QV_CODE_structload, 12); p.b.op_byte(QV_CODE_argvar, 3);
+    p.b.op_int(QV_CODE_argpush, 8); p.b.op(QV_CODE_iload); p.b.op(QV_CODE_cload); p.b.op_bytes(QV_CODE_var2var, 1, 4);
+    p.b.op_byte(QV_CODE_argvar, 2);
+    p.b.op_int(QV_CODE_ipush, 1000); p.b.op_byte(QV_CODE_argvar, 1);
+    p.b.op_int(QV_CODE_argpush, 4); p.b.op(QV_CODE_iload); p.b.op_byte(QV_CODE_argvar, 0);
+    p.b.op_int(QV_CODE_argpush, 0); p.b.op(QV_CODE_iload);
+    p.b.call(QV_CODE_stkcall, 0, 4 * 3 + 12 + 28 + 8 + 8 + 4, QV_VAR_int);
+    p.b.op(QV_CODE_pusheax);
+    p.b.op(QV_CODE_ret4);
+    p.end();
+    ASSERT_TRUE(p.translate()) << p.errors;
+    unsigned char ch = 200;
+    S12 s12 = { 1, -2, 3 };
+    S26 s26;
+    for (int i = 0; i < 26; i++) s26.bytes[i] = (unsigned char)(i * 9 + 1);
+    double d = 2.75;
+    int want = host_check(-7, 1000, ch, s12, s26, d, 0x500000003LL, 5);
+    uint32_t got = p.call(0, { (uint32_t)(uintptr_t)&host_check, (uint32_t)-7, (uint32_t)(uintptr_t)&ch,
+                               (uint32_t)(uintptr_t)&s12, (uint32_t)(uintptr_t)&s26, (uint32_t)(uintptr_t)&d });
+    EXPECT_EQ((uint32_t)want, got) << p.listing();
+}
+
+TEST(TranslateCall, SixtyFourBitResultAndDirectCall)
+{
+    // g(x) returns the 64-bit constant; f calls g and returns the high dword.
+    VmProgram p;
+    p.begin(0, 0);
+    p.b.op_int(QV_CODE_substk, 0);
+    p.b.op_long(QV_CODE_lpush, 0x0000000700000009LL);
+    p.b.op(QV_CODE_ret8);
+    p.end();
+    THUNK_CALL c;
+    ASSERT_TRUE(p.translate());
+    c = p.run(0, {});
+    EXPECT_EQ(9u, c.outEax);
+    EXPECT_EQ(7u, c.outEdx);
+    EXPECT_TRUE(c.savedOk);
+}
+
+TEST(TranslateCall, AllocaBlocksAreRoundedAndReleased)
+{
+    // f(n) = p = alloca(n); p[0] = n; p[last dword] = 1; return p[0] + p[last]
+    const int sizes[] = { 0, 1, 10, 4096, 10000 };
+    for (int constant = 0; constant < 2; constant++) {
+        for (int n : sizes) {
+            VmProgram p;
+            p.begin(4, 4);
+            p.b.op_int(QV_CODE_substk, 4);
+            p.b.op(QV_CODE_argbin);
+            if (constant) p.b.op_int(QV_CODE_ipush, n);
+            else { p.b.op_int(QV_CODE_argpush, 0); p.b.op(QV_CODE_iload); }
+            p.b.op_byte(QV_CODE_argvar, 0);
+            p.b.call(QV_CODE_constcall, (int)(0x80000000u | QV_ALLOCA), 4, QV_VAR_int);
+            p.b.op(QV_CODE_pusheax);
+            p.b.op_int(QV_CODE_autopush, 0);
+            p.b.op(QV_CODE_istore);
+            p.b.op(QV_CODE_pop);
+            // p[0] = 77 when the block has room
+            if (n >= 4) {
+                p.b.op_int(QV_CODE_ipush, 77);
+                p.b.op_int(QV_CODE_autopush, 0);
+                p.b.op(QV_CODE_iload);
+                p.b.op(QV_CODE_istore);
+                p.b.op(QV_CODE_pop);
+                p.b.op_int(QV_CODE_ipush, 5);
+                p.b.op_int(QV_CODE_autopush, 0);
+                p.b.op(QV_CODE_iload);
+                p.b.op_int(QV_CODE_ipush, ((n + 3) & ~3) - 4);
+                p.b.op(QV_CODE_iadd);
+                p.b.op(QV_CODE_istore);
+                p.b.op(QV_CODE_pop);
+                p.b.op_int(QV_CODE_autopush, 0);
+                p.b.op(QV_CODE_iload);
+                p.b.op(QV_CODE_iload);
+                p.b.op_int(QV_CODE_autopush, 0);
+                p.b.op(QV_CODE_iload);
+                p.b.op_int(QV_CODE_ipush, ((n + 3) & ~3) - 4);
+                p.b.op(QV_CODE_iadd);
+                p.b.op(QV_CODE_iload);
+                p.b.op(QV_CODE_iadd);
+            } else {
+                p.b.op_int(QV_CODE_ipush, 82);
+            }
+            p.b.op(QV_CODE_ret4);
+            p.end();
+            ASSERT_TRUE(p.translate());
+            EXPECT_EQ(82u, p.call(0, { (uint32_t)n })) << n << " " << p.listing();
+        }
+    }
+}
+
+TEST(TranslateCall, MemberCallKeepsTheObjectRegister)
+{
+    // m(v) = this->x + v; f(obj, a, s) = obj->m(a << s) + 1
+    VmProgram p;
+    p.begin(0, 12);
+    p.b.op_int(QV_CODE_substk, 0);
+    p.b.op(QV_CODE_argbin);
+    p.b.op_int(QV_CODE_argpush, 0); p.b.op(QV_CODE_iload);
+    p.b.op(QV_CODE_popecx);
+    p.b.op_int(QV_CODE_argpush, 4); p.b.op(QV_CODE_iload);
+    p.b.op_int(QV_CODE_argpush, 8); p.b.op(QV_CODE_iload);
+    p.b.op(QV_CODE_ishl);
+    p.b.op_byte(QV_CODE_argvar, 0);
+    int field = p.b.pos() + 1;
+    p.b.call(QV_CODE_constcall, 0, 4, QV_VAR_int);
+    p.b.op(QV_CODE_pusheax);
+    p.b.op_int(QV_CODE_ipush, 1);
+    p.b.op(QV_CODE_iadd);
+    p.b.op(QV_CODE_ret4);
+    p.end();
+    int m = p.begin(4, 4);
+    p.b.op_int(QV_CODE_substk, 4);
+    p.b.op_int(QV_CODE_ecx2this, 0);
+    p.b.this2ecx(0, 0);
+    p.b.op_int(QV_CODE_pushecx, 4);
+    p.b.op(QV_CODE_iload);
+    p.b.op_int(QV_CODE_argpush, 0); p.b.op(QV_CODE_iload);
+    p.b.op(QV_CODE_iadd);
+    p.b.op(QV_CODE_ret4);
+    p.end();
+    memcpy(&p.b.code[(size_t)field], &m, 4);
+    ASSERT_TRUE(p.translate()) << p.errors;
+    int obj[2] = { 0, 1000 };
+    EXPECT_EQ((uint32_t)(1000 + (3 << 4) + 1), p.call(0, { (uint32_t)(uintptr_t)obj, 3, 4 })) << p.listing();
+}
+
+// for (i = 0; i < n; i++) s += i * k (with a padding of stores inside the
+// body, so that the backward jump needs 32 bits when `pad` is large).
+void emit_loop(VmBuilder &b, int pad)
+{
+    b.op_int(QV_CODE_substk, 8);
+    b.op_int(QV_CODE_ipush, 0); b.op_int(QV_CODE_autopush, 0); b.op(QV_CODE_istore); b.op(QV_CODE_pop);
+    b.op_int(QV_CODE_ipush, 0); b.op_int(QV_CODE_autopush, 4); b.op(QV_CODE_istore); b.op(QV_CODE_pop);
+    b.op(QV_CODE_forbegin);
+    int toTest = b.jump(QV_CODE_jmp);
+    int body = b.pos();
+    b.op_int(QV_CODE_autopush, 4); b.op(QV_CODE_iload);
+    b.op_int(QV_CODE_autopush, 0); b.op(QV_CODE_iload);
+    b.op_int(QV_CODE_argpush, 4); b.op(QV_CODE_iload);
+    b.op(QV_CODE_imul);
+    b.op(QV_CODE_iadd);
+    b.op_int(QV_CODE_autopush, 4); b.op(QV_CODE_istore); b.op(QV_CODE_pop);
+    for (int i = 0; i < pad; i++) {
+        b.op_int(QV_CODE_ipush, i); b.op_int(QV_CODE_globalpush, 16); b.op(QV_CODE_istore); b.op(QV_CODE_pop);
+    }
+    b.op_int(QV_CODE_autopush, 0); b.op_byte(QV_CODE_inc, QV_VAR_int);
+    b.patch(toTest, b.pos());
+    b.op_int(QV_CODE_autopush, 0); b.op(QV_CODE_iload);
+    b.op_int(QV_CODE_argpush, 0); b.op(QV_CODE_iload);
+    b.op(QV_CODE_icmplt);
+    int back = b.jump(QV_CODE_je);
+    b.patch(back, body);
+    b.op(QV_CODE_forend);
+    b.op_int(QV_CODE_autopush, 4); b.op(QV_CODE_iload);
+    b.op(QV_CODE_ret4);
+}
+
+TEST(TranslateCall, LoopsWithRegisterVariablesAndLongJumps)
+{
+    for (int pad : { 0, 40 }) {
+        VmProgram p;
+        p.begin(8, 8);
+        emit_loop(p.b, pad);
+        p.end();
+        ASSERT_TRUE(p.translate()) << p.errors;
+        int want = 0;
+        for (int i = 0; i < 10; i++) want += i * 3;
+        EXPECT_EQ((uint32_t)want, p.call(0, { 10, 3 })) << p.listing();
+        EXPECT_EQ(0u, p.call(0, { 0, 3 }));
+        std::vector<unsigned char> c = p.code_of(0);
+        if (pad == 0) {
+            // The loop counter and the sum live in registers: no frame.
+            EXPECT_NE(0x55, c[0]) << hex_bytes(c.data(), (int)c.size());
+        } else {
+            EXPECT_TRUE(contains_bytes(c, { 0x0F, 0x8C })) << hex_bytes(c.data(), (int)c.size());
+        }
+    }
+}
+
+TEST(TranslateCall, DenseSwitchJumpsThroughItsTable)
+{
+    // switch (x) { case 0: return 10; case 1: return 11; ... case 4: return 14; }
+    VmProgram p;
+    p.begin(0, 4);
+    p.b.op_int(QV_CODE_substk, 0);
+    p.b.op_int(QV_CODE_argpush, 0); p.b.op(QV_CODE_iload);
+    int t = p.switch_op(5);
+    for (int k = 0; k < 5; k++) {
+        p.switch_target(t, 4 - k);
+        p.b.op_int(QV_CODE_ipush, 14 - k);
+        p.b.op(QV_CODE_ret4);
+    }
+    p.end();
+    ASSERT_TRUE(p.translate()) << p.errors;
+    for (int k = 0; k < 5; k++)
+        EXPECT_EQ((uint32_t)(10 + k), p.call(0, { (uint32_t)k })) << p.listing();
+    // The table is listed as one run of absolute addresses.
+    bool run = false;
+    for (int i = 0; i + 1 < p.edt->switch_addrCnt; i++)
+        if (p.edt->switch_addrPtr[i] == -5) run = true;
+    EXPECT_TRUE(run);
+}
+
+TEST(TranslateCall, CompareOverReturnBecomesOneNegatedJump)
+{
+    // if (a == 3) return; *p = 1;  as "cmp; je over ret0"
+    VmProgram p;
+    p.begin(0, 8);
+    p.b.op_int(QV_CODE_substk, 0);
+    p.b.op_int(QV_CODE_argpush, 0); p.b.op(QV_CODE_iload);
+    p.b.op_int(QV_CODE_ipush, 3);
+    p.b.op(QV_CODE_icmpne);
+    int field = p.b.jump(QV_CODE_je);
+    p.b.op(QV_CODE_ret0);
+    p.b.patch(field, p.b.pos());
+    p.b.op_int(QV_CODE_ipush, 1);
+    p.b.op_int(QV_CODE_argpush, 4); p.b.op(QV_CODE_iload);
+    p.b.op(QV_CODE_istore);
+    p.b.op(QV_CODE_pop);
+    p.b.op(QV_CODE_ret0);
+    p.end();
+    ASSERT_TRUE(p.translate());
+    int x = 0;
+    p.call(0, { 3, (uint32_t)(uintptr_t)&x });
+    EXPECT_EQ(0, x);
+    p.call(0, { 4, (uint32_t)(uintptr_t)&x });
+    EXPECT_EQ(1, x);
+    std::vector<unsigned char> c = p.code_of(0);
+    EXPECT_TRUE(contains_bytes(c, { 0x74 })) << hex_bytes(c.data(), (int)c.size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TranslateCall, ThisSurvivesShiftsAndCallsInAMemberFunction)
+{
+    // m(s) = this->a + (this->b << s) + g() + this->a, with g a plain
+    // function: the shift count and the call both change ecx.
+    VmProgram p;
+    int m = p.begin(4, 4);
+    (void)m;
+    p.b.op_int(QV_CODE_substk, 4);
+    p.b.op_int(QV_CODE_ecx2this, 0);
+    p.b.this2ecx(0, 0);
+    p.b.op_int(QV_CODE_pushecx, 0); p.b.op(QV_CODE_iload);
+    p.b.this2ecx(0, 0);
+    p.b.op_int(QV_CODE_pushecx, 4); p.b.op(QV_CODE_iload);
+    p.b.op_int(QV_CODE_argpush, 0); p.b.op(QV_CODE_iload);
+    p.b.op(QV_CODE_ishl);
+    p.b.op(QV_CODE_iadd);
+    p.b.op(QV_CODE_argbin);
+    int field = p.b.pos() + 1;
+    p.b.call(QV_CODE_constcall, 0, 0, QV_VAR_int);
+    p.b.op(QV_CODE_pusheax);
+    p.b.op(QV_CODE_iadd);
+    p.b.this2ecx(0, 0);
+    p.b.op_int(QV_CODE_pushecx, 0); p.b.op(QV_CODE_iload);
+    p.b.op(QV_CODE_iadd);
+    p.b.op(QV_CODE_ret4);
+    p.end();
+    int g = p.begin(0, 0);
+    p.b.op_int(QV_CODE_substk, 0);
+    p.b.op_int(QV_CODE_ipush, 0x12345);
+    p.b.op(QV_CODE_ret4);
+    p.end();
+    memcpy(&p.b.code[(size_t)field], &g, 4);
+    ASSERT_TRUE(p.translate()) << p.errors;
+    int obj[2] = { 7, 3 };
+    THUNK_CALL c;
+    memset(&c, 0, sizeof c);
+    uint32_t arg = 5;
+    c.args = &arg;
+    c.argCount = 1;
+    c.ecx = (uint32_t)(uintptr_t)obj;
+    thunk_call(p.entry(0), &c);
+    EXPECT_TRUE(c.savedOk);
+    EXPECT_EQ((uint32_t)(7 + (3 << 5) + 0x12345 + 7), c.outEax) << p.listing();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TranslateCall, VirtualCallThroughTheTableSlot)
+{
+    // f(obj, a) = obj->v(a) with v in slot 1; v(a) = this->x + a
+    VmProgram p;
+    p.begin(0, 8);
+    p.b.op_int(QV_CODE_substk, 0);
+    p.b.op(QV_CODE_argbin);
+    p.b.op_int(QV_CODE_argpush, 0); p.b.op(QV_CODE_iload);
+    p.b.op(QV_CODE_popecx);
+    p.b.op_int(QV_CODE_argpush, 4); p.b.op(QV_CODE_iload);
+    p.b.op_byte(QV_CODE_argvar, 0);
+    p.b.op_int(QV_CODE_vfpush, 1);
+    p.b.call(QV_CODE_stkcall, 0, 4, QV_VAR_int);
+    p.b.op(QV_CODE_pusheax);
+    p.b.op(QV_CODE_ret4);
+    p.end();
+    p.begin(4, 4);
+    p.b.op_int(QV_CODE_substk, 4);
+    p.b.op_int(QV_CODE_ecx2this, 0);
+    p.b.this2ecx(0, 0);
+    p.b.op_int(QV_CODE_pushecx, 4); p.b.op(QV_CODE_iload);
+    p.b.op_int(QV_CODE_argpush, 0); p.b.op(QV_CODE_iload);
+    p.b.op(QV_CODE_iadd);
+    p.b.op(QV_CODE_ret4);
+    p.end();
+    ASSERT_TRUE(p.translate()) << p.errors;
+    void *vtbl[2] = { nullptr, p.entry(1) };
+    struct { void **vt; int x; } obj = { vtbl, 40 };
+    EXPECT_EQ(42u, p.call(0, { (uint32_t)(uintptr_t)&obj, 2 })) << p.listing();
+}
+
+}  // namespace
