@@ -8,6 +8,7 @@
 #include "runtime/install_folder.h"
 #include "support/codepage.h"
 #include "support/tracker.h"
+#include "test_files.h"
 
 void DiagContext::SetUp()
 {
@@ -35,10 +36,8 @@ void DiagContext::TearDown()
     free(edt->qv_headBuf);
     free(edt);
     diagnostics_fail_scratch_for_tests(0);
-    if (!folder_.empty()) {
-        DeleteFileA((folder_ + "qv.cmp").c_str());
-        RemoveDirectoryA(folder_.c_str());
-    }
+    if (!folder_.empty())
+        remove_tree(folder_);
 }
 
 int DiagContext::name(const char *text)
@@ -105,17 +104,9 @@ int DiagContext::add_headfile(const char *file)
 
 void DiagContext::use_message_file(const char *lines)
 {
-    char folder[MAX_PATH];
-    snprintf(folder, sizeof folder, "%sdiag_%lu_%s\\", QV_TEST_WORK_DIR, GetCurrentProcessId(),
-             testing::UnitTest::GetInstance()->current_test_info()->name());
-    CreateDirectoryA(folder, NULL);
-    folder_ = folder;
-    std::string file = folder_ + "qv.cmp";
-    FILE *fp = fopen(file.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    fputs(lines, fp);
-    fclose(fp);
-    install_folder_set_for_tests(folder);
+    folder_ = fresh_test_folder("diag");
+    write_whole_file(folder_ + "qv.cmp", lines);
+    install_folder_set_for_tests(folder_.c_str());
 }
 
 void StdoutCapture::start()
@@ -136,15 +127,7 @@ std::string StdoutCapture::stop()
     fflush(stdout);
     _dup2(saved_, 1);
     _close(saved_);
-    std::string text;
-    FILE *fp = fopen(path_.c_str(), "rb");
-    if (fp) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
-            text.append(buf, n);
-        fclose(fp);
-    }
+    std::string text = read_whole_file(path_);
     DeleteFileA(path_.c_str());
     return text;
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <string>
 #include "compiler/driver/driver.h"
+#include "test_files.h"
 
 // Each test gets its own install folder holding a copy of the message file,
 // so that "y.err" and "qv.ah" never collide between test processes.
@@ -22,5 +23,3 @@ protected:
     bool exists(const std::string &name) const;
     std::string source_copy;
 };
-
-std::string read_whole(const std::string &path);

@@ -394,33 +394,9 @@ TEST_F(SnapshotTest, ExtendedTableNamesFollowTheSnapshot)
 TEST_F(SnapshotTest, MissingFunctionTableModuleEndsTheProcess)
 {
     write("qv.ah", snapshot_of(src));
-    char exe[MAX_PATH];
-    GetModuleFileNameA(NULL, exe, MAX_PATH);
-    std::string tool = exe;
-    tool = tool.substr(0, tool.find_last_of('\\') + 1) + "tool_driver_child.exe";
-    std::string outFile = folder + "child.out";
-    SECURITY_ATTRIBUTES sa = { sizeof sa, NULL, TRUE };
-    HANDLE h = CreateFileA(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, NULL);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = h;
-    si.hStdError = h;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    std::string cmd = "\"" + tool + "\" \"" + folder + "\\\"";
-    std::vector<char> line(cmd.begin(), cmd.end());
-    line.push_back(0);
-    DWORD code = 0xFFFFFFFF;
-    ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi)) << cmd;
-    WaitForSingleObject(pi.hProcess, 60000);
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    CloseHandle(h);
-    std::string out = read("child.out");
+    std::string tool = program_folder() + "tool_driver_child.exe";
+    std::string out;
+    DWORD code = run_program("\"" + tool + "\" \"" + folder + "\\\"", folder + "child.out", &out);
     EXPECT_EQ(code, (DWORD)QV_EXIT_FUNC_TABLE_FAILED) << out;
     EXPECT_NE(out.find("BOX File has errors. See y.err|qvfunc.cpp"), std::string::npos) << out;
     EXPECT_EQ(out.find("RETURNED"), std::string::npos) << out;

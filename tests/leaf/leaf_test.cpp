@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
+#include "test_files.h"
 
 namespace {
 
@@ -81,66 +82,21 @@ TEST_F(LeafDll, GetAStrIsTheOnlyExport)
     EXPECT_EQ((void *)GetProcAddress(lib, MAKEINTRESOURCEA(1)), (void *)get_a_str);
 }
 
-std::string file_bytes(const std::string &path)
-{
-    std::string bytes;
-    FILE *fp = fopen(path.c_str(), "rb");
-    if (!fp)
-        return bytes;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
-        bytes.append(buf, n);
-    fclose(fp);
-    return bytes;
-}
-
 // The install folder ships the DLL both at its top and beside its source.
 TEST(LeafShipped, BesideItsSource)
 {
-    std::string top = file_bytes(dist("leaf.dll"));
+    std::string top = read_whole_file(dist("leaf.dll"));
     ASSERT_FALSE(top.empty());
-    EXPECT_EQ(file_bytes(dist("samples\\leaf.dll")), top);
-    EXPECT_FALSE(file_bytes(dist("samples\\leaf.cpp")).empty());
-}
-
-// Runs command in folder and returns its standard output; *code gets the exit code.
-std::string run_child(const std::string &command, const std::string &folder, DWORD *code)
-{
-    SECURITY_ATTRIBUTES sa = {sizeof sa, NULL, TRUE};
-    HANDLE read_end, write_end;
-    if (!CreatePipe(&read_end, &write_end, &sa, 0))
-        return "";
-    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = write_end;
-    si.hStdError = write_end;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    PROCESS_INFORMATION pi = {};
-    std::string cmd = command;
-    BOOL ok = CreateProcessA(NULL, &cmd[0], NULL, NULL, TRUE, 0, NULL, folder.c_str(), &si, &pi);
-    CloseHandle(write_end);
-    std::string out;
-    if (ok) {
-        char buf[4096];
-        DWORD n;
-        while (ReadFile(read_end, buf, sizeof buf, &n, NULL) && n > 0)
-            out.append(buf, n);
-        WaitForSingleObject(pi.hProcess, 60000);
-        GetExitCodeProcess(pi.hProcess, code);
-        CloseHandle(pi.hProcess);
-        CloseHandle(pi.hThread);
-    }
-    CloseHandle(read_end);
-    return out;
+    EXPECT_EQ(read_whole_file(dist("samples\\leaf.dll")), top);
+    EXPECT_FALSE(read_whole_file(dist("samples\\leaf.cpp")).empty());
 }
 
 TEST_F(LeafDll, SampleHostPrintsBannerFolderAndText)
 {
     DWORD code = 99;
-    std::string out = run_child("\"" + dist("qvdemo.exe") + "\"", QV_TEST_DIST_DIR, &code);
+    PipedRun how;
+    how.folder = QV_TEST_DIST_DIR;
+    std::string out = run_program_piped("\"" + dist("qvdemo.exe") + "\"", &code, how);
     // text-mode output ends lines with CR LF
     std::string lf_only;
     for (char c : out)

@@ -4,69 +4,15 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include "runtime/install_folder.h"
-#include "support/codepage.h"
-#include "support/tracker.h"
+#include "test_files.h"
 
-class LibraryStart : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        init_tracker_lock();
-        init_codepage_tables();
-    }
-};
 static testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
-
-static void remove_folder(const std::string &folder)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::string n = fd.cFileName;
-            if (n == "." || n == "..")
-                continue;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                remove_folder(folder + n + "\\");
-            else
-                DeleteFileA((folder + n).c_str());
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
-static std::string read_whole(const std::string &path)
-{
-    std::string s;
-    FILE *fp = fopen(path.c_str(), "rb");
-    if (!fp)
-        return s;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
-        s.append(buf, n);
-    fclose(fp);
-    return s;
-}
 
 void PpTest::SetUp()
 {
-    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-    char name[256];
-    snprintf(name, sizeof name, "pp_%s_%s_%lu\\", info->test_suite_name(), info->name(),
-             GetCurrentProcessId());
-    for (char *p = name; *p; p++)
-        if (*p == '/')
-            *p = '_';
-    folder = std::string(QV_TEST_WORK_DIR) + name;
-    remove_folder(folder);
-    CreateDirectoryA(folder.c_str(), NULL);
+    folder = set_up_install_folder("pp", INSTALL_MESSAGE_FILE);
     make_folder("include");
     make_folder("src");
-    write("qv.cmp", read_whole(std::string(QV_TEST_SOURCE_DIR) + "data\\qv.cmp"));
-    install_folder_set_for_tests(folder.c_str());
     mainFile = folder + "main.cpp";
     edt = (QVPP *)calloc(1, sizeof(QVPP));
 }
@@ -80,7 +26,7 @@ void PpTest::TearDown()
         free(edt);
     }
     free(cmem.buf);
-    remove_folder(folder);
+    remove_tree(folder);
 }
 
 void PpTest::open(const std::string &options)
@@ -133,10 +79,7 @@ int PpTest::count(int errNo) const
 
 void PpTest::write(const std::string &name, const std::string &bytes) const
 {
-    FILE *fp = fopen((folder + name).c_str(), "wb");
-    ASSERT_NE(fp, nullptr) << name;
-    fwrite(bytes.data(), 1, bytes.size(), fp);
-    fclose(fp);
+    write_whole_file(folder + name, bytes);
 }
 
 void PpTest::make_folder(const std::string &name) const

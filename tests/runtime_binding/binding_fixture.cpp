@@ -1,30 +1,10 @@
 #include "binding_fixture.h"
 #include <stdio.h>
 #include <string.h>
-#include "runtime/install_folder.h"
 #include "runtime/message_box.h"
 
 std::vector<RecordedBox> BindingTest::boxes;
 int BindingTest::answer = IDYES;
-
-std::string read_whole_file(const std::string &path)
-{
-    std::string out;
-    FILE *fp = fopen(path.c_str(), "rb");
-    if (!fp)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, fp)) > 0)
-        out.append(buf, n);
-    fclose(fp);
-    return out;
-}
-
-bool file_exists(const std::string &path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
 
 int builtin_row(const char *name)
 {
@@ -34,44 +14,9 @@ int builtin_row(const char *name)
     return -1;
 }
 
-std::string program_folder()
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);
-    std::string s(path, n);
-    return s.substr(0, s.find_last_of('\\') + 1);
-}
-
-static void remove_tree(const std::string &dir)
-{
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((dir + "*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = fd.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                remove_tree(dir + name + "\\");
-            else
-                DeleteFileA((dir + name).c_str());
-        } while (FindNextFileA(h, &fd));
-        FindClose(h);
-    }
-    RemoveDirectoryA(dir.c_str());
-}
-
 void BindingTest::SetUp()
 {
-    static int counter;
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
-    char name[MAX_PATH];
-    snprintf(name, sizeof name, "%sqvbind_%lu_%d_%s\\", temp, GetCurrentProcessId(), ++counter, info->name());
-    folder = name;
-    CreateDirectoryA(folder.c_str(), NULL);
-    install_folder_set_for_tests(folder.c_str());
+    folder = set_up_install_folder("qvbind", INSTALL_EMPTY);
     native_binding_reset_for_tests();
     QV_exe_exit_prompt(0);
     boxes.clear();

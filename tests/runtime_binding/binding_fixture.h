@@ -7,6 +7,7 @@
 #include <vector>
 #include "qvapi.h"
 #include "runtime/native_binding.h"
+#include "test_files.h"
 
 struct RecordedBox {
     std::string text;
@@ -14,14 +15,10 @@ struct RecordedBox {
     UINT type;
 };
 
-std::string read_whole_file(const std::string &path);
-bool file_exists(const std::string &path);
 // Row of the built-in table with that name, -1 when there is none.
 int builtin_row(const char *name);
 // Position of built-in or extended row.
 inline int position_of(int row) { return QV_INNER_BASE + row; }
-// Folder of the running test program, ending in a backslash.
-std::string program_folder();
 
 // Extended table handed over by a fake "qvfunc.cpp" entry.
 struct FakeTable {

@@ -10,34 +10,12 @@ protected:
     // Runs the child tool with args; returns its exit code, its output in *out.
     DWORD run_child(const std::string &args, std::string *out)
     {
-        std::string out_file = folder + "child.out";
-        SECURITY_ATTRIBUTES sa = {sizeof sa, NULL, TRUE};
-        HANDLE h = CreateFileA(out_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, NULL);
-        EXPECT_NE(h, INVALID_HANDLE_VALUE);
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdOutput = h;
-        si.hStdError = h;
-        si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        PROCESS_INFORMATION pi = {};
-        std::string cmd = "\"" + program_folder() + "tool_binding_child.exe\" " + args;
-        std::vector<char> line(cmd.begin(), cmd.end());
-        line.push_back(0);
-        DWORD code = 0xFFFFFFFF;
-        if (CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi)) {
-            WaitForSingleObject(pi.hProcess, 60000);
-            GetExitCodeProcess(pi.hProcess, &code);
-            CloseHandle(pi.hThread);
-            CloseHandle(pi.hProcess);
-        } else {
-            ADD_FAILURE() << "cannot start " << cmd;
-        }
-        CloseHandle(h);
+        std::string text;
+        DWORD code = run_program("\"" + program_folder() + "tool_binding_child.exe\" " + args, folder + "child.out",
+                                 &text);
         // The child's stdout is in text mode.
         out->clear();
-        for (char ch : read_whole_file(out_file))
+        for (char ch : text)
             if (ch != '\r')
                 out->push_back(ch);
         return code;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <ctype.h>
 #include <string.h>
-#include "temp_folder.h"
+#include "test_files.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string data_file_path()
 // Keeps the prefix-wide "qv20.dat" as it was before the test.
 class FolderChoice : public testing::Test {
 protected:
-    TempFolder temp;
+    TempFolder temp{"rtfolder"};
     std::string saved;
     bool had_data_file = false;
 
@@ -28,14 +28,14 @@ protected:
     {
         had_data_file = file_exists(data_file_path());
         if (had_data_file)
-            saved = read_file(data_file_path());
+            saved = read_whole_file(data_file_path());
         DeleteFileA(data_file_path().c_str());
     }
     void TearDown() override
     {
         DeleteFileA(data_file_path().c_str());
         if (had_data_file)
-            write_file(data_file_path(), saved);
+            write_whole_file(data_file_path(), saved);
     }
 
     // A folder holding a copy of the built library.
@@ -68,9 +68,9 @@ enum Support { NONE, EMPTY, DATA };
 void put_support(const std::string &folder, Support s)
 {
     if (s == EMPTY)
-        write_file(folder + "qv.ah", "");
+        write_whole_file(folder + "qv.ah", "");
     else if (s == DATA)
-        write_file(folder + "qv.ah", "support data");
+        write_whole_file(folder + "qv.ah", "support data");
 }
 
 struct ChoiceCase {
@@ -104,11 +104,11 @@ TEST_F(FolderChoice, TableOfCases)
         put_support(named, c.named);
         DeleteFileA(data_file_path().c_str());
         if (c.data_file == 1)
-            write_file(data_file_path(), named);
+            write_whole_file(data_file_path(), named);
         else if (c.data_file == 2)
-            write_file(data_file_path(), "");
+            write_whole_file(data_file_path(), "");
         else if (c.data_file == 3)
-            write_file(data_file_path(), named + "\r\n");
+            write_whole_file(data_file_path(), named + "\r\n");
         std::string path;
         load_and_ask(own, &path, NULL);
         EXPECT_EQ(path, c.expect_named ? named : own);
@@ -183,8 +183,7 @@ TEST_F(FolderChoice, LeakReportAtShutDown)
         ASSERT_TRUE(CopyFileA(viewer.c_str(), (own + "qv.exe").c_str(), FALSE)) << viewer;
         SetEnvironmentVariableA(child_folder_var, own.c_str());
         SetEnvironmentVariableA(child_free_var, free_first ? "1" : NULL);
-        std::string cmd = std::string("\"") + self +
-                          "\" --gtest_filter=FolderChoiceChild.LeakAndExit";
+        std::string cmd = self_command("FolderChoiceChild.LeakAndExit");
         STARTUPINFOA si = {};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi = {};
@@ -197,12 +196,12 @@ TEST_F(FolderChoice, LeakReportAtShutDown)
         SetEnvironmentVariableA(child_folder_var, NULL);
         SetEnvironmentVariableA(child_free_var, NULL);
         EXPECT_EQ(code, (DWORD)child_exit_code);
-        std::string report = read_file(own + "y.mem");
+        std::string report = read_whole_file(own + "y.mem");
         EXPECT_NE(report.find("leaky.cpp(12)"), std::string::npos) << report;
         std::string marker = own + "viewer-started.txt";
         for (int i = 0; i < 100 && GetFileAttributesA(marker.c_str()) == INVALID_FILE_ATTRIBUTES; i++)
             Sleep(50);
-        std::string started = read_file(marker);
+        std::string started = read_whole_file(marker);
         if (free_first)
             EXPECT_NE(started.find("kestrelmoor $$$$$$"), std::string::npos) << started;
         else

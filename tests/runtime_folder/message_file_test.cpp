@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 #include "runtime/install_folder.h"
-#include "temp_folder.h"
+#include "test_files.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ std::string message(int no, int len)
 
 class MsgLine : public testing::Test {
 protected:
-    TempFolder temp;
+    TempFolder temp{"rtfolder"};
     void SetUp() override
     {
-        write_file(temp.path + "qv.cmp", std::string(fixture, sizeof fixture - 1));
+        write_whole_file(temp.path + "qv.cmp", std::string(fixture, sizeof fixture - 1));
         install_folder_set_for_tests(temp.path.c_str());
     }
 };
@@ -93,7 +93,7 @@ TEST_F(MsgLine, ShortBuffers)
 TEST_F(MsgLine, CachedUntilTheFolderChanges)
 {
     EXPECT_EQ(message(1001, 100), "C1001: first message");
-    write_file(temp.path + "qv.cmp", "C1001: rewritten\r\n");
+    write_whole_file(temp.path + "qv.cmp", "C1001: rewritten\r\n");
     EXPECT_EQ(message(1001, 100), "C1001: first message");
     install_folder_set_for_tests(temp.path.c_str());
     EXPECT_EQ(message(1001, 100), "C1001: rewritten");
@@ -101,13 +101,13 @@ TEST_F(MsgLine, CachedUntilTheFolderChanges)
 
 TEST(MsgLineMissing, RetriedOnTheNextCall)
 {
-    TempFolder temp;
+    TempFolder temp{"rtfolder"};
     install_folder_set_for_tests(temp.path.c_str());
     EXPECT_EQ(message(1001, 100), "");
-    write_file(temp.path + "qv.cmp", "");
+    write_whole_file(temp.path + "qv.cmp", "");
     EXPECT_EQ(message(1001, 100), "");
     temp.make("src\\");
-    write_file(temp.path + "src\\qv.cmp", "C1001: from src\r\n");
+    write_whole_file(temp.path + "src\\qv.cmp", "C1001: from src\r\n");
     EXPECT_EQ(message(1001, 100), "C1001: from src");
 }
 

@@ -9,7 +9,7 @@
 #include "runtime/install_folder.h"
 #include "runtime/message_box.h"
 #include "runtime/web_module.h"
-#include "temp_folder.h"
+#include "test_files.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ int record_box(const char *text, const char *caption, UINT type)
 
 class ModuleLoaders : public testing::Test {
 protected:
-    TempFolder temp;
+    TempFolder temp{"rtfolder"};
     void SetUp() override
     {
         boxes.clear();

@@ -4,23 +4,23 @@
 #include <string.h>
 #include "qvapi.h"
 #include "runtime/install_folder.h"
-#include "temp_folder.h"
+#include "test_files.h"
 
 namespace {
 
 class InstallFolderFiles : public testing::Test {
 protected:
-    TempFolder temp;
+    TempFolder temp{"rtfolder"};
     void SetUp() override
     {
         install_folder_set_for_tests(temp.path.c_str());
         temp.make("src\\");
-        write_file(temp.path + "top.txt", "top");
-        write_file(temp.path + "src\\deep.txt", "deep");
-        write_file(temp.path + "src\\low.txt", "low");
-        write_file(temp.path + "both.txt", "");
-        write_file(temp.path + "src\\both.txt", "in src");
-        write_file(temp.path + "empty.txt", "");
+        write_whole_file(temp.path + "top.txt", "top");
+        write_whole_file(temp.path + "src\\deep.txt", "deep");
+        write_whole_file(temp.path + "src\\low.txt", "low");
+        write_whole_file(temp.path + "both.txt", "");
+        write_whole_file(temp.path + "src\\both.txt", "in src");
+        write_whole_file(temp.path + "empty.txt", "");
     }
 };
 

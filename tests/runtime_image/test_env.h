@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
+#include "test_files.h"
 
 struct Box {
     std::string text, caption;
@@ -20,8 +21,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 };
-
-void remove_tree(const std::string &folder);
 
 // Paths that end the process run in a child: the test program started again
 // for the current test with QV_RTIMAGE_CHILD set. in_child_run() is true in

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
+#include "test_files.h"
 #include "qvapi.h"
 #include "support/system_hooks.h"
 
@@ -20,14 +21,12 @@ TEST(SharedChild, WritesTheStateWord)
 TEST(SharedSection, IsSharedBetweenProcesses)
 {
     QV_system(QVSYS_qvexe_state, 0, 1);
-    char exe[MAX_PATH];
-    GetModuleFileNameA(NULL, exe, MAX_PATH);
-    std::string cmd = std::string("\"") + exe + "\" --gtest_filter=SharedChild.WritesTheStateWord";
+    std::string cmd = self_command("SharedChild.WritesTheStateWord");
     STARTUPINFOA si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi;
     SetEnvironmentVariableA(CHILD_VAR, "1");
-    BOOL started = CreateProcessA(exe, &cmd[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi);
+    BOOL started = CreateProcessA(NULL, &cmd[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi);
     SetEnvironmentVariableA(CHILD_VAR, NULL);
     ASSERT_TRUE(started);
     WaitForSingleObject(pi.hProcess, 30000);

@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <string>
 #include <vector>
-#include "../tracker/scratch_folder.h"
+#include "test_files.h"
 #include "qvapi.h"
 #include "runtime/install_folder.h"
 #include "support/memory_report.h"
@@ -27,14 +27,14 @@ int capture_start(const char *app, const char *cmdLine)
 }
 
 struct MemoryReport : testing::Test {
-    ScratchFolder *folder = nullptr;
+    TempFolder *folder = nullptr;
     std::string report;
 
     void SetUp() override { use_folder(""); }
     void use_folder(const char *tag)
     {
         delete folder;
-        folder = new ScratchFolder(tag);
+        folder = new TempFolder("supb", tag);
         init_tracker_lock();
         ASSERT_TRUE(CopyFileA(QV_TEST_SOURCE_DIR "data\\qv.cmp", (folder->path + "qv.cmp").c_str(), FALSE));
         install_folder_set_for_tests(folder->path.c_str());
@@ -99,7 +99,7 @@ TEST_F(MemoryReport, ReportLinesAndCommandLine)
 
 TEST_F(MemoryReport, EveryKindHasItsMessage)
 {
-    ScratchFolder dir("files");
+    TempFolder dir("supb", "files");
     FILE *fp = QVC_fopen("k.cpp", 1, (dir.path + "f").c_str(), "wb");
     ASSERT_NE(fp, nullptr);
     void *c = QVC_calloc("k.cpp", 2, 1, 1);
@@ -124,11 +124,11 @@ TEST_F(MemoryReport, OnlyOneReportPerProgramRun)
 {
     QVC_malloc("once.cpp", 1, 4);
     QV_test();
-    ASSERT_TRUE(path_exists(report));
+    ASSERT_TRUE(file_exists(report));
     ASSERT_TRUE(DeleteFileA(report.c_str()));
     QVC_malloc("once.cpp", 2, 4);
     QV_test();
-    EXPECT_FALSE(path_exists(report));
+    EXPECT_FALSE(file_exists(report));
     EXPECT_EQ(starts.size(), 1u);
     // The table was emptied even so.
     int rows = -1;
@@ -161,7 +161,7 @@ TEST_F(MemoryReport, NothingToReportWritesNothing)
     void *p = QVC_malloc("clean.cpp", 1, 4);
     QVC_free("clean.cpp", 2, p);
     QV_test();
-    EXPECT_FALSE(path_exists(report));
+    EXPECT_FALSE(file_exists(report));
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(QV_system(QVSYS_qvexe_state, 0, 0), 0);
 }
@@ -179,7 +179,7 @@ TEST_F(MemoryReport, FolderWithBlanksIsQuoted)
     QV_system(QVSYS_qvexe_state, 0, 1);
     QVC_malloc("b.cpp", 2, 4);
     QV_test();
-    EXPECT_TRUE(path_exists(report));
+    EXPECT_TRUE(file_exists(report));
     EXPECT_EQ(QV_system(QVSYS_qvexe_state, 0, 0), 2);
 }
 

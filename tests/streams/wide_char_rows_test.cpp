@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
+#include "test_files.h"
 #include "qvapi.h"
 #include "support/std_streams.h"
 
@@ -31,44 +32,12 @@ TEST(StreamsChild, EchoThroughTheRows)
 
 std::string run_child(const std::string &input)
 {
-    SECURITY_ATTRIBUTES sa = {sizeof sa, NULL, TRUE};
-    HANDLE outRead, outWrite, inRead, inWrite;
-    CreatePipe(&outRead, &outWrite, &sa, 0);
-    CreatePipe(&inRead, &inWrite, &sa, 0);
-    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
-    char exe[MAX_PATH];
-    GetModuleFileNameA(NULL, exe, MAX_PATH);
-    std::string cmd = std::string("\"") + exe + "\" --gtest_filter=StreamsChild.EchoThroughTheRows";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = inRead;
-    si.hStdOutput = outWrite;
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION pi;
-    SetEnvironmentVariableA(CHILD_VAR, "1");
-    BOOL started = CreateProcessA(exe, &cmd[0], NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
-    SetEnvironmentVariableA(CHILD_VAR, NULL);
-    CloseHandle(outWrite);
-    CloseHandle(inRead);
-    std::string output;
-    if (started) {
-        DWORD written;
-        WriteFile(inWrite, input.data(), (DWORD)input.size(), &written, NULL);
-        CloseHandle(inWrite);
-        char buf[4096];
-        DWORD got;
-        while (ReadFile(outRead, buf, sizeof buf, &got, NULL) && got)
-            output.append(buf, got);
-        WaitForSingleObject(pi.hProcess, 30000);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    } else {
-        CloseHandle(inWrite);
-    }
-    CloseHandle(outRead);
-    return output;
+    PipedRun how;
+    how.child_var = CHILD_VAR;
+    how.input = &input;
+    how.errors_too = false;
+    DWORD code = 0;
+    return run_program_piped(self_command("StreamsChild.EchoThroughTheRows"), &code, how);
 }
 
 TEST(WideCharRows, ShareTheStandardStreamsWithMsvcrt)

@@ -7,13 +7,13 @@
 #include <string>
 #include "qvapi.h"
 #include "support/files.h"
-#include "temp_dir.h"
+#include "test_files.h"
 
 TEST(ReadFile, WholeFileAndMeasure)
 {
-    TempDir dir;
+    TempFolder dir{"supa"};
     std::string bytes("head\0\r\n\xFF tail", 13);
-    put_file(dir.file("a.bin"), bytes);
+    write_whole_file(dir.file("a.bin"), bytes);
 
     char *buf = (char *)1;
     ASSERT_EQ(QV_readfile(dir.file("a.bin").c_str(), &buf), 13);
@@ -26,8 +26,8 @@ TEST(ReadFile, WholeFileAndMeasure)
 
 TEST(ReadFile, EmptyMissingAndNullNames)
 {
-    TempDir dir;
-    put_file(dir.file("empty"), "");
+    TempFolder dir{"supa"};
+    write_whole_file(dir.file("empty"), "");
     char *buf = (char *)1;
     EXPECT_EQ(QV_readfile(dir.file("empty").c_str(), &buf), 0);
     EXPECT_EQ(buf, nullptr);
@@ -46,8 +46,8 @@ TEST(ReadFile, EmptyMissingAndNullNames)
 
 TEST(ReadFile, FileUrlPrefix)
 {
-    TempDir dir;
-    put_file(dir.file("u.txt"), "url");
+    TempFolder dir{"supa"};
+    write_whole_file(dir.file("u.txt"), "url");
     const char *prefixes[] = {"file:///", "FILE:///", "File:///"};
     for (const char *prefix : prefixes) {
         std::string name = std::string(prefix) + dir.file("u.txt");
@@ -85,12 +85,12 @@ TEST(ReadFile, WebNameWithoutWebModule)
 
 TEST(WriteFile, WritesReplacesAndEmpties)
 {
-    TempDir dir;
+    TempFolder dir{"supa"};
     std::string name = dir.file("w.bin");
     EXPECT_EQ(QV_writefile(name.c_str(), "first version", 13), 13);
-    EXPECT_EQ(get_file(name), "first version");
+    EXPECT_EQ(read_whole_file(name), "first version");
     EXPECT_EQ(QV_writefile(name.c_str(), "2nd\0x", 5), 5);
-    EXPECT_EQ(get_file(name), std::string("2nd\0x", 5));
+    EXPECT_EQ(read_whole_file(name), std::string("2nd\0x", 5));
 
     // Length 0 leaves an empty file and reports 0.
     EXPECT_EQ(QV_writefile(name.c_str(), "ignored", 0), 0);
@@ -100,27 +100,27 @@ TEST(WriteFile, WritesReplacesAndEmpties)
     EXPECT_EQ(QV_readfile(fresh.c_str(), NULL), 0);
 
     EXPECT_EQ(QV_writefile(("FILE:///" + name).c_str(), "url", 3), 3);
-    EXPECT_EQ(get_file(name), "url");
+    EXPECT_EQ(read_whole_file(name), "url");
 }
 
 TEST(WriteFile, Failures)
 {
-    TempDir dir;
+    TempFolder dir{"supa"};
     EXPECT_EQ(QV_writefile(NULL, "x", 1), 0);
     EXPECT_EQ(QV_writefile(dir.file("no\\such\\folder\\f").c_str(), "x", 1), 0);
     // A request that cannot be written leaves an existing file alone.
     std::string name = dir.file("keep");
-    put_file(name, "kept");
+    write_whole_file(name, "kept");
     EXPECT_EQ(QV_writefile(name.c_str(), "x", -1), 0);
     EXPECT_EQ(QV_writefile(name.c_str(), NULL, 4), 0);
-    EXPECT_EQ(get_file(name), "kept");
+    EXPECT_EQ(read_whole_file(name), "kept");
 }
 
 TEST(FileWriteTime, KnownTimeAndMissingFile)
 {
-    TempDir dir;
+    TempFolder dir{"supa"};
     std::string name = dir.file("t.txt");
-    put_file(name, "t");
+    write_whole_file(name, "t");
     HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     const long long stamp = 132000000000000000LL;   // 2019-04-14
@@ -136,7 +136,7 @@ TEST(FileWriteTime, KnownTimeAndMissingFile)
 
 TEST(FilePrint, FormatsOnceAndCuts)
 {
-    TempDir dir;
+    TempFolder dir{"supa"};
     std::string name = dir.file("p.txt");
     FILE *fp = fopen(name.c_str(), "wb");
     ASSERT_NE(fp, nullptr);
@@ -147,6 +147,6 @@ TEST(FilePrint, FormatsOnceAndCuts)
     std::string longer(3000, 'z');
     EXPECT_EQ(QV_file_print(fp, "%s", longer.c_str()), 2047);
     fclose(fp);
-    EXPECT_EQ(get_file(name), "50% of 100%d|1.000e+020|" + std::string(2047, 'z'));
+    EXPECT_EQ(read_whole_file(name), "50% of 100%d|1.000e+020|" + std::string(2047, 'z'));
     EXPECT_LT(QV_file_print(NULL, "x"), 0);
 }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "qvapi.h"
-#include "scratch_folder.h"
+#include "test_files.h"
 #include "support/web_forwarders.h"
 #include "tracker_rows.h"
 
@@ -14,7 +14,7 @@ struct TrackedResources : testing::Test {
 
 TEST_F(TrackedResources, StreamsAreTrackedUntilClosed)
 {
-    ScratchFolder dir;
+    TempFolder dir{"supb"};
     std::string name = dir.path + "s.txt";
     FILE *fp = QVC_fopen("st.cpp", 3, name.c_str(), "wb");
     ASSERT_NE(fp, nullptr);
@@ -45,7 +45,7 @@ TEST_F(TrackedResources, StreamsAreTrackedUntilClosed)
 
 TEST_F(TrackedResources, LibraryBlocksAreRecordedWithoutGuard)
 {
-    ScratchFolder dir;
+    TempFolder dir{"supb"};
     std::string name = dir.path + "r.bin";
     ASSERT_EQ(QV_writefile(name.c_str(), "hello", 5), 5);
     char *buf = nullptr;
