@@ -21,7 +21,7 @@
  * (a /digit may be folded in). mid is the relocation kind of disp
  * (REG_is_*); positions are recorded relative to pCmem->buf. regbit: BIT_16,
  * BIT_64, 0 (no displacement written), anything else 32-bit addressing. */
-extern "C" QV_API void __stdcall QV_new_set_regScaleDispMem(
+extern "C" void __stdcall QV_new_set_regScaleDispMem(
     unsigned char **pCodeptr, int desreg, int mreg, int disp, int factor, int facreg,
     int dsp0, int dsp8, int dsp32, unsigned char code0, unsigned char code1 = 0,
     unsigned int code2 = (unsigned int)-1, int regbit = 32, int offbit = 0, int mid = 0,
@@ -29,14 +29,14 @@ extern "C" QV_API void __stdcall QV_new_set_regScaleDispMem(
 
 /* Row 104: the older 32-bit form without relocations: code0, then code1 and
  * code2 each when not 0; REG_none (or REG_noreg) is the absolute form. */
-extern "C" QV_API void __stdcall QV_set_regScaleDispMem(
+extern "C" void __stdcall QV_set_regScaleDispMem(
     unsigned char **pCodeptr, int desreg, int mreg, int disp, int factor, int facreg,
     int dsp0, int dsp8, int dsp32, int code0, int code1 = 0, int code2 = 0);
 
 /* Row 102: an opcode followed by an absolute address (the moffs forms
  * A0-A3), relocated by mid; 16, 32 or 64 bits (disp, then disph) by regbit.
  * mreg is not used. */
-extern "C" QV_API void __stdcall QV_set_Mem_acc(QVPP *edt, QV_BUFFER *pCmem, unsigned char **pCodeptr,
+extern "C" void __stdcall QV_set_Mem_acc(QVPP *edt, QV_BUFFER *pCmem, unsigned char **pCodeptr,
                                                 int code, int disp, int disph, int mid, int mreg,
                                                 int regbit);
 
@@ -44,7 +44,7 @@ extern "C" QV_API void __stdcall QV_set_Mem_acc(QVPP *edt, QV_BUFFER *pCmem, uns
  * whose VM position is func_val, plus offval; a function not translated yet
  * gets a relative zmem fix-up and its VM position as placeholder. Calls and
  * jumps between functions always take a 32-bit displacement. */
-extern "C" QV_API void __stdcall QV_gen_set_call_funcpos(QVPP *edt, QV_BUFFER *pCmem, unsigned char **pCodeptr,
+extern "C" void __stdcall QV_gen_set_call_funcpos(QVPP *edt, QV_BUFFER *pCmem, unsigned char **pCodeptr,
                                                          int func_val, int offval, int is_call);
 
 /* Row 97: the value to write for a function reference that is stored as an
@@ -55,20 +55,20 @@ extern "C" QV_API void __stdcall QV_gen_set_call_funcpos(QVPP *edt, QV_BUFFER *p
  * its x86 position plus the addend and a switch_addrPtr entry; any other
  * function an absolute zmem fix-up, a switch_addrPtr entry and its VM
  * position as placeholder. */
-extern "C" QV_API int __stdcall QV_gen_set_func_state(QVPP *edt, int func_val, int addr_codepos, int m_byte);
+extern "C" int __stdcall QV_gen_set_func_state(QVPP *edt, int func_val, int addr_codepos, int m_byte);
 
 /* Row 99: appends a native-reference site to innerFuncPtr (C1111 and
  * nothing added when the list cannot grow). */
-extern "C" QV_API void __stdcall QV_gen_set_innerFunc_pos(QVPP *edt, int addr_codepos);
+extern "C" void __stdcall QV_gen_set_innerFunc_pos(QVPP *edt, int addr_codepos);
 
 /* Row 101: the translated row of the function whose VM code starts at
  * func_val (bit 31 ignored); NULL when it is not translated yet. */
-extern "C" QV_API TOASM_FUNC_STRUCT *__stdcall QV_search_asmpos_fr_vmpos(QVPP *edt, int func_val);
+extern "C" TOASM_FUNC_STRUCT *__stdcall QV_search_asmpos_fr_vmpos(QVPP *edt, int func_val);
 
 /* Row 72: the x86 code position of the function whose VM position is
  * func_pos (bit 31 ignored); -1 when none is translated. In VM mode
  * func_pos unchanged. */
-extern "C" QV_API int __stdcall QV_compile_get_asmcode_pos_frvmcode(QVPP *edt, int func_pos);
+extern "C" int __stdcall QV_compile_get_asmcode_pos_frvmcode(QVPP *edt, int func_pos);
 
 /* Name of native-function row (built-in or extended), NULL when unknown. */
 const char *native_row_name(int row);
