@@ -279,16 +279,18 @@ static int append_list(QVPP *edt, const int *src, int n)
     return 1;
 }
 
-/* Static-data position of an address slot (addrPos without its tag) as a
- * segment index and the image offset; -1 when no segment holds it. */
+/* Segment index and image offset of an address slot. addrPos (without its
+ * tag) counts the segments' bytes back to back, as they are stored; the
+ * segment's data position places it in the image. -1 when no segment
+ * holds it. */
 static int slot_image_offset(QVPP *edt, int addrPos, int base, int *segment)
 {
     int start = 0;
     for (int s = 0; s < edt->DataNum; s++) {
         BINPOS *b = edt->pDataPos + s;
-        if (b->pos <= addrPos && addrPos < b->pos + b->len) {
+        if (start <= addrPos && addrPos < start + b->len) {
             *segment = s;
-            return base + start + (addrPos - b->pos);
+            return base + b->pos + (addrPos - start);
         }
         start += b->len;
     }

@@ -23,7 +23,8 @@ struct VmFunction {
     // Translates code (a whole function body, substk first) with the given
     // bytes of locals and of arguments. false when a diagnostic was given.
     bool translate(const VmBuilder &code, int autolen, int arglen);
-    // Calls the function with dword arguments (args[0] is the first).
+    // Calls the function with dword arguments (args[0] is the first);
+    // checks the callee-saved registers and the direction flag.
     THUNK_CALL run(const std::vector<uint32_t> &args, void *code = nullptr);
     // The translated bytes, for failure messages.
     std::string listing() const;

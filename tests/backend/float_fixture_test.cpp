@@ -61,6 +61,9 @@ THUNK_CALL VmFunction::run(const std::vector<uint32_t> &args, void *code)
     c.args = args.data();
     c.argCount = (int)args.size();
     thunk_call(code ? code : block.base, &c);
+    // Every translated function keeps the calling rules.
+    EXPECT_TRUE(c.savedOk) << listing();
+    EXPECT_TRUE(c.directionClear) << listing();
     return c;
 }
 

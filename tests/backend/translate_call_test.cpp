@@ -2,6 +2,7 @@
 // function pointer to a host function, 64-bit results, alloca, member calls
 // with the object register (kept across argument code that uses ecx),
 // loops with register variables, long jumps and switch tables.
+#include <windows.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <string.h>
@@ -347,6 +348,99 @@ TEST(TranslateCall, VirtualCallThroughTheTableSlot)
     void *vtbl[2] = { nullptr, p.entry(1) };
     struct { void **vt; int x; } obj = { vtbl, 40 };
     EXPECT_EQ(42u, p.call(0, { (uint32_t)(uintptr_t)&obj, 2 })) << p.listing();
+}
+
+}  // namespace
+
+namespace {
+
+template <int N> struct Bytes { unsigned char b[N]; };
+template <int N> int __cdecl weigh(Bytes<N> s)
+{
+    int h = 0;
+    for (int i = 0; i < N; i++)
+        h = h * 7 + s.b[i];
+    return h;
+}
+
+// f(fp, p) = fp(*p) for a struct whose size is no multiple of 4, the struct
+// ending where an inaccessible page begins: the argument is copied without
+// reading past the object.
+template <int N> void pass_struct_at_page_end()
+{
+    SCOPED_TRACE(N);
+    VmProgram p;
+    int n = (N + 3) & ~3;
+    p.begin(0, 8);
+    p.b.op_int(QV_CODE_substk, 0);
+    p.b.op(QV_CODE_argbin);
+    p.b.op_int(QV_CODE_argpush, 4); p.b.op(QV_CODE_iload); p.b.op_int(QV_CODE_structload, N);
+    p.b.op_byte(QV_CODE_argvar, 0);
+    p.b.op_int(QV_CODE_argpush, 0); p.b.op(QV_CODE_iload);
+    p.b.call(QV_CODE_stkcall, 0, n, QV_VAR_int);
+    p.b.op(QV_CODE_pusheax);
+    p.b.op(QV_CODE_ret4);
+    p.end();
+    ASSERT_TRUE(p.translate()) << p.errors;
+    unsigned char *pages = (unsigned char *)VirtualAlloc(NULL, 8192, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ASSERT_NE(nullptr, pages);
+    DWORD old;
+    ASSERT_TRUE(VirtualProtect(pages + 4096, 4096, PAGE_NOACCESS, &old));
+    Bytes<N> *s = (Bytes<N> *)(pages + 4096 - N);
+    for (int i = 0; i < N; i++)
+        s->b[i] = (unsigned char)(i * 13 + 5);
+    EXPECT_EQ((uint32_t)weigh<N>(*s),
+              p.call(0, { (uint32_t)(uintptr_t)&weigh<N>, (uint32_t)(uintptr_t)s })) << p.listing();
+    VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+TEST(TranslateCall, StructArgumentsAreNotReadPastTheirEnd)
+{
+    pass_struct_at_page_end<1>();
+    pass_struct_at_page_end<3>();
+    pass_struct_at_page_end<6>();
+    pass_struct_at_page_end<26>();
+    pass_struct_at_page_end<31>();
+}
+
+}  // namespace
+
+namespace {
+
+const int SETJMP_ROW = 131, LONGJMP_ROW = 132;
+
+// f(buf) { int r = _setjmp(buf); if (r == 0) longjmp(buf, v); return r; }
+// through the translated calls of the two native rows: the jump comes back
+// with v (1 for 0), the stack and the callee-saved registers intact.
+TEST(TranslateCall, SetjmpAndLongjmpCallsRoundTrip)
+{
+    for (int v : { 7, 0, -3 }) {
+        SCOPED_TRACE(v);
+        VmProgram p;
+        p.begin(4, 4);
+        p.b.op_int(QV_CODE_substk, 4);
+        p.b.op(QV_CODE_argbin);
+        p.b.op_int(QV_CODE_argpush, 0); p.b.op(QV_CODE_iload);
+        p.b.op_byte(QV_CODE_argvar, 0);
+        p.b.call(QV_CODE_constcall, (int)(0x80000000u + QV_INNER_BASE + SETJMP_ROW), 4, QV_VAR_int);
+        p.b.op(QV_CODE_pusheax);
+        p.b.op_int(QV_CODE_autopush, 0); p.b.op(QV_CODE_istore); p.b.op(QV_CODE_pop);
+        p.b.op_int(QV_CODE_autopush, 0); p.b.op(QV_CODE_iload);
+        p.b.op_int(QV_CODE_ipush, 0);
+        p.b.op(QV_CODE_icmpne);
+        int done = p.b.jump(QV_CODE_je);
+        p.b.op(QV_CODE_argbin);
+        p.b.op_int(QV_CODE_ipush, v); p.b.op_byte(QV_CODE_argvar, 1);
+        p.b.op_int(QV_CODE_argpush, 0); p.b.op(QV_CODE_iload); p.b.op_byte(QV_CODE_argvar, 0);
+        p.b.call(QV_CODE_constcall, (int)(0x80000000u + QV_INNER_BASE + LONGJMP_ROW), 8, QV_VAR_void);
+        p.b.patch(done, p.b.pos());
+        p.b.op_int(QV_CODE_autopush, 0); p.b.op(QV_CODE_iload);
+        p.b.op(QV_CODE_ret4);
+        p.end();
+        ASSERT_TRUE(p.translate()) << p.errors;
+        uint32_t buf[8] = { 0 };
+        EXPECT_EQ((uint32_t)(v ? v : 1), p.call(0, { (uint32_t)(uintptr_t)buf })) << p.listing();
+    }
 }
 
 }  // namespace

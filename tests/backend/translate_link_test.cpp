@@ -247,3 +247,50 @@ TEST(TranslateLink, TestBuildNewRecordBecomesArguments)
 }
 
 }  // namespace
+
+namespace {
+
+// A request naming a defined function is bound once: a second binding of
+// the same reference (the prepass and a static-data slot may both bind it)
+// keeps what the first wrote.
+TEST(TranslateLink, BindingARequestTwiceKeepsTheFirstBinding)
+{
+    const int FUNC = (int)(0x80000000u | 0x40);
+    struct Case { int addend; int refAfter; int valueInRequest; } cases[] = {
+        { 0, FUNC, 0 },                       // the reference becomes the function
+        { 8, (int)0xC0000000u, FUNC },        // the reference keeps its tag, the request holds the function
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.addend);
+        QVPP *edt = test_context_new();
+        int name = find_or_add_name(edt, "callee", 6, 1);
+        int rec = QV_compile_create_variable(edt, name, 1, 0, 0);
+        QV_var_head(edt, rec)->state |= QV_VSTATE_function;
+        QV_var_head(edt, rec)->value = FUNC;
+        unsigned char req[19] = { 0 };
+        int len = 19, line = 3;
+        memcpy(req, &len, 4);
+        memcpy(req + 4, &k.addend, 4);
+        memcpy(req + 11, &line, 4);
+        memcpy(req + 15, &rec, 4);
+        edt->funcExMem.buf = (char *)calloc(1, 64);
+        memcpy(edt->funcExMem.buf, req, 19);
+        edt->funcExMem.cnt = 64;
+        edt->funcExMem.len = 64;
+        unsigned char site[4];
+        QV_vm_set_int(site, (int)0xC0000000u);
+        for (int round = 0; round < 2; round++) {
+            QV_compile_function_set_extern(edt, site, 0);
+            EXPECT_EQ(k.refAfter, QV_vm_get_int(site)) << round;
+            if (k.valueInRequest) {
+                EXPECT_EQ(k.valueInRequest, QV_vm_get_int((unsigned char *)edt->funcExMem.buf + 8)) << round;
+            }
+            EXPECT_EQ(k.addend, QV_vm_get_int((unsigned char *)edt->funcExMem.buf + 4)) << round;
+        }
+        EXPECT_EQ(0, edt->lineErr);
+        free(edt->funcExMem.buf);
+        test_context_free(edt);
+    }
+}
+
+}  // namespace
