@@ -350,15 +350,7 @@ int gen_compare_struct(QVPP *edt, QV_BUFFER *out, int op, TRANSLATOR_STATE *ts, 
     CPU_REGISTER *R = edt->regp + nR;
     refresh(edt, out, c, R);
     int rb = address_operand_to_register(edt, out, c, R, REG_none);
-    if (object) emit_byte(c, 0x51);
-    emit_byte(c, 0x57);
-    emit_byte(c, 0x56);
-    emit_byte(c, 0x50 + ra);
-    emit_byte(c, 0x50 + rb);
-    emit_byte(c, 0x5F);
-    emit_byte(c, 0x5E);
-    release_register(edt, ra);
-    release_register(edt, rb);
+    load_string_registers(edt, c, object, ra, rb);
     if (g != REG_none)
         emit_reg_reg(c, 0x33, g, g);
     int unit = size % 4 == 0 ? 4 : size % 2 == 0 ? 2 : 1;

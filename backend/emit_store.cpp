@@ -104,15 +104,7 @@ static void copy_block_rep(QVPP *edt, QV_BUFFER *out, unsigned char **c, int nSr
     MEM_DISP dm = entry_address(dst);
     if (entry_plain_register(dst) != REG_none) emit_reg_reg(c, 0x8B, rd, dst->meq.basreg);
     else emit_mem_operand(edt, out, c, &dm, rd, 0x8D);
-    if (object) emit_byte(c, 0x51);
-    emit_byte(c, 0x57);
-    emit_byte(c, 0x56);
-    emit_byte(c, 0x50 + rs);
-    emit_byte(c, 0x50 + rd);
-    emit_byte(c, 0x5F);
-    emit_byte(c, 0x5E);
-    release_register(edt, rs);
-    release_register(edt, rd);
+    load_string_registers(edt, c, object, rs, rd);
     int q = size / 4, rest = size % 4;
     if (q > 1) { emit_byte(c, 0xB9); emit_dword(c, q); emit_byte(c, 0xF3); emit_byte(c, 0xA5); }
     else if (q == 1) emit_byte(c, 0xA5);

@@ -127,6 +127,21 @@ static inline int entry_plain_register(const CPU_REGISTER *e)
         return REG_none;
     return e->meq.basreg;
 }
+/* Before a string instruction: saves ecx (when it holds the object), edi and
+ * esi, then loads esi from rs and edi from rd through the stack; both
+ * registers are released. */
+static inline void load_string_registers(QVPP *edt, unsigned char **c, int saveEcx, int rs, int rd)
+{
+    if (saveEcx) emit_byte(c, 0x51);
+    emit_byte(c, 0x57);
+    emit_byte(c, 0x56);
+    emit_byte(c, 0x50 + rs);
+    emit_byte(c, 0x50 + rd);
+    emit_byte(c, 0x5F);
+    emit_byte(c, 0x5E);
+    release_register(edt, rs);
+    release_register(edt, rd);
+}
 /* Pushes a kind-4 entry whose value is register r (the register's busy
  * count passes to the entry). */
 CPU_REGISTER *push_register_value(QVPP *edt, int r);

@@ -1039,6 +1039,19 @@ static int claim_ecx_for_count(QVPP *edt, TRANSLATOR_STATE *ts)
     return 0;
 }
 
+/* Finishes a string move or fill on the 1 to 3 bytes left after the dwords:
+ * the word form (0x66 + dwordOp) for two of them, then byteOp for an odd one. */
+static void emit_string_remainder(unsigned char **c, int rest, unsigned char dwordOp,
+                                  unsigned char byteOp)
+{
+    if (rest == 2 || rest == 3) {
+        emit_byte(c, 0x66);
+        emit_byte(c, dwordOp);
+    }
+    if (rest == 1 || rest == 3)
+        emit_byte(c, byteOp);
+}
+
 static void translate_autocpy(QVPP *edt, TRANSLATOR_STATE *ts, int p)
 {
     unsigned char **c = &ts->cursor;
@@ -1064,9 +1077,7 @@ static void translate_autocpy(QVPP *edt, TRANSLATOR_STATE *ts, int p)
     } else if (n / 4 == 1) {
         emit_byte(c, 0xA5);
     }
-    if (n % 4 == 1) emit_byte(c, 0xA4);
-    else if (n % 4 == 2) { emit_byte(c, 0x66); emit_byte(c, 0xA5); }
-    else if (n % 4 == 3) { emit_byte(c, 0x66); emit_byte(c, 0xA5); emit_byte(c, 0xA4); }
+    emit_string_remainder(c, n % 4, 0xA5, 0xA4);
     emit_byte(c, 0x5F);
     emit_byte(c, 0x5E);
     if (savedEcx) emit_byte(c, 0x59);
@@ -1128,9 +1139,7 @@ static void translate_autoclear(QVPP *edt, TRANSLATOR_STATE *ts, int p)
         emit_dword(c, n / 4);
         emit_byte(c, 0xF3);
         emit_byte(c, 0xAB);
-        if (n % 4 == 1) emit_byte(c, 0xAA);
-        else if (n % 4 == 2) { emit_byte(c, 0x66); emit_byte(c, 0xAB); }
-        else if (n % 4 == 3) { emit_byte(c, 0x66); emit_byte(c, 0xAB); emit_byte(c, 0xAA); }
+        emit_string_remainder(c, n % 4, 0xAB, 0xAA);
         emit_byte(c, 0x5F);
         if (savedEcx) emit_byte(c, 0x59);
     }

@@ -96,15 +96,20 @@ static int narrow_status(int result, const CrtStat64 *wide, CrtStat64i32 *out)
     return 0;
 }
 
+// A routine the C runtime does not export fails with ENOSYS.
+static int missing_export(void)
+{
+    errno = ENOSYS;
+    return -1;
+}
+
 static int fallback__fstat64i32(int fd, CrtStat64i32 *out)
 {
     typedef int (*Fn)(int, CrtStat64 *);
     Fn fn = (Fn)crt_export("_fstat64");
+    if (!fn)
+        return missing_export();
     CrtStat64 wide;
-    if (!fn) {
-        errno = ENOSYS;
-        return -1;
-    }
     return narrow_status(fn(fd, &wide), &wide, out);
 }
 
@@ -112,11 +117,9 @@ static int fallback__stat64i32(const char *path, CrtStat64i32 *out)
 {
     typedef int (*Fn)(const char *, CrtStat64 *);
     Fn fn = (Fn)crt_export("_stat64");
+    if (!fn)
+        return missing_export();
     CrtStat64 wide;
-    if (!fn) {
-        errno = ENOSYS;
-        return -1;
-    }
     return narrow_status(fn(path, &wide), &wide, out);
 }
 
@@ -124,11 +127,9 @@ static int fallback__wstat64i32(const wchar_t *path, CrtStat64i32 *out)
 {
     typedef int (*Fn)(const wchar_t *, CrtStat64 *);
     Fn fn = (Fn)crt_export("_wstat64");
+    if (!fn)
+        return missing_export();
     CrtStat64 wide;
-    if (!fn) {
-        errno = ENOSYS;
-        return -1;
-    }
     return narrow_status(fn(path, &wide), &wide, out);
 }
 

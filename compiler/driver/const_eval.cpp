@@ -259,18 +259,29 @@ static CONST_VALUE arith(CONST_EVAL *e, int ev, CONST_VALUE a, CONST_VALUE b, in
     return fail(e);
 }
 
-static CONST_VALUE multiplicative(CONST_EVAL *e, int ev)
+typedef CONST_VALUE (*OPERAND_PARSER)(CONST_EVAL *e, int ev);
+
+// A one-character arithmetic operator, taken only when the next character is
+// not one of notNext.
+typedef struct SINGLE_CHAR_OP {
+    int op;
+    const char *notNext;
+} SINGLE_CHAR_OP;
+
+// Left-associative chain of operands joined by any of the count operators.
+static CONST_VALUE arith_chain(CONST_EVAL *e, int ev, OPERAND_PARSER operand, const SINGLE_CHAR_OP *ops,
+                               int count)
 {
-    CONST_VALUE a = unary(e, ev);
+    CONST_VALUE a = operand(e, ev);
     while (!e->failed) {
         int op = 0;
-        if (at_op(e, '*', 0, "=")) op = '*';
-        else if (at_op(e, '/', 0, "=")) op = '/';
-        else if (at_op(e, '%', 0, "=")) op = '%';
+        for (int i = 0; i < count && !op; i++)
+            if (at_op(e, ops[i].op, 0, ops[i].notNext))
+                op = ops[i].op;
         if (!op)
             break;
         e->pos++;
-        CONST_VALUE b = unary(e, ev);
+        CONST_VALUE b = operand(e, ev);
         if (e->failed)
             break;
         a = arith(e, ev, a, b, op);
@@ -278,20 +289,16 @@ static CONST_VALUE multiplicative(CONST_EVAL *e, int ev)
     return a;
 }
 
+static CONST_VALUE multiplicative(CONST_EVAL *e, int ev)
+{
+    static const SINGLE_CHAR_OP ops[] = { { '*', "=" }, { '/', "=" }, { '%', "=" } };
+    return arith_chain(e, ev, unary, ops, 3);
+}
+
 static CONST_VALUE additive(CONST_EVAL *e, int ev)
 {
-    CONST_VALUE a = multiplicative(e, ev);
-    while (!e->failed) {
-        int op = at_op(e, '+', 0, "+=") ? '+' : at_op(e, '-', 0, "-=") ? '-' : 0;
-        if (!op)
-            break;
-        e->pos++;
-        CONST_VALUE b = multiplicative(e, ev);
-        if (e->failed)
-            break;
-        a = arith(e, ev, a, b, op);
-    }
-    return a;
+    static const SINGLE_CHAR_OP ops[] = { { '+', "+=" }, { '-', "-=" } };
+    return arith_chain(e, ev, multiplicative, ops, 2);
 }
 
 static CONST_VALUE shift(CONST_EVAL *e, int ev)
@@ -314,83 +321,69 @@ static CONST_VALUE shift(CONST_EVAL *e, int ev)
     return a;
 }
 
-static CONST_VALUE relational(CONST_EVAL *e, int ev)
+// A comparison operator: the characters first and second (second 0: one
+// character not followed by any of notNext), evaluated by compare() as code.
+typedef struct COMPARISON_OP {
+    int first;
+    int second;
+    const char *notNext;
+    int code;
+} COMPARISON_OP;
+
+// Left-associative chain of integral operands joined by any of the count
+// comparison operators; each step yields an int 0 or 1.
+static CONST_VALUE comparison_chain(CONST_EVAL *e, int ev, OPERAND_PARSER operand, const COMPARISON_OP *ops,
+                                    int count)
 {
-    CONST_VALUE a = shift(e, ev);
+    CONST_VALUE a = operand(e, ev);
     while (!e->failed) {
-        int op = 0, len = 1;
-        if (at_op(e, '<', '=', NULL)) op = 'l', len = 2;
-        else if (at_op(e, '>', '=', NULL)) op = 'g', len = 2;
-        else if (at_op(e, '<', 0, "<")) op = '<';
-        else if (at_op(e, '>', 0, ">")) op = '>';
-        if (!op)
+        const COMPARISON_OP *found = NULL;
+        for (int i = 0; i < count && !found; i++)
+            if (at_op(e, ops[i].first, ops[i].second, ops[i].notNext))
+                found = &ops[i];
+        if (!found)
             break;
-        e->pos += len;
-        CONST_VALUE b = shift(e, ev);
+        e->pos += found->second ? 2 : 1;
+        CONST_VALUE b = operand(e, ev);
         if (e->failed)
             break;
         if (!integral(e, a, b))
             break;
-        a = make(compare(a, b, common_kind(a.kind, b.kind), op), QV_VAR_int);
+        a = make(compare(a, b, common_kind(a.kind, b.kind), found->code), QV_VAR_int);
     }
     return a;
+}
+
+static CONST_VALUE relational(CONST_EVAL *e, int ev)
+{
+    static const COMPARISON_OP ops[] = {
+        { '<', '=', NULL, 'l' }, { '>', '=', NULL, 'g' }, { '<', 0, "<", '<' }, { '>', 0, ">", '>' },
+    };
+    return comparison_chain(e, ev, shift, ops, 4);
 }
 
 static CONST_VALUE equality(CONST_EVAL *e, int ev)
 {
-    CONST_VALUE a = relational(e, ev);
-    while (!e->failed) {
-        int op = at_op(e, '=', '=', NULL) ? '=' : at_op(e, '!', '=', NULL) ? '!' : 0;
-        if (!op)
-            break;
-        e->pos += 2;
-        CONST_VALUE b = relational(e, ev);
-        if (e->failed)
-            break;
-        if (!integral(e, a, b))
-            break;
-        a = make(compare(a, b, common_kind(a.kind, b.kind), op), QV_VAR_int);
-    }
-    return a;
+    static const COMPARISON_OP ops[] = { { '=', '=', NULL, '=' }, { '!', '=', NULL, '!' } };
+    return comparison_chain(e, ev, relational, ops, 2);
 }
 
 static CONST_VALUE bit_and(CONST_EVAL *e, int ev)
 {
-    CONST_VALUE a = equality(e, ev);
-    while (!e->failed && at_op(e, '&', 0, "&=")) {
-        e->pos++;
-        CONST_VALUE b = equality(e, ev);
-        if (e->failed)
-            break;
-        a = arith(e, ev, a, b, '&');
-    }
-    return a;
+    static const SINGLE_CHAR_OP ops[] = { { '&', "&=" } };
+    return arith_chain(e, ev, equality, ops, 1);
 }
 
 static CONST_VALUE bit_xor(CONST_EVAL *e, int ev)
 {
-    CONST_VALUE a = bit_and(e, ev);
-    while (!e->failed && at_op(e, '^', 0, "=")) {
-        e->pos++;
-        CONST_VALUE b = bit_and(e, ev);
-        if (e->failed)
-            break;
-        a = arith(e, ev, a, b, '^');
-    }
-    return a;
+    static const SINGLE_CHAR_OP ops[] = { { '^', "=" } };
+    return arith_chain(e, ev, bit_and, ops, 1);
 }
 
 static CONST_VALUE bit_or(CONST_EVAL *e, int ev)
 {
-    CONST_VALUE a = bit_xor(e, ev);
-    while (!e->failed && at_op(e, '|', 0, "|=")) {
-        e->pos++;
-        CONST_VALUE b = bit_xor(e, ev);
-        if (e->failed)
-            break;
-        a = arith(e, ev, a, b, '|');
-    }
-    return a;
+    static const SINGLE_CHAR_OP ops[] = { { '|', "|=" } };
+    return arith_chain(e, ev, bit_xor, ops, 1);
 }
 
 static CONST_VALUE logical_and(CONST_EVAL *e, int ev)
