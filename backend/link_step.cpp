@@ -130,7 +130,7 @@ extern "C" void __stdcall QV_compile_function_set_extern(QVPP *edt, unsigned cha
             goto done;
         int nameId = QV_vm_get_int(req + 20 + n - 4);
         int found = nameId;
-        if (!QV_compile_get_variablename || !QV_compile_get_variablename(edt, &found, QV_SEARCH_GLOBAL) ||
+        if (!QV_compile_get_variablename(edt, &found, QV_SEARCH_GLOBAL) ||
             found <= 0 || (unsigned int)found >= 0x0EFFFFFEu) {
             QV_compile_err(4901, edt, nameId, LOC_LINK_REQUEST, 0, 0, QV_LINE_ERR);
             goto done;

@@ -216,8 +216,6 @@ static void compile_body(QVPP *edt, unsigned char *pre, int rec)
 // function-table order; rows added meanwhile are walked too.
 static void compile_bodies_on_demand(QVPP *edt, unsigned char *pre)
 {
-    if (!compile_deferred_bodies)
-        return;
     if (edt->main_parapos)
         compile_deferred_bodies(edt, pre, edt->main_parapos, NULL);
     for (int k = 0; k <= edt->funcpos_cnt; k++) {
@@ -242,7 +240,7 @@ static void compile_bodies_on_demand(QVPP *edt, unsigned char *pre)
             int entry = list[i];
             if (entry >= 0) {
                 compile_body(edt, pre, entry);
-            } else if (QV_compile_get_variablename) {
+            } else {
                 int varpos = -entry;
                 int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
                 if ((unsigned int)varpos < QV_KEYW_hasName_noDef)
@@ -301,8 +299,7 @@ static void declare_synthesised(QVPP *edt, const char *name, int codePos, int fr
     QV_VAR_FIELD(edt, rec, VAR_TYPEpos, unsigned char) = QV_VAR_void;
     QV_VAR_FIELD(edt, rec, VAR_BASETYPEpos, unsigned char) = QV_VAR_void;
     SET_PARA_STATE(edt, rec, QV_VSTATE_function);
-    if (add_function_row)
-        add_function_row(edt, codePos, edt->qv_CodeFunc.cnt - codePos, 0, rec, frame, 0, 0, NULL, 0, 0);
+    add_function_row(edt, codePos, edt->qv_CodeFunc.cnt - codePos, 0, rec, frame, 0, 0, NULL, 0, 0);
 }
 
 // Step 8: "qv_begin" with the DLL import start-up code and the file-scope
@@ -334,7 +331,7 @@ static int make_exit_function(QVPP *edt)
     int pos = edt->qv_CodeFunc.cnt;
     edt->gautoLen = 0;
     put_frame_instruction(edt, 0);
-    if (edt->globalDestructormem.cnt > 0 && emit_destructor_list)
+    if (edt->globalDestructormem.cnt > 0)
         emit_destructor_list(edt, &edt->gautoLen, &edt->qv_CodeFunc, &edt->globalDestructormem, 0);
     memcpy(edt->qv_CodeFunc.buf + pos + 1, &edt->gautoLen, 4);
     if (edt->loadcpp_cnt > 0 && emit_module_unloads)
@@ -361,8 +358,6 @@ static int choose_entry_point(QVPP *edt, int *entryRec, int *entryValue)
 {
     *entryRec = 0;
     *entryValue = QV_KEYW_noName;
-    if (!QV_compile_get_variablename)
-        return 0;
     int mainPos = edt->CC_KEYW_main;
     int mainRec = QV_compile_get_variablename(edt, &mainPos, QV_SEARCH_ALL);
     int mainFound = (unsigned int)mainPos < QV_KEYW_hasName_noDef && mainRec > 0;
@@ -463,17 +458,15 @@ extern "C" QV_API int QV_compile_source(QVPP *edt, char *srcbuf, int glen, QV_BU
     edt->qv_vapstatic = edt->qv_GlobalVar_pos;
     edt->preSrc = code;
     edt->pCmem = pCmem;
-    if (compile_statements) {
-        int pos = 0;
-        compile_statements(edt, code, &pos, dcnt, pCmem, &edt->gautoLen, NULL, 0, 0, NULL,
-                           STMT_MODE_FILE);
-    }
+    int pos = 0;
+    compile_statements(edt, code, &pos, dcnt, pCmem, &edt->gautoLen, NULL, 0, 0, NULL,
+                       STMT_MODE_FILE);
     if (edt->curNS != 0)
         QV_compile_err(1076, edt, 0, 0, 0, 0, QV_LINE_ERR);
     int fileScopeEnd = edt->qv_headCurrentNo;
 
     compile_bodies_on_demand(edt, code);
-    if (edt->html_flag && compile_deferred_bodies) {
+    if (edt->html_flag) {
         int firstNew = edt->funcpos_cnt;
         compile_deferred_bodies(edt, code, 0, NULL);
         for (int k = firstNew; k < edt->funcpos_cnt; k++) {
@@ -486,7 +479,7 @@ extern "C" QV_API int QV_compile_source(QVPP *edt, char *srcbuf, int glen, QV_BU
     int beginPos = make_startup_function(edt, pCmem);
     int exitPos = make_exit_function(edt);
 
-    if (!edt->html_flag && compile_deferred_bodies) {
+    if (!edt->html_flag) {
         int strPos = edt->qv_StringVar_pos, strNum = edt->qv_string_num;
         int codeEnd = edt->qv_CodeFunc.cnt, vapstatic = edt->qv_vapstatic;
         edt->compile_unused++;
@@ -515,12 +508,10 @@ extern "C" QV_API int QV_compile_source(QVPP *edt, char *srcbuf, int glen, QV_BU
         if (pExit_pos)
             *pExit_pos = exitPos;
         check_undefined_virtuals(edt);
-        if (link_program) {
-            int result = link_program(edt, beginPos, entryRec, entryKind, main_arg_pos, entryValue,
-                                      pExit_pos, pRet_size);
-            if (pRetType)
-                *pRetType = result;
-        }
+        int result = link_program(edt, beginPos, entryRec, entryKind, main_arg_pos, entryValue,
+                                  pExit_pos, pRet_size);
+        if (pRetType)
+            *pRetType = result;
     }
 
     free_working_lists(edt, pCmem);

@@ -294,6 +294,7 @@ static const MSG_KINDS_ROW kinds_table[] = {
     { 2991, "s" },
     { 2993, "sdsd" },
     { 2995, "sd" },
+    { 2999, "sd" },
     { 3007, "sd" },
     { 3121, "sd" },
     { 3168, "s" },
@@ -934,7 +935,7 @@ int build_message_values(QVPP *edt, int errNo, intptr_t f, intptr_t s, intptr_t 
     case 1001: case 2036: case 2052: case 2451: case 2786: case 3490: case 4551: case 4701:
     case 2064: case 2070:
         add_text(b, type_of(b, f)); add_raw(b, s); break;
-    case 1021: case 1083: case 1189:
+    case 1021: case 1083: case 1189: case 2999:
         add_text(b, f ? (const char *)f : ""); add_raw(b, s); break;
     case 1070:
         add_raw(b, f); add_text(b, get_current_file_name(edt)); break;

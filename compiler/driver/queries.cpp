@@ -1057,16 +1057,14 @@ extern "C" int __stdcall QV_get_struct_element(QVPP *edt, int *pStructPos, int v
         return 0;
     if (rec_u8(edt, vNamepos, VAR_STARpos) != 0 || (GET_PARA_STATE(edt, vNamepos) & QV_VSTATE_function))
         return 0;
-    if (find_class_member == NULL)
-        return 0;
     int member = find_class_member(edt, pStructPos, varpos, 1, 0);
     if (pVarbas != NULL) {
         *pVarbas = 0;
         int lcls = rec_i32(edt, vNamepos, VAR_STRUCTpos);
         if (record_in_table(edt, lcls))
             lcls = rec_i32(edt, lcls, VAR_STRUCTpos);
-        if (get_base_offset != NULL && record_in_table(edt, lcls))
-            *pVarbas = get_base_offset(edt, lcls, *pStructPos, NULL, 0);
+        if (record_in_table(edt, lcls))
+            *pVarbas = get_base_offset(edt, lcls, *pStructPos, 0, NULL);
     }
     return member;
 }

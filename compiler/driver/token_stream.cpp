@@ -780,7 +780,7 @@ extern "C" int __stdcall QV_compile_get_namespace_element(QVPP *edt, unsigned ch
                     memcpy(path.ids, edt->NSname + 1, 4 * n);
                     path.ids[n] = varpos;
                     int entry = vector_entry(edt, &path);
-                    if (entry && QV_compile_get_variablename) {
+                    if (entry) {
                         int vp = entry;
                         int rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
                         if (rec > 0 && vp < QV_KEYW_hasName_noDef)
@@ -803,7 +803,7 @@ extern "C" int __stdcall QV_compile_get_namespace_element(QVPP *edt, unsigned ch
         // 2. The chain.
         while (!candidate) {
             int entry = vector_entry(edt, &v);
-            if (!entry && v.count == 1 && find_base_class_path) {
+            if (!entry && v.count == 1) {
                 int cls = edt->DeepPos ? edt->DeepPos : edt->func_class_Parapos;
                 int path[CHAIN_MAX_NAMES + 2] = {0};
                 if (cls && find_base_class_path(edt, v.ids[0], path, cls) && path[0] >= 1 &&
@@ -837,7 +837,7 @@ extern "C" int __stdcall QV_compile_get_namespace_element(QVPP *edt, unsigned ch
                 int savedMode = edt->nowr_warn;
                 edt->nowr_warn = 2;
                 unsigned char next = 0;
-                id = parse_operator_name ? parse_operator_name(edt, srcbuf, &q, glen, 0, &next, 0) : 0;
+                id = parse_operator_name(edt, srcbuf, &q, glen, 0, &next, 0);
                 edt->nowr_warn = savedMode;
                 if (!id)
                     return 0;
@@ -856,11 +856,11 @@ extern "C" int __stdcall QV_compile_get_namespace_element(QVPP *edt, unsigned ch
         if (!candidate) {
             if (global)
                 return chain_failure(edt, srcbuf, pos, glen, pUU, errFlag, &v, p);
-            int rec = lookup_via_using_directives ? lookup_via_using_directives(edt, v.ids, v.count, 0) : 0;
+            int rec = lookup_via_using_directives(edt, v.ids, v.count, 0);
             if (!rec && lastColon >= 0) {
                 edt->lineNo = lastColonLine;
                 p = lastColon;
-                rec = lookup_via_using_directives ? lookup_via_using_directives(edt, v.ids, v.count - 1, 0) : 0;
+                rec = lookup_via_using_directives(edt, v.ids, v.count - 1, 0);
             }
             if (!rec)
                 return chain_failure(edt, srcbuf, pos, glen, pUU, errFlag, &v, p);
@@ -1005,11 +1005,9 @@ extern "C" int __stdcall QV_compile_get_defpos(QVPP *edt, int vParapos)
     }
     m->cnt += total;
     memset(m->buf + m->cnt, 0, 4);
-    if (note_function_reference) {
-        if (copy && (state & QV_VSTATE_function))
-            note_function_reference(edt, -rec);
-        else if (!copy)
-            note_function_reference(edt, rec);
-    }
+    if (copy && (state & QV_VSTATE_function))
+        note_function_reference(edt, -rec);
+    else if (!copy)
+        note_function_reference(edt, rec);
     return (int)((unsigned int)off | QV_EXTARN_VAL);
 }

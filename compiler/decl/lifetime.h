@@ -1,0 +1,56 @@
+/* lifetime.h - construction of class objects and the destructor lists.
+ *
+ * Objects whose class needs a constructor or destructor call are not
+ * compiled yet: the operations that would emit such calls report C2999 for
+ * the class (see compiler/expr/pending.h); the list operations keep the row
+ * format so that a list that stays empty costs nothing.
+ */
+#pragma once
+
+#include "compiler/driver/qvpp.h"
+
+/* A row of localDestructormem / globalDestructormem. */
+typedef struct DESTRUCTOR_ROW {
+    int state;                  /* -1 object at position; -2 array as one object; -3 the
+                                 * word at position holds the address; >= 0 static data
+                                 * position of a guard flag */
+    int position;               /* variable position with its address class */
+    unsigned short posFile;     /* position word of the construction: file index bits */
+    unsigned short posLine;     /* and line bits (position-word layout) */
+    int destructor;             /* record of the class's destructor */
+    int count;                  /* elements, 1 for a single object */
+    int elemSize;               /* bytes between elements */
+} DESTRUCTOR_ROW;
+static_assert(sizeof(DESTRUCTOR_ROW) == 24, "DESTRUCTOR_ROW is 24 bytes");
+
+/* Destructor-row states. */
+#define DESTRUCT_AT_POSITION    (-1)
+#define DESTRUCT_ARRAY_RECORD   (-2)
+#define DESTRUCT_THROUGH_WORD   (-3)
+
+/* Constructs the object at varPos (its record given); the constructor's
+ * record, or 0 when no constructor call was emitted. */
+int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsigned char *next,
+                     QV_BUFFER *code, int varPos, int record, int *frame, int addressWord,
+                     int extraArgBytes);
+void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *pos, int end,
+                                       QV_BUFFER *code, int *frame, unsigned char *next,
+                                       int varPos, int record, QV_VAR_ATTR *target);
+/* Storage for an object of the type; its variable position, the address
+ * left pushed. */
+int allocate_object_storage(QVPP *edt, int *frame, QV_VAR_ATTR *type, QV_BUFFER *code,
+                            int isStatic);
+void emit_array_loop_head(QVPP *edt, int *frame, QV_BUFFER *code, int *pointerSlot,
+                          int *counterSlot, int *loopStart, int count);
+void emit_array_loop_tail(QVPP *edt, QV_BUFFER *code, int pointerSlot, int counterSlot, int step,
+                          int loopStart);
+/* Adds a row for the object to the list; 0 when the class has no
+ * destructor. */
+int add_destructor_call(QVPP *edt, int classTypedef, QV_BUFFER *list, int varPos, int record,
+                        int state, int append);
+void emit_destructor_list(QVPP *edt, int *frame, QV_BUFFER *code, QV_BUFFER *list,
+                          int throughRegister);
+void emit_destructor_call(QVPP *edt, QV_BUFFER *code, int destructor);
+/* Emits and drops the rows added to localDestructormem since mark (a byte
+ * count of the list). */
+void emit_temporary_destructors(QVPP *edt, int *frame, QV_BUFFER *code, int mark);

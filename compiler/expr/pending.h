@@ -1,0 +1,140 @@
+/* pending.h - the C++ operand forms that this compiler does not take yet:
+ * new and delete, the named casts, typeid and the type traits, overload
+ * resolution among several candidates, lambdas, braced-list operands, module
+ * loads, user-defined conversions and operator functions.
+ *
+ * Every operation here is called where the language meets it. Until it is
+ * built, an operation that would have to compile its construct reports C2999
+ * naming it (the source is then rejected, never miscompiled); an operation
+ * that only asks a question gives the answer that holds when the construct
+ * cannot have occurred (no operator function, no conversion function, a
+ * single candidate taken as it is).
+ */
+#pragma once
+
+#include "compiler/driver/qvpp.h"
+
+/* ------------------------------------------------------------------------
+ * new, delete, the named casts, typeid, type traits
+ */
+/* `new` at the keyword (position after it): result kind, 0 after an error. */
+int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                           int *frame, QV_VAR_ATTR *attr, int searchKind);
+/* `delete` / `delete[]` at the keyword (position after it): result kind. */
+int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                              int end, int *frame, QV_VAR_ATTR *attr, int searchKind);
+/* static_cast, dynamic_cast, const_cast, reinterpret_cast (keyword id given;
+ * position after the keyword): result kind. */
+int compile_named_cast(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                       int *frame, QV_VAR_ATTR *attr, int keywordId);
+/* typeid(...) (position after the keyword): result kind. */
+int compile_typeid(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                   int *frame, QV_VAR_ATTR *attr);
+/* The allocation function of operator nameId for an argument-type list, or
+ * 0 for the built-in allocator. */
+int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args,
+                             int count);
+/* Compiles `[n]` of new/delete; the count when it is a constant, else 0. */
+int compile_new_dimension(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
+                          QV_VAR_ATTR *type);
+/* The built-in allocation (release 0) or release (release 1) call. */
+void emit_builtin_allocation(QVPP *edt, QV_BUFFER *code, int release);
+void emit_test_location_args(QVPP *edt, QV_BUFFER *code);
+void emit_test_location_block(QVPP *edt, QV_BUFFER *code);
+/* A type-trait intrinsic (sub-code of the predefined name): 1 with an int
+ * constant in attr->vInt, 0 on a syntax error. */
+int compile_type_trait(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                       int *frame, QV_VAR_ATTR *attr, int subCode);
+
+/* ------------------------------------------------------------------------
+ * Overload resolution
+ */
+#define QV_COST_NO_CANDIDATE    (-1000000)
+#define QV_COST_AMBIGUOUS       (-1000001)
+
+/* Modes of resolve_overload. */
+enum {
+    OVL_MODE_CALL = 0,          /* call in the source, arguments parsed here */
+    OVL_MODE_EXPLICIT = 1,      /* explicit template arguments, argument types given */
+    OVL_MODE_ADDRESS = 2,       /* address of an overloaded function */
+    OVL_MODE_MATCH = 3,         /* matching call with diagnostics */
+    OVL_MODE_SILENT = 4,        /* silent matching */
+    OVL_MODE_FUNCPTR = 5        /* as 4, over variables of function-pointer type */
+};
+
+/* The function of the overload chain that fits the arguments (for a
+ * template, the instance), or 0. argsOrPos is an argument list (source text
+ * null) or the source position of the `(`; endOrCount the end of the source
+ * or the argument count; current the character at the position (`<` for
+ * explicit template arguments). */
+int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endOrCount,
+                     int chainHead, int current, int mode, int *bestCost, QV_VAR_ATTR *object,
+                     int *leftTaken, QV_VAR_ATTR *leftOperand, int globalChain);
+/* 0 when the argument is viable for the parameter (cost raised by the
+ * conversion's price), else a reason. */
+int argument_cost(QVPP *edt, int paramRecord, QV_VAR_ATTR *arg, int *cost, int funcRecord,
+                  int userConversionOff);
+/* 0 when the function is viable for the argument list. */
+int match_argument_list(QVPP *edt, int funcRecord, QV_VAR_ATTR *args, int count, int *cost,
+                        int *leftTaken, QV_VAR_ATTR *leftOperand);
+/* 0 when a two-parameter operator function accepts (left, right). */
+int match_operator_pair(QVPP *edt, int funcRecord, QV_VAR_ATTR *right, int *cost,
+                        QV_VAR_ATTR *left);
+/* 1 when an overload of the chain has exactly the function type in
+ * reload_func_pos (the chosen function goes to *chain). */
+int select_overload_for_function_type(QVPP *edt, int *chain, unsigned char *tokens, int *pos,
+                                      int end);
+/* A function named nameId in the namespaces of the class and of its bases. */
+int find_function_in_class_and_bases(QVPP *edt, int classRecord, QV_VAR_ATTR *args, int count,
+                                     int nameId, int mode, int *bestCost, QV_VAR_ATTR *object);
+
+/* ------------------------------------------------------------------------
+ * Lambdas, braced-list operands, module loads
+ */
+/* A lambda at `[`: QV_EXPIS_val with the function's address pushed, or 0. */
+int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                   int *frame, QV_VAR_ATTR *attr, int asmLambda, int conventionKeyword);
+/* Emits the closure of a lambda; its size (0 without captures). */
+int emit_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int mark, int funcRecord,
+                        int target, int baseOffset);
+/* Builds the closure of a capturing lambda in the variable it initialises or
+ * is assigned to: 1 when it did. */
+int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
+                          QV_VAR_ATTR *target, QV_VAR_ATTR *value);
+int get_lambda_closure_size(QVPP *edt, int funcRecord);
+int get_lambda_object_closure_size(QVPP *edt, QV_VAR_ATTR *attr);
+/* A `{...}` operand: QV_EXPIS_addr, or 0 when it cannot be an
+ * initializer_list. */
+int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                                int end, int *frame, QV_VAR_ATTR *attr);
+/* A module load `<file>` (position at `<`): emits the load whose value the
+ * caller stores. */
+void compile_module_load(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code);
+
+/* ------------------------------------------------------------------------
+ * User-defined conversions and operator functions
+ */
+void apply_conversion_function(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *target,
+                               QV_VAR_ATTR *value, int *valueKind, int storePos, int targetVar);
+void store_element_through_pointer(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *element,
+                                   QV_VAR_ATTR *value, int offset, int pointerVar, int valueKind);
+/* 1 when a conversion function made the conversion of value to target. */
+int apply_user_conversion(QVPP *edt, QV_BUFFER *code, int storePos, QV_VAR_ATTR *value,
+                          QV_VAR_ATTR *target, int valueKind, int *frame, int *skip,
+                          const unsigned char *addrCode, int addrLenOrVar, int valueStart);
+/* 1 when an operator function nameId fits the operands and its call was
+ * emitted; 0 (code and attributes unchanged) when none fits. */
+int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int nameId,
+                                int leftStart, int rightStart, QV_VAR_ATTR *left, int *leftKind,
+                                QV_VAR_ATTR *right, int rightKind, int targetRecord,
+                                const unsigned char *resultCode, int resultLenOrVar);
+/* 1 when an operator function was called for a binary operator on class or
+ * enum operands, 0 when the built-in operator is to be compiled. */
+int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pendingLoad,
+                             int nameId, int leftStart, int rightStart, QV_VAR_ATTR *left,
+                             int *leftKind, QV_VAR_ATTR *right, int *rightKind, int jumpMark,
+                             int oneCount);
+
+/* The message that names a construct not supported yet. */
+#define QV_MSG_NOT_SUPPORTED    2999
+void report_unsupported(QVPP *edt, const char *construct, int location);
