@@ -1,6 +1,12 @@
 /* static_data.cpp - the static data image: reserving and writing constants
- * with their segment rows, address fix-ups, debugger rows of statics, and
- * the slots of the back end's constant pools.
+ * with their segment rows, address fix-ups, debugger rows of statics, the
+ * slots of the back end's constant pools and the stores of table pointers.
+ *
+ * The image holds the bytes of all segments back to back, so a byte that
+ * belongs to no segment row would shift every later segment: a write whose
+ * segment row cannot be added is abandoned with C1111, and a write that
+ * lands inside bytes already written (bit fields sharing a storage word)
+ * never shortens the segment it continues.
  */
 #include <stdlib.h>
 #include <string.h>
@@ -9,6 +15,8 @@
 
 #define LOC_STATIC_IMAGE    2375
 #define LOC_ADDR_FIXUP      2359
+#define LOC_SEGMENT_LIST    2376
+#define SEGMENT_STEP        128
 
 /* Room for the full-width store behind every write. */
 #define STATIC_WRITE_SLACK  8
@@ -134,45 +142,56 @@ static void store_bit_field(unsigned char *p, int wide, int descriptor, unsigned
     }
 }
 
+/* Room for the segment row of a new segment; 0 after C1111. */
+static int reserve_segment_row(QVPP *edt)
+{
+    if (edt->DataNum % SEGMENT_STEP != 0)
+        return 1;
+    void *grown = realloc(edt->pDataPos, (size_t)(edt->DataNum + SEGMENT_STEP) * sizeof(BINPOS));
+    if (!grown) {
+        QV_compile_err(1111, edt, LOC_SEGMENT_LIST, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    edt->pDataPos = (BINPOS *)grown;
+    return 1;
+}
+
 void write_static_data(QVPP *edt, int kind, const QV_VAR_ATTR *target, const QV_VAR_ATTR *value,
                        int pos, int len, int prevEnd, const void *raw, int bitField, int fixupKind)
 {
     if (edt->compile_unused || pos < 0 || len < 0)
         return;
-    if (!reserve_static_data(edt, len + STATIC_WRITE_SLACK))
-        return;
-    int h = edt->qv_staticDataCnt;
-    edt->qv_staticDataCnt += len;
-
     BINPOS *last = edt->DataNum > 0 ? edt->pDataPos + edt->DataNum - 1 : NULL;
-    if (!last || prevEnd != last->pos + last->len) {
-        int room = edt->DataNum % 128 != 0;
-        if (!room) {
-            void *grown = realloc(edt->pDataPos, (size_t)(edt->DataNum + 128) * sizeof(BINPOS));
-            if (grown) {
-                edt->pDataPos = (BINPOS *)grown;
-                room = 1;
-            }
-        }
-        if (room) {
-            BINPOS *row = edt->pDataPos + edt->DataNum++;
-            row->pos = pos;
-            row->len = len;
-        }
-    } else {
-        // The write continues the last segment; a gap stays zero, and a
-        // negative gap moves back onto bytes already written (bit-fields
-        // sharing one storage word).
-        int gap = pos - prevEnd;
-        if (gap > 0 && !reserve_static_data(edt, gap + len + STATIC_WRITE_SLACK)) {
-            edt->qv_staticDataCnt -= len;
+    // A write continues the last segment when the caller's previous write
+    // ended where that segment ends and the write does not start before it.
+    int extend = last && prevEnd == last->pos + last->len && pos >= last->pos;
+    int h;
+    if (!extend) {
+        if (!reserve_segment_row(edt) || !reserve_static_data(edt, len + STATIC_WRITE_SLACK))
             return;
-        }
-        if (h + gap < 0)
-            gap = -h;
-        edt->qv_staticDataCnt += gap;
-        h += gap;
-        last->len += len + gap;
+        h = edt->qv_staticDataCnt;
+        edt->qv_staticDataCnt += len;
+        BINPOS *row = edt->pDataPos + edt->DataNum++;
+        row->pos = pos;
+        row->len = len;
+    } else {
+        // A gap stays zero; a write that starts before the previous end
+        // (bit fields sharing one storage word) lands on bytes already
+        // written, and the segment keeps at least its old end.
+        int segStart = edt->qv_staticDataCnt - last->len;
+        h = segStart + (pos - last->pos);
+        long long newEnd = (long long)pos + len;
+        long long oldEnd = (long long)last->pos + last->len;
+        int newLen = (int)((newEnd > oldEnd ? newEnd : oldEnd) - last->pos);
+        long long need = (long long)segStart + newLen;
+        if (need < (long long)h + len)
+            need = (long long)h + len;
+        if (need - edt->qv_staticDataCnt + STATIC_WRITE_SLACK > 0x7FFFFFFFLL ||
+            !reserve_static_data(edt, (int)(need - edt->qv_staticDataCnt) + STATIC_WRITE_SLACK))
+            return;
+        last = edt->pDataPos + edt->DataNum - 1;
+        last->len = newLen;
+        edt->qv_staticDataCnt = segStart + newLen;
     }
 
     unsigned char *p = edt->qv_staticDataPtr + h;
@@ -258,4 +277,33 @@ int place_double_constant(QVPP *edt, double value)
 int place_float_constant(QVPP *edt, float value)
 {
     return place_constant(edt, QV_VAR_float, &value, 4);
+}
+
+/* ------------------------------------------------------------------------
+ * Table pointers
+ */
+void store_vtable_pointer(QVPP *edt, int tablePos, int offset, QV_BUFFER *code, int objectPos,
+                          int inRegister)
+{
+    if (!inRegister && ((unsigned int)objectPos & 0xF8000000u) == 0) {
+        QV_VAR_ATTR v;
+        memset(&v, 0, sizeof v);
+        v.varType = QV_VAR_int;
+        v.varBaseType = QV_VAR_int;
+        v.vInt = tablePos;
+        int at = objectPos + offset;
+        write_static_data(edt, QV_VAR_int, NULL, &v, at, 4, at, NULL, 0, QV_FIXUP_DATA);
+        return;
+    }
+    if (!reserve_code(edt, code, EMIT_MARGIN_CALL))
+        return;
+    emit_op_int(edt, code, QV_CODE_globalpush, tablePos);
+    if (inRegister) {
+        emit_pushecx(edt, code, offset);
+    } else {
+        emit_var_address(edt, code, objectPos);
+        emit_add_constant(edt, code, offset);
+    }
+    emit_op(edt, code, QV_CODE_istore);
+    emit_op(edt, code, QV_CODE_pop);
 }

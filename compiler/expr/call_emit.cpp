@@ -1,0 +1,275 @@
+/* call_emit.cpp - the call instruction and the object register.
+ *
+ * A call is written behind its argument block as
+ *     stkcall | constcall target, size field, result byte [, struct size], op
+ * and followed by the push of its result. The size field is one byte up to
+ * 253, else 254 and an int32, or for a compiled callback handed to native
+ * code 255, count, position and an int32. The result byte carries the kind
+ * (4 for every 4-byte value, 6 for 64-bit integers, 8, 9, 11, 14) and the
+ * convention: 0x80 when the callee removes its arguments (__stdcall and
+ * member functions), 0x40 for __fastcall.
+ *
+ * Member functions receive `this` in the object register, except those
+ * that take it as their first stack argument (non-static __stdcall,
+ * __fastcall or variadic members with a name); the running function reaches
+ * its own `this` through argument 0 or the local slot 0 by the same rule.
+ */
+#include <string.h>
+#include "compiler/expr/emit_internal.h"
+
+#define LOC_VIRTUAL_BASES       4553
+#define LOC_VIRTUAL_BASE_ADJUST 4554
+
+/* Result kinds of the result byte. */
+#define CALL_KIND_INT           4
+#define CALL_KIND_INT64         6
+#define CALL_KIND_DOUBLE        8
+#define CALL_KIND_FLOAT         9
+#define CALL_KIND_VOID          11
+#define CALL_KIND_STRUCT        14
+
+/* State bits a call's value keeps from the callee's attribute. */
+#define CALL_KEPT_STATE         0x08201300u
+
+static int record_ok(const QVPP *edt, int record)
+{
+    return record > 0 && record + VAR_BLANK_HEAD <= edt->qv_stable_cnt;
+}
+
+/* A function record (not a pointer to one). */
+static int is_function_record(const QVPP *edt, int record)
+{
+    if (!record_ok(edt, record))
+        return 0;
+    const VAR_HEAD *h = QV_var_head(edt, record);
+    return h->stars == 0 && (h->baseType == QV_VAR_func || h->type == QV_VAR_func ||
+                             (h->state & QV_VSTATE_function));
+}
+
+int takes_this_on_stack(QVPP *edt, int funcRecord)
+{
+    if (funcRecord == 0)
+        funcRecord = edt->compiling_funcParapos;
+    if (!is_function_record(edt, funcRecord))
+        return 0;
+    unsigned int state = GET_PARA_STATE(edt, funcRecord);
+    if (QV_Get_STRUCT_parent(edt, funcRecord) == 0 || (state & QV_VSTATE_static))
+        return 0;
+    if (!(state & (QV_VSTATE_stdcall | QV_VSTATE_fastcall | QV_VSTATE_moreargs)))
+        return 0;
+    return QV_PARA_NAME(edt, funcRecord) > 0;
+}
+
+/* Convention bits of the result byte for the function the attribute names. */
+static int convention_bits(QVPP *edt, const QV_VAR_ATTR *result)
+{
+    int bits = 0;
+    int rec = result->varParapos;
+    if (is_function_record(edt, rec)) {
+        unsigned int state = GET_PARA_STATE(edt, rec);
+        int member = QV_Get_STRUCT_parent(edt, rec) != 0;
+        if (member && !(state & (QV_VSTATE_static | QV_VSTATE_moreargs)))
+            bits = (state & QV_VSTATE_fastcall) ? QV_CALL_FASTCALL : QV_CALL_STDCALL;
+        else if (state & QV_VSTATE_stdcall)
+            bits = QV_CALL_STDCALL;
+        else if (state & QV_VSTATE_fastcall)
+            bits = QV_CALL_FASTCALL;
+    }
+    if (result->varState & QV_VSTATE_stdcall)
+        bits |= QV_CALL_STDCALL;
+    return bits;
+}
+
+int emit_call(QVPP *edt, QV_BUFFER *code, int argSize, int cbCount, int cbIndex, int cbConvention,
+              QV_VAR_ATTR *result, int callee, int structSize)
+{
+    edt->using_ecx++;
+    if (!reserve_code(edt, code, EMIT_MARGIN_CALL))
+        return result ? QV_EXPIS_val : QV_EXPIS_noval;
+    unsigned char *p = (unsigned char *)code->buf;
+    int op;
+    if (callee == -1 && !(code->cnt >= ICODE_SIZE && p[code->cnt - 1] == QV_CODE_funcpush &&
+                          p[code->cnt - ICODE_SIZE] == QV_CODE_funcpush))
+        callee = 0;     // no funcpush to take over: the address on top is the target
+    if (callee == 0) {
+        op = QV_CODE_stkcall;
+        p[code->cnt++] = (unsigned char)op;
+    } else if (callee == -1) {
+        // The funcpush just written becomes the call: its operand stays.
+        op = QV_CODE_constcall;
+        p[code->cnt - ICODE_SIZE] = (unsigned char)op;
+        code->cnt -= 1;
+    } else {
+        op = QV_CODE_constcall;
+        int target = callee > 0 ? QV_compile_get_defpos(edt, callee) : 0;
+        p = (unsigned char *)code->buf;
+        p[code->cnt] = (unsigned char)op;
+        QV_vm_set_int(p + code->cnt + 1, target);
+        code->cnt += 5;
+    }
+    p = (unsigned char *)code->buf + code->cnt;
+    if (cbCount >= 0) {
+        *p++ = QV_RET_CALLBACK;
+        *p++ = (unsigned char)((cbCount & 0x7F) | (cbConvention ? QV_CALL_FLAG : 0));
+        *p++ = (unsigned char)cbIndex;
+        QV_vm_set_int(p, argSize);
+        p += 4;
+    } else if (argSize >= 0 && argSize <= QV_ARGSIZE_MAX_BYTE) {
+        *p++ = (unsigned char)argSize;
+    } else {
+        *p++ = QV_RET_STRUCT;
+        QV_vm_set_int(p, argSize);
+        p += 4;
+    }
+    if (!result) {
+        *p++ = QV_CALL_VOID_STDCALL;
+        *p++ = (unsigned char)op;
+        code->cnt = (int)(p - (unsigned char *)code->buf);
+        return QV_EXPIS_noval;
+    }
+    int type;
+    int kind = QV_EXPIS_val;
+    if (structSize > 0) {
+        type = CALL_KIND_STRUCT;
+        kind = QV_EXPIS_addr;
+    } else if (result->varStars > 0) {
+        type = CALL_KIND_INT;
+    } else {
+        switch (result->varType) {
+        case QV_VAR_int64: case QV_VAR_uint64: type = CALL_KIND_INT64; break;
+        case QV_VAR_double: type = CALL_KIND_DOUBLE; break;
+        case QV_VAR_float: type = CALL_KIND_FLOAT; break;
+        case QV_VAR_void: type = CALL_KIND_VOID; break;
+        default: type = CALL_KIND_INT; break;
+        }
+    }
+    *p++ = (unsigned char)(convention_bits(edt, result) | type);
+    if (type == CALL_KIND_STRUCT) {
+        QV_vm_set_int(p, structSize);
+        p += 4;
+    }
+    *p++ = (unsigned char)op;
+    switch (type) {
+    case CALL_KIND_INT64: *p++ = QV_CODE_pushrax; break;
+    case CALL_KIND_DOUBLE: *p++ = QV_CODE_pushd; break;
+    case CALL_KIND_FLOAT: *p++ = QV_CODE_pushf; break;
+    case CALL_KIND_VOID: break;
+    default: *p++ = QV_CODE_pusheax; break;
+    }
+    code->cnt = (int)(p - (unsigned char *)code->buf);
+    result->varState &= CALL_KEPT_STATE;
+    result->exState |= QV_exSTA_ret_fr_func;
+    return kind;
+}
+
+/* ------------------------------------------------------------------------
+ * Object register
+ */
+void emit_addecx(QVPP *edt, QV_BUFFER *code, int n)
+{
+    if (n == 0)
+        return;
+    unsigned char *p = (unsigned char *)code->buf;
+    int c = code->cnt;
+    int op = code_last_op(code);
+    if (op == QV_CODE_this2ecx && c >= 7 && p[c - 7] == op) {
+        QV_vm_set_int(p + c - 5, QV_vm_get_int(p + c - 5) + n);
+        return;
+    }
+    if (op == QV_CODE_addecx && c >= ICODE_SIZE && p[c - ICODE_SIZE] == op) {
+        QV_vm_set_int(p + c - 5, QV_vm_get_int(p + c - 5) + n);
+        return;
+    }
+    if (op == QV_CODE_popecx) {
+        if (!reserve_code(edt, code, EMIT_MARGIN_SMALL))
+            return;
+        code->cnt -= 1;
+        emit_add_constant(edt, code, n);
+        emit_op(edt, code, QV_CODE_popecx);
+        return;
+    }
+    emit_op_int(edt, code, QV_CODE_addecx, n);
+}
+
+void emit_pushecx(QVPP *edt, QV_BUFFER *code, int offset)
+{
+    emit_op_int(edt, code, QV_CODE_pushecx, offset);
+}
+
+void pass_this_argument(QVPP *edt, int funcRecord, QV_BUFFER *code)
+{
+    if (funcRecord == 0 || !takes_this_on_stack(edt, funcRecord))
+        return;
+    if (!reserve_code(edt, code, EMIT_MARGIN_SMALL))
+        return;
+    emit_pushecx(edt, code, 0);
+    unsigned char argvar[3] = { QV_CODE_argvar, 0, QV_CODE_argvar };
+    emit_code_bytes(edt, code, argvar, 3);
+}
+
+void push_current_this(QVPP *edt, QV_BUFFER *code, int varPos)
+{
+    if (!reserve_code(edt, code, EMIT_MARGIN_SMALL))
+        return;
+    if (varPos)
+        emit_var_address(edt, code, varPos);
+    else
+        emit_op_int(edt, code, takes_this_on_stack(edt, 0) ? QV_CODE_argpush : QV_CODE_autopush, 0);
+    emit_op(edt, code, QV_CODE_iload);
+}
+
+void emit_this2ecx(QVPP *edt, QV_BUFFER *code, int offset)
+{
+    if (!reserve_code(edt, code, 7))
+        return;
+    unsigned char *p = (unsigned char *)code->buf + code->cnt;
+    p[0] = QV_CODE_this2ecx;
+    p[1] = (unsigned char)(takes_this_on_stack(edt, 0) ? 1 : 0);
+    QV_vm_set_int(p + 2, offset);
+    p[6] = QV_CODE_this2ecx;
+    code->cnt += 7;
+}
+
+/* ------------------------------------------------------------------------
+ * Virtual calls
+ */
+static int class_has_bases(const QVPP *edt, int classRecord)
+{
+    return record_ok(edt, classRecord) && IS_PARA_STATE(edt, classRecord, QV_VSTATE_class_has_base);
+}
+
+void emit_virtual_call(QVPP *edt, QV_BUFFER *code, int funcRecord, int objectClass,
+                       int decidingClass)
+{
+    if (!record_ok(edt, funcRecord))
+        return;
+    if (objectClass == 0)
+        objectClass = QV_Get_STRUCT_parent(edt, funcRecord);
+    if (objectClass == 0)
+        return;
+    if (decidingClass == 0)
+        decidingClass = objectClass;
+    // With bases the table that holds the function, and its place in the
+    // object, come from the layout of the bases: later work.
+    if (class_has_bases(edt, decidingClass) || class_has_bases(edt, objectClass) ||
+        decidingClass != objectClass) {
+        report_unsupported(edt, "virtual function of a base class", LOC_VIRTUAL_BASES);
+        return;
+    }
+    int slot = QV_VAR_FIELD(edt, funcRecord, VAR_VFUNC_pack, unsigned short);
+    pass_this_argument(edt, funcRecord, code);
+    emit_op_int(edt, code, QV_CODE_vfpush, slot);
+}
+
+int emit_virtual_base_adjust(QVPP *edt, int classRecord, QV_BUFFER *code, int index,
+                             int baseRecord, int *frame)
+{
+    (void)classRecord;
+    (void)index;
+    (void)baseRecord;
+    (void)frame;
+    // Where the virtual-base table pointer lies is decided by the layout of
+    // virtual bases, which is later work.
+    report_unsupported(edt, "virtual base class", LOC_VIRTUAL_BASE_ADJUST);
+    return code->cnt;
+}

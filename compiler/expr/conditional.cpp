@@ -1,0 +1,357 @@
+/* conditional.cpp - the conditional level: `?:` over the logical-OR level.
+ *
+ * The condition is compiled in place and leaves a je on false (or its
+ * pending exits). Each branch is compiled into a buffer of its own and
+ * flushes its own deferred code there, so the increments, hoisted comma
+ * operands and nested conditionals of a branch run only when that branch
+ * is chosen; loads, conversions and the store of the result are appended
+ * to each branch before the pieces are joined:
+ *
+ *     condition, je -> B | A, store | jmp -> end | B: B, store | end:
+ *
+ * With a run-time condition the joined code moves to askMem (it runs at the
+ * enclosing flush, before the enclosing expression's own code) and only the
+ * read of the result temporary stays in place; two lvalues of one type store
+ * the chosen address instead, so the result stays an lvalue. A constant
+ * condition keeps only the chosen branch, converted to the common type; two
+ * int constants under an int condition select without branches; a void
+ * branch keeps the code in place.
+ */
+#include <stdlib.h>
+#include <string.h>
+#include "compiler/expr/emit_internal.h"
+
+#define LOC_MISSING_COLON       1188
+#define LOC_BAD_COLON           469
+#define LOC_THIRD_OPERAND       1213
+#define LOC_CONVERSION          18
+
+/* One branch: its own code buffer and its value. */
+typedef struct BRANCH {
+    QV_BUFFER code;
+    QV_VAR_ATTR attr;
+    int kind;
+    int incHead, incTail;       /* value read of its last ++/--, in its buffer */
+} BRANCH;
+
+static int constant_truth(const QV_VAR_ATTR *attr)
+{
+    if (attr->varStars > 0 && attr->constStr)
+        return 1;
+    return is_constant_true(attr);
+}
+
+static int is_void_value(const BRANCH *b)
+{
+    return b->kind != QV_EXPIS_noval && b->attr.varType == QV_VAR_void && b->attr.varStars == 0 &&
+           !(b->attr.varState & QV_VSTATE_function);
+}
+
+static int same_lvalue_type(const BRANCH *a, const BRANCH *b)
+{
+    const QV_VAR_ATTR *x = &a->attr, *y = &b->attr;
+    return a->kind == QV_EXPIS_addr && b->kind == QV_EXPIS_addr && x->varType == y->varType &&
+           x->varBaseType == y->varBaseType && x->varStructpos == y->varStructpos &&
+           x->varStars == y->varStars && x->varfStars == y->varfStars &&
+           x->varParentpos == y->varParentpos && x->varBaseSize == y->varBaseSize &&
+           !((x->varState ^ y->varState) & QV_VSTATE_bit) && !(x->varState & QV_VSTATE_bit);
+}
+
+/* An int constant whose branch code is its push alone. */
+static int is_int_constant_branch(const BRANCH *b)
+{
+    return b->kind == QV_EXPIS_const && b->attr.varType == QV_VAR_int && b->attr.varStars == 0 &&
+           b->code.cnt == ICODE_SIZE && (unsigned char)b->code.buf[0] == QV_CODE_ipush;
+}
+
+static int is_int_zero_constant(const BRANCH *b)
+{
+    return b->kind == QV_EXPIS_const && b->attr.varType <= QV_VAR_uint && b->attr.varStars == 0 &&
+           b->attr.vInt == 0;
+}
+
+/* Discards a branch's value at the end of its own code. */
+static void discard_branch(QVPP *edt, BRANCH *b)
+{
+    edt->incdec_code_head = b->incHead;
+    edt->incdec_code_tail = b->incTail;
+    discard_expression_value(edt, &b->code, &b->attr, b->kind);
+    edt->incdec_code_tail = -1;
+}
+
+/* The value of a branch converted to the common type (a constant folded). */
+static int convert_branch(QVPP *edt, BRANCH *b, QV_VAR_ATTR *common, int *frame)
+{
+    if (b->kind == QV_EXPIS_addr)
+        load_lvalue(edt, &b->attr, &b->code);
+    int saved = edt->nowr_warn;
+    // A mismatch was reported with the common type already.
+    edt->nowr_warn = 2;
+    int kind = emit_conversion(edt, &b->attr, common, &b->code, frame,
+                               b->kind == QV_EXPIS_addr ? QV_EXPIS_val : b->kind, 0,
+                               QV_CONV_CONDITIONAL);
+    edt->nowr_warn = saved;
+    return kind;
+}
+
+/* Size of the result temporary. */
+static int temporary_size(const QV_VAR_ATTR *t, int lvalue)
+{
+    if (lvalue || t->varStars > 0 || (t->varState & QV_VSTATE_function) || t->varType == QV_VAR_func)
+        return 4;
+    if (t->varType >= QV_VAR_struct && t->varType <= QV_VAR_class)
+        return (t->varBaseSize + 3) & ~3;
+    if (t->varType == QV_VAR_int64 || t->varType == QV_VAR_uint64 || t->varType == QV_VAR_double)
+        return 8;
+    return 4;
+}
+
+/* Class operands of different types: a converting constructor is a later
+ * construct; without one the mismatch is reported with the common type. */
+static void check_class_operands(QVPP *edt, BRANCH *a, BRANCH *b)
+{
+    int ca = is_class_operand(&a->attr), cb = is_class_operand(&b->attr);
+    if (ca == cb && (!ca || a->attr.varStructpos == b->attr.varStructpos))
+        return;
+    BRANCH *cls = ca ? a : b, *other = ca ? b : a;
+    if (cls->attr.varStructpos > 0 &&
+        find_converting_constructor(edt, cls->attr.varStructpos, &other->attr))
+        report_unsupported(edt, "converting constructor", LOC_CONVERSION);
+}
+
+static void free_branch(BRANCH *b)
+{
+    free(b->code.buf);
+    b->code.buf = NULL;
+}
+
+/* Compiles one branch into its own buffer; comma selects the second
+ * operand's level. */
+static void compile_branch(QVPP *edt, BRANCH *b, unsigned char *tokens, int *pos, int end,
+                           int *frame, int comma)
+{
+    memset(b, 0, sizeof *b);
+    DEFER_MARK mark;
+    take_defer_mark(edt, &b->code, &mark);
+    edt->incdec_code_tail = -1;
+    unsigned char next = 0;
+    b->kind = comma ? compile_comma_expression(edt, &b->code, tokens, pos, end, frame, &b->attr,
+                                               &next, 0)
+                    : compile_assign_expression(edt, &b->code, tokens, pos, end, frame, &b->attr,
+                                                &next, 0);
+    flush_deferred_code_keep_compare(edt, &b->code, &mark);
+    b->incHead = edt->incdec_code_head;
+    b->incTail = edt->incdec_code_tail;
+    edt->incdec_code_tail = -1;
+}
+
+int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                                   int end, int *frame, QV_VAR_ATTR *attr)
+{
+    DEFER_MARK mark;
+    take_defer_mark(edt, code, &mark);
+    int falseMark = edt->zeroCnt, trueMark = edt->oneCnt;
+    int start = code->cnt;
+    int kind = compile_logical_or(edt, code, tokens, pos, end, frame, attr);
+    if (peek_token(edt, tokens, pos, end) != '?')
+        return kind;
+    if (edt->argproc_flag)
+        return kind;
+    (*pos)++;
+    edt->has_no_effect = 0;
+    edt->has_alloca_flag = 0;
+
+    // 1. The condition.
+    if (kind == QV_EXPIS_noval) {
+        QV_compile_err(2059, edt, (intptr_t)"?", 0, 0, LOC_THIRD_OPERAND, QV_LINE_ERR);
+        emit_zero_constant(edt, code, attr, &kind);
+    }
+    if (kind != QV_EXPIS_noval && (attr->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)))
+        dereference_one_level(edt, code, attr, &kind);
+    int condition = -1;         // -1 at run time, else the constant's truth
+    int condJump = -1;          // the je on false when the condition left no exits
+    int intLike = 0;
+    int constPush = code_last_op(code) == QV_CODE_lpush ? LCODE_SIZE : ICODE_SIZE;
+    if (kind == QV_EXPIS_const && code->cnt - start == constPush &&
+        (unsigned char)code->buf[start] == code_last_op(code) &&
+        edt->zeroCnt == falseMark && edt->oneCnt == trueMark) {
+        condition = constant_truth(attr);
+        code->cnt = start;
+        flush_deferred_code(edt, code, &mark, 0);
+    } else {
+        if (is_class_operand(attr))
+            convert_object_to_bool_or_int(edt, frame, code, start, attr, &kind, 1);
+        if (kind == QV_EXPIS_addr)
+            load_lvalue(edt, attr, code);
+        flush_deferred_code_keep_compare(edt, code, &mark);
+        if (edt->zeroCnt == falseMark && edt->oneCnt == trueMark) {
+            intLike = attr->varStars > 0 || attr->varType <= QV_VAR_uint ||
+                      attr->varType == QV_VAR_address;
+            condJump = emit_conditional_jump(edt, code, attr, 0);
+        } else {
+            patch_true_exits_here(edt, code, trueMark, falseMark);
+        }
+    }
+
+    // 2. and 3. The branches, each in its own buffer.
+    int savedNewVar = edt->new_var_pos;
+    edt->new_var_pos = 0;
+    BRANCH a, b;
+    compile_branch(edt, &a, tokens, pos, end, frame, 1);
+    int c = peek_token(edt, tokens, pos, end);
+    int haveThird = 1;
+    if (c == ':' && !token_pair_at(tokens, *pos, end, ':', ':')) {
+        if (a.kind == QV_EXPIS_noval) {
+            int at = *pos;
+            report_token_error(2059, edt, tokens, &at, end, LOC_BAD_COLON, QV_LINE_ERR);
+        }
+        (*pos)++;
+    } else {
+        if (*pos < end && tokens[*pos] < QV_HEAD_BYTE_END) {
+            report_missing_before(edt, tokens, *pos, end, ':', LOC_MISSING_COLON);
+        } else {
+            int at = *pos;
+            report_token_error(2059, edt, tokens, &at, end, LOC_BAD_COLON, QV_LINE_ERR);
+        }
+        haveThird = 0;
+    }
+    if (a.kind == QV_EXPIS_noval)
+        emit_zero_constant(edt, &a.code, &a.attr, &a.kind);
+    if (haveThird) {
+        compile_branch(edt, &b, tokens, pos, end, frame, 0);
+        if (b.kind == QV_EXPIS_noval) {
+            int at = peek_token(edt, tokens, pos, end) ? *pos : end;
+            if (at < end)
+                report_token_error(2059, edt, tokens, &at, end, LOC_THIRD_OPERAND, QV_LINE_ERR);
+            else
+                QV_compile_err(2059, edt, (intptr_t)":", 0, 0, LOC_THIRD_OPERAND, QV_LINE_ERR);
+        }
+    } else {
+        memset(&b, 0, sizeof b);
+        b.incTail = -1;
+    }
+    if (b.kind == QV_EXPIS_noval)
+        emit_zero_constant(edt, &b.code, &b.attr, &b.kind);
+    edt->new_var_pos = savedNewVar;
+
+    // 4. The type of the whole.
+    BRANCH *both[2] = { &a, &b };
+    for (int i = 0; i < 2; i++)
+        if (both[i]->attr.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar))
+            dereference_one_level(edt, &both[i]->code, &both[i]->attr, &both[i]->kind);
+    check_class_operands(edt, &a, &b);
+    int lvalue = same_lvalue_type(&a, &b);
+    int isVoid = is_void_value(&a) || is_void_value(&b);
+    QV_VAR_ATTR common = a.attr;
+    if (!isVoid) {
+        QV_VAR_ATTR right = b.attr;
+        conditional_result_type(edt, code, -1, &common, &right, a.kind, b.kind, NULL);
+        // A constant 0 against a pointer is a null pointer of its type.
+        if (is_int_zero_constant(&a) && b.attr.varStars > 0)
+            common = b.attr;
+        else if (is_int_zero_constant(&b) && a.attr.varStars > 0)
+            common = a.attr;
+    }
+    common.varParapos = 0;
+    edt->incdec_code_tail = -1;
+
+    // 5. Constant condition: the chosen branch alone.
+    if (condition >= 0) {
+        BRANCH *chosen = condition ? &a : &b;
+        int resultKind = chosen->kind;
+        if (isVoid) {
+            discard_branch(edt, chosen);
+            chosen->attr = is_void_value(&a) ? a.attr : b.attr;
+            resultKind = QV_EXPIS_val;
+        } else if (!lvalue) {
+            resultKind = convert_branch(edt, chosen, &common, frame);
+        }
+        emit_code_bytes(edt, code, chosen->code.buf, chosen->code.cnt);
+        *attr = chosen->attr;
+        attr->exp_type = (unsigned char)resultKind;
+        free_branch(&a);
+        free_branch(&b);
+        return resultKind;
+    }
+
+    // 6. Two int constants under an int condition: select without branches.
+    if (condJump >= 0 && intLike && is_int_constant_branch(&a) && is_int_constant_branch(&b) &&
+        condJump == code->cnt - 5 && code_ends_with_je(code)) {
+        int k1 = a.attr.vInt, k2 = b.attr.vInt;
+        code->cnt -= ICODE_SIZE;        // the negated compare stays: 0 when the condition holds
+        emit_add_constant(edt, code, -1);
+        if ((unsigned int)k2 != (unsigned int)k1 + 1) {
+            emit_op_int(edt, code, QV_CODE_ipush, (int)((unsigned int)k1 - (unsigned int)k2));
+            emit_op(edt, code, QV_CODE_iand);
+        }
+        if (k2 != 0)
+            emit_add_constant(edt, code, k2);
+        make_plain_int(attr);
+        attr->exp_type = QV_EXPIS_val;
+        free_branch(&a);
+        free_branch(&b);
+        return QV_EXPIS_val;
+    }
+
+    // 7. and 8. Each branch ends with its result: discarded when void,
+    // else stored into the result temporary.
+    int temp = 0;
+    if (isVoid) {
+        discard_branch(edt, &a);
+        discard_branch(edt, &b);
+    } else {
+        temp = alloc_local_temp(edt, frame, temporary_size(&common, lvalue));
+        for (int i = 0; i < 2; i++) {
+            BRANCH *x = both[i];
+            if (lvalue) {
+                emit_store_int_to_var(edt, &x->code, temp);
+                continue;
+            }
+            if (x->kind == QV_EXPIS_addr)
+                load_lvalue(edt, &x->attr, &x->code);
+            convert_arith_value(edt, &x->code, &common, &x->attr, frame);
+            emit_var_address(edt, &x->code, temp);
+            emit_typed_store(edt, &x->code, &common, QV_OP_EQU);
+            emit_op(edt, &x->code, QV_CODE_pop);
+        }
+    }
+    emit_code_bytes(edt, code, a.code.buf, a.code.cnt);
+    int over = emit_open_jump(edt, code);
+    int third = code->cnt;
+    emit_code_bytes(edt, code, b.code.buf, b.code.cnt);
+    if (condJump >= 0)
+        patch_jump(code, condJump, third);
+    else
+        patch_false_exits(edt, code, trueMark, falseMark, third);
+    patch_jump(code, over, code->cnt);
+    free_branch(&a);
+    free_branch(&b);
+
+    if (isVoid) {
+        *attr = is_void_value(&a) ? a.attr : b.attr;
+        attr->varParapos = 0;
+        attr->exp_type = QV_EXPIS_val;
+        return QV_EXPIS_val;
+    }
+
+    // The joined code runs at the enclosing flush; the temporary is read here.
+    if (code->cnt > start) {
+        append_deferred_code(edt, &edt->askMem, code->buf + start, code->cnt - start, 0);
+        code->cnt = start;
+    }
+    emit_var_address(edt, code, temp);
+    if (lvalue) {
+        emit_op(edt, code, QV_CODE_iload);
+        *attr = a.attr;
+        attr->varParapos = 0;
+    } else {
+        *attr = common;
+    }
+    attr->exp_type = QV_EXPIS_addr;
+    kind = QV_EXPIS_addr;
+    if (attr->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar))
+        dereference_one_level(edt, code, attr, &kind);
+    if (edt->has_alloca_flag)
+        edt->the_alloca_vpos = start;
+    return kind;
+}

@@ -1,3 +1,0 @@
-/* Stand-in so that a tree with only part of the compiler links. */
-#include "compiler/front.h"
-int add_true_exit(QVPP *edt, QV_BUFFER *code, int dispPos) { return 0; }

@@ -1,3 +1,0 @@
-/* Stand-in so that a tree with only part of the compiler links. */
-#include "compiler/front.h"
-void emit_store_int_to_var(QVPP *edt, QV_BUFFER *code, int varPos) { }

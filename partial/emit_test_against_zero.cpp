@@ -1,3 +1,0 @@
-/* Stand-in so that a tree with only part of the compiler links. */
-#include "compiler/front.h"
-int emit_test_against_zero(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, int negate) { return 0; }

@@ -1,3 +1,0 @@
-/* Stand-in so that a tree with only part of the compiler links. */
-#include "compiler/front.h"
-void flush_deferred_code(QVPP *edt, QV_BUFFER *code, const DEFER_MARK *mark, int keepAlloca) { }

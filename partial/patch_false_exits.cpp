@@ -1,3 +1,0 @@
-/* Stand-in so that a tree with only part of the compiler links. */
-#include "compiler/front.h"
-void patch_false_exits(QVPP *edt, QV_BUFFER *code, int trueMark, int falseMark, int target) { }
