@@ -147,7 +147,8 @@ static int reserve_segment_row(QVPP *edt)
 {
     if (edt->DataNum % SEGMENT_STEP != 0)
         return 1;
-    void *grown = realloc(edt->pDataPos, (size_t)(edt->DataNum + SEGMENT_STEP) * sizeof(BINPOS));
+    long long bytes = ((long long)edt->DataNum + SEGMENT_STEP) * (long long)sizeof(BINPOS);
+    void *grown = bytes <= 0x7FFFFFFFLL ? realloc(edt->pDataPos, (size_t)bytes) : NULL;
     if (!grown) {
         QV_compile_err(1111, edt, LOC_SEGMENT_LIST, 0, 0, 0, QV_LINE_ERR);
         return 0;

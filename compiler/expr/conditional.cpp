@@ -139,6 +139,13 @@ static void compile_branch(QVPP *edt, BRANCH *b, unsigned char *tokens, int *pos
                                                &next, 0)
                     : compile_assign_expression(edt, &b->code, tokens, pos, end, frame, &b->attr,
                                                 &next, 0);
+    // A postfix increment runs at the end of its branch: the value is read
+    // before it (the branch is then a value, no longer an lvalue).
+    if (b->kind == QV_EXPIS_addr && edt->after_plusMem.cnt > mark.afterCnt) {
+        load_lvalue(edt, &b->attr, &b->code);
+        b->kind = QV_EXPIS_val;
+        edt->incdec_code_tail = -1;
+    }
     flush_deferred_code_keep_compare(edt, &b->code, &mark);
     b->incHead = edt->incdec_code_head;
     b->incTail = edt->incdec_code_tail;

@@ -164,8 +164,9 @@ int append_deferred_code(QVPP *edt, QV_BUFFER *buffer, const void *bytes, int n,
  * Jump lists and conditional jumps
  */
 /* Appends a je (with a zero test first when the code does not end with a
- * compare; the compare negated unless onTrue) and returns the position of
- * its displacement field; C4551 for a function designator, C2451 for a
+ * compare, and an int test behind an ordered float compare; the compare
+ * negated unless onTrue) and returns the position of its displacement
+ * field, -1 after C1111; C4551 for a function designator, C2451 for a
  * condition without zero test. The caller enters the position in a list
  * (add_false_exit / add_true_exit) or patches it itself. */
 int emit_conditional_jump(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, int onTrue);
@@ -174,10 +175,12 @@ int emit_conditional_jump(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, int onT
 int emit_open_jump(QVPP *edt, QV_BUFFER *code);
 /* Sets the displacement at dispPos so that the jump reaches target. */
 void patch_jump(QV_BUFFER *code, int dispPos, int target);
-/* Negates the trailing compare; 0 when the code does not end with one. */
+/* Negates the trailing compare in place; 0 when the code does not end with
+ * one that negates in place (an ordered float or double compare is not the
+ * opposite relation once a NaN is involved: append a negated zero test). */
 int negate_last_compare(QV_BUFFER *code);
 /* Negates the compare in front of a trailing je, else a trailing compare;
- * 0 when there is none. */
+ * 0 when there is none that negates in place. */
 int negate_compare_before_je(QV_BUFFER *code);
 /* Make room for at least needed entries of the false (true) exit list
  * (capacity needed + 8); 0 after C1111. */
