@@ -10,7 +10,7 @@
 #include <string.h>
 #include "compiler/front.h"
 
-#define LOC_CODE_GROWTH         3102
+#define LOC_CODE_GROWTH         27001
 
 /* Indexed by compare opcode - QV_CODE_FIRST_COMPARE: le/gt, ge/lt, eq/ne
  * swapped inside each group, the two struct compares swapped. Keep in the

@@ -262,7 +262,9 @@ void materialize_condition(QVPP *edt, QV_BUFFER *code, int falseMark, int trueMa
     attr->constStr = 0;
     attr->exp_type = QV_EXPIS_val;
     attr->varBaseSize = 4;
-    if (frame && reserve_code(edt, code, EMIT_MARGIN_CONDITION)) {
+    // Without a temporary counter the temporary comes from gautoLen: an
+    // exit left unpatched would jump into its own operand.
+    if (reserve_code(edt, code, EMIT_MARGIN_CONDITION)) {
         patch_true_exits_here(edt, code, trueMark, falseMark);
         emit_op_int(edt, code, QV_CODE_ipush, 1);
         int temp = alloc_local_temp(edt, frame, 4);
