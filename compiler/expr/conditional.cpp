@@ -162,18 +162,15 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
     int kind = compile_logical_or(edt, code, tokens, pos, end, frame, attr);
     if (peek_token(edt, tokens, pos, end) != '?')
         return kind;
-    if (edt->argproc_flag)
+    // Without a condition the `?` is left to the caller's diagnostic.
+    if (edt->argproc_flag || kind == QV_EXPIS_noval)
         return kind;
     (*pos)++;
     edt->has_no_effect = 0;
     edt->has_alloca_flag = 0;
 
     // 1. The condition.
-    if (kind == QV_EXPIS_noval) {
-        QV_compile_err(2059, edt, (intptr_t)"?", 0, 0, LOC_THIRD_OPERAND, QV_LINE_ERR);
-        emit_zero_constant(edt, code, attr, &kind);
-    }
-    if (kind != QV_EXPIS_noval && (attr->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)))
+    if (attr->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar))
         dereference_one_level(edt, code, attr, &kind);
     int condition = -1;         // -1 at run time, else the constant's truth
     int condJump = -1;          // the je on false when the condition left no exits
@@ -214,7 +211,9 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
         }
         (*pos)++;
     } else {
-        if (*pos < end && tokens[*pos] < QV_HEAD_BYTE_END) {
+        if (*pos >= end) {
+            QV_compile_err(2143, edt, (intptr_t)"", ':', LOC_MISSING_COLON, 0, QV_LINE_ERR);
+        } else if (tokens[*pos] < QV_HEAD_BYTE_END) {
             report_missing_before(edt, tokens, *pos, end, ':', LOC_MISSING_COLON);
         } else {
             int at = *pos;

@@ -199,3 +199,31 @@ TEST(UnaryOperators, NoEffectInAnExpressionStatement)
 }
 
 }  // namespace
+
+namespace {
+
+// Malformed operands give one diagnostic each and leave well-formed code.
+TEST(LevelDiagnostics, MissingOperandsAndColon)
+{
+    const struct { const char *text; int errors; } cases[] = {
+        { "a?b", 1 }, { "a?:b", 1 }, { "a?b;c", 1 }, { "a&&", 1 }, { "a||", 1 }, { "-", 1 },
+        { "!", 1 }, { "a?b:", 1 },
+    };
+    for (const auto &k : cases) {
+        VmRun r;
+        std::vector<unsigned char> tokens(k.text, k.text + strlen(k.text));
+        int end = (int)tokens.size();
+        tokens.resize(tokens.size() + QV_PRECODE_TAIL, 0);
+        int pos = 0, frame = 0;
+        QV_VAR_ATTR a;
+        memset(&a, 0, sizeof a);
+        unsigned char next = 0;
+        int before = r.edt->lineErr;
+        compile_comma_expression(r.edt, &r.code, tokens.data(), &pos, end, &frame, &a, &next, 0);
+        EXPECT_EQ(before + k.errors, r.edt->lineErr) << k.text;
+        EXPECT_EQ(0, r.edt->zeroCnt + r.edt->oneCnt) << k.text;
+        EXPECT_GE(count_instructions(&r.code, QV_CODE_substk), 1) << k.text << " " << r.listing();
+    }
+}
+
+}  // namespace
