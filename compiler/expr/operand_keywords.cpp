@@ -216,7 +216,10 @@ static int compile_sizeof(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
     } else {
         (void)q;
         int ip = p;
-        QV_compile_get_const_var(edt, tokens, &ip, end, &a, 1);
+        if (QV_compile_get_const_var(edt, tokens, &ip, end, &a, 1) == QV_EXPIS_noval) {
+            report_syntax_token(edt, tokens, ip, end, 3);
+            value = 0;
+        }
         prepare_size_operand(edt, &a);
         p = ip;
     }

@@ -184,7 +184,7 @@ static void add_offset(QVPP *edt, QV_BUFFER *code, int mark, int offset)
 /* The class a qualifier names, seen from the object's class; 0 when none. */
 static int qualifier_class(QVPP *edt, int objectClass, int nameId)
 {
-    if (nameId <= 0 || nameId >= QV_KEYW_hasName_noDef)
+    if (nameId <= 0 || nameId >= QV_KEYW_hasName_noDef || !record_valid(edt, objectClass))
         return 0;
     if (QV_GET_PARA_NAME(edt, objectClass) == nameId)
         return objectClass;
@@ -241,7 +241,7 @@ static int read_member_name(QVPP *edt, unsigned char *tokens, int *pos, int end,
             } else {
                 p += 5;
             }
-        } else if (c == QV_HEAD_BYTE_parapos) {
+        } else if (c == QV_HEAD_BYTE_parapos && record_valid(edt, precode_i32(tokens + p + 1))) {
             nameId = QV_GET_PARA_NAME(edt, precode_i32(tokens + p + 1));
             p += 5;
         } else {
@@ -376,10 +376,13 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
     int q = peek_token(tokens, p, end, &c);
     if ((mstate & QV_VSTATE_function) && (c == '(' || c == '<') &&
         (QV_get_Func_Last_pos(edt, member) != 0 || c == '<')) {
+        int errs = edt->lineErr;
         int chosen = resolve_overload(edt, tokens, (void *)(intptr_t)q, end, member, c,
                                       c == '(' ? OVL_MODE_CALL : OVL_MODE_ADDRESS, NULL, attr, NULL,
                                       NULL, 0);
         if (!chosen) {
+            if (edt->lineErr == errs && !edt->nowr_warn)
+                report_unsupported(edt, "overloaded function", 44);
             memset(attr, 0, sizeof *attr);
             *stop = 1;
             return QV_EXPIS_noval;

@@ -90,10 +90,22 @@ static int compile_variable_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
             return k;
         }
     }
-    if (GET_PARA_VALUE(edt, rec) == QV_VAR_NOT_DEFINED && !QV_is_value_class((unsigned int)varpos))
+    if (GET_PARA_VALUE(edt, rec) == QV_VAR_NOT_DEFINED && !QV_is_value_class((unsigned int)varpos)) {
         emit_op_int(edt, code, QV_CODE_globalpush, QV_compile_get_defpos(edt, rec));
-    else
-        emit_var_address(edt, code, varpos);
+        return QV_EXPIS_addr;
+    }
+    int own = edt->func_class_Parapos;
+    if (QV_is_value_class((unsigned int)varpos) && own) {
+        // A member of a virtual base of the member function's class.
+        int cls = QV_Get_STRUCT_parent(edt, rec);
+        int index = cls && cls != own ? find_virtual_base_index(edt, own, cls) : 0;
+        if (index) {
+            emit_virtual_base_adjust(edt, own, code, index, cls, NULL);
+            emit_add_constant(edt, code, GET_PARA_VALUE(edt, rec));
+            return QV_EXPIS_addr;
+        }
+    }
+    emit_var_address(edt, code, varpos);
     return QV_EXPIS_addr;
 }
 
@@ -109,14 +121,20 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
     if (kind == QV_VAR_template || kind == QV_VAR_using || QV_get_Func_Last_pos(edt, rec) != 0 ||
         c == '<') {
         int nowr = edt->nowr_warn;
+        int errs = edt->lineErr;
         if (c == '<' && edt->class_init_flag == 1)
             edt->nowr_warn = 1;
         int chosen = resolve_overload(edt, tokens, (void *)(intptr_t)q, end, rec, c,
                                       c == '(' ? OVL_MODE_CALL : OVL_MODE_ADDRESS, NULL, NULL, NULL,
                                       NULL, 0);
         edt->nowr_warn = nowr;
-        if (!record_valid(edt, chosen))
+        if (!record_valid(edt, chosen)) {
+            // Nothing chosen is an error, reported here when the resolution
+            // did not report it.
+            if (edt->lineErr == errs && !edt->nowr_warn)
+                report_unsupported(edt, "overloaded function", 43);
             return unusable_name(attr);
+        }
         rec = chosen;
         varpos = GET_PARA_VALUE(edt, rec);
     }
@@ -221,7 +239,8 @@ static int compile_class_member_name(QVPP *edt, QV_BUFFER *code, unsigned char *
             p = op - 5;
         }
         if (c == QV_HEAD_BYTE_parapos)
-            nameId = QV_GET_PARA_NAME(edt, precode_i32(tokens + p + 1));
+            nameId = record_valid(edt, precode_i32(tokens + p + 1))
+                         ? QV_GET_PARA_NAME(edt, precode_i32(tokens + p + 1)) : QV_KEYW_noName;
         if (nameId == QV_KEYW_noName || nameId == 0) {
             report_syntax_token(edt, tokens, p, end, 1759);
             *pos = p;
@@ -389,10 +408,10 @@ int compile_name_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
         }
         if (id == QV_KEYWORD_operator) {
             unsigned char nc;
-            int q = next_token(edt, tokens, p + 5, end, &nc);
+            int q = peek_token(tokens, p + 5, end, &nc);
             int nid = token_name_id(edt, tokens, q, end);
             if (nid == QV_KEYWORD_new || nid == QV_KEYWORD_delete) {
-                q += 5;
+                q = next_token(edt, tokens, p + 5, end, &nc) + 5;
                 *pos = q;
                 return nid == QV_KEYWORD_new
                            ? compile_new_expression(edt, code, tokens, pos, end, frame, attr, st->searchKind)

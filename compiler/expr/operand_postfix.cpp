@@ -98,6 +98,15 @@ static int compile_subscript(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, 
 {
     unsigned char c;
     int p = next_token(edt, tokens, *pos, end, &c);
+    if (attr->varType == QV_VAR_none) {
+        // An operand whose error is reported: its subscripts are passed over.
+        while (c == '[') {
+            p = skip_balanced_group(tokens, p, end);
+            p = next_token(edt, tokens, p, end, &c);
+        }
+        *pos = p;
+        return kind;
+    }
     while (c == '[') {
         p++;
         if (attr->varStars > 0 && kind == QV_EXPIS_addr) {
@@ -107,11 +116,15 @@ static int compile_subscript(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, 
         QV_VAR_ATTR ix;
         memset(&ix, 0, sizeof ix);
         unsigned char next = 0;
+        // The index is no operand of a pending `&`: its names are values.
         int hn = edt->has_no_effect;
+        int ep = edt->elementptr_flag;
         edt->has_no_effect = 0;
+        edt->elementptr_flag = 0;
         int ixStart = code->cnt;
         int ik = compile_assign_expression(edt, code, tokens, &p, end, frame, &ix, &next, 0);
-        edt->has_no_effect = hn;
+        edt->has_no_effect = (unsigned char)hn;
+        edt->elementptr_flag = (unsigned char)ep;
         int stepped = step_operand(edt, attr);
         if (!stepped && attr->varStars == 0 && attr->varBaseType >= QV_VAR_struct &&
             attr->varBaseType <= QV_VAR_class && !(attr->varState & QV_VSTATE_function)) {
@@ -313,9 +326,15 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
     }
     int cbCount = -1, cbIndex = 0, cbConvention = 0;
     unsigned char next = 0;
+    int ep = edt->elementptr_flag;
+    edt->elementptr_flag = 0;
+    int open = p;
     int argSize = compile_call_arguments(edt, tokens, &p, end, frame, code, funcRecord, &next,
                                          is_native_function(edt, funcRecord), &cbCount, &cbIndex,
                                          &cbConvention, NULL, 0);
+    edt->elementptr_flag = (unsigned char)ep;
+    if (p <= open)
+        p = skip_argument_list(edt, tokens, open, end);
     int structSize = 0;
     if (attr->varType >= QV_VAR_struct && attr->varType <= QV_VAR_class && attr->varStars == 0 &&
         !(attr->varState & QV_VSTATE_elementptr)) {
@@ -491,8 +510,9 @@ int compile_postfix_operators(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         unsigned char c;
         if (attr->varType == QV_VAR_typedef) {
             int done = 1;
+            int before = p;
             kind = compile_class_construction(edt, code, tokens, &p, end, frame, attr, kind, &done);
-            if (done)
+            if (done || p <= before)
                 break;
             continue;
         }
@@ -502,6 +522,7 @@ int compile_postfix_operators(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         int q = peek_token(tokens, p, end, &c);
         if (q >= end)
             break;
+        int before = p;
         if (c == '[') {
             kind = compile_subscript(edt, code, tokens, &p, end, frame, attr, st, kind);
         } else if (c == '(') {
@@ -522,6 +543,8 @@ int compile_postfix_operators(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         } else {
             break;
         }
+        if (p <= before)
+            break;
     }
     *pos = p;
     return kind;

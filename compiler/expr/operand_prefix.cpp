@@ -129,11 +129,15 @@ int apply_increment_step(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *at
                          int mark, int postfix, int dec, int next)
 {
     int opChar = dec ? '-' : '+';
+    if (attr->varType == QV_VAR_none)
+        return kind;
     if (!edt->forceflag && is_overloadable_operand(attr))
         return increment_through_operator(edt, code, frame, attr, kind, mark, postfix, dec);
     if (kind != QV_EXPIS_addr) {
-        if (kind == QV_EXPIS_noval)
-            report_syntax_char(edt, next, 123);
+        if (kind == QV_EXPIS_noval) {
+            if (next != 0 || edt->lineErr == 0)
+                report_syntax_char(edt, next, 123);
+        }
         else
             QV_compile_err(2105, edt, opChar, opChar, 0, 0, QV_LINE_ERR);
         return kind;
@@ -293,6 +297,15 @@ int compile_address_of(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *p
     if (edt->elementptr_flag > 0)
         edt->elementptr_flag--;
     *pos = p;
+    if (attr->varType == QV_VAR_none)
+        return kind;
+    if (kind == QV_EXPIS_noval && code->cnt == mark) {
+        // Nothing to take the address of; at the end of an input that
+        // already failed the report would only repeat it.
+        if (p < end || edt->lineErr == 0)
+            QV_compile_err(2102, edt, 0, 2, 0, 0, QV_LINE_ERR);
+        return kind;
+    }
     if (is_overloadable_operand(attr)) {
         int name = QV_operator_name(edt, QV_OPERATOR_addr);
         int k = kind;
@@ -355,6 +368,13 @@ int compile_indirection(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
     int mark = code->cnt;
     int kind = compile_operand(edt, code, tokens, &p, end, frame, attr);
     *pos = p;
+    if (attr->varType == QV_VAR_none)
+        return kind;
+    if (kind == QV_EXPIS_noval && code->cnt == mark) {
+        if (p < end || edt->lineErr == 0)
+            report_syntax_token(edt, tokens, p, end, 30);
+        return QV_EXPIS_noval;
+    }
     unsigned int refs = QV_VSTATE_refvar | QV_VSTATE_2refvar;
     if ((attr->varState & refs) && !(attr->varState & QV_VSTATE_function) && attr->varStars > 0) {
         attr->varStars--;
