@@ -64,7 +64,7 @@ static int compile_file_size(QVPP *edt, unsigned char *tokens, int *pos, int end
 {
     int q = *pos;
     int size = get_named_file_size(edt, tokens, &q, end, 0);
-    *pos = q;
+    *pos = q > *pos ? q : *pos + 1;
     if (size <= 0) {
         const char *name = edt->auto_file ? edt->auto_file : "";
         if (size == -1)
@@ -173,6 +173,8 @@ static int compile_sizeof(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
                 unsigned char nx = 0;
                 int stars = a.varStars;
                 int ap = parse_ptr_operators(edt, tokens, ip, end, &a, &nx, PTROPS_NO_LIST, 0);
+                if (ap < ip)
+                    ap = ip;
                 int cq2 = peek_token(tokens, ap, end, &c);
                 if (c == ')') {
                     if (a.varStars > stars) {
@@ -597,6 +599,8 @@ int compile_type_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
             unsigned char next = 0;
             (void)next_token(edt, tokens, p, end, &c);
             p = parse_ptr_operators(edt, tokens, q, end, attr, &next, PTROPS_NO_LIST, 0);
+            if (p <= q)
+                p = q + 1;
             st->typeHasOperators = 1;
             continue;
         } else {

@@ -162,6 +162,8 @@ int apply_increment_step(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *at
     QV_BUFFER *target = postfix ? &edt->after_plusMem : &edt->pre_plusMem;
 
     if (attr->varState & QV_VSTATE_bit) {
+        // The value read stays: a discarded result pops it.
+        edt->incdec_code_tail = -1;
         if (!inPlace) {
             compile_bitfield_incdec(edt, code, addrStart, frame, attr, kind, postfix, dec, target,
                                     postfix);
