@@ -2,7 +2,7 @@
  * compiler: the dispatch on an operand's first token, literals, predefined
  * names and parentheses; then the postfix loop.
  *
- * How the pieces call each other: compile_operand compiles the prefix part
+ * How the files call each other: compile_operand compiles the prefix part
  * (here; prefix operators in operand_prefix.cpp, names and keyword operands
  * in operand_names.cpp and operand_keywords.cpp), then runs the postfix
  * loop (operand_postfix.cpp, member access in operand_member.cpp) on the
