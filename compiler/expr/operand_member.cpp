@@ -1,0 +1,482 @@
+/* operand_member.cpp - member access with `.` and `->`: the member name
+ * (qualified, destructor and operator names), its lookup in the class, the
+ * access test, and the code by member kind; and the named constants that
+ * names and members share.
+ *
+ * The object's address is on the stack when a member is selected (a `->`
+ * operand is loaded first). A data member adds its offset to that address;
+ * a member function takes it into the object register (popecx) and pushes
+ * itself for the call step; an enumerator, a constant or a static member
+ * does not need the object at all. Its code is then cut, unless it has
+ * effects (a call): such code is hoisted to alloca_Mem with its value
+ * dropped, as the left operand of a comma is, so that it still runs once.
+ */
+#include <string.h>
+#include "compiler/expr/operand.h"
+#include "compiler/expr/operand_internal.h"
+#include "compiler/expr/emit.h"
+#include "compiler/expr/levels.h"
+#include "compiler/expr/convert.h"
+#include "compiler/expr/lookup.h"
+#include "compiler/expr/pending.h"
+#include "compiler/decl/declarator.h"
+#include "compiler/decl/lifetime.h"
+#include "compiler/class/class.h"
+#include "compiler/driver/diagnostics.h"
+#include "compiler/driver/preprocessor.h"
+
+/* Access bits of a member and the spelling index of C2248 (rows 40-42 of
+ * the keyword table: private, protected, public). */
+#define ACCESS_PRIVATE_INDEX    0
+#define ACCESS_PROTECTED_INDEX  1
+
+static int record_valid(QVPP *edt, int rec)
+{
+    return rec > 0 && rec + VAR_BLANK_HEAD <= edt->qv_stable_cnt;
+}
+
+/* ------------------------------------------------------------------------
+ * Named constants
+ */
+int push_named_constant(QVPP *edt, QV_BUFFER *code, int record, QV_VAR_ATTR *attr)
+{
+    long long v = 0;
+    if (!record_valid(edt, record) || !read_constant_value(edt, record, &v))
+        return QV_EXPIS_noval;
+    const VAR_HEAD *h = QV_var_head(edt, record);
+    int kind = h->baseType;
+    int stars = h->stars;
+    if (stars == 0 && kind > QV_VAR_float)
+        return QV_EXPIS_noval;
+    memset(attr, 0, sizeof *attr);
+    attr->varParapos = record;
+    attr->varStructpos = h->structPos;
+    attr->varBaseType = (unsigned char)kind;
+    attr->varType = (unsigned char)(stars > 0 ? QV_VAR_address : kind);
+    attr->varStars = (unsigned char)stars;
+    attr->exp_type = QV_EXPIS_const;
+    if (stars == 0 && (kind == QV_VAR_int64 || kind == QV_VAR_uint64 || kind == QV_VAR_double)) {
+        attr->vInt64 = v;
+        attr->varBaseSize = 8;
+        emit_lpush(edt, code, v);
+        return QV_EXPIS_const;
+    }
+    int value;
+    if (stars > 0) {
+        // A constant pointer value: its low 32 bits (pointers are 4 bytes).
+        value = (int)v;
+        attr->varBaseSize = h->size;
+    } else {
+        switch (kind) {
+        case QV_VAR_char: value = (signed char)v; attr->varBaseSize = 1; break;
+        case QV_VAR_uchar: value = (unsigned char)v; attr->varBaseSize = 1; break;
+        case QV_VAR_short: value = (short)v; attr->varBaseSize = 2; break;
+        case QV_VAR_ushort: value = (unsigned short)v; attr->varBaseSize = 2; break;
+        case QV_VAR_float: {
+            double d;
+            memcpy(&d, &v, 8);
+            attr->vFloat = (float)d;
+            value = attr->vInt;
+            attr->varBaseSize = 4;
+            break;
+        }
+        default: value = (int)v; attr->varBaseSize = 4; break;
+        }
+    }
+    attr->vInt = value;
+    attr->vIntHigh = 0;
+    emit_op_int(edt, code, QV_CODE_ipush, value);
+    return QV_EXPIS_const;
+}
+
+/* 1 when push_named_constant can push the record's value. */
+int named_constant_available(QVPP *edt, int record)
+{
+    long long v = 0;
+    if (!record_valid(edt, record) || !read_constant_value(edt, record, &v))
+        return 0;
+    const VAR_HEAD *h = QV_var_head(edt, record);
+    return h->stars > 0 || h->baseType <= QV_VAR_float;
+}
+
+/* ------------------------------------------------------------------------
+ * Access
+ */
+int check_member_access(QVPP *edt, int member, int objectClass, int loc)
+{
+    if (!record_valid(edt, member))
+        return 1;
+    unsigned int state = GET_PARA_STATE(edt, member);
+    int isPrivate = (state & QV_VSTATE_private) != 0;
+    int isProtected = (state & QV_VSTATE_protected) != 0;
+    if (!isPrivate && !isProtected)
+        return 1;
+    int memberClass = QV_Get_STRUCT_parent(edt, member);
+    int own = edt->func_class_Parapos;
+    if (own && (own == memberClass || is_inside_class_of(edt, own, member)))
+        return 1;
+    if (own && is_friend_via_enclosing(edt, own, objectClass ? objectClass : memberClass))
+        return 1;
+    if (objectClass && is_friend_via_bases(edt, objectClass))
+        return 1;
+    if (is_friend_of_class(edt, 0, objectClass ? objectClass : memberClass))
+        return 1;
+    // A protected member is reachable from the member functions of the
+    // classes derived from its class.
+    if (isProtected && !isPrivate && own && memberClass && has_base_path(edt, own, memberClass, NULL))
+        return 1;
+    if (edt->compiling_funcParapos) {
+        if (edt->lamb_flag == 1)
+            return 1;
+        if (own && memberClass && is_friend_via_enclosing(edt, own, memberClass))
+            return 1;
+    }
+    int access = isPrivate ? ACCESS_PRIVATE_INDEX : ACCESS_PROTECTED_INDEX;
+    QV_compile_err(2248, edt, QV_PARA_NAME(edt, member), (access << 16) | (loc & 0xFFFF),
+                   memberClass, 0, QV_LINE_ERR);
+    return 0;
+}
+
+/* ------------------------------------------------------------------------
+ * Member access
+ */
+/* Object code whose value is not needed: when it has effects it goes to
+ * alloca_Mem followed by a pop, else it is dropped. */
+static void hoist_discarded_code(QVPP *edt, const unsigned char *bytes, int n)
+{
+    if (n <= 0)
+        return;
+    QV_BUFFER probe;
+    probe.buf = (char *)bytes;
+    probe.cnt = n;
+    probe.len = n;
+    if (code_is_pure(&probe, 0))
+        return;
+    unsigned char pop = QV_CODE_pop;
+    if (append_deferred_code(edt, &edt->alloca_Mem, bytes, n, 0))
+        append_deferred_code(edt, &edt->alloca_Mem, &pop, 1, 0);
+}
+
+/* The object is not needed: its code is cut (and hoisted when it has
+ * effects). */
+static void discard_object_code(QVPP *edt, QV_BUFFER *code, int mark)
+{
+    if (mark >= code->cnt)
+        return;
+    hoist_discarded_code(edt, (const unsigned char *)code->buf + mark, code->cnt - mark);
+    code->cnt = mark;
+}
+
+/* Adds a constant to the address on top: folded into a trailing ipush. */
+static void add_offset(QVPP *edt, QV_BUFFER *code, int mark, int offset)
+{
+    if (offset == 0)
+        return;
+    int v = 0;
+    if (last_instruction_is(code, mark, QV_CODE_ipush, &v)) {
+        QV_vm_set_int((unsigned char *)code->buf + code->cnt - ICODE_SIZE + 1,
+                      (int)((unsigned int)v + (unsigned int)offset));
+        return;
+    }
+    emit_add_constant(edt, code, offset);
+}
+
+/* The class a qualifier names, seen from the object's class; 0 when none. */
+static int qualifier_class(QVPP *edt, int objectClass, int nameId)
+{
+    if (nameId <= 0 || nameId >= QV_KEYW_hasName_noDef || !record_valid(edt, objectClass))
+        return 0;
+    if (QV_GET_PARA_NAME(edt, objectClass) == nameId)
+        return objectClass;
+    int holder = objectClass;
+    int rec = find_class_member(edt, &holder, nameId, 1, 1);
+    if (!rec) {
+        int v = nameId;
+        rec = QV_compile_get_variablename(edt, &v, QV_SEARCH_ALL);
+        if (v >= QV_KEYW_hasName_noDef)
+            rec = 0;
+    }
+    if (!record_valid(edt, rec) || QV_VAR_FIELD(edt, rec, VAR_TYPEpos, unsigned char) != QV_VAR_typedef)
+        return 0;
+    int base = QV_VAR_FIELD(edt, rec, VAR_BASETYPEpos, unsigned char);
+    if (base < QV_VAR_struct || base > QV_VAR_class)
+        return 0;
+    int cls = QV_VAR_FIELD(edt, rec, VAR_STRUCTpos, int);
+    if (cls != rec && record_valid(edt, cls))
+        cls = QV_VAR_FIELD(edt, cls, VAR_STRUCTpos, int) > 0 ? QV_VAR_FIELD(edt, cls, VAR_STRUCTpos, int) : cls;
+    return record_valid(edt, cls) ? cls : 0;
+}
+
+/* Reads the member name at *pos. Returns its name id (QV_KEYW_DESTRUCTOR
+ * for ~T), or 0 after C2059; *qualifier receives the last class qualifier. */
+static int read_member_name(QVPP *edt, unsigned char *tokens, int *pos, int end, int objectClass,
+                            int *qualifier)
+{
+    unsigned char c;
+    int p = next_token(edt, tokens, *pos, end, &c);
+    int nameId = 0;
+    *qualifier = 0;
+    for (;;) {
+        int destructor = 0;
+        if (c == '~') {
+            destructor = 1;
+            p = next_token(edt, tokens, p + 1, end, &c);
+        }
+        if (c == QV_HEAD_BYTE_VARIABLE) {
+            nameId = token_name_id(edt, tokens, p, end);
+            if (nameId == QV_KEYWORD_template) {
+                p = next_token(edt, tokens, p + 5, end, &c);
+                continue;
+            }
+            if (nameId == QV_KEYWORD_operator) {
+                unsigned char next = 0;
+                int q = p + 5;
+                nameId = parse_operator_name(edt, tokens, &q, end, 0, &next, OPNAME_TOKEN_ONLY);
+                p = q;
+                if (nameId == 0) {
+                    report_syntax_token(edt, tokens, p, end, 291);
+                    *pos = p;
+                    return 0;
+                }
+            } else {
+                p += 5;
+            }
+        } else if (c == QV_HEAD_BYTE_parapos && record_valid(edt, precode_i32(tokens + p + 1))) {
+            nameId = QV_GET_PARA_NAME(edt, precode_i32(tokens + p + 1));
+            p += 5;
+        } else {
+            report_syntax_token(edt, tokens, p, end, 291);
+            int n = op_token_size(tokens, p, end);
+            *pos = p + (n > 0 ? n : 0);
+            return 0;
+        }
+        if (destructor) {
+            *pos = p;
+            return QV_KEYW_DESTRUCTOR;
+        }
+        int q = peek_token(tokens, p, end, &c);
+        if (!chars_at(tokens, q, end, ':', ':'))
+            break;
+        // x.A::m: A must be the object's class or one of its bases.
+        int cls = qualifier_class(edt, objectClass, nameId);
+        if (!cls || (cls != objectClass && !has_base_path(edt, objectClass, cls, NULL)))
+            QV_compile_err(2039, edt, nameId, objectClass, 1717, 0, QV_LINE_ERR);
+        else
+            *qualifier = cls;
+        p = next_token(edt, tokens, q + 2, end, &c);
+        if (c != QV_HEAD_BYTE_VARIABLE && c != QV_HEAD_BYTE_parapos && c != '~')
+            break;
+    }
+    *pos = p;
+    return nameId;
+}
+
+/* An operand that cannot be used further (its error is reported): later
+ * postfix steps pass over it silently. */
+static int unusable_operand(QV_VAR_ATTR *attr)
+{
+    memset(attr, 0, sizeof *attr);
+    attr->varType = attr->varBaseType = QV_VAR_none;
+    return QV_EXPIS_val;
+}
+
+int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                          int *frame, QV_VAR_ATTR *attr, OPERAND_STATE *st, int kind, int arrow,
+                          int *stop)
+{
+    int p = *pos;
+    *stop = 0;
+    if (!arrow && chars_at(tokens, p, end, '.', '.')) {
+        // `...`: a pack expansion ends the operand before it.
+        *stop = 1;
+        return kind;
+    }
+    p += arrow ? 2 : 1;
+    if (attr->varType == QV_VAR_none) {
+        int qualifier;
+        read_member_name(edt, tokens, &p, end, 0, &qualifier);
+        *pos = p;
+        return kind;
+    }
+    int classObject = attr->varType >= QV_VAR_struct && attr->varType <= QV_VAR_class && attr->varStars == 0;
+    if (classObject && (attr->varState & QV_VSTATE_has_despos)) {
+        // A temporary returned by a call: its destructor runs at the end of
+        // the full expression.
+        add_destructor_call(edt, attr_class_record(edt, attr), &edt->localDestructormem,
+                            attr->destroyVpos, 0, DESTRUCT_AT_POSITION, 0);
+        attr->varState &= ~QV_VSTATE_has_despos;
+    }
+    if (arrow) {
+        while (attr->varStars == 0 && attr->varBaseType >= QV_VAR_struct &&
+               attr->varBaseType <= QV_VAR_class && !(attr->varState & QV_VSTATE_function)) {
+            int name = QV_operator_name(edt, QV_OPERATOR_attr);
+            int k = kind;
+            if (!name || !resolve_overloaded_operator(edt, frame, code, name, st->mark, code->cnt,
+                                                      attr, &k, NULL, 0, 0, NULL, 0)) {
+                QV_compile_err(2819, edt, attr_class_record(edt, attr), 0, 0, 0, QV_LINE_ERR);
+                break;
+            }
+            kind = k;
+        }
+        if (kind == QV_EXPIS_addr)
+            load_lvalue(edt, attr, code);
+        kind = QV_EXPIS_val;
+    } else {
+        mark_record_valued(edt, attr->varParapos);
+    }
+    if (attr->varType == QV_VAR_array && attr->varStars == 0) {
+        step_into_array(edt, attr);
+        attr->varStars++;
+        attr->varType = QV_VAR_address;
+    }
+    int isClass = attr->varBaseType >= QV_VAR_struct && attr->varBaseType <= QV_VAR_class &&
+                  !(attr->varState & QV_VSTATE_function);
+    int objectClass = isClass ? attr_class_record(edt, attr) : 0;
+    int qualifier = 0;
+    int nameId = read_member_name(edt, tokens, &p, end, objectClass, &qualifier);
+    *pos = p;
+    if (nameId == 0)
+        return kind;
+    if (!isClass || attr->varStars != (arrow ? 1 : 0)) {
+        QV_compile_err(arrow ? 2227 : 2228, edt, nameId == QV_KEYW_DESTRUCTOR ? 0 : nameId, 0, 0, 0,
+                       QV_LINE_ERR);
+        if (!objectClass)
+            return unusable_operand(attr);
+    }
+    objectClass = complete_class_type(edt, objectClass);
+    int holder = qualifier ? qualifier : objectClass;
+    int member = find_class_member(edt, &holder, nameId, 1, 0);
+    unsigned char c;
+    if (nameId == QV_KEYW_DESTRUCTOR && !member) {
+        // x.~T() of a class without destructor: nothing to call.
+        int q = next_token(edt, tokens, p, end, &c);
+        if (c == '(') {
+            int q2 = next_token(edt, tokens, q + 1, end, &c);
+            if (c == ')') {
+                q = q2 + 1;
+            } else {
+                QV_compile_err(2660, edt, objectClass, 1, 0, 55, QV_LINE_ERR);
+                q = skip_balanced_group(tokens, q, end);
+            }
+        }
+        *pos = q;
+        discard_object_code(edt, code, st->mark);
+        memset(attr, 0, sizeof *attr);
+        attr->varType = attr->varBaseType = QV_VAR_void;
+        return QV_EXPIS_val;
+    }
+    if (!member) {
+        QV_compile_err(2039, edt, nameId, objectClass, 1718, 0, QV_LINE_ERR);
+        return unusable_operand(attr);
+    }
+    if (!record_valid(edt, holder))
+        holder = objectClass;
+    unsigned int mstate = GET_PARA_STATE(edt, member);
+    int mkind = QV_VAR_FIELD(edt, member, VAR_TYPEpos, unsigned char);
+    int q = peek_token(tokens, p, end, &c);
+    if ((mstate & QV_VSTATE_function) && (c == '(' || c == '<') &&
+        (QV_get_Func_Last_pos(edt, member) != 0 || c == '<')) {
+        int errs = edt->lineErr;
+        int chosen = resolve_overload(edt, tokens, (void *)(intptr_t)q, end, member, c,
+                                      c == '(' ? OVL_MODE_CALL : OVL_MODE_ADDRESS, NULL, attr, NULL,
+                                      NULL, 0);
+        if (!chosen) {
+            if (edt->lineErr == errs && !edt->nowr_warn)
+                report_unsupported(edt, "overloaded function", 44);
+            memset(attr, 0, sizeof *attr);
+            *stop = 1;
+            return QV_EXPIS_noval;
+        }
+        member = chosen;
+        mstate = GET_PARA_STATE(edt, member);
+    }
+    check_member_access(edt, member, objectClass, 1103);
+
+    int result;
+    int offset = 0;
+    if (holder != objectClass)
+        offset = get_base_offset(edt, objectClass, holder, 0, NULL);
+    if ((mkind == QV_VAR_enum || (mstate & QV_VSTATE_constvar)) && !(mstate & QV_VSTATE_function) &&
+        named_constant_available(edt, member)) {
+        discard_object_code(edt, code, st->mark);
+        *pos = p;
+        return push_named_constant(edt, code, member, attr);
+    }
+    if (!(mstate & QV_VSTATE_function)) {
+        // A const scalar with a stored initialiser is that value; the object
+        // is not needed.
+        CODE_SAVE object;
+        if (save_code_tail(edt, code, st->mark, &object)) {
+            QV_VAR_ATTR value = *attr;
+            int k = 0;
+            if (compile_named_constant_value(edt, code, &value, member, frame, st->mark, &k)) {
+                hoist_discarded_code(edt, object.bytes, object.len);
+                release_code_save(&object);
+                *attr = value;
+                *pos = p;
+                return k;
+            }
+            restore_code_tail(edt, code, &object);
+        }
+    }
+    if ((mstate & QV_VSTATE_static) && !(mstate & QV_VSTATE_function)) {
+        discard_object_code(edt, code, st->mark);
+        int value = GET_PARA_VALUE(edt, member);
+        if (value == QV_VAR_NOT_DEFINED)
+            emit_op_int(edt, code, QV_CODE_globalpush, QV_compile_get_defpos(edt, member));
+        else
+            emit_var_address(edt, code, value);
+        result = QV_EXPIS_addr;
+    } else if (mstate & QV_VSTATE_function) {
+        if ((mstate & QV_VSTATE_static) && !(mstate & QV_VSTATE_virtual)) {
+            discard_object_code(edt, code, st->mark);
+        } else if ((mstate & QV_VSTATE_virtual) && !qualifier) {
+            emit_op(edt, code, QV_CODE_popecx);
+            emit_virtual_call(edt, code, member, objectClass, objectClass);
+        } else {
+            int vbase = holder != objectClass ? check_ambiguous_base(edt, objectClass, holder,
+                                                                     qualifier != 0, member) : 0;
+            if (vbase)
+                emit_virtual_base_adjust(edt, objectClass, code, vbase, holder, frame);
+            else
+                add_offset(edt, code, st->mark, offset);
+            emit_op(edt, code, QV_CODE_popecx);
+            pass_this_argument(edt, member, code);
+        }
+        if (!((mstate & QV_VSTATE_virtual) && !qualifier))
+            emit_op_int(edt, code, QV_CODE_funcpush, QV_compile_get_defpos(edt, member));
+        SET_PARA_STATE(edt, member, QV_VSTATE_referenced);
+        result = QV_EXPIS_val;
+    } else {
+        int vbase = holder != objectClass ? check_ambiguous_base(edt, objectClass, holder,
+                                                                 qualifier != 0, member) : 0;
+        if (vbase) {
+            emit_virtual_base_adjust(edt, objectClass, code, vbase, holder, frame);
+            add_offset(edt, code, st->mark, GET_PARA_VALUE(edt, member));
+        } else {
+            add_offset(edt, code, st->mark, offset + GET_PARA_VALUE(edt, member));
+        }
+        result = QV_EXPIS_addr;
+    }
+    QV_compile_parapos_to_pattr(edt, member, attr);
+    if (attr->varBaseType >= QV_VAR_struct && attr->varBaseType <= QV_VAR_class &&
+        record_valid(edt, attr->varStructpos))
+        attr->varStructpos = complete_class_type(edt, attr->varStructpos);
+    st->thisClass = 0;
+    st->qualified = qualifier != 0;
+    // A module load stored into a pointer member.
+    q = peek_token(tokens, p, end, &c);
+    if (c == '=' && !chars_at(tokens, q, end, '=', '=')) {
+        unsigned char c2;
+        peek_token(tokens, q + 1, end, &c2);
+        if (c2 == '<' && attr->varStars > 0 &&
+            (attr->varBaseType == QV_VAR_void || attr->varBaseType == QV_VAR_func ||
+             (attr->varBaseType >= QV_VAR_struct && attr->varBaseType <= QV_VAR_class))) {
+            int lp = next_token(edt, tokens, q + 1, end, &c2);
+            compile_module_load(edt, tokens, &lp, end, code);
+            p = lp;
+        }
+    }
+    *pos = p;
+    return result;
+}
