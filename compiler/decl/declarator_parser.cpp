@@ -568,8 +568,44 @@ static int grouped_name(QVPP *edt, unsigned char *tokens, int open, int end, int
     return -1;
 }
 
+/* Lines of pre-code from a token boundary up to pos (line breaks outside
+ * operands). */
+static int newlines_between(const unsigned char *tokens, int from, int to)
+{
+    int n = 0;
+    for (int p = from; p < to;) {
+        if (tokens[p] == QV_HEAD_OA)
+            n++;
+        int size = precode_token_size(tokens + p);
+        p += size > 0 ? size : 1;
+    }
+    return n;
+}
+
+static int parse_declarator_at(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_VAR_ATTR *attr,
+                               struct SKIP_TABLE *table);
+
+/* The parse reads ahead and back again; the lines it leaves (in lineNo and
+ * in the look-ahead entries it made) are counted from the text itself, so
+ * that a group read twice is never counted twice. */
 int parse_declarator(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_VAR_ATTR *attr,
                      struct SKIP_TABLE *table)
+{
+    int start = *pos, startLine = edt->lineNo, startFile = edt->qv_headCurrentNo;
+    int before = table ? table->count : 0;
+    int r = parse_declarator_at(edt, tokens, pos, end, attr, table);
+    if (edt->qv_headCurrentNo != startFile)
+        return r;
+    for (int k = before; table && k < table->count && k < SKIP_TABLE_ENTRIES; k++)
+        if (table->resume[k] >= start)
+            table->line[k] = startLine + newlines_between(tokens, start, table->resume[k]);
+    if (*pos >= start)
+        edt->lineNo = startLine + newlines_between(tokens, start, *pos);
+    return r;
+}
+
+static int parse_declarator_at(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_VAR_ATTR *attr,
+                               struct SKIP_TABLE *table)
 {
     QV_VAR_ATTR dummy;
     if (attr == NULL) {

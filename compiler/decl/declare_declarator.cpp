@@ -202,9 +202,8 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
             edt->forvar_parapos = rec;
         if (d->autoPending)
             dd_complete_auto(edt, d);
-        else if ((s->specLow & DSPEC_AUTO) && s->mode != DECL_MODE_LAMBDA && d->c != ')' &&
-                 !(d->c == ':' && s->mode == STMT_MODE_FOR_INIT) && !is_class_kind(s->baseKind) &&
-                 s->baseKind != QV_VAR_func && d->c != '(')
+        else if ((s->specLow & DSPEC_AUTO) && s->mode != DECL_MODE_LAMBDA && d->autoByte == 0 &&
+                 d->c != ')' && d->c != '=' && d->c != '(' && !(d->c == ':' && s->mode == STMT_MODE_FOR_INIT))
             QV_compile_err(3531, edt, rec, 0, 0, 0, QV_LINE_ERR);
         write_record_attributes(edt, s, rec);
         if (s->specHigh & DSPEC_HI_PARENT) {

@@ -12,6 +12,7 @@
 
 #define ADL_NO_COST 0x7FFFFFFF
 #define ADL_BASE_DEPTH 32
+#define LOC_OPERATOR_PATH 1558  /* an operator name under the path could not be entered */
 
 /* The name a search is for: the name id while nothing is found, else the
  * unqualified name of the candidate. */
@@ -185,6 +186,8 @@ void find_operator_candidates_in_namespaces(QVPP *edt, int nameId, QV_VAR_ATTR *
     int v[NS_VECTOR_WORDS];
     lk_path_vector(edt, comps, nameId, v);
     int id = lk_vector_id(edt, v, 1);
+    if (!id && comps > 0)
+        QV_compile_err(1111, edt, LOC_OPERATOR_PATH, 0, 0, 0, QV_LINE_ERR);
     if (id) {
         int vp = id;
         int chain = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);

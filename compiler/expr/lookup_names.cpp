@@ -18,6 +18,7 @@
 #include "compiler/front.h"
 
 #define LK_MAX_DEPTH 64         /* nesting of anonymous aggregates and bases */
+#define LK_NESTED_LOOKUPS 16    /* full lookups started from a class being defined */
 
 typedef struct VARLOOKUP {
     int name;                   /* N */
@@ -198,7 +199,9 @@ static int class_member(QVPP *edt, int *classPos, int n, int searchBases, int ke
     if (!cls)
         return 0;
     if (QV_VAR_FIELD(edt, cls, VAR_FILEpos, int) == QV_CLASS_BEING) {
-        if ((unsigned int)n >= QV_KEYW_hasName_noDef)
+        /* The nested lookup may meet another class being defined; a deep
+         * chain of them is a damaged table, not a reason to recurse on. */
+        if ((unsigned int)n >= QV_KEYW_hasName_noDef || edt->base_flag >= LK_NESTED_LOOKUPS)
             return 0;
         int savedLayer = edt->temp_layer;
         edt->temp_layer = 0;

@@ -14,6 +14,7 @@
 #include "compiler/front.h"
 
 #define USING_CHAIN_MAX 100000  /* a chain longer than this is damaged */
+#define LOC_PATH_NAME 1556      /* the qualified name could not be entered */
 
 NAME_TREE *find_namespace_node(NAME_TREE *first, NAME_TREE *end, int nsID)
 {
@@ -201,8 +202,10 @@ int lookup_in_namespace_path(QVPP *edt, int *varpos, int *record, int depth)
     if (depth == 0) {
         lk_path_vector(edt, lk_path_length(edt), name, v);
         int id = lk_vector_id(edt, v, 1);
-        if (!id)
+        if (!id) {
+            QV_compile_err(1111, edt, LOC_PATH_NAME, 0, 0, 0, QV_LINE_ERR);
             return 0;
+        }
         int vp = id;
         *record = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
         *varpos = vp;

@@ -12,6 +12,7 @@
 #include "compiler/front.h"
 
 #define BASE_WALK_DEPTH 32
+#define LOC_MEMBER_NAME 1557    /* a member-qualified name could not be entered */
 
 static int is_class_typedef(QVPP *edt, int rec)
 {
@@ -479,5 +480,8 @@ int make_member_qualified_name(QVPP *edt, int classRecord, int nameId)
     n = QV_compile_get_name_varpos(edt, nameId, buf, (int)sizeof buf, n);
     if (n <= 0)
         return 0;
-    return QV_hashAddA(&edt->qv_hashptr, buf, n);
+    int id = QV_hashAddA(&edt->qv_hashptr, buf, n);
+    if (!id)
+        QV_compile_err(1111, edt, LOC_MEMBER_NAME, 0, 0, 0, QV_LINE_ERR);
+    return id;
 }
