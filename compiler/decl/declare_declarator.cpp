@@ -264,29 +264,42 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
         return got;
     }
     if (d->c == '[') {
+        /* Dimensions after the name: in parameter mode the first one decays,
+         * in a member list a zero dimension is accepted. */
         QV_VAR_ATTR a;
         dd_spec_attr(s, &a);
+        SKIP_TABLE t;
+        memset(&t, 0, sizeof t);
+        t.baseKind = SKIP_TABLE_EMPTY;
+        t.mode = s->mode;
+        t.nameRecord = rec;
         int savedClass = edt->func_class_Parapos;
         if (d->outClass)
             edt->func_class_Parapos = d->outClass;
         dd_advance(edt, d);
-        unsigned char nc;
-        parse_type_stars_and_dims(edt, d->tokens, &d->p, d->end, &a, &nc);
+        int dp = d->q;
+        int r = parse_declarator(edt, d->tokens, &dp, d->end, &a, &t);
         edt->func_class_Parapos = savedClass;
-        if (a.varBaseType == QV_VAR_array && lk_record_ok(edt, a.varArypos)) {
+        if (r == DECLARATOR_DERIVED) {
+            if (t.count > 0) {
+                edt->lineNo = t.line[0];
+                d->p = t.resume[0];
+            } else {
+                d->p = dp;
+            }
             DECL_SPEC as = *s;
-            as.kind = a.varStars > 0 ? QV_VAR_address : QV_VAR_array;
-            as.baseKind = QV_VAR_array;
-            as.typeRecPos = a.varArypos;
-            as.stars = a.varStars;
-            as.typeSize = a.varStars > 0 ? 4 : QV_get_SIZE_pos(edt, a.varArypos);
+            dd_attr_spec(&a, &as);
+            if (a.varType == QV_VAR_typedef && a.varBaseType == QV_VAR_array && a.varStars == 0)
+                as.kind = QV_VAR_array;
             *s = as;
             VAR_HEAD *h = QV_var_head(edt, rec);
             h->type = as.kind;
-            h->baseType = QV_VAR_array;
+            h->baseType = as.baseKind;
             h->funcRet = as.typeRecPos;
             h->size = as.typeSize;
             h->stars = as.stars;
+        } else {
+            d->p = dp;
         }
     }
     return rec;
@@ -467,10 +480,13 @@ int declare_declarator(QVPP *edt, unsigned char *tokens, int *pos, int end, int 
     if ((spec->specLow & DSPEC_AUTO) && spec->mode != DECL_MODE_LAMBDA && d.varpos == QV_KEYW_hasName_noDef)
         dd_deduce_auto_at_name(edt, &d);
 
-    /* 2. A function or extern declaration in a block. */
+    /* 2. A function or extern declaration in a block. A caller that took a
+     * record of the innermost scope for "not found" (one whose value word
+     * is not a position yet, a local, a parameter) is corrected here too:
+     * a redeclaration must meet its earlier record. */
     dd_peek(edt, &d);
-    if (((spec->specLow & DSPEC_EXTERN) || d.c == '(') && d.varpos == QV_KEYW_hasName_noDef && !edt->DeepPos &&
-        edt->qv_layer > 0 && d.nameId > 0 && d.nameId < QV_KEYW_BASE) {
+    if (d.varpos == QV_KEYW_hasName_noDef && d.nameId > 0 && d.nameId < QV_KEYW_BASE &&
+        (((spec->specLow & DSPEC_EXTERN) || d.c == '(') ? !edt->DeepPos && edt->qv_layer > 0 : 1)) {
         int vp;
         int rec = innermost(edt, d.nameId, &vp);
         if (rec) {

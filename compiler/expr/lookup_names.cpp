@@ -210,7 +210,9 @@ static int class_member(QVPP *edt, int *classPos, int n, int searchBases, int ke
         int found = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
         edt->base_flag--;
         edt->temp_layer = savedLayer;
-        return vp != QV_KEYW_hasName_noDef ? found : 0;
+        /* Members follow the class record; what lies before it is a name of
+         * an enclosing scope, not a member. */
+        return vp != QV_KEYW_hasName_noDef && found > cls ? found : 0;
     }
     if (EXDATlen(edt, cls) <= 0)
         return 0;
