@@ -291,6 +291,8 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
             dd_attr_spec(&a, &as);
             if (a.varType == QV_VAR_typedef && a.varBaseType == QV_VAR_array && a.varStars == 0)
                 as.kind = QV_VAR_array;
+            if (s->kind == QV_VAR_typedef || (s->specLow & DSPEC_TYPEDEF))
+                as.kind = QV_VAR_typedef;   /* a typedef of the array type */
             *s = as;
             VAR_HEAD *h = QV_var_head(edt, rec);
             h->type = as.kind;

@@ -261,7 +261,9 @@ static void element_of_attr(QVPP *edt, QV_VAR_ATTR *elem, ARRAY_ELEMENT *e)
     e->structPos = elem->varStructpos;
     e->stars = elem->varStars;
     e->typeRec = (e->baseKind == QV_VAR_func || e->baseKind == QV_VAR_array) ? elem->varArypos : 0;
-    e->state = elem->varState;
+    /* An element is an object: a function-type attribute with pointer
+     * levels is a function pointer, not a function. */
+    e->state = elem->varState & ~QV_VSTATE_function;
     e->size = elem->varBaseSize > 0 ? elem->varBaseSize : 1;
     e->parent = (elem->varState & QV_VSTATE_elementptr) ? elem->varParentpos : 0;
     if (e->baseKind >= QV_VAR_struct && e->baseKind <= QV_VAR_class && lk_record_ok(edt, e->structPos))
@@ -276,7 +278,7 @@ static void element_of_record(QVPP *edt, int arr, ARRAY_ELEMENT *e)
     e->structPos = h->structPos;
     e->stars = h->stars;
     e->typeRec = h->funcRet;
-    e->state = h->state & ~QV_VSTATE_zero_array_arg;
+    e->state = h->state & ~(QV_VSTATE_zero_array_arg | QV_VSTATE_function);
     e->size = h->value > 0 ? h->value : 1;
     e->parent = (h->state & QV_VSTATE_elementptr) ? h->structParent : 0;
     if (e->baseKind >= QV_VAR_struct && e->baseKind <= QV_VAR_class)
