@@ -17,7 +17,7 @@ static int class_alignment(QVPP *edt, int cls)
     return lk_record_ok(edt, cls) ? QV_VAR_FIELD(edt, cls, VAR_EDGEpos, unsigned char) : 0;
 }
 
-/* The spec takes the type of attribute a (level: its pointer levels). */
+/* The declaration record takes the type of attribute a at level pointer levels. */
 static void take_type(QVPP *edt, DECL_SPEC *s, const QV_VAR_ATTR *a, int level)
 {
     s->baseKind = a->varBaseType;
