@@ -1,3 +1,0 @@
-/* Stand-in so that a tree with only part of the compiler links. */
-#include "compiler/front.h"
-int make_derived_type(QVPP *edt, QV_VAR_ATTR *attr, int paramsPos, int length) { return 0; }

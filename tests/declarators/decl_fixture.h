@@ -1,0 +1,39 @@
+// A compilation opened for the lookup and declarator tests: the name hash,
+// the symbol table and the message file are those of a real compile, and
+// pre-code comes from the preprocessor.
+#pragma once
+#include <gtest/gtest.h>
+#include <string>
+#include "compiler/interfaces.h"
+
+class DeclTest : public testing::Test {
+public:
+    std::string folder;
+    std::string mainFile;
+    QVPP *edt = nullptr;
+    QV_BUFFER cmem = {};
+    unsigned char *pre = nullptr;
+    int preCount = 0;
+    int preCapacity = 0;
+
+    void SetUp() override;
+    void TearDown() override;
+    // Preprocesses text; the pre-code is in pre[0, preCount).
+    void precode(const std::string &text);
+    std::string errors() const;
+    // Diagnostics lines of message errNo.
+    int count(int errNo) const;
+    // 1 when a "Cnnnn:" line of errNo shows the number note ("--note").
+    bool reported(int errNo, int note) const;
+
+    int name(const char *text);
+    // A record of kind (both type bytes) named text at the table end.
+    int record(const char *text, int kind, int value = -1);
+    // A scope-layer separator word at the table end (qv_layer raised).
+    void open_layer();
+    // The position of the first token equal to c (a character) in pre.
+    int find_char(int c, int from = 0) const;
+
+private:
+    std::string source_;
+};
