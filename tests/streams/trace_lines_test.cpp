@@ -1,4 +1,5 @@
-// Trace line texts and the shared counters; drawing runs on the desktop.
+// Trace line texts and the shared counters; what the default drawer puts on
+// the desktop is checked on a virtual display (tests/scripts/trace_lines_desktop.sh).
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -85,13 +86,6 @@ TEST(TraceLines, SiblingsShareTheirCounter)
     EXPECT_EQ(counter_of(drawn[3].line), counter_of(drawn[2].line) + 1);
     for (const Drawn &d : drawn)
         EXPECT_EQ(d.line.size(), (size_t)TRACE_LINE_LEN);
-}
-
-TEST(TraceLines, DrawsOnTheDesktop)
-{
-    // No display under CI: the screen's device context still takes the text.
-    ppoo0("desktop", 1, 2, 3, 4, 5);
-    wppoo1(L"desktop", 1, 2, 3, 4.0, 5);
 }
 
 }  // namespace

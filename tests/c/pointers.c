@@ -1,0 +1,149 @@
+#define QVNOH
+/* Pointers and arrays: arithmetic and differences, arrays of any
+ * dimension, pointers to pointers, pointers to arrays, void pointers,
+ * function pointers and calls through them, const pointers, comparisons. */
+int printf(const char *, ...);
+unsigned int strlen(const char *);
+
+static int first_failure;
+#define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)
+
+int table[10] = { 0, 1, 4, 9, 16, 25, 36, 49, 64, 81 };
+int grid[3][4];
+char cube[2][3][4];
+const char *names[] = { "zero", "one", "two", "three" };
+
+int square(int x) { return x * x; }
+int negate(int x) { return -x; }
+int apply(int (*f)(int), int v) { return f(v); }
+int (*pick(int which))(int) { return which ? square : negate; }
+
+static void arithmetic(void)
+{
+    int *p = table;
+    int *q = &table[7];
+    CHECK(*p == 0 && *q == 49);
+    CHECK(q - p == 7);
+    CHECK(p + 7 == q);
+    CHECK(*(p + 3) == 9 && p[4] == 16 && 5[p] == 25);
+    CHECK(*(q - 2) == 25);
+    p += 2;
+    CHECK(*p == 4);
+    p++;
+    CHECK(*p == 9);
+    --p;
+    CHECK(*p == 4);
+    CHECK(p < q && q > p && p != q && !(p == q) && p <= q);
+    long long *lp = (long long *)0 + 3;
+    CHECK((char *)lp - (char *)0 == 24);
+    double arr[4];
+    CHECK(&arr[3] - &arr[0] == 3);
+    CHECK((char *)&arr[3] - (char *)&arr[0] == 24);
+    int *null = 0;
+    CHECK(!null && null == 0);
+    printf("ptr %d %d %d\n", (int)(q - p), *(table + 9), p[1]);
+}
+
+static void dimensions(void)
+{
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 4; j++)
+            grid[i][j] = i * 10 + j;
+    CHECK(grid[2][3] == 23 && grid[1][0] == 10);
+    CHECK(sizeof(grid) == 48 && sizeof(grid[0]) == 16 && sizeof(grid[0][0]) == 4);
+    int (*row)[4] = grid;
+    CHECK(row[1][2] == 12);
+    row++;
+    CHECK((*row)[3] == 13);
+    int *flat = &grid[0][0];
+    CHECK(flat[9] == 21);
+    for (int i = 0; i < 2; i++)
+        for (int j = 0; j < 3; j++)
+            for (int k = 0; k < 4; k++)
+                cube[i][j][k] = (char)(i * 100 + j * 10 + k);
+    CHECK(cube[1][2][3] == 123 && cube[0][1][2] == 12);
+    CHECK(sizeof(cube) == 24 && sizeof(cube[1]) == 12);
+    char (*plane)[3][4] = cube;
+    CHECK(plane[1][1][1] == 111);
+    int local[2][2] = { { 1, 2 }, { 3, 4 } };
+    int sum = 0;
+    for (int i = 0; i < 2; i++)
+        for (int j = 0; j < 2; j++)
+            sum += local[i][j] * (i + 1);
+    CHECK(sum == 17);
+    printf("dims %d %d %d\n", grid[1][3], cube[1][0][2], sum);
+}
+
+static void indirection(void)
+{
+    int x = 5;
+    int *px = &x;
+    int **ppx = &px;
+    **ppx = 7;
+    CHECK(x == 7);
+    *px += 3;
+    CHECK(x == 10);
+    int y = 1;
+    *ppx = &y;
+    CHECK(*px == 1);
+    const char **pn = names;
+    CHECK(strlen(pn[3]) == 5 && pn[1][0] == 'o');
+    CHECK(*(*(pn + 2) + 1) == 'w');
+    void *v = &x;
+    int *back = (int *)v;
+    CHECK(*back == 10);
+    char *bytes = (char *)&x;
+    CHECK(bytes[0] == 10 && bytes[1] == 0);
+    const int c = 42;
+    const int *pc = &c;
+    CHECK(*pc == 42);
+    int *const fixed = &x;
+    *fixed = 11;
+    CHECK(x == 11);
+    printf("ind %d %d %s\n", x, **ppx, names[2]);
+}
+
+static void functions(void)
+{
+    int (*f)(int) = square;
+    CHECK(f(4) == 16);
+    CHECK((*f)(5) == 25);
+    f = &negate;
+    CHECK(f(4) == -4);
+    CHECK(apply(square, 6) == 36 && apply(negate, 6) == -6);
+    CHECK(pick(1)(3) == 9 && pick(0)(3) == -3);
+    int (*ops[2])(int) = { square, negate };
+    CHECK(ops[0](7) == 49 && ops[1](7) == -7);
+    CHECK(f != 0 && f == negate && ops[0] != ops[1]);
+    printf("fun %d %d\n", ops[0](9), apply(pick(0), 8));
+}
+
+static void strings(void)
+{
+    const char *s = "hello";
+    CHECK(s[0] == 'h' && s[4] == 'o' && s[5] == 0);
+    CHECK("abc"[1] == 'b');
+    CHECK(sizeof("abc") == 4);
+    char buf[8];
+    char *d = buf;
+    const char *t = "copy";
+    while ((*d++ = *t++))
+        ;
+    CHECK(buf[3] == 'y' && buf[4] == 0 && strlen(buf) == 4);
+    CHECK(d - buf == 5);
+    const short *w = (const short *)L"wide";
+    CHECK(w[0] == 'w' && w[3] == 'e' && w[4] == 0);
+    CHECK(sizeof(L"ab") == 6);
+    printf("str %s %s %d\n", s, buf, (int)strlen("twelve chars"));
+}
+
+int main(void)
+{
+    arithmetic();
+    dimensions();
+    indirection();
+    functions();
+    strings();
+    printf("done %d\n", first_failure);
+    return first_failure;
+}

@@ -1,0 +1,115 @@
+// C programs compiled by the library itself (see c_program.h).
+#include "c_program.h"
+#include <stdlib.h>
+#include <string.h>
+#include "compiler/interfaces.h"
+#include "runtime/image_format.h"
+
+namespace {
+
+// The image as the exe maker lays it out from the context the link step
+// leaves: code and string pool as row 0, the static-data rows behind them,
+// the relocation and native-reference lists, the entry-argument positions.
+std::vector<unsigned char> write_image(QVPP *edt, const int argPos[4], int exitPos, int retSize,
+                                       int entryKind)
+{
+    int codeLen = edt->qv_CodeFunc.cnt + edt->qv_StringVar_pos;
+    std::vector<BINPOS> rows((size_t)edt->DataNum + 1);
+    for (int i = 0; i < edt->DataNum; i++) {
+        rows[(size_t)i].pos = codeLen + edt->pDataPos[i].pos;
+        rows[(size_t)i].len = edt->pDataPos[i].len;
+    }
+    QVEXE_PARTS parts;
+    memset(&parts, 0, sizeof parts);
+    parts.code = (const unsigned char *)edt->qv_CodeFunc.buf;
+    parts.codeLen = codeLen;
+    parts.segs = rows.data();
+    parts.segNum = edt->DataNum;
+    parts.segBytes = edt->qv_staticDataPtr;
+    parts.codelen = codeLen + edt->qv_GlobalVar_pos;
+    parts.relocs = edt->switch_addrPtr;
+    parts.relocNum = edt->switch_addrCnt;
+    parts.inners = edt->innerFuncPtr;
+    parts.innerNum = edt->innerFuncCnt;
+    memcpy(parts.argPos, argPos, sizeof parts.argPos);
+    QVEXE head;
+    qvexe_init_header(&head);
+    QV_BUFFER out = { (char *)malloc(QV_EXE_HEADLEN), QV_EXE_HEADLEN, QV_EXE_HEADLEN };
+    std::vector<unsigned char> image;
+    if (qvexe_write_body(&head, &parts, &out) > 0 && headlist_end(&out) > 0) {
+        head.exitpos = exitPos;
+        head.retsize = retSize;
+        head.doswinpos = entryKind;
+        head.stacksize = 1 << 20;
+        head.headfilepos = head.srclen;
+        head.headfilelen = 2;
+        head.length = out.cnt;
+        memcpy(out.buf, &head, sizeof head);
+        image.assign(out.buf, out.buf + out.cnt);
+    }
+    free(out.buf);
+    return image;
+}
+
+}  // namespace
+
+bool compile_c_program(const std::string &source, const char *file, CProgram *out)
+{
+    *out = CProgram();
+    QVPP *edt = (QVPP *)calloc(1, sizeof(QVPP));
+    QV_BUFFER cmem = {};
+    std::string text = source;
+    QV_compile_begin(edt, &text[0], (int)text.size(), &cmem, file, 0, 0, 0, 0);
+    int argPos[4] = { 0, 0, 0, 0 };
+    int exitPos = 0, retSize = 0, retType = 0;
+    if (edt->lineErr == 0) {
+        text = source;
+        out->entryKind = QV_compile_source(edt, &text[0], (int)text.size(), &cmem, 1, &retType,
+                                           argPos, &exitPos, &retSize);
+        if (edt->lineErr == 0 && edt->lineWarn == 0 && out->entryKind != 0)
+            out->image = write_image(edt, argPos, exitPos, retSize, out->entryKind);
+    }
+    out->errors = edt->lineErr + edt->lineWarn;
+    QV_compile_end(edt, CPP_STAY_OKERR);
+    if (edt->qv_Errptr)
+        out->diagnostics.assign(edt->qv_Errptr, (size_t)edt->qv_Errlen);
+    free(edt->qv_Errptr);
+    free(edt);
+    free(cmem.buf);
+    return out->errors == 0 && !out->image.empty();
+}
+
+int run_c_image(const CProgram &program, int *result, int argc, char **argv)
+{
+    *result = -1;
+    if (program.image.empty())
+        return QV_RUN_ERR;
+    std::vector<unsigned char> image = program.image;
+    QV_STATE_DATA st;
+    memset(&st, 0, sizeof st);
+    int code = QV_RunFunction((char *)image.data(), (int)image.size(), argc, argv, NULL, NULL,
+                              NULL, NULL, 1, &st);
+    if (code == QV_RUN_EXE && st.runTest.memCodeptr) {
+        *result = ((int *)st.runTest.memCodeptr)[1];
+        QV_cppFree(st.runTest.memCodeptr);
+    }
+    return code;
+}
+
+std::vector<std::string> diagnostic_lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find(" (") != std::string::npos && line.find("):") != std::string::npos)
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}

@@ -1,0 +1,152 @@
+// Compile speed: a generated C file of about 200,000 lines (20,000
+// functions with loops, switches, struct accesses, calls and locals) is
+// compiled and linked in memory; prints lines and megabytes per second and
+// the peak working set, and where the time goes: the preprocessor alone,
+// the compile without the link step, and the whole compile with the link.
+//
+//   tool_compile_bench <install folder> [functions]
+#include <windows.h>
+#include <psapi.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include "compiler/interfaces.h"
+#include "runtime/install_folder.h"
+#include "support/codepage.h"
+#include "support/tracker.h"
+
+namespace {
+
+std::string generate(int functions, int *lines)
+{
+    std::string s;
+    s.reserve((size_t)functions * 330);
+    s += "#define QVNOH\n";
+    s += "struct rec { int a; int b; int c[4]; struct rec *next; };\n";
+    s += "struct rec pool[16];\n";
+    s += "int total;\n";
+    int n = 4;
+    char buf[1024];
+    for (int f = 0; f < functions; f++) {
+        char call[128];
+        if (f)
+            snprintf(call, sizeof call, "fn%d(x - 1 > 0 ? 0 : x, r->next ? r->next : r)", f - 1);
+        else
+            snprintf(call, sizeof call, "x");
+        snprintf(buf, sizeof buf,
+                 "int fn%d(int x, struct rec *r) {\n"
+                 "    int i, sum = %d;\n"
+                 "    for (i = 0; i < x; i++)\n"
+                 "        sum += r->c[i & 3] * %d + pool[i & 15].a;\n"
+                 "    switch (x & 7) {\n"
+                 "    case 0: sum += r->a; break; case 1: sum -= r->b; break;\n"
+                 "    case 5: sum ^= %d; break;\n"
+                 "    default: sum += %s;\n"
+                 "    }\n"
+                 "    return sum;\n"
+                 "}\n",
+                 f, f, f % 97 + 1, f * 7, call);
+        s += buf;
+        n += 10;
+    }
+    s += "int main(void)\n{\n    pool[0].next = 0;\n";
+    snprintf(buf, sizeof buf, "    total = fn%d(3, &pool[1]);\n", functions - 1);
+    s += buf;
+    s += "    return total & 0;\n}\n";
+    n += 6;
+    *lines = n;
+    return s;
+}
+
+double now_ms()
+{
+    LARGE_INTEGER f, c;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&c);
+    return (double)c.QuadPart * 1000.0 / (double)f.QuadPart;
+}
+
+// One compile of the text; link 0 stops after the front end.
+double compile_once(const std::string &source, int link, int *errors)
+{
+    QVPP *edt = (QVPP *)calloc(1, sizeof(QVPP));
+    QV_BUFFER cmem = {};
+    std::string text = source;
+    double start = now_ms();
+    QV_compile_begin(edt, &text[0], (int)text.size(), &cmem, "bench.c", 0, 0, 0, 0);
+    int argPos[4] = { 0, 0, 0, 0 };
+    int exitPos = 0, retSize = 0, retType = 0;
+    text = source;
+    QV_compile_source(edt, &text[0], (int)text.size(), &cmem, 1, &retType, link ? argPos : NULL,
+                      &exitPos, &retSize);
+    double end = now_ms();
+    *errors = edt->lineErr;
+    QV_compile_end(edt, CPP_STAY_OKERR);
+    free(edt->qv_Errptr);
+    free(edt);
+    free(cmem.buf);
+    return end - start;
+}
+
+double preprocess_once(const std::string &source)
+{
+    QVPP *edt = (QVPP *)calloc(1, sizeof(QVPP));
+    QV_BUFFER cmem = {};
+    std::string text = source;
+    QV_compile_begin(edt, &text[0], (int)text.size(), &cmem, "bench.c", 0, 0, 0, 0);
+    text = source;
+    char *pre = NULL;
+    int dcnt = 0, xcnt = 0;
+    double start = now_ms();
+    QV_cppPreCompile(edt, &text[0], (int)text.size(), &pre, &dcnt, &xcnt);
+    double end = now_ms();
+    free(pre);
+    QV_compile_end(edt, CPP_STAY_OKERR);
+    free(edt->qv_Errptr);
+    free(edt);
+    free(cmem.buf);
+    return end - start;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: tool_compile_bench <install folder> [functions]\n");
+        return 2;
+    }
+    init_tracker_lock();
+    init_codepage_tables();
+    std::string folder = argv[1];
+    if (folder.back() != '\\')
+        folder += '\\';
+    install_folder_set_for_tests(folder.c_str());
+    int functions = argc > 2 ? atoi(argv[2]) : 20000;
+    int lines = 0;
+    std::string source = generate(functions, &lines);
+    double mb = (double)source.size() / (1024.0 * 1024.0);
+    printf("source: %d lines, %.2f MB, %d functions\n", lines, mb, functions);
+    // The compile echoes its messages: with errors the figures mean nothing.
+    int errors = 0;
+    double pp = 1e30, front = 1e30, whole = 1e30;
+    for (int round = 0; round < 3; round++) {
+        double t = preprocess_once(source);
+        if (t < pp) pp = t;
+        t = compile_once(source, 0, &errors);
+        if (t < front) front = t;
+        t = compile_once(source, 1, &errors);
+        if (t < whole) whole = t;
+    }
+    PROCESS_MEMORY_COUNTERS pmc;
+    memset(&pmc, 0, sizeof pmc);
+    GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
+    printf("errors: %d\n", errors);
+    printf("whole compile and link: %.1f ms, %.0f lines/s, %.1f MB/s\n", whole,
+           lines / (whole / 1000.0), mb / (whole / 1000.0));
+    printf("  preprocessor: %.1f ms\n", pp);
+    printf("  statement and expression compiler: %.1f ms\n", front - pp);
+    printf("  back end and link: %.1f ms\n", whole - front);
+    printf("peak working set: %.1f MiB\n", (double)pmc.PeakWorkingSetSize / (1024.0 * 1024.0));
+    return errors ? 1 : 0;
+}

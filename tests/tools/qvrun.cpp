@@ -1,0 +1,72 @@
+// Compiles a C source with the library and runs it in this process: what
+// the program prints goes to standard output, the compile's messages to
+// standard error; the exit code is main's return value, 200 when the source
+// did not compile, 201 when the image did not run.
+//
+//   tool_qvrun <install folder> <source file> [program arguments]
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <io.h>
+#include <fcntl.h>
+#include <string>
+#include "../common/c_program.cpp"
+#include "runtime/install_folder.h"
+#include "support/codepage.h"
+#include "support/tracker.h"
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        fprintf(stderr, "usage: tool_qvrun <install folder> <source file> [arguments]\n");
+        return 2;
+    }
+    init_tracker_lock();
+    init_codepage_tables();
+    std::string folder = argv[1];
+    if (folder.empty() || folder.back() != '\\')
+        folder += '\\';
+    install_folder_set_for_tests(folder.c_str());
+    FILE *f = fopen(argv[2], "rb");
+    if (!f) {
+        fprintf(stderr, "cannot read %s\n", argv[2]);
+        return 2;
+    }
+    std::string source;
+    char chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        source.append(chunk, n);
+    fclose(f);
+    const char *name = strrchr(argv[2], '\\');
+    name = name ? name + 1 : argv[2];
+    // The compile echoes its messages to standard output: that output is the
+    // program's alone, so the echo goes to NUL (the messages follow on
+    // standard error when the compile fails).
+    CProgram program;
+    fflush(stdout);
+    int savedOut = _dup(1);
+    int nul = _open("NUL", _O_WRONLY);
+    if (savedOut >= 0 && nul >= 0)
+        _dup2(nul, 1);
+    bool compiled = compile_c_program(source, name, &program);
+    fflush(stdout);
+    if (savedOut >= 0 && nul >= 0) {
+        _dup2(savedOut, 1);
+        _close(nul);
+        _close(savedOut);
+    }
+    if (!compiled) {
+        fwrite(program.diagnostics.data(), 1, program.diagnostics.size(), stderr);
+        return 200;
+    }
+    int result = 0;
+    fflush(stdout);
+    int code = run_c_image(program, &result, argc - 2, argv + 2);
+    fflush(stdout);
+    if (code != QV_RUN_EXE) {
+        fprintf(stderr, "run failed: %d\n", code);
+        return 201;
+    }
+    return result;
+}
