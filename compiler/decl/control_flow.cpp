@@ -312,6 +312,16 @@ static int emit_constant_test(QVPP *edt, QV_BUFFER *code, COND_STATE *c)
 /* ------------------------------------------------------------------------
  * if / else
  */
+/* 1 when the statement ahead is `;` or `{ }`: an else part that needs no
+ * jump over it. */
+static int empty_statement_ahead(STATEMENT_STATE *st)
+{
+    int at = 0;
+    int c = peek_token(st->tokens, *st->pos, st->end, &at);
+    if (c == ';')
+        return 1;
+    return c == '{' && peek_token(st->tokens, at + 1, st->end, NULL) == '}';
+}
 int compile_if_statement(QVPP *edt, STATEMENT_STATE *st)
 {
     QV_BUFFER *code = st->code;
@@ -358,7 +368,7 @@ int compile_if_statement(QVPP *edt, STATEMENT_STATE *st)
         }
     } else {
         int over = -1;
-        if (!removed && branchFalls) {
+        if (!removed && branchFalls && !empty_statement_ahead(st)) {
             over = emit_open_jump(edt, code);
             if (over < 0)
                 return STMT_ABORT;

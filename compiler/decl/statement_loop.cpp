@@ -689,7 +689,7 @@ static int name_dispatch(QVPP *edt, STATEMENT_STATE *st)
         }
         int varpos = id;
         rec = QV_compile_get_variablename(edt, &varpos, search);
-        if ((unsigned int)varpos >= (unsigned int)QV_KEYW_hasName_noDef)
+        if (varpos == QV_KEYW_hasName_noDef || varpos == QV_KEYW_noName)
             rec = 0;
         if (rec == 0 && edt->curent_temp_stable_cnt && (edt->temp_funcPos || edt->local_class_flag)) {
             int r = 0, n = id;
@@ -833,7 +833,8 @@ int compile_statements(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_B
         }
         if (action == STMT_DONE) {
             reset_statement_specifiers(&st);
-            if (mode == STMT_MODE_STATEMENT || mode == STMT_MODE_PARAMS || mode == STMT_MODE_TYPE_ID)
+            if (mode == STMT_MODE_STATEMENT || mode == STMT_MODE_PARAMS ||
+                mode == STMT_MODE_TYPE_ID || mode == STMT_MODE_FOR_INIT)
                 break;
         }
     }
