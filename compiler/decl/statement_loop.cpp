@@ -821,12 +821,16 @@ int compile_statements(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_B
             break;
         if (*pos <= before && st.specLow == low && st.specHigh == high && st.starCount == stars &&
             st.constCount == consts && st.namedType == named) {
-            /* no progress: report the token and step over it */
+            /* no progress: a `;` ends what was pending, anything else is
+             * reported and stepped over */
             int p = st.tokenPos > before ? st.tokenPos : before;
             if (p >= end)
                 break;
             *pos = p;
-            report_token_error(2059, edt, tokens, pos, end, LOC_STMT_SYNTAX, QV_LINE_ERR);
+            if (tokens[p] == ';')
+                *pos = p + 1;
+            else
+                report_token_error(2059, edt, tokens, pos, end, LOC_STMT_SYNTAX, QV_LINE_ERR);
             if (*pos <= p)
                 *pos = p + 1;
             action = STMT_DONE;
