@@ -837,8 +837,12 @@ int compile_statements(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_B
         }
         if (action == STMT_DONE) {
             reset_statement_specifiers(&st);
-            if (mode == STMT_MODE_STATEMENT || mode == STMT_MODE_PARAMS ||
-                mode == STMT_MODE_TYPE_ID || mode == STMT_MODE_FOR_INIT)
+            if (mode == STMT_MODE_FOR_INIT) {
+                /* the init part is one statement; its `;` may still stand */
+                take_char(edt, &st, ';');
+                break;
+            }
+            if (mode == STMT_MODE_STATEMENT || mode == STMT_MODE_PARAMS || mode == STMT_MODE_TYPE_ID)
                 break;
         }
     }

@@ -42,6 +42,10 @@ TEST_F(ControlFlow, LoopsIfGotoAndBreaks)
         { "{ int s = 0; int i; for (i = 0; i < 10; i = i + 1) { if (i == a) break;"
           " if (i == 2) continue; s = s + i; } return s; }", { 100 }, 43 },
         { "{ int s = 0; for (;;) { s = s + 1; if (s == a) break; } return s; }", { 6 }, 6 },
+        { "{ int i; for (i = 0; ; i = i + 1) if (i == a) break; return i; }", { 4 }, 4 },
+        { "{ int s = 0; for (int i = 0; i < a; i = i + 1) s = s + 2; return s; }", { 5 }, 10 },
+        { "{ int s = 0; for (int i = 0; i < a; i = i + 1) { int j = i; s = s + j; } return s; }",
+          { 4 }, 6 },
         { "{ int n = 0; top: n = n + 1; if (n < a) goto top; return n; }", { 3 }, 3 },
         { "{ int n = 0; while (1) { n = n + 2; if (n > a) return n; } }", { 7 }, 8 },
         { "{ int n = 0; do { n = n + 1; if (n == 3) continue; if (n > a) break; } while (1); return n; }",
@@ -141,6 +145,49 @@ TEST_F(ControlFlow, SwitchCaseSets)
     ASSERT_TRUE(translate()) << errors();
     for (const Probe &p : probes)
         EXPECT_EQ(p.expected, call(p.row, { (uint32_t)p.value })) << "value " << p.value;
+}
+
+// The lowering itself: runs of values at most 10 apart with three or more
+// rows become one table, the other rows compares.
+TEST_F(ControlFlow, SwitchLoweringShapes)
+{
+    REQUIRE_FAKE_FRONT();
+    struct Shape { std::vector<int> values; int tables, entries, compares; };
+    const Shape shapes[] = {
+        { { 1, 2, 3 }, 1, 3, 0 },
+        { { 1, 2 }, 0, 0, 2 },
+        { { 1, 5, 9, 20 }, 1, 9, 1 },
+        { { 1, 12, 13 }, 0, 0, 3 },
+        { { INT_MIN, 2147483640, 2147483645 }, 0, 0, 3 },
+        { { -5, -4, -3, 0, 1, 2 }, 1, 8, 0 },
+        { { 3, 2, 1, 40, 41, 42, 43 }, 2, 7, 0 },
+    };
+    for (const Shape &sh : shapes) {
+        std::string body = "{ switch (a) {";
+        for (int v : sh.values)
+            body += " case " + std::to_string((long long)v) + ": return 1;";
+        body += " } return 0; }";
+        int row = compile(body);
+        ASSERT_GT(row, 0) << errors();
+        const TOASM_FUNC_STRUCT *r = edt->funcpos_ptr + row;
+        const unsigned char *code = (const unsigned char *)edt->qv_CodeFunc.buf;
+        int tables = 0, entries = 0, compares = 0;
+        for (int p = r->function_pos; p < r->function_pos + r->function_len;) {
+            int len = QV_vm_instruction_length(code, p, r->function_pos + r->function_len);
+            ASSERT_GT(len, 0) << body;
+            if (code[p] == QV_CODE_switch) {
+                tables++;
+                entries += QV_vm_get_int(code + p + 5);
+            }
+            if (code[p] == QV_CODE_icmpeq && code[p + 1] == QV_CODE_je)
+                compares++;
+            p += len;
+        }
+        EXPECT_EQ(sh.tables, tables) << body;
+        EXPECT_EQ(sh.entries, entries) << body;
+        EXPECT_EQ(sh.compares, compares) << body;
+        EXPECT_EQ(4 * sh.entries, r->switchdata_len) << body;
+    }
 }
 
 // A 64-bit switch value is compared in 64 bits: a value whose low word

@@ -163,4 +163,35 @@ TEST_F(StatementDiagnostics, MalformedBodies)
     }
 }
 
+// Random soups of statement pieces: every one compiles to an end, with or
+// without diagnostics, and what compiles cleanly translates.
+TEST_F(StatementDiagnostics, RandomStatementSoups)
+{
+    REQUIRE_FAKE_FRONT();
+    static const char *const pieces[] = {
+        "if (", "a", ")", "{", "}", "switch (", "case 1:", "case 2:", "default:", "for (", ";",
+        "while (", "do", "break;", "continue;", "goto L;", "L:", "return", "else", "1", "+", "=",
+        "(", "int b", "a = a + 1;", "return a;", "0", "<", "case", ":", ",", "goto", "M:", "}}",
+        "{{", "long long c", "4294967297", "-", "!",
+    };
+    unsigned int seed = 12345;
+    for (int round = 0; round < 300; round++) {
+        TearDown();
+        SetUp();
+        std::string body = "{";
+        int n = 1 + (int)((seed = seed * 1103515245u + 12345u) >> 16) % 24;
+        for (int i = 0; i < n; i++) {
+            seed = seed * 1103515245u + 12345u;
+            body += " ";
+            body += pieces[(seed >> 16) % (sizeof pieces / sizeof pieces[0])];
+        }
+        if (round % 3)
+            body += " }";
+        compile(body, "a");
+        if (error_count() == 0) {
+            EXPECT_TRUE(translate()) << body;
+        }
+    }
+}
+
 } // namespace

@@ -573,12 +573,8 @@ int compile_declaration_path(QVPP *edt, STATEMENT_STATE *st, int keyword)
     if (st->code->cnt == start && *st->pos == st->stmtPos)
         return STMT_NEXT;
     discard_expression_value(edt, st->code, &value, kind);
-    if (st->mode == STMT_MODE_PAREN)
-        return STMT_NEXT;
-    if (st->mode == STMT_MODE_FOR_INIT) {
-        end_simple_statement(edt, st);
-        return STMT_END;
-    }
+    if (st->mode == STMT_MODE_PAREN || st->mode == STMT_MODE_FOR_INIT)
+        return STMT_DONE;
     return end_simple_statement(edt, st);
 }
 
