@@ -331,14 +331,15 @@ static int append_switch_tables(QVPP *edt, QV_BUFFER *code)
     return bytes;
 }
 
-/* Moves *pos to the body's `{`; a member-initializer list is not compiled
- * yet. 0 when there is no body. */
+/* Moves *pos to the body's `{`, over trailing words of the declarator; a
+ * member-initializer list is not compiled yet. 0 when there is no body. */
 static int find_body_start(QVPP *edt, unsigned char *tokens, int *pos, int end)
 {
     unsigned char k = 0;
     int p = QV_compile_sget_nextchar(edt, tokens, *pos, end, &k);
-    if (p < end && k == ':') {
+    if (p < end && k == ':' && !(p + 1 < end && tokens[p + 1] == ':'))
         report_unsupported(edt, "member initializer list", 20);
+    if (p < end && k != '{') {
         *pos = p;
         QV_compile_skip_source_code(edt, tokens, pos, end, 0, &k);
         p = *pos;

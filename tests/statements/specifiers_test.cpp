@@ -187,6 +187,32 @@ TEST_F(Specifiers, FunctionTableRows)
     edt->lineErr--;
 }
 
+// A member function receives `this` in the object register; a body that
+// emits nothing after it loses the prologue and its frame.
+TEST_F(Specifiers, MemberFunctionThis)
+{
+    REQUIRE_FAKE_FRONT();
+    int cls = function_record("S", QV_VAR_struct);
+    VAR_HEAD *h = QV_var_head(edt, cls);
+    h->type = QV_VAR_typedef;
+    h->state = 0;
+    h->structPos = cls;
+    h->size = 4;
+    edt->func_class_Parapos = cls;
+    int empty = compile("{ }", "", QV_VAR_void, "g");
+    int used = compile("{ a = 1; }", "a", QV_VAR_void, "h");
+    edt->func_class_Parapos = 0;
+    ASSERT_EQ(0, error_count()) << errors();
+    const unsigned char *code = (const unsigned char *)edt->qv_CodeFunc.buf;
+    const TOASM_FUNC_STRUCT *e = edt->funcpos_ptr + empty, *u = edt->funcpos_ptr + used;
+    EXPECT_EQ(0, e->function_autolen);
+    EXPECT_EQ(ICODE_SIZE + 1, e->function_len);
+    EXPECT_EQ(QV_CODE_ret0, code[e->function_pos + ICODE_SIZE]);
+    EXPECT_EQ(4, u->function_autolen);
+    EXPECT_EQ(QV_CODE_ecx2this, code[u->function_pos + ICODE_SIZE]);
+    EXPECT_EQ(cls, u->func_class_Parapos);
+}
+
 TEST_F(Specifiers, ReferenceListsAndLocalRows)
 {
     int f = function_record("f2", QV_VAR_int);
