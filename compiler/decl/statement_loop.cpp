@@ -659,6 +659,16 @@ static int name_dispatch(QVPP *edt, STATEMENT_STATE *st)
         st->specHigh |= QV_SPEC2_empty_pack;
         return STMT_NEXT;
     }
+    /* Pack markers of instance texts mark the record declared next. */
+    if (st->record == 0 && !st->nameSeen &&
+        (st->mode == STMT_MODE_STATEMENT || st->mode == STMT_MODE_PARAMS) &&
+        (id == edt->CC_KEYW_pack || id == edt->CC_KEYW_endpack || id == edt->CC_KEYW_noarg)) {
+        if (st->packState == 0)
+            st->packTable = edt->qv_stable_cnt;
+        st->packState |= id == edt->CC_KEYW_pack ? QV_VSTATE_pack
+                         : id == edt->CC_KEYW_endpack ? QV_VSTATE_endpack : QV_VSTATE_noarg;
+        return STMT_NEXT;
+    }
     /* A label: a name and a single `:` with nothing pending. */
     if (nextChar == ':' && !colonColon && !pending && st->record == 0 &&
         st->mode != STMT_MODE_FOR_INIT && st->mode != STMT_MODE_TYPE_ID) {
@@ -817,6 +827,14 @@ int compile_statements(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_B
         int action = statement_pass(edt, &st);
         if (action == STMT_ABORT)
             return *pos;
+        if (st.packState && (action == STMT_DONE || action == STMT_END)) {
+            if (edt->qv_stable_cnt > st.packTable && edt->qv_stable_cnt - VAR_BLANK_HEAD >= 4) {
+                int rec = QV_record_before(edt, edt->qv_stable_cnt);
+                if (rec >= st.packTable)
+                    SET_PARA_STATE(edt, rec, st.packState);
+            }
+            st.packState = 0;
+        }
         if (action == STMT_END)
             break;
         if (*pos <= before && st.specLow == low && st.specHigh == high && st.starCount == stars &&

@@ -209,6 +209,8 @@ typedef struct STATEMENT_STATE {
     int starsWritten;           /* `*` and `&` written before the name (not a typedef's) */
     int typeIdFlag;             /* STMT_MODE_TYPE_ID result: a bare type ended the type-id */
     int typeSource;             /* the type name's own record (a typedef of namedType's class) */
+    unsigned int packState;     /* pack-marker state bits for the record declared next */
+    int packTable;              /* qv_stable_cnt when the marker was read */
 } STATEMENT_STATE;
 
 /* What a handler asks of the statement loop. */
