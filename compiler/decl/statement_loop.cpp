@@ -616,9 +616,9 @@ static int is_type_record(QVPP *edt, int rec)
 {
     if (rec <= 0 || rec >= edt->qv_stable_cnt)
         return 0;
-    int kind = QV_VAR_FIELD(edt, rec, VAR_TYPEpos, unsigned char);
-    return kind == QV_VAR_typedef || kind == QV_VAR_struct || kind == QV_VAR_union ||
-           kind == QV_VAR_class;
+    /* typedefs, classes, enumerations and forward class records are all
+     * typedef records; a variable of a class type has the class's kind */
+    return QV_VAR_FIELD(edt, rec, VAR_TYPEpos, unsigned char) == QV_VAR_typedef;
 }
 
 /* Declaration pending outside file scope: the name that follows is looked
