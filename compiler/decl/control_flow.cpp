@@ -606,8 +606,8 @@ static int prepare_range(QVPP *edt, STATEMENT_STATE *st, int *frame, RANGE_LOOP 
             emit_op(edt, code, QV_CODE_iload);
         emit_store_int_to_var(edt, code, objectVar);
         QV_VAR_ATTR iter, iterEnd;
-        memset(&iter, 0, sizeof iter);
         iter = range;
+        iter.varParapos = 0;
         if (!call_range_member(edt, st, frame, classRecord, objectVar, edt->CC_KEYW_begin, 0, &iter))
             return 0;
         if (iter.varStars == 0 || (iter.varState & QV_VSTATE_refvar)) {
@@ -630,6 +630,7 @@ static int prepare_range(QVPP *edt, STATEMENT_STATE *st, int *frame, RANGE_LOOP 
             r->elementSize = 1;
         return 1;
     }
+    range.varParapos = 0;
     QV_compile_err(3312, edt, (intptr_t)&range, 0, 0, 0, QV_LINE_ERR);
     return 0;
 }

@@ -443,7 +443,9 @@ int compile_switch_statement(QVPP *edt, STATEMENT_STATE *st)
         load_lvalue(edt, &value, code);
     int wide = 0;
     if (value.varStars || value.varType > QV_VAR_uint64 || kind == QV_EXPIS_noval) {
-        QV_compile_err(2450, edt, QV_KEYWORD_switch, (intptr_t)&value, 0, 0, QV_LINE_ERR);
+        QV_VAR_ATTR shown = value;
+        shown.varParapos = 0;
+        QV_compile_err(2450, edt, QV_KEYWORD_switch, (intptr_t)&shown, 0, 0, QV_LINE_ERR);
     } else if (value.varType == QV_VAR_int64 || value.varType == QV_VAR_uint64) {
         wide = 1;
     } else if (value.varType != QV_VAR_int && value.varType != QV_VAR_uint) {
