@@ -169,7 +169,7 @@ typedef struct STATEMENT_STATE {
     int stmtLine;
     int tokenPos;               /* position of the current token; *pos is behind it */
     int id;                     /* keyword id, name hash position, or QV_KEYW_noName */
-    int nameVarpos;             /* the lookup's variable word (>= QV_KEYW_hasName_noDef: not found) */
+    int nameVarpos;             /* the lookup's variable word (QV_KEYW_hasName_noDef: not found) */
     int record;                 /* record found for the name, 0 when none */
     unsigned char tokenKind;    /* kind byte or character of the current token */
     unsigned char next;         /* kind byte or character of the token after it */

@@ -30,7 +30,6 @@ protected:
 
 TEST_F(ControlFlow, LoopsIfGotoAndBreaks)
 {
-    REQUIRE_FAKE_FRONT();
     check("a", {
         { "{ if (a < 5) return 1; else return 2; }", { 3 }, 1 },
         { "{ if (a < 5) return 1; else return 2; }", { 7 }, 2 },
@@ -62,7 +61,6 @@ TEST_F(ControlFlow, LoopsIfGotoAndBreaks)
 // outside stays, and nothing recorded inside a removed branch survives it.
 TEST_F(ControlFlow, ConstantConditions)
 {
-    REQUIRE_FAKE_FRONT();
     check("a", {
         { "{ if (1) a = a + 1; else a = 100; return a; }", { 4 }, 5 },
         { "{ if (0) a = 100; else a = a + 2; return a; }", { 4 }, 6 },
@@ -80,7 +78,6 @@ TEST_F(ControlFlow, ConstantConditions)
 
 TEST_F(ControlFlow, SwitchBodiesThatMove)
 {
-    REQUIRE_FAKE_FRONT();
     const char *nested = "{ switch (a) { case 1: switch (b) { case 1: case 2: case 3: return 11;"
                          " default: return 10; } case 2: return 2; default: return 0; } }";
     const char *inLoop = "{ int s = 0; int i; for (i = 0; i < 6; i = i + 1) { switch (i) {"
@@ -101,7 +98,6 @@ TEST_F(ControlFlow, SwitchBodiesThatMove)
 // must reach its own case and every other probe the default (or the end).
 TEST_F(ControlFlow, SwitchCaseSets)
 {
-    REQUIRE_FAKE_FRONT();
     const std::vector<std::vector<int>> sets = {
         { 1, 2, 3 },
         { 1, 2 },
@@ -151,7 +147,6 @@ TEST_F(ControlFlow, SwitchCaseSets)
 // rows become one table, the other rows compares.
 TEST_F(ControlFlow, SwitchLoweringShapes)
 {
-    REQUIRE_FAKE_FRONT();
     struct Shape { std::vector<int> values; int tables, entries, compares; };
     const Shape shapes[] = {
         { { 1, 2, 3 }, 1, 3, 0 },
@@ -194,7 +189,6 @@ TEST_F(ControlFlow, SwitchLoweringShapes)
 // matches a case but whose high word does not reaches the default.
 TEST_F(ControlFlow, SwitchOnSixtyFourBitValue)
 {
-    REQUIRE_FAKE_FRONT();
     int sparse = compile("{ switch (x) { case 1: return 1; case 4294967297: return 2; default: return 0; } }",
                          "x:8");
     int dense = compile("{ switch (x) { case 10: return 1; case 11: return 2; case 12: return 3;"
@@ -218,7 +212,6 @@ TEST_F(ControlFlow, SwitchOnSixtyFourBitValue)
 // goto to that label does not run off the function's code.
 TEST_F(ControlFlow, VoidFunctionEndingInLabel)
 {
-    REQUIRE_FAKE_FRONT();
     int g = compile("{ for (;;) { if (a) goto done; } done: ; }", "a", QV_VAR_void, "g");
     int h = compile("{ int n = 0; again: n = n + 1; if (n < 3) goto again; }", "a", QV_VAR_void, "h");
     int k = compile("{ if (a) goto end; return 5; end: return 6; }", "a", QV_VAR_int, "k");

@@ -42,7 +42,6 @@ protected:
 
 TEST_F(StatementDiagnostics, MissingReturnsFollowReachability)
 {
-    REQUIRE_FAKE_FRONT();
     const DiagCase cases[] = {
         { "{ }", QV_VAR_int, 4716, 1 },
         { "{ if (a) return 1; }", QV_VAR_int, 4715, 1 },
@@ -70,7 +69,6 @@ TEST_F(StatementDiagnostics, MissingReturnsFollowReachability)
 
 TEST_F(StatementDiagnostics, JumpsLabelsAndReturns)
 {
-    REQUIRE_FAKE_FRONT();
     const DiagCase cases[] = {
         { "{ break; return 0; }", QV_VAR_int, 2046, 1 },
         { "{ continue; return 0; }", QV_VAR_int, 2046, 1 },
@@ -95,7 +93,6 @@ TEST_F(StatementDiagnostics, JumpsLabelsAndReturns)
 
 TEST_F(StatementDiagnostics, SwitchAndCaseErrors)
 {
-    REQUIRE_FAKE_FRONT();
     const DiagCase cases[] = {
         { "{ switch (a) { case 1: case 1: ; } return 0; }", QV_VAR_int, 2196, 1 },
         { "{ switch (a) { default: ; default: ; } return 0; }", QV_VAR_int, 2048, 1 },
@@ -131,7 +128,6 @@ TEST_F(StatementDiagnostics, StatementLoopErrors)
 // hang.
 TEST_F(StatementDiagnostics, MalformedBodies)
 {
-    REQUIRE_FAKE_FRONT();
     std::string deep = "{";
     for (int i = 0; i < 5000; i++)
         deep += "{";
@@ -167,7 +163,6 @@ TEST_F(StatementDiagnostics, MalformedBodies)
 // without diagnostics, and what compiles cleanly translates.
 TEST_F(StatementDiagnostics, RandomStatementSoups)
 {
-    REQUIRE_FAKE_FRONT();
     static const char *const pieces[] = {
         "if (", "a", ")", "{", "}", "switch (", "case 1:", "case 2:", "default:", "for (", ";",
         "while (", "do", "break;", "continue;", "goto L;", "L:", "return", "else", "1", "+", "=",

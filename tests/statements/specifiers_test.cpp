@@ -61,7 +61,6 @@ TEST_F(Specifiers, KeywordCombinationsGiveKindAndSize)
 
 TEST_F(Specifiers, ConflictsAreReportedAndTheKeywordStillCounts)
 {
-    REQUIRE_FAKE_FRONT();
     int size = 0;
     EXPECT_EQ(QV_VAR_int, kind_of({ QV_KEYWORD_int, QV_KEYWORD_int }, &size));
     EXPECT_EQ(1, count(2632)) << errors();
@@ -191,7 +190,6 @@ TEST_F(Specifiers, FunctionTableRows)
 // emits nothing after it loses the prologue and its frame.
 TEST_F(Specifiers, MemberFunctionThis)
 {
-    REQUIRE_FAKE_FRONT();
     int cls = function_record("S", QV_VAR_struct);
     VAR_HEAD *h = QV_var_head(edt, cls);
     h->type = QV_VAR_typedef;

@@ -4,9 +4,9 @@
 //
 // While the expression compiler and the declaration path are only stand-ins
 // in the tree, fake_front.cpp supplies a small expression language (integer
-// constants, parameters and locals, + - * comparisons, assignment, calls of
-// nothing) so that the statements can be compiled and run; once the real
-// parts are linked in the fakes drop out and the tests that need them skip.
+// constants, parameters and locals, + - * comparisons, assignment) so that
+// the statements can be compiled and run; once the real parts are linked in
+// the fakes drop out and the same bodies go through the real front end.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -25,11 +25,6 @@
 #define STMT_FAKE_FRONT 0
 #endif
 
-#if STMT_FAKE_FRONT
-#define REQUIRE_FAKE_FRONT() ((void)0)
-#else
-#define REQUIRE_FAKE_FRONT() GTEST_SKIP() << "the real front end is linked; the end-to-end programs cover this"
-#endif
 
 class StmtTest : public testing::Test {
 protected:
