@@ -378,8 +378,16 @@ int compile_if_statement(QVPP *edt, STATEMENT_STATE *st)
         else if (!removed)
             patch_jump(code, skipJump, code->cnt);
         int elseStart = code->cnt;
+        FLOW_SNAPSHOT elseSnap;
+        take_snapshot(edt, st, &elseSnap);
         compile_sub_statement(edt, st, STMT_KIND_ELSE, NULL);
-        if (over >= 0) {
+        if (over >= 0 && code->cnt == elseStart && c.constant == COND_VALUE && c.jumpPos >= 0 &&
+            !entered_from_outside(edt, &elseSnap) && edt->labelgoto.gcnt == elseSnap.gotoCnt) {
+            /* the else part compiled to nothing: no jump over it */
+            code->cnt = over - 1;
+            patch_jump(code, c.jumpPos, code->cnt);
+            mark_join(st);
+        } else if (over >= 0) {
             patch_jump(code, over, code->cnt);
             mark_join(st);
         } else if (code->cnt == elseStart) {

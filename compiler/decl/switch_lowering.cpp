@@ -570,6 +570,13 @@ int compile_switch_statement(QVPP *edt, STATEMENT_STATE *st)
         }
         if (ok && prevJe >= 0)
             patch_jump(code, prevJe, code->cnt);
+        /* What falls out of the dispatch lands on the body's first byte
+         * when the final jump would go there: then that jump, and every
+         * compare whose case starts the body, is left out (a jump to the
+         * next instruction is not written). */
+        CASE_STRUCT *cur = edt->pcase + edt->case_cnt;
+        int fallTarget = cur->defaultpos ? cur->defaultpos : bodyLen == 0 ? bodyStart : -1;
+        int fallsIntoBody = fallTarget == bodyStart;
         /* Compares for the rows outside the ranges. */
         int rangeIndex = 0;
         for (int k = 0; k < rowCount && ok; k++) {
@@ -579,13 +586,15 @@ int compile_switch_statement(QVPP *edt, STATEMENT_STATE *st)
                 continue;
             if (k > 0 && row_value(&rows[k]) == row_value(&rows[k - 1]))
                 continue;
+            if (fallsIntoBody && rows[k].label == bodyStart)
+                continue;
             push_value(&d, var);
             push_constant(&d, row_value(&rows[k]));
             emit_op(edt, code, wide ? QV_CODE_lcmpeq : QV_CODE_icmpeq);
             compareJumps[k] = emit_op_int(edt, code, QV_CODE_je, 0);
             ok = compareJumps[k] >= 0;
         }
-        int finalJump = ok ? emit_open_jump(edt, code) : -1;
+        int finalJump = !ok ? -1 : fallsIntoBody ? 0 : emit_open_jump(edt, code);
         if (finalJump < 0 || !ok) {
             free(countFields);
             free(compareJumps);
@@ -621,7 +630,8 @@ int compile_switch_statement(QVPP *edt, STATEMENT_STATE *st)
         for (int k = 0; k < rowCount; k++)
             if (compareJumps[k] >= 0)
                 patch_jump(code, compareJumps[k], rows[k].label);
-        patch_jump(code, finalJump, target0);
+        if (finalJump > 0)
+            patch_jump(code, finalJump, target0);
         free(countFields);
         free(compareJumps);
         if (close_break_list(edt, code, switchEnd) || cs->defaultpos == 0)

@@ -52,6 +52,9 @@ TEST_F(ControlFlow, LoopsIfGotoAndBreaks)
         { "{ if (a) if (a < 3) return 1; else return 2; return 3; }", { 5 }, 2 },
         { "{ if (a) if (a < 3) return 1; else return 2; return 3; }", { 0 }, 3 },
         { "{ if (a) { } else ; return 4; }", { 1 }, 4 },
+        { "{ if (a) a = 2; else { ; } return a; }", { 1 }, 2 },
+        { "{ if (a) a = 2; else { ; } return a; }", { 0 }, 0 },
+        { "{ if (a) a = 2; else if (0) a = 5; return a; }", { 0 }, 0 },
         { "{ if (a) do a = a - 1; while (a); else a = 9; return a; }", { 3 }, 0 },
         { "{ if (a) do a = a - 1; while (a); else a = 9; return a; }", { 0 }, 9 },
     });
@@ -85,12 +88,17 @@ TEST_F(ControlFlow, SwitchBodiesThatMove)
     const char *fall = "{ int r = 0; switch (a) { case 1: r = r + 1; case 2: r = r + 2; break;"
                        " case 3: r = 30; } return r; }";
     const char *jumpOut = "{ switch (a) { case 1: goto out; case 2: return 2; } return 0; out: return 7; }";
+    const char *atStart = "{ switch (a) { case 1: default: return 5; case 2: return 6; } }";
+    const char *empty = "{ int r = 1; switch (a) { } switch (a) { case 1: case 2: ; } switch (b) default: r = 3;"
+                        " return r; }";
     check("a b", {
         { nested, { 1, 2 }, 11 }, { nested, { 1, 7 }, 10 }, { nested, { 2, 0 }, 2 },
         { nested, { 5, 0 }, 0 },
         { inLoop, { 0, 0 }, 9 },
         { fall, { 1, 0 }, 3 }, { fall, { 2, 0 }, 2 }, { fall, { 3, 0 }, 30 }, { fall, { 4, 0 }, 0 },
         { jumpOut, { 1, 0 }, 7 }, { jumpOut, { 2, 0 }, 2 }, { jumpOut, { 3, 0 }, 0 },
+        { atStart, { 1, 0 }, 5 }, { atStart, { 2, 0 }, 6 }, { atStart, { 9, 0 }, 5 },
+        { empty, { 1, 0 }, 3 }, { empty, { 7, 4 }, 3 },
     });
 }
 
