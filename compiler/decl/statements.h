@@ -169,7 +169,7 @@ typedef struct STATEMENT_STATE {
     int stmtLine;
     int tokenPos;               /* position of the current token; *pos is behind it */
     int id;                     /* keyword id, name hash position, or QV_KEYW_noName */
-    int nameVarpos;             /* the lookup's variable word (>= QV_KEYW_hasName_noDef: not found) */
+    int nameVarpos;             /* the lookup's variable word (QV_KEYW_hasName_noDef: not found) */
     int record;                 /* record found for the name, 0 when none */
     unsigned char tokenKind;    /* kind byte or character of the current token */
     unsigned char next;         /* kind byte or character of the token after it */
@@ -177,12 +177,14 @@ typedef struct STATEMENT_STATE {
     /* Declaration specifiers. */
     unsigned int specLow;
     unsigned int specHigh;
-    int starCount;              /* `*` written before the name */
+    int starCount;              /* pointer levels before the name, a typedef's own included */
     int constCount;             /* entries used in constLevels */
     unsigned char constLevels[QV_CONST_LEVELS_MAX];
     int baseKind;               /* QV_VAR_*, QV_VAR_none while no type is known */
     int baseSize;
-    int namedType;              /* record of a named type (typedef, class, enum) */
+    int namedType;              /* record of a named type (typedef, class, enum); its pointer
+                                 * levels and const byte are already in starCount and
+                                 * constLevels */
     int typedefRecord;          /* array or function typedef (QV_SPEC2_*_typedef) */
     SKIP_TABLE skip;
     int friendPos;              /* `friend` keyword inside a class: position and line */
@@ -203,6 +205,12 @@ typedef struct STATEMENT_STATE {
     int zeroSizeMet;
     int braceCount;             /* open `extern "C" {` (file scope) or inner braces (import) */
     int typeIdDone;             /* STMT_MODE_TYPE_ID: the declaration path filled the attribute */
+    QVPP *edt;                  /* the context the call runs in */
+    int starsWritten;           /* `*` and `&` written before the name (not a typedef's) */
+    int typeIdFlag;             /* STMT_MODE_TYPE_ID result: a bare type ended the type-id */
+    int typeSource;             /* the type name's own record (a typedef of namedType's class) */
+    unsigned int packState;     /* pack-marker state bits for the record declared next */
+    int packTable;              /* qv_stable_cnt when the marker was read */
 } STATEMENT_STATE;
 
 /* What a handler asks of the statement loop. */

@@ -243,7 +243,7 @@ static void compile_bodies_on_demand(QVPP *edt, unsigned char *pre)
             } else {
                 int varpos = -entry;
                 int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
-                if ((unsigned int)varpos < QV_KEYW_hasName_noDef)
+                if (varpos != QV_KEYW_hasName_noDef && varpos != QV_KEYW_noName)
                     compile_body(edt, pre, rec);
             }
         }
@@ -360,10 +360,10 @@ static int choose_entry_point(QVPP *edt, int *entryRec, int *entryValue)
     *entryValue = QV_KEYW_noName;
     int mainPos = edt->CC_KEYW_main;
     int mainRec = QV_compile_get_variablename(edt, &mainPos, QV_SEARCH_ALL);
-    int mainFound = (unsigned int)mainPos < QV_KEYW_hasName_noDef && mainRec > 0;
+    int mainFound = mainPos != QV_KEYW_hasName_noDef && mainPos != QV_KEYW_noName && mainRec > 0;
     int winPos = edt->CC_KEYW_WinMain;
     int winRec = QV_compile_get_variablename(edt, &winPos, QV_SEARCH_ALL);
-    int winFound = (unsigned int)winPos < QV_KEYW_hasName_noDef && winRec > 0;
+    int winFound = winPos != QV_KEYW_hasName_noDef && winPos != QV_KEYW_noName && winRec > 0;
     if (mainFound) {
         SET_PARA_STATE(edt, mainRec, QV_VSTATE_referenced);
         if (winFound && record_is_defined(edt, winRec)) {

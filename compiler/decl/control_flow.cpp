@@ -1,0 +1,1003 @@
+/* control_flow.cpp - the statements that steer control: if/else, while,
+ * do, for (with the range form), break, continue, goto, return and asm.
+ *
+ * Conditions compile through the comma level; a condition either ends in a
+ * compare that gets a `je` taken when it is false, or leaves short-circuit
+ * exits in the jump lists (the true exits are sent to the branch, the false
+ * exits wait for the end of the branch). Forward jumps are written open and
+ * patched once their target is known.
+ *
+ * Constant conditions cost no code and nothing is ever moved: a false
+ * constant branch is compiled behind a `jmp` over it and cut away again
+ * when it defines no label and no case label (a goto or a switch may enter
+ * it); every list that the branch could have added to (break and continue
+ * operands, gotos, nested switch tables, the exit and join marks) is set
+ * back to its count before the branch. A true constant drops its test; a
+ * dead else part is handled like a false branch.
+ *
+ * Reachability decides what a function may run off (statement_private.h):
+ * break, continue, return and goto end reachable code; a jump in
+ * unreachable code is not emitted, so `return 1; break;` in a switch makes
+ * no join at the switch's end.
+ */
+#include <stdlib.h>
+#include <string.h>
+#include "compiler/front.h"
+#include "compiler/interfaces.h"
+#include "compiler/decl/statement_private.h"
+
+enum { COND_VALUE = 0, COND_FALSE = 1, COND_TRUE = 2 };
+
+typedef struct COND_STATE {
+    DEFER_MARK mark;
+    int trueMark;               /* oneCnt and zeroCnt before the condition */
+    int falseMark;
+    int codeStart;
+    int jumpPos;                /* je operand of the false branch; -1: exits in the lists */
+    int constant;               /* COND_* */
+    int layer;                  /* separator of a declaration condition's layer, -1 none */
+    int kind;
+    QV_VAR_ATTR attr;
+} COND_STATE;
+
+/* The lists one branch may add to, for cutting the branch away again. */
+typedef struct FLOW_SNAPSHOT {
+    int codeEnd;
+    int breakCnt, continueCnt;
+    int labelCnt, gotoCnt;
+    int switchCnt, caseCnt;
+    int caseRows, defaultPos;
+    int exitEnd, joinEnd, asmEnd;
+} FLOW_SNAPSHOT;
+
+/* ------------------------------------------------------------------------
+ * Snapshots of the recorded positions
+ */
+static void take_snapshot(QVPP *edt, STATEMENT_STATE *st, FLOW_SNAPSHOT *s)
+{
+    s->codeEnd = st->code->cnt;
+    s->breakCnt = edt->break_cnt >= 0 ? edt->pbreak[edt->break_cnt].cnt : 0;
+    s->continueCnt = edt->continue_cnt >= 0 ? edt->pcontinue[edt->continue_cnt].cnt : 0;
+    s->labelCnt = edt->labelgoto.lcnt;
+    s->gotoCnt = edt->labelgoto.gcnt;
+    s->switchCnt = edt->func_switchCnt;
+    s->caseCnt = edt->func_caseCnt;
+    s->caseRows = edt->case_cnt >= 0 ? edt->pcase[edt->case_cnt].cnt : 0;
+    s->defaultPos = edt->case_cnt >= 0 ? edt->pcase[edt->case_cnt].defaultpos : 0;
+    s->exitEnd = st->context ? st->context->exit_end : 0;
+    s->joinEnd = st->context ? st->context->join_end : 0;
+    s->asmEnd = st->context ? st->context->asm_end : 0;
+}
+
+/* 1 when code compiled since the snapshot may be entered other than from
+ * the top: a label, a case label or a default label was defined. */
+static int entered_from_outside(QVPP *edt, const FLOW_SNAPSHOT *s)
+{
+    if (edt->labelgoto.lcnt > s->labelCnt)
+        return 1;
+    if (edt->case_cnt >= 0 && (edt->pcase[edt->case_cnt].cnt > s->caseRows ||
+                               edt->pcase[edt->case_cnt].defaultpos != s->defaultPos))
+        return 1;
+    return 0;
+}
+
+static void cut_back(QVPP *edt, STATEMENT_STATE *st, const FLOW_SNAPSHOT *s)
+{
+    st->code->cnt = s->codeEnd;
+    if (edt->break_cnt >= 0 && edt->pbreak[edt->break_cnt].cnt > s->breakCnt)
+        edt->pbreak[edt->break_cnt].cnt = s->breakCnt;
+    if (edt->continue_cnt >= 0 && edt->pcontinue[edt->continue_cnt].cnt > s->continueCnt)
+        edt->pcontinue[edt->continue_cnt].cnt = s->continueCnt;
+    if (edt->labelgoto.gcnt > s->gotoCnt)
+        edt->labelgoto.gcnt = s->gotoCnt;
+    if (edt->func_switchCnt > s->switchCnt)
+        edt->func_switchCnt = s->switchCnt;
+    if (edt->func_caseCnt > s->caseCnt)
+        edt->func_caseCnt = s->caseCnt;
+    if (st->context) {
+        st->context->exit_end = s->exitEnd;
+        st->context->join_end = s->joinEnd;
+        st->context->asm_end = s->asmEnd;
+    }
+    edt->incdec_code_tail = -1;
+}
+
+/* ------------------------------------------------------------------------
+ * Loop lists: entry 0 keeps the destructor-list mark
+ */
+static int open_list(QVPP *edt, FOR_STRUCT **array, int *count, int *capacity, int grow)
+{
+    if (*count + 1 >= *capacity) {
+        int old = *capacity;
+        if (!(grow ? grow_break_lists(edt) : grow_continue_lists(edt))) {
+            QV_compile_err(1111, edt, LOC_STMT_MEMORY, 0, 0, 0, QV_LINE_ERR);
+            return 0;
+        }
+        memset(*array + old, 0, (size_t)(*capacity - old) * sizeof(FOR_STRUCT));
+    }
+    FOR_STRUCT *row = *array + *count + 1;
+    row->ptr = (int *)malloc(16 * sizeof(int));
+    if (row->ptr == NULL) {
+        QV_compile_err(1111, edt, LOC_STMT_MEMORY, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    row->Len = 16;
+    row->cnt = 1;
+    row->ptr[0] = edt->localDestructormem.cnt;
+    (*count)++;
+    return 1;
+}
+
+int open_break_list(QVPP *edt)
+{
+    return open_list(edt, &edt->pbreak, &edt->break_cnt, &edt->break_tal, 1);
+}
+
+int open_continue_list(QVPP *edt)
+{
+    return open_list(edt, &edt->pcontinue, &edt->continue_cnt, &edt->continue_tal, 0);
+}
+
+/* Patches the jumps of the innermost list to target and closes it; the
+ * number of jumps it held. */
+static int close_list(QV_BUFFER *code, FOR_STRUCT *array, int *count, int target)
+{
+    if (*count < 0)
+        return 0;
+    FOR_STRUCT *row = array + *count;
+    int jumps = row->cnt - 1;
+    for (int i = 1; i < row->cnt; i++)
+        patch_jump(code, row->ptr[i], target);
+    free(row->ptr);
+    row->ptr = NULL;
+    row->cnt = row->Len = 0;
+    (*count)--;
+    return jumps > 0 ? jumps : 0;
+}
+
+int close_break_list(QVPP *edt, QV_BUFFER *code, int target)
+{
+    return close_list(code, edt->pbreak, &edt->break_cnt, target);
+}
+
+int close_continue_list(QVPP *edt, QV_BUFFER *code, int target)
+{
+    return close_list(code, edt->pcontinue, &edt->continue_cnt, target);
+}
+
+static int append_jump(QVPP *edt, FOR_STRUCT *row, int operand)
+{
+    if (row->cnt >= row->Len) {
+        if (!QV_growRealloc(&row->ptr, row->cnt, &row->Len, 16, sizeof(int), 0)) {
+            QV_compile_err(1111, edt, LOC_STMT_MEMORY, 0, 0, 0, QV_LINE_ERR);
+            return 0;
+        }
+    }
+    row->ptr[row->cnt++] = operand;
+    return 1;
+}
+
+static int open_loop(QVPP *edt)
+{
+    if (!open_break_list(edt))
+        return 0;
+    if (!open_continue_list(edt)) {
+        close_list(NULL, edt->pbreak, &edt->break_cnt, 0);
+        return 0;
+    }
+    return 1;
+}
+
+/* ------------------------------------------------------------------------
+ * Conditions
+ */
+static long long attr_constant_value(const QV_VAR_ATTR *a, const unsigned char *push, int is8)
+{
+    if (is8) {
+        long long v = QV_vm_get_int64(push + 1);
+        if (a->varType == QV_VAR_double && a->varStars == 0) {
+            double d;
+            memcpy(&d, &v, 8);
+            return d != 0.0;
+        }
+        return v != 0;
+    }
+    int v = QV_vm_get_int(push + 1);
+    if (a->varType == QV_VAR_float && a->varStars == 0) {
+        float f;
+        memcpy(&f, &v, 4);
+        return f != 0.0f;
+    }
+    return v != 0;
+}
+
+/* The constant a condition's code is made of, as COND_*. */
+static int condition_constant(QVPP *edt, QV_BUFFER *code, COND_STATE *c)
+{
+    if (edt->oneCnt != c->trueMark || edt->zeroCnt != c->falseMark)
+        return COND_VALUE;
+    int n = code->cnt - c->codeStart;
+    const unsigned char *b = (const unsigned char *)code->buf + c->codeStart;
+    if (n == ICODE_SIZE && b[0] == QV_CODE_ipush && b[5] == QV_CODE_ipush)
+        return attr_constant_value(&c->attr, b, 0) ? COND_TRUE : COND_FALSE;
+    if (n == LCODE_SIZE && b[0] == QV_CODE_lpush && b[9] == QV_CODE_lpush)
+        return attr_constant_value(&c->attr, b, 1) ? COND_TRUE : COND_FALSE;
+    return COND_VALUE;
+}
+
+/* Compiles a condition up to `closing` (`)`, or `;` in a for). With
+ * wantJump the false branch is emitted (for a run-time value) and constants
+ * are recognised. 0 after C1111. */
+static int compile_condition(QVPP *edt, STATEMENT_STATE *st, int keyword, int closing,
+                             int wantJump, int *frame, COND_STATE *c)
+{
+    unsigned char *t = st->tokens;
+    QV_BUFFER *code = st->code;
+    memset(c, 0, sizeof *c);
+    c->layer = -1;
+    c->jumpPos = -1;
+    if (closing == ')' && !take_char(edt, st, '('))
+        QV_compile_err(2060, edt, keyword, 0, '(', LOC_STMT_MISSING, QV_LINE_ERR);
+    take_defer_mark(edt, code, &c->mark);
+    c->trueMark = edt->oneCnt;
+    c->falseMark = edt->zeroCnt;
+    c->codeStart = code->cnt;
+    int startPos = *st->pos, startLine = edt->lineNo;
+    unsigned char next = 0;
+    if (peek_token(t, *st->pos, st->end, NULL) == closing) {
+        report_missing_before(edt, t, *st->pos, st->end, closing, LOC_STMT_MISSING);
+        emit_zero_constant(edt, code, &c->attr, &c->kind);
+    } else {
+        c->kind = compile_comma_expression(edt, code, t, st->pos, st->end, frame, &c->attr, &next, 1);
+        if (c->attr.varType == QV_VAR_typedef) {
+            /* a declaration: compiled again as one, in a layer of its own */
+            code->cnt = c->codeStart;
+            edt->pre_plusMem.cnt = c->mark.preCnt;
+            edt->after_plusMem.cnt = c->mark.afterCnt;
+            edt->alloca_Mem.cnt = c->mark.allocaCnt;
+            edt->askMem.cnt = c->mark.askCnt;
+            edt->oneCnt = c->trueMark;
+            edt->zeroCnt = c->falseMark;
+            *st->pos = startPos;
+            edt->lineNo = startLine;
+            c->layer = open_scope_layer(edt);
+            if (c->layer < 0)
+                return 0;
+            compile_condition_declaration(edt, t, st->pos, st->end, code, frame, st->funcRecord,
+                                          st->context, &c->attr, startPos, startLine);
+            c->kind = QV_EXPIS_addr;
+        }
+    }
+    if (!take_char(edt, st, closing))
+        report_missing_before(edt, t, *st->pos, st->end, closing, LOC_STMT_MISSING);
+    if (c->attr.varType >= QV_VAR_struct && c->attr.varType <= QV_VAR_class && c->attr.varStars == 0)
+        convert_object_to_bool_or_int(edt, frame, code, c->codeStart, &c->attr, &c->kind, 1);
+    if (c->kind == QV_EXPIS_addr)
+        load_lvalue(edt, &c->attr, code);
+    flush_deferred_code_keep_compare(edt, code, &c->mark);
+    if (!wantJump)
+        return 1;
+    c->constant = condition_constant(edt, code, c);
+    if (c->constant != COND_VALUE)
+        return 1;
+    if (edt->oneCnt == c->trueMark && edt->zeroCnt == c->falseMark) {
+        c->jumpPos = emit_conditional_jump(edt, code, &c->attr, 0);
+        if (c->jumpPos < 0)
+            return 0;
+    } else {
+        patch_true_exits_here(edt, code, c->trueMark, c->falseMark);
+        c->jumpPos = -1;
+    }
+    return 1;
+}
+
+/* Sends the condition's false branch to target. */
+static void patch_condition_false(QVPP *edt, QV_BUFFER *code, COND_STATE *c, int target)
+{
+    if (c->jumpPos >= 0)
+        patch_jump(code, c->jumpPos, target);
+    else
+        patch_false_exits(edt, code, c->trueMark, c->falseMark, target);
+}
+
+/* A false constant that is kept (a loop whose body must still compile):
+ * its test is emitted as for a value. */
+static int emit_constant_test(QVPP *edt, QV_BUFFER *code, COND_STATE *c)
+{
+    c->jumpPos = emit_conditional_jump(edt, code, &c->attr, 0);
+    c->constant = COND_VALUE;
+    return c->jumpPos >= 0;
+}
+
+/* ------------------------------------------------------------------------
+ * if / else
+ */
+/* 1 when the statement ahead is `;` or `{ }`: an else part that needs no
+ * jump over it. */
+static int empty_statement_ahead(STATEMENT_STATE *st)
+{
+    int at = 0;
+    int c = peek_token(st->tokens, *st->pos, st->end, &at);
+    if (c == ';')
+        return 1;
+    return c == '{' && peek_token(st->tokens, at + 1, st->end, NULL) == '}';
+}
+int compile_if_statement(QVPP *edt, STATEMENT_STATE *st)
+{
+    QV_BUFFER *code = st->code;
+    COND_STATE c;
+    if (!compile_condition(edt, st, QV_KEYWORD_if, ')', 1, &st->running, &c))
+        return STMT_ABORT;
+    FLOW_SNAPSHOT snap;
+    int skipJump = -1;
+    if (c.constant != COND_VALUE)
+        code->cnt = c.codeStart;
+    if (c.constant == COND_FALSE) {
+        take_snapshot(edt, st, &snap);
+        skipJump = emit_open_jump(edt, code);
+        if (skipJump < 0)
+            return STMT_ABORT;
+    }
+    compile_sub_statement(edt, st, STMT_KIND_IF, NULL);
+    int removed = 0;
+    if (c.constant == COND_FALSE && !entered_from_outside(edt, &snap)) {
+        cut_back(edt, st, &snap);
+        removed = 1;
+    }
+    int branchFalls = !position_unreachable(st);
+    int hasElse = match_keyword_token(edt, st->tokens, st->pos, st->end, QV_KEYWORD_else, 0);
+    if (!hasElse) {
+        if (c.constant == COND_VALUE) {
+            patch_condition_false(edt, code, &c, code->cnt);
+            mark_join(st);
+        } else if (c.constant == COND_FALSE && !removed) {
+            patch_jump(code, skipJump, code->cnt);
+            mark_join(st);
+        }
+    } else if (c.constant == COND_TRUE) {
+        /* the else part is dead */
+        FLOW_SNAPSHOT dead;
+        take_snapshot(edt, st, &dead);
+        int over = branchFalls ? emit_open_jump(edt, code) : -1;
+        compile_sub_statement(edt, st, STMT_KIND_ELSE, NULL);
+        if (!entered_from_outside(edt, &dead)) {
+            cut_back(edt, st, &dead);
+        } else if (over >= 0) {
+            patch_jump(code, over, code->cnt);
+            mark_join(st);
+        }
+    } else {
+        int over = -1;
+        if (!removed && branchFalls && !empty_statement_ahead(st)) {
+            over = emit_open_jump(edt, code);
+            if (over < 0)
+                return STMT_ABORT;
+        }
+        if (c.constant == COND_VALUE)
+            patch_condition_false(edt, code, &c, code->cnt);
+        else if (!removed)
+            patch_jump(code, skipJump, code->cnt);
+        int elseStart = code->cnt;
+        FLOW_SNAPSHOT elseSnap;
+        take_snapshot(edt, st, &elseSnap);
+        compile_sub_statement(edt, st, STMT_KIND_ELSE, NULL);
+        if (over >= 0 && code->cnt == elseStart && c.constant == COND_VALUE && c.jumpPos >= 0 &&
+            !entered_from_outside(edt, &elseSnap) && edt->labelgoto.gcnt == elseSnap.gotoCnt) {
+            /* the else part compiled to nothing: no jump over it */
+            code->cnt = over - 1;
+            patch_jump(code, c.jumpPos, code->cnt);
+            mark_join(st);
+        } else if (over >= 0) {
+            patch_jump(code, over, code->cnt);
+            mark_join(st);
+        } else if (code->cnt == elseStart) {
+            mark_join(st);
+        }
+    }
+    close_scope_layer(edt, c.layer);
+    return STMT_DONE;
+}
+
+/* ------------------------------------------------------------------------
+ * Loops
+ */
+static void compile_loop_body(QVPP *edt, STATEMENT_STATE *st, int kind, int *frame)
+{
+    if (edt->for_cnt < 255)
+        edt->for_cnt++;
+    compile_sub_statement(edt, st, kind, frame);
+    if (edt->for_cnt > 0)
+        edt->for_cnt--;
+}
+
+int compile_while_statement(QVPP *edt, STATEMENT_STATE *st)
+{
+    QV_BUFFER *code = st->code;
+    int loopStart = code->cnt;
+    emit_op(edt, code, QV_CODE_forbegin);
+    COND_STATE c;
+    if (!compile_condition(edt, st, QV_KEYWORD_while, ')', 1, &st->running, &c))
+        return STMT_ABORT;
+    int endless = c.constant == COND_TRUE;
+    if (endless)
+        code->cnt = loopStart;
+    else if (c.constant == COND_FALSE && !emit_constant_test(edt, code, &c))
+        return STMT_ABORT;
+    if (!open_loop(edt))
+        return STMT_ABORT;
+    compile_loop_body(edt, st, STMT_KIND_LOOP, NULL);
+    int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
+    if (back < 0)
+        return STMT_ABORT;
+    patch_jump(code, back, loopStart);
+    if (!endless) {
+        emit_op(edt, code, QV_CODE_forend);
+        patch_condition_false(edt, code, &c, code->cnt);
+        mark_join(st);
+    } else {
+        mark_exit(st);
+    }
+    close_continue_list(edt, code, loopStart);
+    if (close_break_list(edt, code, code->cnt))
+        mark_join(st);
+    close_scope_layer(edt, c.layer);
+    return STMT_DONE;
+}
+
+int compile_do_statement(QVPP *edt, STATEMENT_STATE *st)
+{
+    QV_BUFFER *code = st->code;
+    unsigned char *t = st->tokens;
+    int loopStart = code->cnt;
+    if (!open_loop(edt))
+        return STMT_ABORT;
+    compile_loop_body(edt, st, STMT_KIND_DO, NULL);
+    if (!match_keyword_token(edt, t, st->pos, st->end, QV_KEYWORD_while, 0)) {
+        QV_compile_err(2095, edt, QV_KEYWORD_while, LOC_STMT_MISSING, 0, 0, QV_LINE_ERR);
+        close_continue_list(edt, code, code->cnt);
+        if (close_break_list(edt, code, code->cnt))
+            mark_join(st);
+        return STMT_DONE;
+    }
+    int at = 0;
+    if (peek_token(t, *st->pos, st->end, &at) != '(')
+        QV_compile_err(2060, edt, QV_KEYWORD_while, 0, '(', LOC_STMT_MISSING, QV_LINE_ERR);
+    if (close_continue_list(edt, code, code->cnt))
+        mark_join(st);
+    int conditionDead = position_unreachable(st);
+    DEFER_MARK mark;
+    take_defer_mark(edt, code, &mark);
+    int trueMark = edt->oneCnt, falseMark = edt->zeroCnt, start = code->cnt;
+    QV_VAR_ATTR attr;
+    memset(&attr, 0, sizeof attr);
+    int kind = compile_operand(edt, code, t, st->pos, st->end, &st->running, &attr);
+    if (kind == QV_EXPIS_noval && code->cnt == start) {
+        QV_compile_err(2059, edt, (intptr_t)")", 0, 0, LOC_STMT_SYNTAX, QV_LINE_ERR);
+    } else {
+        if (attr.varType >= QV_VAR_struct && attr.varType <= QV_VAR_class && attr.varStars == 0)
+            convert_object_to_bool_or_int(edt, &st->running, code, start, &attr, &kind, 1);
+        if (kind == QV_EXPIS_addr)
+            load_lvalue(edt, &attr, code);
+        flush_deferred_code_keep_compare(edt, code, &mark);
+        COND_STATE c;
+        memset(&c, 0, sizeof c);
+        c.trueMark = trueMark;
+        c.falseMark = falseMark;
+        c.codeStart = start;
+        c.attr = attr;
+        int constant = condition_constant(edt, code, &c);
+        if (constant != COND_VALUE) {
+            code->cnt = start;
+            if (constant == COND_TRUE && !conditionDead) {
+                int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
+                if (back < 0)
+                    return STMT_ABORT;
+                patch_jump(code, back, loopStart);
+                mark_exit(st);
+            }
+        } else if (edt->oneCnt == trueMark && edt->zeroCnt == falseMark) {
+            int je = emit_conditional_jump(edt, code, &attr, 1);
+            if (je < 0)
+                return STMT_ABORT;
+            patch_jump(code, je, loopStart);
+        } else {
+            patch_true_exits_to(edt, code, trueMark, falseMark, loopStart);
+            patch_false_exits_to(edt, code, trueMark, falseMark, code->cnt);
+        }
+    }
+    if (conditionDead)
+        mark_exit(st);
+    if (close_break_list(edt, code, code->cnt))
+        mark_join(st);
+    if (!take_char(edt, st, ';'))
+        QV_compile_err(2189, edt, QV_KEYWORD_while, LOC_STMT_MISSING, 0, 0, QV_LINE_ERR);
+    return STMT_DONE;
+}
+
+/* ------------------------------------------------------------------------
+ * for, and the range form
+ */
+
+/* Pushes the value of the 4-byte variable at varPos. */
+static void push_int_var(QVPP *edt, QV_BUFFER *code, int varPos)
+{
+    emit_var_address(edt, code, varPos);
+    emit_op(edt, code, QV_CODE_iload);
+}
+
+/* The begin and end pointers of a range for over an array or a class
+ * with begin() and end(); 0 when the range is neither (reported). */
+typedef struct RANGE_LOOP {
+    int beginVar, endVar;
+    int elementSize;
+    QV_VAR_ATTR element;        /* the element type */
+} RANGE_LOOP;
+
+static int call_range_member(QVPP *edt, STATEMENT_STATE *st, int *frame, int classRecord,
+                             int objectVar, int nameId, int which, QV_VAR_ATTR *result)
+{
+    int cls = classRecord;
+    int member = find_class_member(edt, &cls, nameId, 1, 0);
+    if (member <= 0) {
+        if (which == 0)
+            QV_compile_err(3312, edt, (intptr_t)result, 0, 0, 0, QV_LINE_ERR);
+        else
+            QV_compile_err(2661, edt, classRecord, 1, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    int cost = 0;
+    QV_VAR_ATTR object;
+    memset(&object, 0, sizeof object);
+    object.varType = QV_VAR_struct;
+    object.varBaseType = QV_VAR_struct;
+    object.varStructpos = classRecord;
+    int func = resolve_overload(edt, NULL, NULL, 0, member, 0, OVL_MODE_SILENT, &cost, &object, NULL,
+                                NULL, 0);
+    if (func <= 0) {
+        QV_compile_err(2661, edt, classRecord, which, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    QV_BUFFER *code = st->code;
+    push_int_var(edt, code, objectVar);
+    emit_op(edt, code, QV_CODE_popecx);
+    int argSize = 0;
+    if (takes_this_on_stack(edt, func)) {
+        emit_op(edt, code, QV_CODE_argbin);
+        pass_this_argument(edt, func, code);
+        argSize = 4;
+    }
+    QV_compile_parapos_to_pattr(edt, func, result);
+    result->varState &= ~QV_VSTATE_function;
+    emit_call(edt, code, argSize, -1, 0, 0, result, func, 0);
+    (void)frame;
+    return 1;
+}
+
+static int prepare_range(QVPP *edt, STATEMENT_STATE *st, int *frame, RANGE_LOOP *r)
+{
+    QV_BUFFER *code = st->code;
+    QV_VAR_ATTR range;
+    memset(&range, 0, sizeof range);
+    memset(r, 0, sizeof *r);
+    DEFER_MARK mark;
+    take_defer_mark(edt, code, &mark);
+    unsigned char next = 0;
+    int kind = compile_comma_expression(edt, code, st->tokens, st->pos, st->end, frame, &range,
+                                        &next, 0);
+    if (!take_char(edt, st, ')'))
+        report_missing_before(edt, st->tokens, *st->pos, st->end, ')', LOC_STMT_MISSING);
+    if (range.varType == QV_VAR_array || (range.varBaseType == QV_VAR_array && range.varStars == 0)) {
+        int arrayRecord = range.varArypos;
+        make_subarray_type(edt, &range, arrayRecord, &r->element, 1);
+        r->elementSize = type_size_align(edt, &r->element, 0, NULL);
+        int total = range.varBaseSize;
+        if (arrayRecord > 0 && arrayRecord < edt->qv_stable_cnt)
+            total = QV_get_SIZE_pos(edt, arrayRecord);
+        if (r->elementSize <= 0)
+            r->elementSize = 1;
+        flush_deferred_code(edt, code, &mark, 0);
+        r->beginVar = alloc_local_temp(edt, frame, 4);
+        emit_store_int_to_var(edt, code, r->beginVar);
+        r->endVar = alloc_local_temp(edt, frame, 4);
+        push_int_var(edt, code, r->beginVar);
+        emit_add_constant(edt, code, total);
+        emit_store_int_to_var(edt, code, r->endVar);
+        return 1;
+    }
+    int isClass = range.varBaseType >= QV_VAR_struct && range.varBaseType <= QV_VAR_class &&
+                  (range.varStars == 0 || (range.varStars == 1 && (range.varState & QV_VSTATE_refvar)));
+    if (isClass && kind == QV_EXPIS_addr) {
+        flush_deferred_code(edt, code, &mark, 0);
+        int classRecord = complete_class_type(edt, range.varStructpos);
+        int objectVar = alloc_local_temp(edt, frame, 4);
+        if (range.varStars)
+            emit_op(edt, code, QV_CODE_iload);
+        emit_store_int_to_var(edt, code, objectVar);
+        QV_VAR_ATTR iter, iterEnd;
+        iter = range;
+        iter.varParapos = 0;
+        if (!call_range_member(edt, st, frame, classRecord, objectVar, edt->CC_KEYW_begin, 0, &iter))
+            return 0;
+        if (iter.varStars == 0 || (iter.varState & QV_VSTATE_refvar)) {
+            report_unsupported(edt, "range-based for over a class iterator", LOC_STMT_UNSUPPORTED);
+            return 0;
+        }
+        r->beginVar = alloc_local_temp(edt, frame, 4);
+        emit_store_int_to_var(edt, code, r->beginVar);
+        if (!call_range_member(edt, st, frame, classRecord, objectVar, edt->CC_KEYW_end, 1, &iterEnd))
+            return 0;
+        r->endVar = alloc_local_temp(edt, frame, 4);
+        emit_store_int_to_var(edt, code, r->endVar);
+        r->element = iter;
+        r->element.varStars--;
+        r->element.varParapos = 0;
+        if (r->element.varStars == 0)
+            r->element.varType = r->element.varBaseType;
+        r->elementSize = r->element.varStars ? 4 : type_size_align(edt, &r->element, 0, NULL);
+        if (r->elementSize <= 0)
+            r->elementSize = 1;
+        return 1;
+    }
+    range.varParapos = 0;
+    QV_compile_err(3312, edt, (intptr_t)&range, 0, 0, 0, QV_LINE_ERR);
+    return 0;
+}
+
+/* Binds the loop variable to the element at the begin pointer. */
+static void bind_range_variable(QVPP *edt, STATEMENT_STATE *st, int *frame, RANGE_LOOP *r, int var)
+{
+    QV_BUFFER *code = st->code;
+    QV_VAR_ATTR target;
+    QV_compile_parapos_to_pattr(edt, var, &target);
+    int varPos = GET_PARA_VALUE(edt, var);
+    push_int_var(edt, code, r->beginVar);
+    if (target.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) {
+        emit_var_address(edt, code, varPos);
+        emit_op(edt, code, QV_CODE_istore);
+        emit_op(edt, code, QV_CODE_pop);
+        SET_PARA_STATE(edt, var, QV_VSTATE_valued);
+        return;
+    }
+    QV_VAR_ATTR value = r->element;
+    load_lvalue(edt, &value, code);
+    int kind = QV_EXPIS_val;
+    if (value.varBaseType < QV_VAR_struct || value.varBaseType > QV_VAR_class || value.varStars)
+        kind = emit_conversion(edt, &value, &target, code, frame, kind, 0, QV_CONV_ASSIGN);
+    emit_var_address(edt, code, varPos);
+    emit_typed_store(edt, code, &target, QV_OP_EQU);
+    emit_op(edt, code, QV_CODE_pop);
+    SET_PARA_STATE(edt, var, QV_VSTATE_valued);
+}
+
+int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
+{
+    QV_BUFFER *code = st->code;
+    unsigned char *t = st->tokens;
+    if (!take_char(edt, st, '(')) {
+        QV_compile_err(2060, edt, QV_KEYWORD_for, 0, '(', LOC_STMT_MISSING, QV_LINE_ERR);
+        return STMT_DONE;
+    }
+    int sep = open_scope_layer(edt);
+    if (sep < 0)
+        return STMT_ABORT;
+    int savedVar = edt->forvar_parapos;
+    edt->forvar_parapos = 0;
+    int frame = st->running;
+    if (!take_char(edt, st, ';')) {
+        STATEMENT_CONTEXT initContext;
+        memset(&initContext, 0, sizeof initContext);
+        compile_statements(edt, t, st->pos, st->end, code, &frame, NULL, 0, st->className,
+                           &initContext, STMT_MODE_FOR_INIT);
+    }
+    int rangeVar = edt->forvar_parapos;
+    int result = STMT_DONE;
+    COND_STATE c;
+    memset(&c, 0, sizeof c);
+    c.layer = -1;
+    c.jumpPos = -1;
+    int hasCondition = 0, incPos = -1, incLine = 0, loopStart = 0, rangeExit = -1;
+    RANGE_LOOP r;
+    memset(&r, 0, sizeof r);
+    int rangeOk = 0;
+    if (rangeVar > 0) {
+        rangeOk = prepare_range(edt, st, &frame, &r);
+        emit_op(edt, code, QV_CODE_forbegin);
+        loopStart = code->cnt;
+        if (rangeOk) {
+            push_int_var(edt, code, r.beginVar);
+            push_int_var(edt, code, r.endVar);
+            emit_op(edt, code, QV_CODE_icmpeq);
+            rangeExit = emit_op_int(edt, code, QV_CODE_je, 0);
+            bind_range_variable(edt, st, &frame, &r, rangeVar);
+            hasCondition = 1;
+        }
+    } else {
+        emit_op(edt, code, QV_CODE_forbegin);
+        loopStart = code->cnt;
+        if (!take_char(edt, st, ';')) {
+            if (!compile_condition(edt, st, QV_KEYWORD_for, ';', 1, &frame, &c)) {
+                result = STMT_ABORT;
+                goto done;
+            }
+            if (c.constant == COND_TRUE) {
+                code->cnt = loopStart;
+            } else {
+                if (c.constant == COND_FALSE && !emit_constant_test(edt, code, &c)) {
+                    result = STMT_ABORT;
+                    goto done;
+                }
+                hasCondition = 1;
+            }
+        }
+        if (!take_char(edt, st, ')')) {
+            incPos = *st->pos;
+            incLine = edt->lineNo;
+            QV_compile_skip_source_code(edt, t, st->pos, st->end, 3, NULL);
+        }
+    }
+    if (!open_loop(edt)) {
+        result = STMT_ABORT;
+        goto done;
+    }
+    compile_loop_body(edt, st, STMT_KIND_LOOP, &frame);
+    if (close_continue_list(edt, code, code->cnt))
+        mark_join(st);
+    if (rangeOk) {
+        emit_op_int(edt, code, QV_CODE_ipush, r.elementSize);
+        emit_var_address(edt, code, r.beginVar);
+        emit_op_bytes(edt, code, QV_CODE_exstore, QV_VAR_int, QV_OP_ADD);
+        emit_op(edt, code, QV_CODE_pop);
+    }
+    if (incPos >= 0) {
+        int resume = *st->pos, resumeLine = edt->lineNo;
+        *st->pos = incPos;
+        edt->lineNo = incLine;
+        int incFrame = frame;
+        STATEMENT_CONTEXT *ctx = st->context;
+        compile_statements(edt, t, st->pos, resume, code, &incFrame, NULL, st->funcRecord,
+                           st->className, ctx, STMT_MODE_PAREN);
+        if (incFrame > st->blockMax)
+            st->blockMax = incFrame;
+        *st->pos = resume;
+        edt->lineNo = resumeLine;
+    }
+    {
+        int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
+        if (back < 0) {
+            result = STMT_ABORT;
+            goto done;
+        }
+        patch_jump(code, back, loopStart);
+    }
+    emit_op(edt, code, QV_CODE_forend);
+    if (!hasCondition) {
+        mark_exit(st);
+    } else {
+        if (rangeExit >= 0)
+            patch_jump(code, rangeExit, code->cnt);
+        else
+            patch_condition_false(edt, code, &c, code->cnt);
+        mark_join(st);
+    }
+    if (close_break_list(edt, code, code->cnt))
+        mark_join(st);
+done:
+    if (frame > st->blockMax)
+        st->blockMax = frame;
+    close_scope_layer(edt, c.layer);
+    if (edt->toasm_flag)
+        add_layer_var_rows(edt, sep);
+    close_scope_layer(edt, sep);
+    edt->forvar_parapos = savedVar;
+    return result;
+}
+
+/* ------------------------------------------------------------------------
+ * break, continue, goto
+ */
+int end_simple_statement(QVPP *edt, STATEMENT_STATE *st)
+{
+    if (!take_char(edt, st, ';'))
+        report_missing_before(edt, st->tokens, *st->pos, st->end, ';', LOC_STMT_MISSING);
+    return STMT_DONE;
+}
+
+int compile_jump_statement(QVPP *edt, STATEMENT_STATE *st, int keyword)
+{
+    int isBreak = keyword == QV_KEYWORD_break;
+    FOR_STRUCT *row = NULL;
+    if (isBreak && edt->break_cnt >= 0)
+        row = edt->pbreak + edt->break_cnt;
+    else if (!isBreak && edt->continue_cnt >= 0)
+        row = edt->pcontinue + edt->continue_cnt;
+    if (row == NULL) {
+        QV_compile_err(2046, edt, keyword, LOC_STMT_SYNTAX, 0, 0, QV_LINE_ERR);
+        return end_simple_statement(edt, st);
+    }
+    if (!position_unreachable(st)) {
+        int mark = row->cnt > 0 ? row->ptr[0] : 0;
+        if (edt->localDestructormem.cnt > mark) {
+            /* the objects of the blocks being left; the block ends still
+             * need their rows, so a view of the newer rows is emitted */
+            QV_BUFFER view;
+            view.buf = edt->localDestructormem.buf + mark;
+            view.cnt = edt->localDestructormem.cnt - mark;
+            view.len = view.cnt;
+            emit_destructor_list(edt, &st->running, st->code, &view, 0);
+        }
+        int jump = emit_open_jump(edt, st->code);
+        if (jump < 0)
+            return STMT_ABORT;
+        /* the list may have moved while the destructors were emitted */
+        row = isBreak ? edt->pbreak + edt->break_cnt : edt->pcontinue + edt->continue_cnt;
+        if (!append_jump(edt, row, jump))
+            return STMT_ABORT;
+        mark_exit(st);
+    }
+    return end_simple_statement(edt, st);
+}
+
+int compile_goto_statement(QVPP *edt, STATEMENT_STATE *st)
+{
+    unsigned char k = 0;
+    int p = QV_compile_sget_nextchar(edt, st->tokens, *st->pos, st->end, &k);
+    if (p >= st->end || k != QV_HEAD_BYTE_VARIABLE || p + 5 > st->end) {
+        *st->pos = p;
+        if (p < st->end)
+            report_token_error(2059, edt, st->tokens, st->pos, st->end, LOC_STMT_SYNTAX, QV_LINE_ERR);
+        else
+            QV_compile_err(2059, edt, (intptr_t)"goto", 0, 0, LOC_STMT_SYNTAX, QV_LINE_ERR);
+        return end_simple_statement(edt, st);
+    }
+    int name = precode_i32(st->tokens + p + 1);
+    *st->pos = p + 5;
+    if (edt->label_flag) {
+        int jump = emit_open_jump(edt, st->code);
+        if (jump < 0)
+            return STMT_ABORT;
+        QV_compile_set_gotopos(edt, name, jump, edt->lineNo);
+        mark_exit(st);
+    }
+    return end_simple_statement(edt, st);
+}
+
+/* ------------------------------------------------------------------------
+ * return
+ */
+static int return_opcode(const QV_VAR_ATTR *ret)
+{
+    if (ret->varStars > 0 || ret->varType == QV_VAR_address)
+        return QV_CODE_ret4;
+    switch (ret->varType) {
+    case QV_VAR_double: return QV_CODE_retd;
+    case QV_VAR_float: return QV_CODE_retf;
+    case QV_VAR_int64:
+    case QV_VAR_uint64: return QV_CODE_ret8;
+    case QV_VAR_void: return QV_CODE_ret0;
+    default: return QV_CODE_ret4;
+    }
+}
+
+static int is_class_value(const QV_VAR_ATTR *a)
+{
+    return a->varStars == 0 && a->varType >= QV_VAR_struct && a->varType <= QV_VAR_class;
+}
+
+int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
+{
+    QV_BUFFER *code = st->code;
+    int func = st->funcRecord;
+    if (func <= 0) {
+        QV_compile_err(2061, edt, QV_KEYWORD_return, 0, LOC_STMT_SYNTAX, 0, QV_LINE_ERR);
+        QV_compile_skip_source_code(edt, st->tokens, st->pos, st->end, 5, NULL);
+        take_char(edt, st, ';');
+        return STMT_DONE;
+    }
+    QV_VAR_ATTR ret;
+    QV_compile_parapos_to_pattr(edt, func, &ret);
+    ret.varState &= ~(QV_VSTATE_function | QV_VSTATE_valued);
+    ret.varParapos = 0;
+    int isVoid = ret.varType == QV_VAR_void && ret.varStars == 0;
+    int name = QV_GET_PARA_NAME(edt, func);
+    edt->has_no_effect = 0;
+    if (peek_token(st->tokens, *st->pos, st->end, NULL) == ';') {
+        if (!isVoid)
+            QV_compile_err(2561, edt, func, 0, 0, 0, QV_LINE_ERR);
+        if (edt->class_init_flag == 2)
+            destroy_members_and_bases(edt, &st->running, code, func);
+    } else {
+        DEFER_MARK mark;
+        take_defer_mark(edt, code, &mark);
+        QV_VAR_ATTR *savedTarget = edt->lambAttr;
+        edt->lambAttr = &ret;
+        QV_VAR_ATTR value;
+        memset(&value, 0, sizeof value);
+        unsigned char next = 0;
+        int kind = compile_comma_expression(edt, code, st->tokens, st->pos, st->end, &st->running,
+                                            &value, &next, 0);
+        edt->lambAttr = savedTarget;
+        if (isVoid) {
+            if (value.varType != QV_VAR_void || value.varStars) {
+                int number = name == QV_KEYW_CONSTRUCTOR ? 2534 : name == QV_KEYW_DESTRUCTOR ? 2577 : 2562;
+                QV_compile_err(number, edt, func, 0, 0, 0, QV_LINE_ERR);
+            }
+            discard_expression_value(edt, code, &value, kind);
+        } else if (is_class_value(&ret)) {
+            int size = ret.varBaseSize;
+            if (find_copy_constructor(edt, ret.varStructpos) > 0)
+                report_unsupported(edt, "copy constructor", LOC_STMT_UNSUPPORTED);
+            if (kind == QV_EXPIS_addr)
+                emit_structload(edt, code, size);
+            emit_op_int(edt, code, QV_CODE_argpush, takes_this_on_stack(edt, func) ? 4 : 0);
+            emit_op(edt, code, QV_CODE_iload);
+            emit_op_int(edt, code, QV_CODE_structstore, size);
+        } else if (ret.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) {
+            if (kind != QV_EXPIS_addr ||
+                (value.varParapos > 0 && IS_PARA_VAR_LOCAL(edt, value.varParapos) &&
+                 !(value.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar))))
+                QV_compile_err(4172, edt, 0, 0, 0, 0, QV_LINE_ERR);
+        } else {
+            if (kind == QV_EXPIS_addr)
+                load_lvalue(edt, &value, code);
+            if (check_return_conversion(edt, &ret, &value, kind) == 0)
+                emit_conversion(edt, &value, &ret, code, &st->running, QV_EXPIS_val, 0,
+                                QV_CONV_RETURN);
+        }
+        flush_deferred_code(edt, code, &mark, 0);
+    }
+    if (edt->localDestructormem.cnt > 0)
+        emit_destructor_list(edt, &st->running, code, &edt->localDestructormem, 0);
+    emit_op(edt, code, return_opcode(&ret));
+    mark_exit(st);
+    return end_simple_statement(edt, st);
+}
+
+/* ------------------------------------------------------------------------
+ * asm
+ */
+int compile_asm_statement(QVPP *edt, STATEMENT_STATE *st)
+{
+    int at = 0;
+    int next = peek_token(st->tokens, *st->pos, st->end, &at);
+    if (next == '[')
+        return compile_declaration_path(edt, st, 0);
+    if (next != '{') {
+        /* `asm` before a declaration is the specifier naked */
+        if (st->specLow & QV_SPEC_naked) {
+            unsigned int words[2] = { QV_SPEC_naked, 0 };
+            int width = 0;
+            report_bad_specifier_pair(edt, QV_KEYWORD_asm, &width, words, 0, 0);
+        }
+        st->specLow |= QV_SPEC_naked;
+        return STMT_NEXT;
+    }
+    if (st->funcRecord == 0) {
+        QV_compile_err(2059, edt, (intptr_t)"{", 0, 0, LOC_STMT_SYNTAX, QV_LINE_ERR);
+        return STMT_DONE;
+    }
+    int sep = open_scope_layer(edt);
+    if (sep < 0)
+        return STMT_ABORT;
+    *st->pos = at;
+    if (compile_asm_block == NULL) {
+        report_unsupported(edt, "asm", LOC_STMT_UNSUPPORTED);
+        int depth = 0;
+        while (*st->pos < st->end) {
+            unsigned char c = st->tokens[*st->pos];
+            if (c == '{')
+                depth++;
+            else if (c == '}' && --depth <= 0) {
+                (*st->pos)++;
+                break;
+            } else if (c == QV_HEAD_OA)
+                edt->lineNo++;
+            *st->pos += precode_token_size(st->tokens + *st->pos);
+        }
+    } else if (compile_asm_block(edt, st->tokens, st->pos, st->end, st->code, 0)) {
+        if (st->context)
+            st->context->asm_end = st->code->cnt;
+    }
+    close_scope_layer(edt, sep);
+    take_char(edt, st, ';');
+    return STMT_DONE;
+}
