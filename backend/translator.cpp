@@ -1792,6 +1792,9 @@ int toasm_function(QVPP *edt, QV_BUFFER *pCmem, int row, int *main_arg_pos, unsi
     int start = pCmem->cnt;
     if (!ensure_room(edt, pCmem, 16 * (L + 256) + fn->switchdata_len + CODE_MARGIN))
         return 0;
+    /* The row holds the x86 start from here on: a call of the function
+     * from its own body is bound through it. */
+    tr->function_pos = start;
 
     TRANSLATOR_STATE ts;
     memset(&ts, 0, sizeof ts);
