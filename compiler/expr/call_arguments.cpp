@@ -216,7 +216,9 @@ static void function_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_ATTR *a
     unsigned int conv = cv_record_ok(edt, ptype) ? GET_PARA_STATE(edt, ptype) & (QV_VSTATE_stdcall | QV_VSTATE_fastcall) : 0;
     if (cs->native) {
         *cs->cbCount = count_parameter_records(edt, ptype);
-        *cs->cbIndex = cs->index;
+        /* The callback's place in the argument block, in 4-byte slots
+         * from its top (the first argument). */
+        *cs->cbIndex = cs->size / 4;
         *cs->cbConv = conv ? 1 : 0;
         /* The run time wraps the callback for the native callee, so the
          * function's own convention may differ from the parameter's. */
@@ -670,7 +672,9 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         cs->index++;
         advance_parameter(cs);
     }
-    if (missing || cs->tooMany)
+    if (cs->param && cs->index >= QV_CALL_MAX_ARGS)
+        QV_compile_err(2662, edt, QV_PARA_NAME(edt, callee), cs->paramCount, 0, 0, startLine);
+    else if (missing || cs->tooMany)
         QV_compile_err(2660, edt, callee, sourceArgs, cs->paramCount, LOC_ARGS_LEFT, startLine);
 
     if (growable)
