@@ -219,6 +219,22 @@ int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
  * (T)x
  */
 
+/* The keywords a type-id can begin with. */
+static int starts_type(int id)
+{
+    switch (id) {
+    case QV_KEYWORD_char: case QV_KEYWORD_short: case QV_KEYWORD_int: case QV_KEYWORD_long:
+    case QV_KEYWORD_signed: case QV_KEYWORD_unsigned: case QV_KEYWORD_float: case QV_KEYWORD_double:
+    case QV_KEYWORD_void: case QV_KEYWORD_bool: case QV_KEYWORD_wchar_t: case QV_KEYWORD_int64:
+    case QV_KEYWORD_const: case QV_KEYWORD_volatile: case QV_KEYWORD_struct: case QV_KEYWORD_union:
+    case QV_KEYWORD_class: case QV_KEYWORD_enum: case QV_KEYWORD_typename: case QV_KEYWORD_decltype:
+    case QV_KEYWORD_cdecl: case QV_KEYWORD_stdcall: case QV_KEYWORD_fastcall: case QV_KEYWORD_declspec:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 /* Whether the name at p can begin a type: 0 when it names a variable, a
  * function or nothing. A template named there is instantiated first, so
  * that the type-id can name the instance. */
@@ -239,7 +255,7 @@ static int may_name_type(QVPP *edt, unsigned char *tokens, int p, int end)
         q += 5;
         if (id >= QV_KEYW_BASE) {
             edt->lineNo = line;
-            return 1;
+            return starts_type(id);
         }
         if (edt->func_class_Parapos > 0 && search == QV_SEARCH_ALL) {
             int cls = edt->func_class_Parapos;
