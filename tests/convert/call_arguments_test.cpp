@@ -34,25 +34,6 @@ protected:
     void finish() { tokens.insert(tokens.end(), { ';', 0, 0, 0, 0 }); }
     int length() const { return (int)tokens.size() - 4; }
 
-    // 1 when the expression compiler compiles a literal (not a stand-in).
-    bool expressions_compile()
-    {
-        unsigned char t[] = { QV_HEAD_BYTE_INT, 1, 0, 0, 0, ';', 0, 0, 0, 0 };
-        QV_BUFFER scratch = { nullptr, 0, 0 };
-        unsigned char b[MEM_BUF_SIZE];
-        scratch.buf = (char *)b;
-        scratch.len = 0x70001000;
-        QV_VAR_ATTR a;
-        memset(&a, 0, sizeof a);
-        int p = 0, frame = 0;
-        unsigned char next = 0;
-        int saved = edt->nowr_warn;
-        edt->nowr_warn = 2;
-        compile_assign_expression(edt, &scratch, t, &p, 6, &frame, &a, &next, 0);
-        edt->nowr_warn = saved;
-        return p > 0;
-    }
-
     int call(int callee, int *frame = nullptr)
     {
         int p = 0, count = 0, index = 0, conv = 0, f = 0;

@@ -87,8 +87,8 @@ TEST_F(Casts, ACastConvertsOneOperand)
         int p = 0, found = 0;
         QV_VAR_ATTR type;
         parse_type_id(edt, &code, t.data(), &p, length(), &found, &type);
-        if (!found)
-            GTEST_SKIP() << "needs the statement compiler's type-ids";
+        if (!found || !expressions_compile())
+            GTEST_SKIP() << "needs the statement compiler's type-ids and the operand compiler";
     }
     t.clear();
     name_token(intId);

@@ -196,3 +196,22 @@ std::vector<unsigned char> cat(std::initializer_list<std::vector<unsigned char>>
         r.insert(r.end(), p.begin(), p.end());
     return r;
 }
+
+bool ConvContext::expressions_compile()
+{
+    unsigned char t[] = { QV_HEAD_BYTE_INT, 1, 0, 0, 0, ';', 0, 0, 0, 0 };
+    unsigned char b[MEM_BUF_SIZE];
+    QV_BUFFER scratch = { (char *)b, 0, 0x70001000 };
+    QV_VAR_ATTR a;
+    memset(&a, 0, sizeof a);
+    int frame = 0;
+    unsigned char next = 0;
+    int saved = edt->nowr_warn;
+    edt->nowr_warn = 2;
+    int p1 = 0, p2 = 0;
+    compile_assign_expression(edt, &scratch, t, &p1, 6, &frame, &a, &next, 0);
+    scratch.cnt = 0;
+    compile_operand(edt, &scratch, t, &p2, 6, &frame, &a);
+    edt->nowr_warn = saved;
+    return p1 > 0 && p2 > 0;
+}

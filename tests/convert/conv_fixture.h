@@ -33,6 +33,10 @@ protected:
     // Pushes a constant of the attribute's kind as the operand compiler does.
     void push_constant(const QV_VAR_ATTR &a);
     void put(const std::vector<unsigned char> &b);
+
+    // 1 when the expression compiler compiles a literal operand (in a tree
+    // with only part of the compiler its levels are stand-ins).
+    bool expressions_compile();
 };
 
 // Attributes of plain values and constants.
