@@ -153,7 +153,16 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
     mark.line = line;
     edt->nowr_warn = 2;
     edt->has_no_effect = 0;
-    unsigned char scratchBytes[MEM_BUF_SIZE + 64];
+    /* On the heap: dry runs nest with the calls they look into. */
+    unsigned char *scratchBytes = (unsigned char *)malloc(MEM_BUF_SIZE + 64);
+    if (scratchBytes == NULL) {
+        QV_compile_err(1111, edt, CONV_LOC_ARG_COPY, 0, 0, 0, QV_LINE_ERR);
+        restore_mark(edt, &mark, kind == QV_ARGTYPES_PLAIN);
+        if (count)
+            *count = -1;
+        free(rows);
+        return pos;
+    }
     int frame = edt->gautoLen;
     int complete = 0;
     p++;
@@ -213,6 +222,7 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
         p = q;
         n = -1;
     }
+    free(scratchBytes);
     restore_mark(edt, &mark, kind == QV_ARGTYPES_PLAIN);
     if (count)
         *count = n;

@@ -649,6 +649,10 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
             p++;
             break;
         }
+        if (c == 0) {
+            report_missing_before(edt, tokens, p, cs->end, ')', LOC_BAD_SEPARATOR);
+            break;
+        }
         /* Neither `,` nor `)`: the list ends here. */
         QV_compile_err(2660, edt, callee, cs->index, cs->paramCount, LOC_BAD_SEPARATOR, QV_LINE_ERR);
         QV_compile_skip_source_code(edt, tokens, &p, cs->end, 3, NULL);
