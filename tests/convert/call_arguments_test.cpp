@@ -157,7 +157,7 @@ TEST_F(CallArguments, MoreThanTheBookkeepingHoldsIsRefused)
     int size = compile_call_arguments(edt, tokens.data(), &p, length(), &frame, &code, f, &next, 0, &count,
                                       &index, &conv, nullptr, 0);
     EXPECT_EQ(size, QV_CALL_MAX_ARGS * 4);
-    EXPECT_EQ(p, length());
+    EXPECT_EQ(p, length() - 1); // at the `;` behind
     EXPECT_NE(errors().find("C2662: 'f' : function cannot take 300 parameters"), std::string::npos) << errors();
     int blocks = 0;
     for (int i = 0; i + 2 < code.cnt; i++)

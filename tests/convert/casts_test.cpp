@@ -107,5 +107,5 @@ TEST_F(Casts, ACastConvertsOneOperand)
     EXPECT_EQ(a.varType, QV_VAR_int);
     EXPECT_EQ(a.vInt, 3);
     EXPECT_EQ(bytes(), ipush(3));
-    EXPECT_EQ(p, length());
+    EXPECT_EQ(p, length() - 1); // at the `;` behind
 }
