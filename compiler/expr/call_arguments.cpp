@@ -18,6 +18,7 @@
  * In a fixed scratch buffer (dry runs, constant evaluation) nothing is
  * reordered and no argbin is written.
  */
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/expr/calls.h"
@@ -55,15 +56,16 @@ typedef struct CALL_STATE {
     int size;                   /* argument bytes so far */
     int tooMany;
     int blocks;
-    int start[QV_CALL_MAX_ARGS];
-    int stop[QV_CALL_MAX_ARGS];
     int tempCount;
-    int tempPos[QV_CALL_MAX_ARGS];
-    int tempClass[QV_CALL_MAX_ARGS];
     int *cbCount, *cbIndex, *cbConv;
     /* Text of the argument being compiled (source or stored default). */
     unsigned char *argText;
     int argStart, argEnd, argLine;
+    /* Written before they are read: not cleared. */
+    int start[QV_CALL_MAX_ARGS];
+    int stop[QV_CALL_MAX_ARGS];
+    int tempPos[QV_CALL_MAX_ARGS];
+    int tempClass[QV_CALL_MAX_ARGS];
 } CALL_STATE;
 
 /* ------------------------------------------------------------------------
@@ -531,12 +533,14 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
                            int *callbackCount, int *callbackIndex, int *callbackConvention,
                            const unsigned char *firstArg, int firstLen)
 {
-    CALL_STATE *cs = (CALL_STATE *)calloc(1, sizeof(CALL_STATE));
+    /* On the heap: calls nest as deep as the source nests them. */
+    CALL_STATE *cs = (CALL_STATE *)malloc(sizeof(CALL_STATE));
     int dummy[3];
     if (cs == NULL) {
         QV_compile_err(1111, edt, CONV_LOC_ARG_COPY, 0, 0, 0, QV_LINE_ERR);
         return 0;
     }
+    memset(cs, 0, offsetof(CALL_STATE, start));
     cs->edt = edt;
     cs->tokens = tokens;
     cs->end = tokens ? end : 0;
