@@ -80,7 +80,8 @@ static int skipped_parameter(QVPP *edt, int rec)
 static int usable_parameter(CALL_STATE *cs, int rec)
 {
     QVPP *edt = cs->edt;
-    while (rec > 0 && rec + VAR_BLANK_HEAD <= cs->paramEnd) {
+    while (rec > 0 && rec + VAR_BLANK_HEAD <= cs->paramEnd && EXDATlen(edt, rec) >= 0 &&
+           rec + THIS_ITEM_LEN(edt, rec) <= cs->paramEnd) {
         if (!skipped_parameter(edt, rec))
             return rec;
         rec += THIS_ITEM_LEN(edt, rec);
@@ -90,8 +91,10 @@ static int usable_parameter(CALL_STATE *cs, int rec)
 
 static void advance_parameter(CALL_STATE *cs)
 {
-    if (cs->param <= 0)
+    if (cs->param <= 0 || EXDATlen(cs->edt, cs->param) < 0) {
+        cs->param = 0;
         return;
+    }
     int next = cs->param + THIS_ITEM_LEN(cs->edt, cs->param);
     cs->param = next + VAR_BLANK_HEAD <= cs->paramEnd ? usable_parameter(cs, next) : 0;
 }
