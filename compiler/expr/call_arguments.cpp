@@ -225,9 +225,10 @@ static void function_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_ATTR *a
          * from its top (the first argument). */
         *cs->cbIndex = cs->size / 4;
         *cs->cbConv = conv ? 1 : 0;
-        /* The run time wraps the callback for the native callee, so the
-         * function's own convention may differ from the parameter's. */
-        if (cv_function(arg)) {
+        /* The VM runner wraps a callback for the native callee, so there the
+         * function's own convention may differ from the parameter's. The
+         * x86 code calls it directly: a mismatch stays for the check. */
+        if (cv_function(arg) && edt->vm_flag) {
             QV_VAR_ATTR copy = *arg;
             int ftype = make_derived_type(edt, &copy, 0, 0);
             unsigned int own = arg->varState & (QV_VSTATE_stdcall | QV_VSTATE_fastcall);
@@ -235,10 +236,6 @@ static void function_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_ATTR *a
                 arg->varState &= ~QV_VSTATE_stdcall;
                 if (conv & QV_VSTATE_fastcall)
                     arg->varState |= QV_VSTATE_fastcall;
-                else
-                    arg->varState &= ~QV_VSTATE_fastcall;
-                if (conv & QV_VSTATE_stdcall)
-                    arg->varState |= QV_VSTATE_stdcall;
             }
         }
     }
