@@ -211,7 +211,7 @@ static int count_parameter_records(QVPP *edt, int typeRecord)
 }
 
 /* A function passed for a function-pointer parameter: the callback data of
- * a native callee, and the calling convention the native thunk adapts. */
+ * a native callee (and in VM builds the convention the runner adapts). */
 static void function_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_ATTR *arg)
 {
     QVPP *edt = cs->edt;
