@@ -317,7 +317,11 @@ static int try_fold(QVPP *edt, QV_BUFFER *code, LEVEL_STATE *ls, const OPERATOR 
             QV_compile_err(2297, edt, (intptr_t)right, o->op, 0, d->locFloating, QV_LINE_ERR);
         int result = fold_constants(o->op, &l, &r, &out);
         if (result == FOLD_ZERO_DIVISOR) {
-            QV_compile_err(2124, edt, 0, 0, 0, 0, QV_LINE_ERR);
+            /* Only a division that runs is an error: not in an operand
+             * that is never evaluated (decltype_val: sizeof, decltype, the
+             * operand that a constant condition discards). */
+            if (!edt->decltype_val)
+                QV_compile_err(2124, edt, 0, 0, 0, 0, QV_LINE_ERR);
             return 0;
         }
         if (result != FOLD_DONE)
