@@ -450,7 +450,9 @@ static int combine(QVPP *edt, QV_BUFFER *code, int *frame, LEVEL_STATE *ls, cons
         load_lvalue(edt, right, code);
         rkind = QV_EXPIS_val;
     }
-    int leftConst = kind == QV_EXPIS_const, rightConst = rkind == QV_EXPIS_const;
+    /* The simplifications need constants whose code is their push alone. */
+    int leftConst = kind == QV_EXPIS_const && sole_push(code, ls->start, leftEnd);
+    int rightConst = rkind == QV_EXPIS_const && sole_push(code, leftEnd, code->cnt);
     if (ls->level == LV_ADDITIVE)
         check_additive_operands(edt, code, leftEnd, attr, right, kind, rkind, o->op);
     else
