@@ -147,6 +147,29 @@ static void skip_braces(QVPP *edt, unsigned char *tokens, int *pos, int end)
     *pos = p < end ? p : end;
 }
 
+/* The marker of an operation that the translator turns into a call of a
+ * run-time routine (64-bit *, /, %, shifts) or that needs eax and edx (a
+ * 32-bit / or %), in front of the code that computes it. */
+static void insert_operation_marker(QVPP *edt, QV_BUFFER *code, int start)
+{
+    int last = code->cnt > start ? (unsigned char)code->buf[code->cnt - 1] : 0;
+    unsigned char marker = 0;
+    switch (last) {
+    case QV_CODE_idiv: case QV_CODE_uidiv: case QV_CODE_irem: case QV_CODE_uirem:
+        marker = QV_CODE_divbin;
+        break;
+    case QV_CODE_lmul: case QV_CODE_ldiv: case QV_CODE_uldiv: case QV_CODE_lrem: case QV_CODE_ulrem:
+    case QV_CODE_lshl: case QV_CODE_lshr: case QV_CODE_ulshr:
+        marker = QV_CODE_argbin;
+        break;
+    default:
+        return;
+    }
+    lv_insert(edt, code, start, &marker, 1);
+    if (edt->incdec_code_tail > start)
+        edt->incdec_code_tail = -1;
+}
+
 /* A right side in braces, at the '{'. Returns the right side's result
  * kind; *inPlace is set when the target was initialised from the list
  * (nothing is stored then). */
@@ -355,6 +378,7 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
             else
                 usual_arithmetic_conversion(edt, code, leftEnd, &lval, &right, QV_EXPIS_val, rkind,
                                             op);
+            insert_operation_marker(edt, code, start);
             convert_arith_value(edt, code, &target, &lval, frame);
             storeOp = QV_OP_EQU;
             result = QV_EXPIS_addr;
