@@ -228,6 +228,12 @@ int usual_arithmetic_conversion(QVPP *edt, QV_BUFFER *code, int leftEnd, QV_VAR_
     } else if (wasPointer) {
         reason = 1967;
         err = 2296;
+        /* What follows sees an int, not the pointer. */
+        L->varType = L->varBaseType = QV_VAR_int;
+        L->varStars = 0;
+        L->varStructpos = 0;
+        L->varState = 0;
+        L->varBaseSize = 4;
     }
     if (err == 0 && reason != 0)
         err = 2440;
@@ -382,13 +388,16 @@ int check_additive_operands(QVPP *edt, QV_BUFFER *code, int leftEnd, QV_VAR_ATTR
         } else if (rPtr) {
             if (lk == QV_VAR_double || lk == QV_VAR_float) {
                 /* A floating left operand cannot be scaled: the same error
-                 * as for a floating right operand. */
+                 * as for a floating right operand; the result is taken as
+                 * the pointer. */
                 err = 2111;
                 reason = 2015;
+                *L = *R;
             } else if (lv_is_class_kind(lk)) {
                 err = 2677;
                 reason = 2016;
                 S = &L0;
+                *L = *R;
             } else if (lv_is_void_pointer(R)) {
                 err = 2036;
                 reason = 2017;

@@ -134,8 +134,12 @@ int compile_comma_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, 
         oneMark = edt->oneCnt;
         memset(attr, 0, sizeof *attr);
         kind = compile_assign_expression(edt, code, tokens, pos, end, frame, attr, &n, 0);
-        if (kind == QV_EXPIS_noval)
+        if (kind == QV_EXPIS_noval) {
+            /* The missing operand is reported once; the expression goes on
+             * as the constant 0. */
             QV_compile_err(2059, edt, (intptr_t)",", 0, 0, LOC_COMMA, QV_LINE_ERR);
+            emit_zero_constant(edt, code, attr, &kind);
+        }
         p = next_token(edt, tokens, pos, end);
     }
     if (commas && kind == QV_EXPIS_const)
