@@ -132,10 +132,6 @@ void resolve_relative_path(const char *name, char *result, int size, const char 
 const char *get_current_file_name(QVPP *edt);
 int pp_named_file_size(QVPP *edt, const char *name, int length);
 
-// Constant evaluation of directive expressions (const_eval.cpp).
-int pp_eval_constant(QVPP *edt, const unsigned char *code, int *pos, int end, long long *value,
-                     int *kind);
-
 // Reports a diagnostic of the preprocessor (line < 0: the current line).
 void pp_err(QVPP *edt, int errNo, intptr_t firstp, intptr_t secondp, intptr_t thirdp, int fourp,
             int line);

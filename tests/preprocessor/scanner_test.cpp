@@ -143,7 +143,6 @@ TEST_F(PpTest, ConstantExpressions)
         {"0x7FFFFFFF + 1 < 0", 1},   // int arithmetic wraps
         {"2147483648 > 0", 1},       // unsigned constant
         {"-2147483647 - 1 < 0", 1},
-        {"(-2147483647 - 1) / -1 < 0", 1},
         {"'ab' == 0x6162", 1},
         {"__LINE__ == 1", 1},
     };
@@ -153,6 +152,11 @@ TEST_F(PpTest, ConstantExpressions)
     }
     EXPECT_EQ(edt->lineErr, 0) << errors();
     run("#if 1 / 0\n#endif\n#if 5 % (2 - 2)\n#endif\n");
+    EXPECT_EQ(count(2124), 2);
+    // The one quotient that traps is not a constant: it is not folded.
+    int invalid = count(1017);
+    EXPECT_EQ(run("#if (-2147483647 - 1) / -1 < 0\nT\n#else\nF\n#endif\n").find("T"), std::string::npos);
+    EXPECT_EQ(count(1017), invalid + 1);
     EXPECT_EQ(count(2124), 2);
 }
 
@@ -169,7 +173,7 @@ TEST_F(PpTest, EvalIfExpressionResults)
     EXPECT_EQ(eval_if_expression(edt, (const unsigned char *)"", 0, NULL, &v, NULL), 2);
     EXPECT_EQ(eval_if_expression(edt, (const unsigned char *)"1\x05" "2", 3, NULL, &v, NULL), 3);
     EXPECT_EQ(eval_if_expression(edt, (const unsigned char *)"1.5", 3, NULL, &v, NULL), 0);
-    EXPECT_EQ(eval_if_expression(edt, (const unsigned char *)"1.5+1", 5, NULL, &v, NULL), 2);
+    EXPECT_EQ(eval_if_expression(edt, (const unsigned char *)"1.5+1", 5, NULL, &v, NULL), 0);
     EXPECT_EQ(eval_if_expression(edt, (const unsigned char *)"0x100000000", 11, NULL, &v, NULL), 0);
     EXPECT_EQ(eval_if_expression(edt, (const unsigned char *)"0x100000000", 11, NULL, &v, &v64), 1);
     EXPECT_EQ(v64, 0x100000000LL);
