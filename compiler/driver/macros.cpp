@@ -594,11 +594,37 @@ static int push_expansion(QVPP *edt, int hp)
 }
 
 // Re-scans a raw text (an argument) into the output.
+// Macro text is rescanned as source: the blanks that argument collection
+// writes between tokens become layout bytes first, as they are in a source
+// file (the scanner takes a raw blank for a character).
 static void rescan_raw(QVPP *edt, PP_SESSION *ses, const unsigned char *t, int from, int len,
                        PP_OUTPUT *out, int *lastStr, unsigned char *cond)
 {
+    int raw = 0;
+    for (int i = from; i < len && !raw; i++)
+        raw = t[i] == ' ' || t[i] == '\t';
+    if (!raw) {
+        int p = from;
+        preprocess_text(edt, ses, t, &p, len, out, lastStr, NULL, cond);
+        return;
+    }
+    unsigned char *copy = (unsigned char *)malloc((size_t)len + QV_PRECODE_TAIL);
+    if (!copy) {
+        QV_compile_err(1111, edt, 0, 0, 0, 0, QV_LINE_ERR);
+        out->failed = 1;
+        return;
+    }
+    memcpy(copy, t, (size_t)len);
+    memset(copy + len, 0, QV_PRECODE_TAIL);
+    for (int i = from; i < len; i++) {
+        if (copy[i] == ' ')
+            copy[i] = QV_HEAD_SPACE;
+        else if (copy[i] == '\t')
+            copy[i] = QV_HEAD_09;
+    }
     int p = from;
-    preprocess_text(edt, ses, t, &p, len, out, lastStr, NULL, cond);
+    preprocess_text(edt, ses, copy, &p, len, out, lastStr, NULL, cond);
+    free(copy);
 }
 
 int expand_macro(QVPP *edt, PP_SESSION *ses, const unsigned char *t, int *pos, int end,
