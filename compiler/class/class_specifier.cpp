@@ -206,7 +206,7 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
     int bp = p + 1;
     compile_statements(edt, t, &bp, end, &scratch.code, &offset, &memberAlign, 0, h->nameId, &ctx,
                        h->mode);
-    if (bp <= p)
+    if (bp <= p + 1)
         bp = cls_skip_group(edt, t, p, end);
 
     unsigned int state = 0;

@@ -84,6 +84,48 @@ static int existing_in_scope(QVPP *edt, int nameId)
     return (unsigned int)varpos < QV_KEYW_hasName_noDef && cls_record_ok(edt, rec) ? rec : 0;
 }
 
+/* The kind named by a run of built-in type words at *pos (char, short,
+ * int, long, int64, signed, unsigned, bool, wchar_t), moving past them; -1
+ * when the type is not written that way. */
+static int read_builtin_type(QVPP *edt, unsigned char *t, int *pos, int end)
+{
+    int isChar = 0, isShort = 0, isInt = 0, longs = 0, is64 = 0, isUnsigned = 0, isSigned = 0;
+    int isBool = 0, isWchar = 0, words = 0;
+    unsigned char c;
+    int p = *pos;
+    for (;;) {
+        int line = edt->lineNo;
+        int q = cls_next(edt, t, p, end, &c);
+        int id = c == QV_HEAD_BYTE_VARIABLE ? cls_token_id(edt, t, q, end) : QV_KEYW_noName;
+        switch (id) {
+        case QV_KEYWORD_char: isChar++; break;
+        case QV_KEYWORD_short: isShort++; break;
+        case QV_KEYWORD_int: isInt++; break;
+        case QV_KEYWORD_long: longs++; break;
+        case QV_KEYWORD_int64: is64++; break;
+        case QV_KEYWORD_unsigned: isUnsigned++; break;
+        case QV_KEYWORD_signed: isSigned++; break;
+        case QV_KEYWORD_bool: isBool++; break;
+        case QV_KEYWORD_wchar_t: isWchar++; break;
+        case QV_KEYWORD_const: case QV_KEYWORD_volatile: break;
+        default:
+            edt->lineNo = line;
+            if (!words)
+                return -1;
+            *pos = p;
+            if (isBool) return QV_VAR_uchar;
+            if (isWchar) return QV_VAR_ushort;
+            if (isChar) return isUnsigned ? QV_VAR_uchar : QV_VAR_char;
+            if (isShort) return isUnsigned ? QV_VAR_ushort : QV_VAR_short;
+            if (is64 || longs >= 2) return isUnsigned ? QV_VAR_uint64 : QV_VAR_int64;
+            (void)isInt; (void)isSigned;
+            return isUnsigned ? QV_VAR_uint : QV_VAR_int;
+        }
+        words++;
+        p = q + 5;
+    }
+}
+
 int compile_enumerator_list(QVPP *edt, unsigned char *tokens, int pos, int end, int enumRecord,
                             int baseKind, int explicitType, int scoped)
 {
@@ -216,25 +258,30 @@ int compile_enum_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         }
         nameId = id;
     }
-    /* `: type`: the underlying type, read as one operand. */
+    /* `: type`: the underlying type, read as one operand; the built-in type
+     * words are read here, whatever the operand compiler makes of them. */
     p = cls_peek(edt, tokens, *pos, end, &c);
     if (c == ':' && !cls_is_scope(tokens, p, end)) {
         int q = cls_next(edt, tokens, *pos, end, &c) + 1;
+        int kind = read_builtin_type(edt, tokens, &q, end);
+        int start = q;
         QV_VAR_ATTR attr;
         memset(&attr, 0, sizeof attr);
-        int start = q;
-        QV_compile_get_const_var(edt, tokens, &q, end, &attr, 1);
-        int kind = attr.varType == QV_VAR_typedef ? attr.varBaseType : attr.varType;
-        if (q > start && kind <= QV_VAR_uint64 && attr.varStars == 0) {
+        if (kind < 0) {
+            QV_compile_get_const_var(edt, tokens, &q, end, &attr, 1);
+            kind = attr.varType == QV_VAR_typedef ? attr.varBaseType : QV_VAR_none;
+            if (attr.varStars != 0)
+                kind = QV_VAR_none;
+        }
+        if (kind >= 0 && kind <= QV_VAR_uint64) {
             baseKind = kind;
             size = cls_kind_size(kind);
             explicitType = 1;
         } else {
             QV_compile_err(3168, edt, (intptr_t)&attr, 0, 0, 0, QV_LINE_ERR);
-        }
-        if (q <= start) {
-            while ((q = cls_next(edt, tokens, q, end, &c)) < end && c != '{' && c != ';')
-                q += cls_token_size(tokens, q, end);
+            if (q <= start)
+                while ((q = cls_next(edt, tokens, q, end, &c)) < end && c != '{' && c != ';')
+                    q += cls_token_size(tokens, q, end);
         }
         *pos = q;
     }
