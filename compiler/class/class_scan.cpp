@@ -120,3 +120,11 @@ void cls_unsupported(QVPP *edt, const char *construct, int location)
 {
     report_unsupported(edt, construct, location);
 }
+
+int cls_too_deep(QVPP *edt, int record)
+{
+    if (edt->qv_layer < CLS_MAX_NESTING)
+        return 0;
+    QV_compile_err(1203, edt, record, edt->qv_layer, 0, 0, QV_LINE_ERR);
+    return 1;
+}

@@ -46,6 +46,7 @@ typedef struct CLASS_HEAD {
     int qualified;          /* the name was written with a qualifier */
     int qualClass;          /* the qualifying class, 0 */
     int found;              /* the record the name has in scope, 0 */
+    int noBind;             /* the name's file-scope entry is left alone */
 } CLASS_HEAD;
 
 /* The record that a lookup of nameId gives, a using record followed to its
@@ -288,7 +289,7 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
 static int define_class(QVPP *edt, unsigned char *t, int p, int end, CLASS_HEAD *h, int *sizeOut,
                         int *alignOut, int *rec)
 {
-    int raise = h->qualified;
+    int raise = h->qualified || h->noBind;
     if (!raise && edt->qv_layer == 0 && cls_is_plain_name(h->nameId) && edt->qv_hashptr &&
         h->nameId < edt->qv_hashptr->used) {
         int bound = QV_hashGetKey(edt->qv_hashptr, h->nameId);
@@ -339,6 +340,10 @@ static int define_local_class(QVPP *edt, unsigned char *t, int p, int end, CLASS
         if (qualified > 0)
             h->nameId = qualified;
     }
+    /* Without a name of its own the class must not take the written name's
+     * file-scope entry: it is found through the function's typedef. */
+    if (h->nameId == h->writtenName)
+        h->noBind = 1;
     int len = bodyEnd - p;
     unsigned char *copy = (unsigned char *)malloc((size_t)len + QV_PRECODE_TAIL);
     int result = bodyEnd;
@@ -491,6 +496,11 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
     /* A body follows. */
     int open = cls_next(edt, tokens, *pos, end, &c);
     *bodyRead = 1;
+    if (cls_too_deep(edt, edt->DeepPos)) {
+        *pos = cls_skip_group(edt, tokens, open, end);
+        *sizeOut = CLASS_SIZE_NOTHING;
+        return 0;
+    }
     if (h.found) {
         int target = cls_class_of(edt, h.found);
         int existingKind = cls_base_kind(edt, h.found);

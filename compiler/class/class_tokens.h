@@ -149,6 +149,10 @@ void fix_anonymous_member_offsets(QVPP *edt, int classRecord, int shift);
 /* Reads __declspec groups from the word at *pos: a uuid stores its GUID
  * (*guidPos its pool offset); returns 0 after a reported error. */
 int parse_uuid(QVPP *edt, unsigned char *tokens, int *pos, int end, int *guidPos);
+/* Deepest nesting of scope layers a class body or parameter list opens;
+ * 1 after C1203 when the current depth reaches it. */
+#define CLS_MAX_NESTING 200
+int cls_too_deep(QVPP *edt, int record);
 /* Spelling helpers for the report of an unsupported construct. */
 void cls_unsupported(QVPP *edt, const char *construct, int location);
 /* Natural alignment of a scalar kind 0..10. */

@@ -250,8 +250,9 @@ static void compile_static_member_row(QVPP *edt, const CLASSFUNCDAT *row, unsign
     d.importName = -1;
     d.constFlag = row->const_flag;
     d.mode = STMT_MODE_FILE;
-    d.kind = row->cctype;
-    d.stars = row->def_star;
+    /* The declared kind and levels are the member record's own. */
+    d.kind = cls_kind(edt, member);
+    d.stars = cls_stars(edt, member);
     memcpy(d.constLevels, row->const_star, sizeof d.constLevels);
     d.constCount = row->const_cnt;
     d.line = row->lineNo;

@@ -366,6 +366,10 @@ int compile_enum_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end, 
 
     int open = cls_next(edt, tokens, *pos, end, &c);
     *bodyRead = 1;
+    if (scoped && cls_too_deep(edt, edt->DeepPos)) {
+        *pos = cls_skip_group(edt, tokens, open, end);
+        return 0;
+    }
     if (nameId == QV_KEYW_noName) {
         nameId = make_anon_name(edt, 0);
         if (nameId == 0)

@@ -572,6 +572,11 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
         *next = p < end ? tokens[p] : 0;
         goto finish;
     }
+    if (cls_too_deep(edt, rec)) {
+        *pos = cls_skip_group(edt, tokens, d.paren, end);
+        cls_peek(edt, tokens, *pos, end, next);
+        goto finish;
+    }
     if (cls_kind(edt, rec) == QV_VAR_template) {
         cls_unsupported(edt, "template", LOC_TEMPLATE);
         *pos = cls_skip_group(edt, tokens, d.paren, end);

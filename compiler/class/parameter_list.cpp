@@ -89,6 +89,8 @@ int compile_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         edt->qv_headCurrentNo = file;
         return 0;
     }
+    if (cls_too_deep(edt, funcRecord))
+        return 0;
     if (!cls_reserve_table(edt, QV_PARAM_GAP + 16, LOC_PARAM_GAP))
         return 0;
     int savedCnt = edt->qv_stable_cnt;
