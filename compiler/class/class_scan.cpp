@@ -128,3 +128,12 @@ int cls_too_deep(QVPP *edt, int record)
     QV_compile_err(1203, edt, record, edt->qv_layer, 0, 0, QV_LINE_ERR);
     return 1;
 }
+
+void cls_report_missing(QVPP *edt, unsigned char *t, int pos, int end, int missing, int location)
+{
+    unsigned char c;
+    if (cls_peek(edt, t, pos, end, &c) >= end)
+        QV_compile_err(1004, edt, 0, 0, 0, 0, QV_LINE_ERR);
+    else
+        report_missing_before(edt, t, pos, end, missing, location);
+}

@@ -57,7 +57,7 @@ static int lookup_name(QVPP *edt, int nameId, int searchKind)
         return 0;
     int varpos = nameId;
     int rec = QV_compile_get_variablename(edt, &varpos, searchKind);
-    if ((unsigned int)varpos >= QV_KEYW_hasName_noDef || !cls_record_ok(edt, rec))
+    if (cls_not_found(varpos) || !cls_record_ok(edt, rec))
         return 0;
     for (int guard = 0; guard < 16 && cls_kind(edt, rec) == QV_VAR_using; guard++) {
         int target = GET_PARA_VALUE(edt, rec);

@@ -68,6 +68,14 @@ static inline int cls_is_keyword(int id) { return id >= QV_KEYW_BASE && id < QV_
 /* An ordinary name: a positive hash position below the native-function ids. */
 static inline int cls_is_plain_name(int id) { return id > 0 && id < QV_INNER_BASE; }
 
+/* 1 when the variable word a lookup left says the name was not found: the
+ * marks of an undefined or absent name (and keyword ids). A record's own
+ * value, -1 for a class, means found. */
+static inline int cls_not_found(int varpos)
+{
+    return (unsigned int)varpos >= QV_KEYW_hasName_noDef && (unsigned int)varpos < QV_KEYW_CEND;
+}
+
 /* 1 when the two bytes at p are "::". */
 static inline int cls_is_scope(unsigned char *t, int p, int end)
 {
@@ -149,6 +157,9 @@ void fix_anonymous_member_offsets(QVPP *edt, int classRecord, int shift);
 /* Reads __declspec groups from the word at *pos: a uuid stores its GUID
  * (*guidPos its pool offset); returns 0 after a reported error. */
 int parse_uuid(QVPP *edt, unsigned char *tokens, int *pos, int end, int *guidPos);
+/* Reports that the byte missing is expected at pos: C2143 naming the token
+ * there, C1004 at the end of the range. */
+void cls_report_missing(QVPP *edt, unsigned char *t, int pos, int end, int missing, int location);
 /* Deepest nesting of scope layers a class body or parameter list opens;
  * 1 after C1203 when the current depth reaches it. */
 #define CLS_MAX_NESTING 200

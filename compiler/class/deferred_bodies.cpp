@@ -115,13 +115,15 @@ void record_base_initializer(QVPP *edt, int textPos, int record, int line)
  */
 void check_constructor_parameters(QVPP *edt, int funcRecord, int specialMark)
 {
+    /* The mark is the declarator's; only a record named as a constructor is
+     * one (a function returning its class by value is not). */
     if (specialMark != QV_KEYW_CONSTRUCTOR || !cls_record_ok(edt, funcRecord) ||
+        QV_PARA_NAME(edt, funcRecord) != QV_KEYW_CONSTRUCTOR ||
         EXDATlen(edt, funcRecord) < VAR_BLANK_HEAD)
         return;
-    int cls = QV_VAR_FIELD(edt, funcRecord, VAR_STRUCTParentpos, int);
-    if (!cls_record_ok(edt, cls))
-        cls = cls_struct(edt, funcRecord);
-    cls = cls_class_of(edt, cls);
+    int cls = cls_class_of(edt, QV_VAR_FIELD(edt, funcRecord, VAR_STRUCTParentpos, int));
+    if (!cls)
+        cls = cls_class_of(edt, cls_struct(edt, funcRecord));
     int param = funcRecord + VAR_HEAD_SIZE;
     VAR_HEAD *p = QV_var_head(edt, param);
     if (!cls || !cls_is_class_kind(p->baseType) || p->stars != 0 ||

@@ -76,12 +76,12 @@ static int existing_in_scope(QVPP *edt, int nameId)
     if (edt->DeepPos == 0 && edt->func_TblPos == 0 && edt->curNS != 0) {
         int varpos = QV_KEYW_hasName_noDef, rec = nameId;
         if (lookup_in_namespace_path(edt, &varpos, &rec, 0) &&
-            (unsigned int)varpos < QV_KEYW_hasName_noDef && cls_record_ok(edt, rec))
+            !cls_not_found(varpos) && cls_record_ok(edt, rec))
             return rec;
     }
     int varpos = nameId;
     int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_LOCAL);
-    return (unsigned int)varpos < QV_KEYW_hasName_noDef && cls_record_ok(edt, rec) ? rec : 0;
+    return !cls_not_found(varpos) && cls_record_ok(edt, rec) ? rec : 0;
 }
 
 /* The kind named by a run of built-in type words at *pos (char, short,
@@ -305,7 +305,7 @@ int compile_enum_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         int varpos = nameId;
         int search = (c == '{' || c == ';' || c == ':') ? QV_SEARCH_LOCAL : QV_SEARCH_ALL;
         int rec = QV_compile_get_variablename(edt, &varpos, search);
-        if ((unsigned int)varpos < QV_KEYW_hasName_noDef && cls_record_ok(edt, rec))
+        if (!cls_not_found(varpos) && cls_record_ok(edt, rec))
             found = rec;
     }
     if (c == '<' && found && cls_kind(edt, found) == QV_VAR_template) {

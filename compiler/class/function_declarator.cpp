@@ -320,6 +320,8 @@ static int return_type_differs(QVPP *edt, const DECL_SPEC *s, int rec)
     if (!enumA && !cls_is_class_kind(s->baseKind) && (cls < 0 || h->structPos < 0) &&
         cls != h->structPos)
         return 1;
+    if (((s->specLow & DSPEC_LONG) != 0) != ((h->state & QV_VSTATE_long) != 0))
+        return 1;
     unsigned int refs = 0;
     if (s->specLow & DSPEC_REF) refs = QV_VSTATE_refvar;
     else if (s->specLow & DSPEC_RVREF) refs = QV_VSTATE_2refvar;
@@ -443,7 +445,7 @@ static int compile_body(QVPP *edt, DECLARATOR *d, int func, int p, int isRedecla
                     q += cls_token_size(d->tokens, q, d->end);
             }
             if (c != '{') {
-                report_missing_before(edt, d->tokens, q, d->end, '{', LOC_INIT_LIST);
+                cls_report_missing(edt, d->tokens, q, d->end, '{', LOC_INIT_LIST);
                 return q;
             }
             open = q;
@@ -783,6 +785,8 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
                     SET_PARA_STATE(edt, declared, QV_VSTATE_delete);
                     if (cls_is_function(edt, declared) && !IS_PARA_STATE(edt, declared, QV_VSTATE_valued))
                         record_body(edt, &d, declared, 0, 0, d.paramsLine, 0, 1);
+                    if (c != ';' && c != ',')
+                        cls_report_missing(edt, tokens, s, end, ';', LOC_DELETE_BODY);
                     p = s;
                 }
             } else if (word == QV_KEYWORD_default && inClass &&

@@ -89,8 +89,12 @@ int compile_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         edt->qv_headCurrentNo = file;
         return 0;
     }
-    if (cls_too_deep(edt, funcRecord))
-        return 0;
+    if (cls_too_deep(edt, funcRecord)) {
+        /* Reported: the list is passed over as an empty one, so that the
+         * caller does not read it again as something else. */
+        *pos = cls_skip_group(edt, tokens, open, end);
+        return 1;
+    }
     if (!cls_reserve_table(edt, QV_PARAM_GAP + 16, LOC_PARAM_GAP))
         return 0;
     int savedCnt = edt->qv_stable_cnt;
@@ -129,7 +133,7 @@ int compile_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         int before = q;
         q = cls_next(edt, tokens, q, end, &c);
         if (q >= end) {
-            QV_compile_err(2143, edt, (intptr_t)"", ')', LOC_PARAM_LIST, 0, QV_LINE_ERR);
+            cls_report_missing(edt, tokens, q, end, ')', LOC_PARAM_LIST);
             failed = 1;
             break;
         }
@@ -154,10 +158,7 @@ int compile_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, int end, 
             break;
         }
         if (q >= end || q <= before || guard > 4096) {
-            if (q >= end)
-                QV_compile_err(2143, edt, (intptr_t)"", ')', LOC_PARAM_LIST, 0, QV_LINE_ERR);
-            else
-                report_missing_before(edt, tokens, q, end, ')', LOC_PARAM_LIST);
+            cls_report_missing(edt, tokens, q, end, ')', LOC_PARAM_LIST);
             q = q >= end ? end : cls_skip_group(edt, tokens, open, end);
             break;
         }
@@ -187,7 +188,7 @@ int compile_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         edt->qv_headCurrentNo = file;
         return 0;
     }
-    unsigned int more = (unsigned int)acc & 0x80000000u;
+    unsigned int more = ((unsigned int)acc & 0x80000000u) || variadic ? 0x80000000u : 0;
     unsigned int bytes = (((unsigned int)acc & 0x7FFFFFFFu) + 3u) & ~3u;
     *argSize = (int)(bytes | more);
     *firstParam = length > 0 ? records : 0;

@@ -83,7 +83,7 @@ int lookup_in_template_scope(QVPP *edt, int *record, int *nameId)
         int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
         edt->qv_stable_cnt = savedCnt;
         edt->qv_layer = savedLayer;
-        if ((unsigned int)varpos < QV_KEYW_hasName_noDef && cls_record_ok(edt, rec))
+        if (!cls_not_found(varpos) && cls_record_ok(edt, rec))
             found = rec;
         *nameId = varpos;
     } else if (nameId) {
