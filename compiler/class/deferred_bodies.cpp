@@ -348,9 +348,9 @@ void compile_deferred_bodies(QVPP *edt, unsigned char *tokens, int funcRecord, Q
             compile_implicit_body(edt, funcRecord);
             return;
         }
-        /* Static data members are placed before the first body that may use
-         * them: the pass over all rows runs without keeping data. */
-        if (!edt->compile_unused)
+        /* Static data members are placed before the first body, which is
+         * main's: the pass over all rows runs without keeping data. */
+        if (!edt->compile_unused && funcRecord == edt->main_parapos)
             for (int i = 0; i < edt->classfunc_No; i++)
                 if (edt->classfunc_ptr[i].class_init_flag == CFD_KIND_STATIC_MEMBER)
                     compile_row(edt, tokens, i, 1);
