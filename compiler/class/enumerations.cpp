@@ -242,6 +242,16 @@ int compile_enum_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         return 0;
     int nameId = QV_KEYW_noName, line = edt->lineNo;
     int p = cls_peek(edt, tokens, *pos, end, &c);
+    /* `enum class` / `enum struct` handed over with the key still to read. */
+    if (c == QV_HEAD_BYTE_VARIABLE && enumMode != CLASS_ENUM_INNER) {
+        int key = cls_token_id(edt, tokens, p, end);
+        if (key == QV_KEYWORD_class || key == QV_KEYWORD_struct) {
+            scoped = 1;
+            cls_next(edt, tokens, *pos, end, &c);
+            *pos = p + 5;
+            p = cls_peek(edt, tokens, *pos, end, &c);
+        }
+    }
     if (enumMode != CLASS_ENUM_INNER && (c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos)) {
         cls_next(edt, tokens, *pos, end, &c);
         line = edt->lineNo;
