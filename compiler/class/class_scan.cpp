@@ -137,3 +137,19 @@ void cls_report_missing(QVPP *edt, unsigned char *t, int pos, int end, int missi
     else
         report_missing_before(edt, t, pos, end, missing, location);
 }
+
+int cls_namespace_lookup(QVPP *edt, int nameId, int *declared)
+{
+    *declared = nameId;
+    if (!edt->curNS || edt->qv_layer != 0 || edt->DeepPos != 0 || edt->func_TblPos != 0 ||
+        !cls_is_plain_name(nameId))
+        return 0;
+    int varpos = QV_KEYW_hasName_noDef, rec = nameId;
+    if (!lookup_in_namespace_path(edt, &varpos, &rec, 0))
+        return 0;
+    if (!cls_not_found(varpos) && cls_record_ok(edt, rec))
+        return rec;
+    if (rec > 0 && rec < QV_KEYW_hasName_noDef)
+        *declared = rec;
+    return 0;
+}

@@ -419,9 +419,18 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
     int p = cls_peek(edt, tokens, *pos, end, &c);
     int colon = c == ':' && !cls_is_scope(tokens, p, end);
     int named = h.nameId != QV_KEYW_noName;
+    int declaredName = h.nameId;
     if (named && !h.qualified) {
         int search = (c == '{' || c == ';' || colon) ? QV_SEARCH_LOCAL : QV_SEARCH_ALL;
-        h.found = lookup_name(edt, h.nameId, search);
+        /* At namespace scope a class is declared under its qualified name and
+         * only that name counts as the same scope. */
+        int inNamespace = cls_namespace_lookup(edt, h.nameId, &declaredName);
+        if (search == QV_SEARCH_LOCAL && declaredName != h.nameId)
+            h.found = inNamespace;
+        else
+            h.found = inNamespace ? inNamespace : lookup_name(edt, h.nameId, search);
+        while (h.found && cls_kind(edt, h.found) == QV_VAR_using && cls_record_ok(edt, GET_PARA_VALUE(edt, h.found)))
+            h.found = GET_PARA_VALUE(edt, h.found);
     }
 
     /* Constructs of later work: a class template's name and a base clause. */
@@ -467,7 +476,7 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
             *alignOut = QV_VAR_FIELD(edt, target ? target : h.found, VAR_EDGEpos, unsigned char);
             return h.found;
         }
-        int nameId = h.nameId;
+        int nameId = declaredName;
         int member = edt->DeepPos && c == ';';
         if (member && edt->curNS && edt->NSname[0] > 0 && edt->NSname[0] < 31) {
             int vector[33];
@@ -529,6 +538,8 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
         if (!h.guid && oldGuid > 0 && QV_VAR_FIELD(edt, h.found, VAR_EDGEpos, unsigned char) == 0)
             h.guid = oldGuid;
     }
+    if (named && !h.qualified)
+        h.nameId = h.writtenName = declaredName;
     if (!named) {
         if (specFlags & CLASS_SPEC_TYPEDEF)
             h.nameId = typedef_name_after_body(edt, tokens, open, end);

@@ -157,6 +157,10 @@ void fix_anonymous_member_offsets(QVPP *edt, int classRecord, int shift);
 /* Reads __declspec groups from the word at *pos: a uuid stores its GUID
  * (*guidPos its pool offset); returns 0 after a reported error. */
 int parse_uuid(QVPP *edt, unsigned char *tokens, int *pos, int end, int *guidPos);
+/* At namespace scope (a namespace open, outside classes and bodies), the
+ * record nameId names in the current namespace, or 0 with *declared the
+ * namespace-qualified name to declare; elsewhere 0 with *declared nameId. */
+int cls_namespace_lookup(QVPP *edt, int nameId, int *declared);
 /* Reports that the byte missing is expected at pos: C2143 naming the token
  * there, C1004 at the end of the range. */
 void cls_report_missing(QVPP *edt, unsigned char *t, int pos, int end, int missing, int location);

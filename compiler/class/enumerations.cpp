@@ -70,13 +70,13 @@ static int skip_item(QVPP *edt, unsigned char *t, int p, int end)
 }
 
 /* The record named nameId that already exists in the scope the enumerators
- * go to, or 0. */
-static int existing_in_scope(QVPP *edt, int nameId)
+ * go to, or 0; *declared the name a new enumerator is declared under. */
+static int existing_in_scope(QVPP *edt, int nameId, int scoped, int *declared)
 {
-    if (edt->DeepPos == 0 && edt->func_TblPos == 0 && edt->curNS != 0) {
-        int varpos = QV_KEYW_hasName_noDef, rec = nameId;
-        if (lookup_in_namespace_path(edt, &varpos, &rec, 0) &&
-            !cls_not_found(varpos) && cls_record_ok(edt, rec))
+    *declared = nameId;
+    if (!scoped) {
+        int rec = cls_namespace_lookup(edt, nameId, declared);
+        if (rec || *declared != nameId)
             return rec;
     }
     int varpos = nameId;
@@ -129,7 +129,6 @@ static int read_builtin_type(QVPP *edt, unsigned char *t, int *pos, int end)
 int compile_enumerator_list(QVPP *edt, unsigned char *tokens, int pos, int end, int enumRecord,
                             int baseKind, int explicitType, int scoped)
 {
-    (void)scoped;
     int unsignedKind = baseKind == QV_VAR_uchar || baseKind == QV_VAR_ushort ||
                        baseKind == QV_VAR_uint || baseKind == QV_VAR_uint64;
     long long value = 0;
@@ -162,13 +161,13 @@ int compile_enumerator_list(QVPP *edt, unsigned char *tokens, int pos, int end, 
         if (id < 0 && cls_record_ok(edt, -id))
             id = QV_PARA_NAME(edt, -id);
         p += 5;
-        int usable = 1;
+        int usable = 1, declaredId = id;
         if (cls_is_keyword(id) || (id >= QV_INNER_BASE && id < QV_KEYW_hasName_noDef) ||
             !cls_is_plain_name(id)) {
             QV_compile_err(2062, edt, id, 0, LOC_KEYWORD_ITEM, 0, QV_LINE_ERR);
             usable = 0;
         } else {
-            int old = existing_in_scope(edt, id);
+            int old = existing_in_scope(edt, id, scoped, &declaredId);
             if (old) {
                 QV_compile_err(2371, edt, old, LOC_ITEM_EXISTS, 0, 0, QV_LINE_ERR);
                 usable = 0;
@@ -194,7 +193,7 @@ int compile_enumerator_list(QVPP *edt, unsigned char *tokens, int pos, int end, 
             }
         }
         if (usable) {
-            int rec = QV_compile_create_variable(edt, id, line, 0, 0);
+            int rec = QV_compile_create_variable(edt, declaredId, line, 0, 0);
             if (!rec)
                 return end;
             VAR_HEAD *h = QV_var_head(edt, rec);
@@ -312,11 +311,17 @@ int compile_enum_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end, 
     int hasBody = c == '{';
     int found = 0;
     if (cls_is_plain_name(nameId)) {
-        int varpos = nameId;
         int search = (c == '{' || c == ';' || c == ':') ? QV_SEARCH_LOCAL : QV_SEARCH_ALL;
-        int rec = QV_compile_get_variablename(edt, &varpos, search);
-        if (!cls_not_found(varpos) && cls_record_ok(edt, rec))
-            found = rec;
+        int declared = nameId;
+        found = cls_namespace_lookup(edt, nameId, &declared);
+        if (!found && (search == QV_SEARCH_ALL || declared == nameId)) {
+            int varpos = nameId;
+            int rec = QV_compile_get_variablename(edt, &varpos, search);
+            if (!cls_not_found(varpos) && cls_record_ok(edt, rec))
+                found = rec;
+        }
+        if (!found)
+            nameId = declared;
     }
     if (c == '<' && found && cls_kind(edt, found) == QV_VAR_template) {
         cls_unsupported(edt, "template", LOC_ENUM_TEMPLATE);
