@@ -37,11 +37,15 @@ typedef struct LAMP_CAPDAT {
 
 /* A function body (or a static data member's initialiser) kept for later
  * compilation; found by function record through qv_hashfunc. Positions are
- * pre-code positions, or offsets in arg_defPtr when srcFlag is set. Stored
- * in the compiler-state snapshot: the layout is binding. */
+ * pre-code positions, or offsets in arg_defPtr when srcFlag is set. A body
+ * row: apos the `(` of the parameter list, ypos the body's `{` (or the `:`
+ * of a constructor's initializer list), ylen behind its closing `}`. A
+ * static member row (CFD_KIND_STATIC_MEMBER): ypos..ylen the initialiser
+ * text, volen the member's size, m_align its alignment. Stored in the
+ * compiler-state snapshot: the layout is binding. */
 typedef struct CLASSFUNCDAT {
     int yParapos;               /* the function or static data member */
-    int ypos;                   /* start of the body (behind the parameter list) */
+    int ypos;                   /* the body: its `{` (or `:`); a static member: its initialiser */
     int ylen;                   /* end: position behind the closing `}` */
     union { int apos; int volen; }; /* the parameter list's `(`; a member's size */
     int lineNo;                 /* line of the declarator */

@@ -670,6 +670,7 @@ int spell_kind_name(QVPP *edt, int kind, char *area, int size, int vParapos, con
     case 14: PUT("struct"); break;
     case 15: PUT("union"); break;
     case 16: PUT("class"); break;
+    case 18: PUT("enum"); break;
     case 20:
         PUT("template ");
         if (size - n >= 32) {

@@ -1,0 +1,144 @@
+// The compilation and record helpers of the class compiler's tests.
+#include "class_fixture.h"
+#include <stdlib.h>
+#include <string.h>
+#include <vector>
+#include "test_files.h"
+
+static testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
+
+void ClassTest::SetUp()
+{
+    folder = set_up_install_folder("cls", INSTALL_MESSAGE_FILE);
+    std::string mainFile = folder + "main.cpp";
+    edt = (QVPP *)calloc(1, sizeof(QVPP));
+    static char options[] = "#define QVNOH\n";
+    QV_compile_begin(edt, options, (int)strlen(options), &cmem, mainFile.c_str(), 0, 0, 0, -1);
+}
+
+void ClassTest::TearDown()
+{
+    free(pre);
+    if (edt) {
+        QV_compile_end(edt, CPP_STAY_OKERR);
+        free(edt->qv_Errptr);
+        free(edt);
+    }
+    free(cmem.buf);
+    remove_tree(folder);
+}
+
+void ClassTest::source(const std::string &text)
+{
+    free(pre);
+    pre = nullptr;
+    std::string copy = text;
+    edt->lineNo = 1;
+    char *out = nullptr;
+    int capacity = 0;
+    QV_cppPreCompile(edt, &copy[0], (int)copy.size(), &out, &preCount, &capacity);
+    pre = (unsigned char *)out;
+    edt->preSrc = pre;
+    edt->lineNo = 1;
+}
+
+int ClassTest::id(const char *name)
+{
+    return find_or_add_name(edt, name, (int)strlen(name), 1);
+}
+
+int ClassTest::record(const char *name, int kind, int base, int size, int stars)
+{
+    int r = QV_compile_create_variable(edt, name ? id(name) : QV_KEYW_no_Name, 1, 0, 0);
+    VAR_HEAD *h = QV_var_head(edt, r);
+    h->type = (unsigned char)kind;
+    h->baseType = (unsigned char)base;
+    h->size = size;
+    h->stars = (unsigned char)stars;
+    return r;
+}
+
+int ClassTest::param(int at, int base, unsigned int state, int cls, int stars)
+{
+    unsigned char *r = edt->qv_sTable + at;
+    memset(r, 0, VAR_BLANK_HEAD);
+    VAR_HEAD *h = (VAR_HEAD *)r;
+    h->type = (unsigned char)(stars ? QV_VAR_address : base);
+    h->baseType = (unsigned char)base;
+    h->state = state;
+    h->structPos = cls;
+    h->stars = (unsigned char)stars;
+    h->size = 4;
+    h->value = (int)(QV_ISVAR_ARG | (unsigned int)(at & 0xFFFF));
+    precode_put_i32(r + VAR_HEAD_SIZE, 52);
+    precode_put_i32(r + VAR_HEAD_SIZE + 4, QV_KEYW_no_Name);
+    return at;
+}
+
+int ClassTest::function(const char *name, int returnBase, const std::vector<int> &bases)
+{
+    int n = (int)bases.size() * VAR_BLANK_HEAD;
+    int need = edt->qv_stable_cnt + n + 2 * VAR_BLANK_HEAD;
+    if (need >= edt->qv_stable_len)
+        QV_growRealloc(&edt->qv_sTable, edt->qv_stable_cnt, &edt->qv_stable_len, need, 1, 65536);
+    int scratch = edt->qv_stable_cnt + VAR_BLANK_HEAD;
+    for (size_t i = 0; i < bases.size(); i++)
+        param(scratch + (int)i * VAR_BLANK_HEAD, bases[i]);
+    int f = QV_compile_create_variable(edt, id(name), 1, scratch, n);
+    VAR_HEAD *h = QV_var_head(edt, f);
+    h->type = (unsigned char)returnBase;
+    h->baseType = (unsigned char)returnBase;
+    h->state |= QV_VSTATE_function;
+    return f;
+}
+
+std::string ClassTest::errors() const
+{
+    return edt->qv_Errptr ? std::string(edt->qv_Errptr, edt->qv_Errlen) : std::string();
+}
+
+int ClassTest::count(int errNo) const
+{
+    char key[16];
+    snprintf(key, sizeof key, "C%04d:", errNo);
+    std::string e = errors();
+    int n = 0;
+    for (size_t at = e.find(key); at != std::string::npos; at = e.find(key, at + 1))
+        n++;
+    return n;
+}
+
+int ClassTest::find_name(const char *name) const
+{
+    for (int i = 0; i + 5 <= preCount;) {
+        if (pre[i] == QV_HEAD_BYTE_VARIABLE) {
+            int hp = precode_i32(pre + i + 1);
+            if (QV_hashGetNamelen(edt->qv_hashptr, hp) == (short)strlen(name) &&
+                memcmp(QV_hashGetNamestrA(edt->qv_hashptr, hp), name, strlen(name)) == 0)
+                return i;
+        }
+        i += precode_token_size(pre + i);
+    }
+    return -1;
+}
+
+int ClassTest::find_char(char c, int from) const
+{
+    for (int i = from; i < preCount;) {
+        if (pre[i] == (unsigned char)c)
+            return i;
+        i += precode_token_size(pre + i);
+    }
+    return -1;
+}
+
+int ClassTest::next_keyword(int from, int keyword) const
+{
+    for (int i = from; i + 5 <= preCount;) {
+        if (pre[i] == QV_HEAD_BYTE_VARIABLE &&
+            QV_hashGetKey(edt->qv_hashptr, precode_i32(pre + i + 1)) == keyword)
+            return i;
+        i += precode_token_size(pre + i);
+    }
+    return preCount;
+}
