@@ -200,7 +200,7 @@ static void check_member_without_value(INIT_WORK *w)
     if (remembered > 0 && remembered != rec && !w->isFunction && !w->isFuncType &&
         !(spec & QV_SPEC_typedef)) {
         int outer = outermost_class(edt, remembered);
-        int word = kind_word_of(outer > 0 ? QV_VAR_FIELD(edt, outer, VAR_BASETYPEpos, unsigned char)
+        int word = kind_word_of(outer > 0 ? (int)QV_VAR_FIELD(edt, outer, VAR_BASETYPEpos, unsigned char)
                                           : QV_VAR_struct);
         QV_compile_err(2229, edt, remembered, word, outer > 0 ? QV_GET_PARA_NAME(edt, outer) : 0,
                        LOC_ZERO_MEMBER, QV_get_LINEpos(edt, remembered));
@@ -717,7 +717,7 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
         w->arrayRec = h->funcRet;
         if (w->arrayRec > 0 && w->arrayRec + VAR_BLANK_HEAD <= edt->qv_stable_cnt) {
             VAR_HEAD *a = QV_var_head(edt, w->arrayRec);
-            w->elemKind = a->stars > 0 ? QV_VAR_address : a->baseType;
+            w->elemKind = a->stars > 0 ? (int)QV_VAR_address : a->baseType;
             w->elemStars = a->stars;
             if (!w->classRec && a->baseType >= QV_VAR_struct && a->baseType <= QV_VAR_class)
                 w->classRec = a->structPos;
