@@ -9,6 +9,7 @@
 #pragma once
 
 #include "compiler/front.h"
+#include "compiler/interfaces.h"
 
 /* Location numbers of the reports of these files ("--%d"). */
 enum {
@@ -81,3 +82,26 @@ int constant_fits_static(const QV_VAR_ATTR *value, int size);
 /* 1 when the attribute is a class value (class kind, no pointer level, or
  * a one-level reference). */
 int is_class_value(const QV_VAR_ATTR *attr);
+
+/* ------------------------------------------------------------------------
+ * Declaration path (decl_entry.cpp, decl_heads.cpp, decl_namespace.cpp)
+ */
+/* namespace, using and extern with a linkage string. */
+int compile_namespace_keyword(QVPP *edt, STATEMENT_STATE *st, int keyword);
+/* template, class heads, declspec, operator. */
+int compile_head_keyword(QVPP *edt, STATEMENT_STATE *st, int keyword);
+/* A class, struct, union or enum head at *st->pos (after the keyword);
+ * typeWord -1 with the template record after a template declaration. */
+int compile_class_head(QVPP *edt, STATEMENT_STATE *st, int keyword, int typeWord,
+                       int templateRecord);
+/* The default entry: declarations, declarators and expression statements;
+ * specialName (with DSPEC_HI_SPECIAL_ID in the specifier word) names the
+ * declarator of an operator read by the caller, else 0. */
+int compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName);
+/* Declares nameId as a typedef of the type in attr (using T = type). */
+int declare_typedef_from_attr(QVPP *edt, STATEMENT_STATE *st, int nameId, QV_VAR_ATTR *attr);
+/* The name qualified with the current namespace path (nameId itself at
+ * file scope outside namespaces); 0 when it cannot be hashed. */
+int namespace_path_name(QVPP *edt, int nameId);
+/* The last name of a name vector (the id itself for a plain name). */
+int vector_last_component(QVPP *edt, int id);
