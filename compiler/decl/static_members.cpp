@@ -173,6 +173,7 @@ int is_constant_initializer(QVPP *edt, unsigned char *tokens, int start, int end
     int result = 0;
     int depth = 0;
     int items = 0;
+    int pendingItem = 0;        /* an element of the outermost list has begun */
     int afterComma = 0;
     if (count)
         *count = 0;
@@ -189,11 +190,13 @@ int is_constant_initializer(QVPP *edt, unsigned char *tokens, int start, int end
         p = next_token(edt, tokens, p, end, &c);
         if (p >= end)
             break;
-        if (depth > 0 && afterComma && listFlag && count) {
-            if (c != '{' && !(stringFlag && is_string_kind(c)))
+        if (depth == 1 && afterComma && listFlag && count) {
+            if (c != '{' && c != '}' && !(stringFlag && is_string_kind(c)))
                 *count = -1, items = -1;
         }
         afterComma = 0;
+        if (depth == 1 && c != ',' && c != '}')
+            pendingItem = 1;
         if (c == '{') {
             depth++;
             p++;
@@ -201,7 +204,7 @@ int is_constant_initializer(QVPP *edt, unsigned char *tokens, int start, int end
             if (depth == 0)
                 goto done;
             if (depth == 1 && items >= 0)
-                items++;
+                items += pendingItem;
             depth--;
             p++;
         } else if (c == ',' || c == ';') {
@@ -210,8 +213,10 @@ int is_constant_initializer(QVPP *edt, unsigned char *tokens, int start, int end
                 goto done;
             }
             if (depth == 1 && c == ',') {
+                /* A trailing `,` before `}` adds no element. */
                 if (items >= 0)
-                    items++;
+                    items += pendingItem;
+                pendingItem = 0;
                 afterComma = 1;
             }
             p++;
