@@ -98,7 +98,7 @@ static int static_position(AGG *a, int offset)
 static void write_constant(AGG *a, QV_VAR_ATTR *target, QV_VAR_ATTR *value, int pos, int size,
                            int bitField, int fixup)
 {
-    if (constant_is_zero(value) && !fixup && !value->constStr)
+    if (decl_constant_is_zero(value) && !fixup && !value->constStr)
         return;
     write_static_data(a->edt, target->varType, target, value, pos, size, *a->runPos, NULL, bitField,
                       fixup == 1 ? QV_FIXUP_CODE : fixup == 2 ? QV_FIXUP_DATA : QV_FIXUP_NONE);
@@ -180,7 +180,7 @@ static int compile_element_value(AGG *a, int *p, ELEMENT *el)
     int valueStart = code->cnt;
     int braced = 0;
     unsigned char c = 0;
-    int q = next_token(edt, a->tokens, *p, a->end, &c);
+    int q = decl_next_token(edt, a->tokens, *p, a->end, &c);
     *p = q;
     if (c == '{' && el->braceOk) {
         braced = 1;
@@ -199,14 +199,14 @@ static int compile_element_value(AGG *a, int *p, ELEMENT *el)
     edt->reload_func_pos = savedReload;
     if (braced) {
         unsigned char n = 0;
-        int r = next_token(edt, a->tokens, *p, a->end, &n);
+        int r = decl_next_token(edt, a->tokens, *p, a->end, &n);
         if (n == ',')
-            r = next_token(edt, a->tokens, r + 1, a->end, &n);
+            r = decl_next_token(edt, a->tokens, r + 1, a->end, &n);
         if (n == '}') {
             *p = r + 1;
         } else {
             QV_compile_err(2440, edt, 0, (intptr_t)T, 0, LOC_MEMBER_BRACE, QV_LINE_ERR);
-            *p = skip_balanced_group(edt, a->tokens, q, a->end);
+            *p = decl_skip_balanced_group(edt, a->tokens, q, a->end);
         }
     }
     if (kind == QV_EXPIS_noval) {
@@ -226,7 +226,7 @@ static int compile_element_value(AGG *a, int *p, ELEMENT *el)
     int spos = static_position(a, el->offset);
     if (spos >= 0)
         fixup = fold_constant_address(edt, &V, T, 1, code, valueStart, &kind);
-    if (spos >= 0 && kind == QV_EXPIS_const && constant_fits_static(&V, el->size)) {
+    if (spos >= 0 && kind == QV_EXPIS_const && decl_constant_fits_static(&V, el->size)) {
         code->cnt = valueStart;
         write_constant(a, T, &V, spos, el->size, el->bitField, fixup);
     } else {
@@ -235,7 +235,7 @@ static int compile_element_value(AGG *a, int *p, ELEMENT *el)
         convert_arith_value(edt, code, T, &V, a->frame);
         emit_element_address(a, el->offset);
         int storePos = code->cnt;
-        store_initial_value(edt, code, a->frame, T, &V, kind, storePos, valueStart, 0);
+        decl_store_initial_value(edt, code, a->frame, T, &V, kind, storePos, valueStart, 0);
         drop_last_push(edt, code);
     }
     raise_end(a, (long long)el->offset + el->size);
@@ -250,7 +250,7 @@ static int compile_string_element(AGG *a, int *p, int offset, int room, int elem
     QVPP *edt = a->edt;
     QV_BUFFER *code = a->code;
     unsigned char c = 0;
-    int q = peek_token(edt, a->tokens, *p, a->end, &c);
+    int q = decl_peek_token(edt, a->tokens, *p, a->end, &c);
     if (c != QV_HEAD_BYTE_STRING && c != QV_HEAD_BYTE_WSTRING)
         return -1;
     int strPos = edt->qv_StringVar_pos, strNum = edt->qv_string_num;
@@ -338,7 +338,7 @@ static int value_is_object_of(AGG *a, int p, int cls)
     edt->qv_headCurrentNo = file;
     edt->qv_StringVar_pos = strPos;
     edt->qv_string_num = strNum;
-    return is_class_value(&V) && V.varStructpos > 0 &&
+    return decl_is_class_value(&V) && V.varStructpos > 0 &&
            (V.varStructpos == cls ||
             (V.varStructpos + VAR_BLANK_HEAD <= edt->qv_stable_cnt &&
              QV_VAR_FIELD(edt, V.varStructpos, VAR_STRUCTpos, int) == cls));
@@ -349,7 +349,7 @@ static int value_is_object_of(AGG *a, int p, int cls)
 static int after_element(AGG *a, int *pos, int missingLoc, int groupStart)
 {
     unsigned char c = 0;
-    int q = next_token(a->edt, a->tokens, *pos, a->end, &c);
+    int q = decl_next_token(a->edt, a->tokens, *pos, a->end, &c);
     *pos = q;
     if (c == ',') {
         *pos = q + 1;
@@ -363,7 +363,7 @@ static int after_element(AGG *a, int *pos, int missingLoc, int groupStart)
     /* Skip the rest of the group, leaving its `}` for the level. */
     int depth = 0;
     while (q < a->end) {
-        q = next_token(a->edt, a->tokens, q, a->end, &c);
+        q = decl_next_token(a->edt, a->tokens, q, a->end, &c);
         if (q >= a->end)
             break;
         if (c == '(' || c == '[' || c == '{')
@@ -374,7 +374,7 @@ static int after_element(AGG *a, int *pos, int missingLoc, int groupStart)
             if (depth > 0)
                 depth--;
         }
-        q += token_length(a->tokens, q, a->end);
+        q += decl_token_length(a->tokens, q, a->end);
     }
     *pos = q;
     (void)groupStart;
@@ -385,7 +385,7 @@ static int after_element(AGG *a, int *pos, int missingLoc, int groupStart)
 static void close_level(AGG *a, int *pos)
 {
     unsigned char c = 0;
-    int q = next_token(a->edt, a->tokens, *pos, a->end, &c);
+    int q = decl_next_token(a->edt, a->tokens, *pos, a->end, &c);
     if (c == '}') {
         *pos = q + 1;
         return;
@@ -402,7 +402,7 @@ static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int d
     int arrayRec = array->varArypos;
     if (arrayRec <= 0 || arrayRec + VAR_BLANK_HEAD > edt->qv_stable_cnt ||
         QV_var_head(edt, arrayRec)->type != QV_VAR_typedef || QV_ARRAY_dim(edt, arrayRec) < 1) {
-        *pos = skip_to_statement_end(edt, a->tokens, *pos, a->end);
+        *pos = decl_skip_to_statement_end(edt, a->tokens, *pos, a->end);
         return listMode;
     }
     QV_VAR_ATTR elem;
@@ -430,7 +430,7 @@ static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int d
     int p = *pos;
     for (;;) {
         unsigned char c = 0;
-        int q = next_token(edt, a->tokens, p, a->end, &c);
+        int q = decl_next_token(edt, a->tokens, p, a->end, &c);
         p = q;
         if (q >= a->end)
             break;
@@ -454,7 +454,7 @@ static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int d
                 int taken = 0;
                 if (c == '{') {
                     unsigned char n = 0;
-                    int r = peek_token(edt, a->tokens, q + 1, a->end, &n);
+                    int r = decl_peek_token(edt, a->tokens, q + 1, a->end, &n);
                     if (charSub && (n == QV_HEAD_BYTE_STRING || n == QV_HEAD_BYTE_WSTRING)) {
                         /* {"text"} for a row of characters. */
                         p = r;
@@ -531,7 +531,7 @@ static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int d
             break;
         }
         if (go < 0) {
-            if (listMode == INIT_LIST_BRACED && token_is(a->tokens, p, a->end, '}', 0))
+            if (listMode == INIT_LIST_BRACED && decl_token_is(a->tokens, p, a->end, '}', 0))
                 p++;
             break;
         }
@@ -638,14 +638,14 @@ static int struct_level(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int no
             unsigned char c = 0;
             int p = *pos;
             while (p < a->end) {
-                p = next_token(edt, a->tokens, p, a->end, &c);
+                p = decl_next_token(edt, a->tokens, p, a->end, &c);
                 if (p >= a->end)
                     break;
                 if (c == '{')
                     depth++;
                 else if (c == '}' && --depth == 0)
                     break;
-                p += token_length(a->tokens, p, a->end);
+                p += decl_token_length(a->tokens, p, a->end);
             }
             *pos = p;
         } else {
@@ -661,7 +661,7 @@ static int struct_level(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int no
     member = next_data_member(edt, record, 0, &isBase);
     if (isBase) {
         unsigned char c = 0;
-        peek_token(edt, a->tokens, p, a->end, &c);
+        decl_peek_token(edt, a->tokens, p, a->end, &c);
         if (c != '}')
             QV_compile_err(2552, edt, record, LOC_BASE_CLASS, 0, 0, QV_LINE_ERR);
         member = 0;
@@ -669,7 +669,7 @@ static int struct_level(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int no
     }
     for (;;) {
         unsigned char c = 0;
-        int q = next_token(edt, a->tokens, p, a->end, &c);
+        int q = decl_next_token(edt, a->tokens, p, a->end, &c);
         p = q;
         if (q >= a->end || c == '}')
             break;
@@ -787,7 +787,7 @@ void compile_scalar_braces(QVPP *edt, unsigned char *tokens, int *pos, int end, 
     int reported = 0;
     for (int guard = 0; guard < 1 << 20; guard++) {
         unsigned char c = 0;
-        int q = next_token(edt, tokens, p, end, &c);
+        int q = decl_next_token(edt, tokens, p, end, &c);
         p = q;
         if (q >= end || c == '}')
             break;

@@ -94,15 +94,15 @@ static int expression_statement(QVPP *edt, STATEMENT_STATE *st)
         return STMT_END;
     }
     if (st->mode == STMT_MODE_FILE || st->mode == STMT_MODE_IMPORT || is_member_mode(st->mode)) {
-        int name = token_name_id(edt, t, st->tokenPos, st->end);
+        int name = decl_token_name_id(edt, t, st->tokenPos, st->end);
         if (name != QV_KEYW_noName)
             QV_compile_err(2501, edt, QV_KEYW_hasName_noDef, name, LOC_FILE_EXPRESSION, 0, QV_LINE_ERR);
         else
             QV_compile_err(2059, edt, 0, 0, t[st->tokenPos] >= QV_HEAD_BYTE_END ? t[st->tokenPos] : ';',
                            LOC_FILE_EXPRESSION, QV_LINE_ERR);
-        int q = skip_to_statement_end(edt, t, st->tokenPos, st->end);
+        int q = decl_skip_to_statement_end(edt, t, st->tokenPos, st->end);
         if (q <= st->tokenPos)
-            q = st->tokenPos + token_length(t, st->tokenPos, st->end);
+            q = st->tokenPos + decl_token_length(t, st->tokenPos, st->end);
         *st->pos = q;
         return STMT_DONE;
     }
@@ -128,12 +128,12 @@ static int expression_statement(QVPP *edt, STATEMENT_STATE *st)
     if (p <= st->tokenPos) {
         /* Nothing could be read here: report the token and step over it. */
         unsigned char c = 0;
-        int q = next_token(edt, t, st->tokenPos, st->end, &c);
+        int q = decl_next_token(edt, t, st->tokenPos, st->end, &c);
         if (kind == QV_EXPIS_noval && q < st->end)
             QV_compile_err(2059, edt, 0, 0, c >= QV_HEAD_BYTE_END ? c : ';', LOC_EXPRESSION, QV_LINE_ERR);
-        int r = skip_to_statement_end(edt, t, q, st->end);
+        int r = decl_skip_to_statement_end(edt, t, q, st->end);
         if (r <= q)
-            r = q + token_length(t, q, st->end);
+            r = q + decl_token_length(t, q, st->end);
         *st->pos = r;
         return STMT_DONE;
     }
@@ -150,30 +150,30 @@ static int if_exists_block(QVPP *edt, STATEMENT_STATE *st, int wantExists)
 {
     unsigned char *t = st->tokens;
     unsigned char c = 0;
-    int p = next_token(edt, t, st->tokenPos + 2, st->end, &c);
+    int p = decl_next_token(edt, t, st->tokenPos + 2, st->end, &c);
     if (c != '(') {
         QV_compile_err(2059, edt, 0, 0, c >= QV_HEAD_BYTE_END ? c : '(', LOC_EXPRESSION, QV_LINE_ERR);
-        *st->pos = skip_to_statement_end(edt, t, p, st->end);
+        *st->pos = decl_skip_to_statement_end(edt, t, p, st->end);
         return STMT_DONE;
     }
-    int close = skip_balanced_group(edt, t, p, st->end);
+    int close = decl_skip_balanced_group(edt, t, p, st->end);
     int exists = 0;
     unsigned char n = 0;
-    int q = peek_token(edt, t, p + 1, st->end, &n);
+    int q = decl_peek_token(edt, t, p + 1, st->end, &n);
     if (n == QV_HEAD_BYTE_VARIABLE || n == QV_HEAD_BYTE_parapos) {
-        int vp = token_name_id(edt, t, q, st->end);
+        int vp = decl_token_name_id(edt, t, q, st->end);
         int rec = n == QV_HEAD_BYTE_parapos ? precode_i32(t + q + 1)
                                               : QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
         exists = rec > 0 && (n == QV_HEAD_BYTE_parapos || vp < QV_KEYW_hasName_noDef);
     }
-    int b = next_token(edt, t, close, st->end, &c);
+    int b = decl_next_token(edt, t, close, st->end, &c);
     if (c != '{') {
         report_missing_before(edt, t, b, st->end, '{', LOC_EXPRESSION);
         *st->pos = b;
         return STMT_DONE;
     }
     int line = edt->lineNo, file = edt->qv_headCurrentNo;
-    int after = skip_balanced_group(edt, t, b, st->end);
+    int after = decl_skip_balanced_group(edt, t, b, st->end);
     if (exists != wantExists) {
         *st->pos = after;
         return STMT_DONE;
@@ -195,7 +195,7 @@ static int if_exists_block(QVPP *edt, STATEMENT_STATE *st, int wantExists)
     }
     if ((outWord & 0xFFFFFFF) > st->classAlign)
         st->classAlign = outWord & 0xFFFFFFF;
-    next_token(edt, t, inner, after, &c);
+    decl_next_token(edt, t, inner, after, &c);
     *st->pos = after;
     return STMT_DONE;
 }
@@ -375,7 +375,7 @@ static void place_record(QVPP *edt, STATEMENT_STATE *st, int rec, INIT_DECL *d)
         return;
     if (function) {
         if (st->mode == STMT_MODE_IMPORT && h->value == QV_VAR_NOT_DEFINED) {
-            int pos = place_static_object(edt, 4, 4);
+            int pos = decl_place_static_object(edt, 4, 4);
             QV_var_head(edt, rec)->value = pos;
             d->staticPos = pos;
         }
@@ -413,7 +413,7 @@ static void place_record(QVPP *edt, STATEMENT_STATE *st, int rec, INIT_DECL *d)
         QV_var_head(edt, rec)->value = (int)(QV_ISVAR_LOCAL | ((unsigned int)off & 0x1FFFFFFFu));
         return;
     }
-    int pos = place_static_object(edt, size, align);
+    int pos = decl_place_static_object(edt, size, align);
     QV_var_head(edt, rec)->value = pos;
     d->isStatic = 1;
     d->staticPos = pos;
@@ -435,7 +435,7 @@ static int compile_bitfield(QVPP *edt, STATEMENT_STATE *st, int rec, int nameId,
     int kind = QV_compile_get_const_var(edt, t, &p, st->end, &w, 0);
     if (kind != QV_EXPIS_const) {
         QV_compile_err(2057, edt, LOC_BITFIELD_WIDTH, 0, 0, 0, QV_LINE_ERR);
-        *pos = skip_to_statement_end(edt, t, p, st->end);
+        *pos = decl_skip_to_statement_end(edt, t, p, st->end);
         if (*pos > 0 && t[*pos - 1] == ';')
             (*pos)--;
         return 0;
@@ -476,7 +476,7 @@ static int compile_bitfield(QVPP *edt, STATEMENT_STATE *st, int rec, int nameId,
     }
     int bitPos = 0;
     int align = typeSize > 8 ? 8 : typeSize;
-    int offset = place_bitfield(edt, st, typeSize, align, (int)width, &bitPos);
+    int offset = decl_place_bitfield(edt, st, typeSize, align, (int)width, &bitPos);
     if (rec) {
         VAR_HEAD *h = QV_var_head(edt, rec);
         h->value = offset;
@@ -494,7 +494,7 @@ static int compile_bitfield(QVPP *edt, STATEMENT_STATE *st, int rec, int nameId,
 static void parameter_default(QVPP *edt, STATEMENT_STATE *st, int rec, int *pos)
 {
     unsigned char c = 0;
-    int p = next_token(edt, st->tokens, *pos, st->end, &c);
+    int p = decl_next_token(edt, st->tokens, *pos, st->end, &c);
     if (c == '=') {
         unsigned char n = 0;
         store_default_arg_text(edt, st->tokens, &p, st->end, rec, &n, ')');
@@ -528,10 +528,10 @@ static void parameter_default(QVPP *edt, STATEMENT_STATE *st, int rec, int *pos)
 static int end_without_record(QVPP *edt, STATEMENT_STATE *st, int p)
 {
     unsigned char c = 0;
-    int q = next_token(edt, st->tokens, p, st->end, &c);
+    int q = decl_next_token(edt, st->tokens, p, st->end, &c);
     if (st->mode == STMT_MODE_PARAMS) {
         if (c != ',' && c != ')' && q < st->end)
-            q = skip_to_statement_end(edt, st->tokens, q, st->end);
+            q = decl_skip_to_statement_end(edt, st->tokens, q, st->end);
         *st->pos = q;
         return STMT_END;
     }
@@ -549,9 +549,9 @@ static int end_without_record(QVPP *edt, STATEMENT_STATE *st, int p)
         *st->pos = q + 1;
         return st->mode == STMT_MODE_FOR_INIT ? STMT_END : STMT_DONE;
     }
-    int r = skip_to_statement_end(edt, st->tokens, q, st->end);
+    int r = decl_skip_to_statement_end(edt, st->tokens, q, st->end);
     if (r <= q && q < st->end && st->tokens[q] != '}')
-        r = q + token_length(st->tokens, q, st->end);
+        r = q + decl_token_length(st->tokens, q, st->end);
     *st->pos = r;
     return STMT_DONE;
 }
@@ -626,7 +626,7 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
     else
         prepare_skip_table(st, baseKind, found);
     unsigned char c = 0;
-    peek_token(edt, t, afterName, st->end, &c);
+    decl_peek_token(edt, t, afterName, st->end, &c);
     /* A typedef declared again. */
     if ((st->specLow & QV_SPEC_typedef) && found && edt->DeepPos == 0) {
         VAR_HEAD *h = QV_var_head(edt, found);
@@ -656,7 +656,7 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
                                  &st->skip);
     if (rec <= 0 || !record_ok(edt, rec))
         return end_without_record(edt, st, p);
-    peek_token(edt, t, p, st->end, &next);
+    decl_peek_token(edt, t, p, st->end, &next);
     check_new_record(edt, st, rec, nameId, next);
 
     if (st->mode == STMT_MODE_PARAMS) {
@@ -669,18 +669,18 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
         return STMT_END;
     }
     if (st->mode == STMT_MODE_FOR_INIT && next == ':' &&
-        !token_is(t, peek_token(edt, t, p, st->end, &c), st->end, ':', ':')) {
+        !decl_token_is(t, decl_peek_token(edt, t, p, st->end, &c), st->end, ':', ':')) {
         /* The variable of a range for: the loop reads the range. */
         INIT_DECL d;
         memset(&d, 0, sizeof d);
         place_record(edt, st, rec, &d);
-        *st->pos = next_token(edt, t, p, st->end, &c) + 1;
+        *st->pos = decl_next_token(edt, t, p, st->end, &c) + 1;
         st->classBodyClosed = 0;
         return STMT_END;
     }
     if (is_member_mode(st->mode) && next == ':') {
-        int q = next_token(edt, t, p, st->end, &c);
-        if (!token_is(t, q, st->end, ':', ':')) {
+        int q = decl_next_token(edt, t, p, st->end, &c);
+        if (!decl_token_is(t, q, st->end, ':', ':')) {
             p = q;
             if (!compile_bitfield(edt, st, rec, nameId, &p)) {
                 INIT_DECL d;
@@ -700,8 +700,8 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
         if (next == '{' && st->mode == STMT_MODE_FILE && !function && !edt->func_end_flag &&
             !(h->type == QV_VAR_array || (h->type >= QV_VAR_struct && h->type <= QV_VAR_class))) {
             QV_compile_err(2447, edt, 0, 0, 0, 0, QV_LINE_ERR);
-            int q = next_token(edt, t, p, st->end, &c);
-            *st->pos = skip_balanced_group(edt, t, q, st->end);
+            int q = decl_next_token(edt, t, p, st->end, &c);
+            *st->pos = decl_skip_balanced_group(edt, t, q, st->end);
             edt->alignVal = 0;
             return STMT_DONE;
         }
@@ -737,7 +737,7 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
         d.zeroFlag = &st->zeroSizeMet;
     }
     unsigned char n = 0;
-    peek_token(edt, t, p, st->end, &n);
+    decl_peek_token(edt, t, p, st->end, &n);
     int initialised = n == '=' || n == '{' || n == '(';
     int dummy = 0;
     int *frame = is_member_mode(st->mode) ? &dummy : &st->running;
@@ -779,13 +779,13 @@ static int declarator(QVPP *edt, STATEMENT_STATE *st, int baseKind, int specialN
             if (!anything_pending(st) && baseKind == QV_VAR_none)
                 return expression_statement(edt, st);
             report_missing_before(edt, t, tp, st->end, ';', LOC_NO_DECLARATOR);
-            *st->pos = skip_to_statement_end(edt, t, tp, st->end);
+            *st->pos = decl_skip_to_statement_end(edt, t, tp, st->end);
             return STMT_DONE;
         }
         unsigned char c = 0;
-        int at = next_token(edt, t, q, st->end, &c);
+        int at = decl_next_token(edt, t, q, st->end, &c);
         int nameId = (c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos)
-                         ? token_name_id(edt, t, at, st->end)
+                         ? decl_token_name_id(edt, t, at, st->end)
                          : QV_KEYW_noName;
         int afterName = nameId != QV_KEYW_noName ? at + 5 : at;
         return declare_named(edt, st, baseKind, nameId, afterName, specialMark, 0,
@@ -795,7 +795,7 @@ static int declarator(QVPP *edt, STATEMENT_STATE *st, int baseKind, int specialN
         return declare_named(edt, st, baseKind, QV_KEYW_noName, *st->pos, specialMark, specialName, NULL,
                              0, 0);
     if (kind == QV_HEAD_BYTE_VARIABLE || kind == QV_HEAD_BYTE_parapos) {
-        int nameId = st->id != QV_KEYW_noName ? st->id : token_name_id(edt, t, tp, st->end);
+        int nameId = st->id != QV_KEYW_noName ? st->id : decl_token_name_id(edt, t, tp, st->end);
         return declare_named(edt, st, baseKind, nameId, tp + 5, specialMark, 0, NULL, 0, 0);
     }
     /* An abstract declarator (a parameter without name) or nothing. */
@@ -805,7 +805,7 @@ static int declarator(QVPP *edt, STATEMENT_STATE *st, int baseKind, int specialN
 /* ------------------------------------------------------------------------
  * Typedefs made from a type-id (using T = type)
  */
-int declare_typedef_from_attr(QVPP *edt, STATEMENT_STATE *st, int nameId, QV_VAR_ATTR *attr)
+int decl_declare_typedef_from_attr(QVPP *edt, STATEMENT_STATE *st, int nameId, QV_VAR_ATTR *attr)
 {
     DECL_SPEC spec;
     memset(&spec, 0, sizeof spec);
@@ -850,14 +850,14 @@ int declare_typedef_from_attr(QVPP *edt, STATEMENT_STATE *st, int nameId, QV_VAR
 /* ------------------------------------------------------------------------
  * The default entry
  */
-int compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
+int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
 {
     unsigned char *t = st->tokens;
     int tp = st->tokenPos;
     unsigned char kind = tp < st->end ? t[tp] : 0;
     if (tp >= st->end)
         return STMT_END;
-    if (st->mode == STMT_MODE_PARAMS && kind == '.' && token_is(t, tp, st->end, '.', '.') &&
+    if (st->mode == STMT_MODE_PARAMS && kind == '.' && decl_token_is(t, tp, st->end, '.', '.') &&
         tp + 2 < st->end && t[tp + 2] == '.') {
         st->running = (int)((unsigned int)st->running | 0x80000000u);
         *st->pos = tp + 3;
@@ -868,11 +868,11 @@ int compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
         return if_exists_block(edt, st, t[tp + 1] == QV_MAC_if_exists);
 
     int isName = kind == QV_HEAD_BYTE_VARIABLE || kind == QV_HEAD_BYTE_parapos;
-    int id = isName ? (st->id != QV_KEYW_noName ? st->id : token_name_id(edt, t, tp, st->end))
+    int id = isName ? (st->id != QV_KEYW_noName ? st->id : decl_token_name_id(edt, t, tp, st->end))
                     : QV_KEYW_noName;
     unsigned char next = 0;
-    int nextPos = peek_token(edt, t, tp + (isName ? 5 : 1), st->end, &next);
-    int doubleColon = next == ':' && token_is(t, nextPos, st->end, ':', ':');
+    int nextPos = decl_peek_token(edt, t, tp + (isName ? 5 : 1), st->end, &next);
+    int doubleColon = next == ':' && decl_token_is(t, nextPos, st->end, ':', ':');
     int member = is_member_mode(st->mode);
     int specialMark = QV_KEYW_CONSTRUCTOR;
 
@@ -899,7 +899,7 @@ int compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
                                                           &uu, 1);
             if (!record_ok(edt, target)) {
                 if (q <= tp + 5)
-                    q = skip_to_statement_end(edt, t, tp, st->end);
+                    q = decl_skip_to_statement_end(edt, t, tp, st->end);
                 *st->pos = q;
                 return STMT_DONE;
             }
@@ -932,7 +932,7 @@ int compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             } else {
                 add_friend_record(edt, id, rec, edt->lineNo);
             }
-            *st->pos = skip_to_statement_end(edt, t, q, st->end);
+            *st->pos = decl_skip_to_statement_end(edt, t, q, st->end);
             return STMT_DONE;
         }
         if (constructorName) {
@@ -946,8 +946,8 @@ int compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
     }
     if (member && kind == '~') {
         unsigned char n = 0;
-        int q = next_token(edt, t, tp + 1, st->end, &n);
-        int dname = token_name_id(edt, t, q, st->end);
+        int q = decl_next_token(edt, t, tp + 1, st->end, &n);
+        int dname = decl_token_name_id(edt, t, q, st->end);
         if (n == QV_HEAD_BYTE_VARIABLE && dname == st->className) {
             if (st->specLow & (QV_SPEC_TYPE_BITS | QV_SPEC_static | QV_SPEC_extern | QV_SPEC_register |
                                QV_SPEC_typedef | QV_SPEC_mutable))
@@ -960,7 +960,7 @@ int compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
 
     int bk = statement_base_kind(edt, st);
     int pending = anything_pending(st);
-    if (member && kind == ':' && !token_is(t, tp, st->end, ':', ':') && pending) {
+    if (member && kind == ':' && !decl_token_is(t, tp, st->end, ':', ':') && pending) {
         /* An unnamed bit-field. */
         int p = tp;
         if (!compile_bitfield(edt, st, 0, QV_KEYW_noName, &p)) {
@@ -999,9 +999,9 @@ int compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             else
                 QV_compile_err(2059, edt, 0, 0, kind >= QV_HEAD_BYTE_END ? kind : ';', LOC_FILE_EXPRESSION,
                                QV_LINE_ERR);
-            int q = skip_to_statement_end(edt, t, tp, st->end);
+            int q = decl_skip_to_statement_end(edt, t, tp, st->end);
             if (q <= tp && tp < st->end && t[tp] != '}')
-                q = tp + token_length(t, tp, st->end);
+                q = tp + decl_token_length(t, tp, st->end);
             *st->pos = q;
             return STMT_DONE;
         }
@@ -1028,7 +1028,7 @@ int compile_declaration_path(QVPP *edt, STATEMENT_STATE *st, int keyword)
     case QV_KEYWORD_namespace:
     case QV_KEYWORD_using:
     case QV_KEYWORD_extern:
-        return compile_namespace_keyword(edt, st, keyword);
+        return decl_compile_namespace_keyword(edt, st, keyword);
     case QV_KEYWORD_template:
     case QV_KEYWORD_class:
     case QV_KEYWORD_struct:
@@ -1036,8 +1036,8 @@ int compile_declaration_path(QVPP *edt, STATEMENT_STATE *st, int keyword)
     case QV_KEYWORD_enum:
     case QV_KEYWORD_declspec:
     case QV_KEYWORD_operator:
-        return compile_head_keyword(edt, st, keyword);
+        return decl_compile_head_keyword(edt, st, keyword);
     default:
-        return compile_default_entry(edt, st, 0);
+        return decl_compile_default_entry(edt, st, 0);
     }
 }

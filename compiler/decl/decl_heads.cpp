@@ -60,10 +60,10 @@ static int c4091_keyword(unsigned int low, unsigned int high)
 static int elaborated_declaration(QVPP *edt, STATEMENT_STATE *st, int p)
 {
     unsigned char c = 0;
-    int q = peek_token(edt, st->tokens, p, st->end, &c);
+    int q = decl_peek_token(edt, st->tokens, p, st->end, &c);
     if (c != QV_HEAD_BYTE_VARIABLE && c != QV_HEAD_BYTE_parapos)
         return 0;
-    int id = token_name_id(edt, st->tokens, q, st->end);
+    int id = decl_token_name_id(edt, st->tokens, q, st->end);
     int rec = 0;
     if (c == QV_HEAD_BYTE_parapos) {
         rec = precode_i32(st->tokens + q + 1);
@@ -81,14 +81,14 @@ static int elaborated_declaration(QVPP *edt, STATEMENT_STATE *st, int p)
     if (h->type != QV_VAR_typedef || h->baseType < QV_VAR_struct || h->baseType > QV_VAR_class)
         return 0;
     unsigned char n = 0;
-    int r = peek_token(edt, st->tokens, q + 5, st->end, &n);
+    int r = decl_peek_token(edt, st->tokens, q + 5, st->end, &n);
     if (n != QV_HEAD_BYTE_VARIABLE)
         return 0;
     unsigned char after = 0;
-    peek_token(edt, st->tokens, r + 5, st->end, &after);
+    decl_peek_token(edt, st->tokens, r + 5, st->end, &after);
     if (after != '=' && after != '{')
         return 0;
-    *st->pos = next_token(edt, st->tokens, p, st->end, &c) + 5;
+    *st->pos = decl_next_token(edt, st->tokens, p, st->end, &c) + 5;
     apply_named_type_specifier(edt, st, rec);
     return 1;
 }
@@ -113,7 +113,7 @@ static int anonymous_member(QVPP *edt, STATEMENT_STATE *st, int cls, int kind, i
     return rec;
 }
 
-int compile_class_head(QVPP *edt, STATEMENT_STATE *st, int keyword, int typeWord,
+int decl_compile_class_head(QVPP *edt, STATEMENT_STATE *st, int keyword, int typeWord,
                        int templateRecord)
 {
     unsigned char c = 0;
@@ -121,12 +121,12 @@ int compile_class_head(QVPP *edt, STATEMENT_STATE *st, int keyword, int typeWord
     int scoped = 0;
     int kind = class_kind_of(keyword);
     if (kind == QV_VAR_enum) {
-        int q = peek_token(edt, st->tokens, p, st->end, &c);
-        int id = token_name_id(edt, st->tokens, q, st->end);
+        int q = decl_peek_token(edt, st->tokens, p, st->end, &c);
+        int id = decl_token_name_id(edt, st->tokens, q, st->end);
         if (id == QV_KEYWORD_class || id == QV_KEYWORD_struct) {
             scoped = 1;
-            p = next_token(edt, st->tokens, p, st->end, &c) + 5;
-            q = peek_token(edt, st->tokens, p, st->end, &c);
+            p = decl_next_token(edt, st->tokens, p, st->end, &c) + 5;
+            q = decl_peek_token(edt, st->tokens, p, st->end, &c);
             if (c != QV_HEAD_BYTE_VARIABLE && c != QV_HEAD_BYTE_parapos)
                 QV_compile_err(3430, edt, 0, 0, 0, 0, QV_LINE_ERR);
         }
@@ -156,13 +156,13 @@ int compile_class_head(QVPP *edt, STATEMENT_STATE *st, int keyword, int typeWord
                                       st->mode, flags, templateRecord, &bodyRead);
     *st->pos = p;
     if (sizeOut == CLASS_SIZE_BASE_ERROR) {
-        *st->pos = skip_to_statement_end(edt, st->tokens, p, st->end);
+        *st->pos = decl_skip_to_statement_end(edt, st->tokens, p, st->end);
         return STMT_DONE;
     }
     if (sizeOut == CLASS_SIZE_NOTHING || rec <= 0 || rec + VAR_BLANK_HEAD > edt->qv_stable_cnt) {
         if (st->mode == STMT_MODE_PARAMS)
             return STMT_END;
-        *st->pos = skip_to_statement_end(edt, st->tokens, p, st->end);
+        *st->pos = decl_skip_to_statement_end(edt, st->tokens, p, st->end);
         return STMT_DONE;
     }
     int cls = rec;
@@ -192,15 +192,15 @@ int compile_class_head(QVPP *edt, STATEMENT_STATE *st, int keyword, int typeWord
                                     cls, &st->running);
     if (!bodyRead) {
         /* `struct S;`: a forward declaration is complete. */
-        peek_token(edt, st->tokens, p, st->end, &c);
+        decl_peek_token(edt, st->tokens, p, st->end, &c);
         if (c == ';' && !(st->specLow & QV_SPEC_typedef)) {
-            *st->pos = next_token(edt, st->tokens, p, st->end, &c) + 1;
+            *st->pos = decl_next_token(edt, st->tokens, p, st->end, &c) + 1;
             return STMT_DONE;
         }
         return STMT_NEXT;
     }
     st->classBodyClosed = 1;
-    int q = peek_token(edt, st->tokens, p, st->end, &c);
+    int q = decl_peek_token(edt, st->tokens, p, st->end, &c);
     if (c != ';')
         return STMT_NEXT;
     if (st->mode < STMT_MODE_PARAMS &&
@@ -214,7 +214,7 @@ int compile_class_head(QVPP *edt, STATEMENT_STATE *st, int keyword, int typeWord
         if (!anonymous_member(edt, st, cls, kind, size))
             return STMT_ABORT;
     }
-    *st->pos = next_token(edt, st->tokens, p, st->end, &c) + 1;
+    *st->pos = decl_next_token(edt, st->tokens, p, st->end, &c) + 1;
     (void)q;
     return STMT_DONE;
 }
@@ -225,11 +225,11 @@ int compile_class_head(QVPP *edt, STATEMENT_STATE *st, int keyword, int typeWord
 static int template_statement(QVPP *edt, STATEMENT_STATE *st)
 {
     unsigned char c = 0;
-    int p = next_token(edt, st->tokens, *st->pos, st->end, &c);
+    int p = decl_next_token(edt, st->tokens, *st->pos, st->end, &c);
     int nameNext = c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos;
     if ((c != '<' && !nameNext) || (st->specLow & ~QV_SPEC_extern) || (st->specHigh & ~QV_SPEC2_friend)) {
         report_missing_before(edt, st->tokens, *st->pos, st->end, ';', LOC_TEMPLATE_POSITION);
-        *st->pos = skip_to_statement_end(edt, st->tokens, p, st->end);
+        *st->pos = decl_skip_to_statement_end(edt, st->tokens, p, st->end);
         return STMT_DONE;
     }
     int nameOut = 0, kindOut = 0, templateOut = 0;
@@ -242,7 +242,7 @@ static int template_statement(QVPP *edt, STATEMENT_STATE *st)
     if (!ok)
         return STMT_END;
     if (kindOut == -1 && nameOut >= QV_KEYWORD_class && nameOut <= QV_KEYWORD_while)
-        return compile_class_head(edt, st, nameOut, -1, templateOut);
+        return decl_compile_class_head(edt, st, nameOut, -1, templateOut);
     if (readOn)
         return STMT_NEXT;
     return STMT_DONE;
@@ -259,7 +259,7 @@ static int word_is(QVPP *edt, int id, int *slot)
 static int declspec_statement(QVPP *edt, STATEMENT_STATE *st)
 {
     unsigned char c = 0;
-    int p = next_token(edt, st->tokens, *st->pos, st->end, &c);
+    int p = decl_next_token(edt, st->tokens, *st->pos, st->end, &c);
     if (c != '(') {
         *st->pos = p;
         return STMT_END;
@@ -267,7 +267,7 @@ static int declspec_statement(QVPP *edt, STATEMENT_STATE *st)
     register_declspec_names(edt);
     p++;
     for (int guard = 0; guard < 4096; guard++) {
-        p = next_token(edt, st->tokens, p, st->end, &c);
+        p = decl_next_token(edt, st->tokens, p, st->end, &c);
         if (p >= st->end)
             break;
         if (c == ')') {
@@ -279,13 +279,13 @@ static int declspec_statement(QVPP *edt, STATEMENT_STATE *st)
             continue;
         }
         int start = p;
-        int id = c == QV_HEAD_BYTE_VARIABLE ? token_name_id(edt, st->tokens, p, st->end) : QV_KEYW_noName;
+        int id = c == QV_HEAD_BYTE_VARIABLE ? decl_token_name_id(edt, st->tokens, p, st->end) : QV_KEYW_noName;
         if (c == QV_HEAD_BYTE_VARIABLE)
             p += 5;
         else
-            p += token_length(st->tokens, p, st->end);
+            p += decl_token_length(st->tokens, p, st->end);
         unsigned char n = 0;
-        int q = peek_token(edt, st->tokens, p, st->end, &n);
+        int q = decl_peek_token(edt, st->tokens, p, st->end, &n);
         if (word_is(edt, id, &edt->CC_KEYW_naked)) {
             if (st->specLow & QV_SPEC_naked)
                 QV_compile_err(2632, edt, (intptr_t)"naked", id, 0, LOC_DECLSPEC, QV_LINE_ERR);
@@ -295,11 +295,11 @@ static int declspec_statement(QVPP *edt, STATEMENT_STATE *st)
         } else if (word_is(edt, id, &edt->CC_KEYW_align) && n == '(') {
             int at = q;
             if (!parse_align_value(edt, st->tokens, &at, st->end, st->className, 0))
-                at = skip_balanced_group(edt, st->tokens, q, st->end);
+                at = decl_skip_balanced_group(edt, st->tokens, q, st->end);
             p = at;
         } else if ((word_is(edt, id, &edt->CC_KEYW_uuid) || word_is(edt, id, &edt->CC_KEYW_deprecated) ||
                     word_is(edt, id, &edt->CC_KEYW_allocate)) && n == '(') {
-            p = skip_balanced_group(edt, st->tokens, q, st->end);
+            p = decl_skip_balanced_group(edt, st->tokens, q, st->end);
         } else if (word_is(edt, id, &edt->CC_KEYW_selectany) || word_is(edt, id, &edt->CC_KEYW_dllimport) ||
                    word_is(edt, id, &edt->CC_KEYW_dllexport) || word_is(edt, id, &edt->CC_KEYW_nothrow) ||
                    word_is(edt, id, &edt->CC_KEYW_noalias) || word_is(edt, id, &edt->CC_KEYW_deprecated) ||
@@ -308,7 +308,7 @@ static int declspec_statement(QVPP *edt, STATEMENT_STATE *st)
             /* Accepted; no effect. */
         } else {
             if (n == '(')
-                p = skip_balanced_group(edt, st->tokens, q, st->end);
+                p = decl_skip_balanced_group(edt, st->tokens, q, st->end);
             QV_compile_err(2485, edt, (intptr_t)(st->tokens + start), p - start, 0, 0, QV_LINE_ERR);
         }
     }
@@ -322,7 +322,7 @@ static int declspec_statement(QVPP *edt, STATEMENT_STATE *st)
 static int operator_statement(QVPP *edt, STATEMENT_STATE *st)
 {
     if ((st->specLow & OPERATOR_TYPE_MASK_LOW) || (st->specHigh & ~0x3u) || st->namedType)
-        return compile_default_entry(edt, st, 0);
+        return decl_compile_default_entry(edt, st, 0);
     int p = *st->pos;
     unsigned char next = 0;
     int saved = edt->nowr_warn;
@@ -340,20 +340,20 @@ static int operator_statement(QVPP *edt, STATEMENT_STATE *st)
             st->specLow = 0;
             st->specHigh = 0;
         }
-        return compile_default_entry(edt, st, 0);
+        return decl_compile_default_entry(edt, st, 0);
     }
     st->specLow |= QV_SPEC_no_return_type;
     *st->pos = q;
     st->specHigh |= QV_SPEC2_operator;
-    return compile_default_entry(edt, st, name);
+    return decl_compile_default_entry(edt, st, name);
 }
 
-int compile_head_keyword(QVPP *edt, STATEMENT_STATE *st, int keyword)
+int decl_compile_head_keyword(QVPP *edt, STATEMENT_STATE *st, int keyword)
 {
     switch (keyword) {
     case QV_KEYWORD_template: return template_statement(edt, st);
     case QV_KEYWORD_declspec: return declspec_statement(edt, st);
     case QV_KEYWORD_operator: return operator_statement(edt, st);
-    default: return compile_class_head(edt, st, keyword, 0, 0);
+    default: return decl_compile_class_head(edt, st, keyword, 0, 0);
     }
 }

@@ -59,7 +59,7 @@ int pending_bitfield_bytes(const STATEMENT_STATE *st)
     return unit_close_bytes(st);
 }
 
-void close_bitfield_unit(STATEMENT_STATE *st)
+void decl_close_bitfield_unit(STATEMENT_STATE *st)
 {
     add_closed_bytes(st, unit_close_bytes(st));
     st->bitsUsed = 0;
@@ -79,7 +79,7 @@ static int member_alignment(QVPP *edt, int align)
 
 int place_declared_object(QVPP *edt, STATEMENT_STATE *st, int size, int align)
 {
-    close_bitfield_unit(st);
+    decl_close_bitfield_unit(st);
     if (size < 0)
         size = 0;
     if (is_member_mode(st->mode))
@@ -104,7 +104,7 @@ int place_declared_object(QVPP *edt, STATEMENT_STATE *st, int size, int align)
     return offset;
 }
 
-int place_bitfield(QVPP *edt, STATEMENT_STATE *st, int typeSize, int typeAlign, int width,
+int decl_place_bitfield(QVPP *edt, STATEMENT_STATE *st, int typeSize, int typeAlign, int width,
                    int *bitPos)
 {
     int bits = typeSize * 8;
@@ -119,7 +119,7 @@ int place_bitfield(QVPP *edt, STATEMENT_STATE *st, int typeSize, int typeAlign, 
         st->classAlign = align;
     if (st->mode == STMT_MODE_UNION) {
         /* Every member of a union starts at its beginning, bit-fields too. */
-        close_bitfield_unit(st);
+        decl_close_bitfield_unit(st);
         if (typeSize > st->unionMax)
             st->unionMax = typeSize;
         *bitPos = 0;
@@ -127,12 +127,12 @@ int place_bitfield(QVPP *edt, STATEMENT_STATE *st, int typeSize, int typeAlign, 
     }
     if (width == 0) {
         /* A zero width ends the unit: the next field starts a new one. */
-        close_bitfield_unit(st);
+        decl_close_bitfield_unit(st);
         *bitPos = 0;
         return round_up(st->running, align);
     }
     if (st->unitBits != bits) {
-        close_bitfield_unit(st);
+        decl_close_bitfield_unit(st);
         st->running = round_up(st->running, align);
         st->unitBits = bits;
         st->unitBytes = typeSize;
@@ -154,7 +154,7 @@ int place_bitfield(QVPP *edt, STATEMENT_STATE *st, int typeSize, int typeAlign, 
     return st->running;
 }
 
-int place_static_object(QVPP *edt, int size, int align)
+int decl_place_static_object(QVPP *edt, int size, int align)
 {
     if (align < 1)
         align = 1;

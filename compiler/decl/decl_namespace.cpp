@@ -41,7 +41,7 @@ static int file_scope_record(QVPP *edt, int nameId)
     return QV_PARA_NAME(edt, rec) == nameId ? rec : 0;
 }
 
-int namespace_path_name(QVPP *edt, int nameId)
+int decl_namespace_path_name(QVPP *edt, int nameId)
 {
     int n = edt->NSname[0];
     if (edt->curNS == 0 || n <= 1)
@@ -56,7 +56,7 @@ int namespace_path_name(QVPP *edt, int nameId)
     return QV_hashAddA(&edt->qv_hashptr, (const char *)vec, 4 * (n + 1));
 }
 
-int vector_last_component(QVPP *edt, int id)
+int decl_vector_last_component(QVPP *edt, int id)
 {
     if (id <= 0 || id >= QV_INNER_BASE || !edt->qv_hashptr || id >= edt->qv_hashptr->used)
         return id;
@@ -69,7 +69,7 @@ int vector_last_component(QVPP *edt, int id)
 
 static int skip_braced_body(QVPP *edt, STATEMENT_STATE *st, int bracePos)
 {
-    return skip_balanced_group(edt, st->tokens, bracePos, st->end);
+    return decl_skip_balanced_group(edt, st->tokens, bracePos, st->end);
 }
 
 /* ------------------------------------------------------------------------
@@ -84,7 +84,7 @@ static int open_namespace(QVPP *edt, STATEMENT_STATE *st, int nameId, int braceP
         return STMT_DONE;
     }
     edt->NSname[0] = n;
-    int qualified = namespace_path_name(edt, nameId);
+    int qualified = decl_namespace_path_name(edt, nameId);
     if (!qualified) {
         QV_compile_err(1111, edt, LOC_NAMESPACE_TREE, 0, 0, 0, QV_LINE_ERR);
         return STMT_ABORT;
@@ -140,7 +140,7 @@ static int open_namespace(QVPP *edt, STATEMENT_STATE *st, int nameId, int braceP
 static int namespace_statement(QVPP *edt, STATEMENT_STATE *st)
 {
     unsigned char c = 0;
-    int p = next_token(edt, st->tokens, *st->pos, st->end, &c);
+    int p = decl_next_token(edt, st->tokens, *st->pos, st->end, &c);
     if (c == '{') {
         /* An unnamed namespace: its members belong to the enclosing scope. */
         if (st->mode != STMT_MODE_FILE) {
@@ -158,25 +158,25 @@ static int namespace_statement(QVPP *edt, STATEMENT_STATE *st)
         compile_statements(edt, st->tokens, &inner, stop, st->code, &size, NULL, st->funcRecord,
                            st->className, st->context, STMT_MODE_FILE);
         st->running = size;
-        next_token(edt, st->tokens, inner, after, &c);
+        decl_next_token(edt, st->tokens, inner, after, &c);
         *st->pos = after;
         return STMT_DONE;
     }
-    int nameId = token_name_id(edt, st->tokens, p, st->end);
+    int nameId = decl_token_name_id(edt, st->tokens, p, st->end);
     if (c != QV_HEAD_BYTE_VARIABLE || nameId == QV_KEYW_noName) {
         if (p < st->end)
             QV_compile_err(2059, edt, 0, 0, c, LOC_NAMESPACE_SYNTAX, QV_LINE_ERR);
-        *st->pos = skip_to_statement_end(edt, st->tokens, p, st->end);
+        *st->pos = decl_skip_to_statement_end(edt, st->tokens, p, st->end);
         return STMT_DONE;
     }
     if (nameId >= QV_KEYW_BASE) {
         QV_compile_err(2062, edt, nameId, 0, LOC_NAMESPACE_SYNTAX, 0, QV_LINE_ERR);
-        *st->pos = skip_to_statement_end(edt, st->tokens, p + 5, st->end);
+        *st->pos = decl_skip_to_statement_end(edt, st->tokens, p + 5, st->end);
         return STMT_DONE;
     }
-    int q = next_token(edt, st->tokens, p + 5, st->end, &c);
+    int q = decl_next_token(edt, st->tokens, p + 5, st->end, &c);
     if (c == '=') {
-        int alias = namespace_path_name(edt, nameId);
+        int alias = decl_namespace_path_name(edt, nameId);
         q++;
         unsigned char next = 0;
         int nsID = -1;
@@ -204,7 +204,7 @@ static int namespace_statement(QVPP *edt, STATEMENT_STATE *st)
     if (c != '{') {
         QV_compile_err(2059, edt, 0, 0, c >= QV_HEAD_BYTE_END ? c : ';', LOC_NAMESPACE_SYNTAX,
                        QV_LINE_ERR);
-        *st->pos = skip_to_statement_end(edt, st->tokens, q, st->end);
+        *st->pos = decl_skip_to_statement_end(edt, st->tokens, q, st->end);
         return STMT_DONE;
     }
     if (st->mode != STMT_MODE_FILE) {
@@ -268,7 +268,7 @@ static int using_alias(QVPP *edt, STATEMENT_STATE *st, int nameId, int p)
     parse_type_id(edt, &scratch, st->tokens, &q, st->end, &found, &type);
     free(scratch.buf);
     unsigned char c = 0;
-    int r = next_token(edt, st->tokens, q, st->end, &c);
+    int r = decl_next_token(edt, st->tokens, q, st->end, &c);
     if (c == '[' && found) {
         /* using A = int[3]: the dimensions belong to the type. */
         SKIP_TABLE table;
@@ -279,7 +279,7 @@ static int using_alias(QVPP *edt, STATEMENT_STATE *st, int nameId, int p)
         if (parse_declarator(edt, st->tokens, &at, st->end, &type, &table) == DECLARATOR_DERIVED) {
             unsigned char n = 0;
             skip_recorded_region(edt, st->tokens, &at, st->end, &table, &n);
-            r = next_token(edt, st->tokens, at, st->end, &c);
+            r = decl_next_token(edt, st->tokens, at, st->end, &c);
         }
     }
     if (!found || c != ';') {
@@ -287,10 +287,10 @@ static int using_alias(QVPP *edt, STATEMENT_STATE *st, int nameId, int p)
             QV_compile_err(2061, edt, nameId, 0, LOC_USING_ALIAS, 0, QV_LINE_ERR);
         else
             report_missing_before(edt, st->tokens, r, st->end, ';', LOC_USING_SEMICOLON);
-        *st->pos = skip_to_statement_end(edt, st->tokens, r, st->end);
+        *st->pos = decl_skip_to_statement_end(edt, st->tokens, r, st->end);
         return STMT_DONE;
     }
-    declare_typedef_from_attr(edt, st, nameId, &type);
+    decl_declare_typedef_from_attr(edt, st, nameId, &type);
     *st->pos = r + 1;
     return STMT_DONE;
 }
@@ -303,12 +303,12 @@ static int using_declaration(QVPP *edt, STATEMENT_STATE *st, int p)
     int rec = resolve_qualified_name(edt, st->tokens, &p, st->end, &next, QNAME_PLAIN, 0);
     if (rec <= 0) {
         unsigned char c = 0;
-        int q = next_token(edt, st->tokens, start, st->end, &c);
-        QV_compile_err(2873, edt, token_name_id(edt, st->tokens, q, st->end), 0, 0, 0, QV_LINE_ERR);
-        *st->pos = skip_to_statement_end(edt, st->tokens, start, st->end);
+        int q = decl_next_token(edt, st->tokens, start, st->end, &c);
+        QV_compile_err(2873, edt, decl_token_name_id(edt, st->tokens, q, st->end), 0, 0, 0, QV_LINE_ERR);
+        *st->pos = decl_skip_to_statement_end(edt, st->tokens, start, st->end);
         return STMT_DONE;
     }
-    int name = vector_last_component(edt, QV_PARA_NAME(edt, rec));
+    int name = decl_vector_last_component(edt, QV_PARA_NAME(edt, rec));
     for (int k = 0; k < 64 && QV_var_head(edt, rec)->type == QV_VAR_using; k++) {
         int t = QV_var_head(edt, rec)->value;
         if (t <= 0 || t + VAR_BLANK_HEAD > edt->qv_stable_cnt)
@@ -316,7 +316,7 @@ static int using_declaration(QVPP *edt, STATEMENT_STATE *st, int p)
         rec = t;
     }
     if (edt->DeepPos == 0) {
-        int declared = edt->qv_layer == 0 ? namespace_path_name(edt, name) : name;
+        int declared = edt->qv_layer == 0 ? decl_namespace_path_name(edt, name) : name;
         int vp = declared;
         int old = QV_compile_get_variablename(edt, &vp, QV_SEARCH_LOCAL);
         if (!(old > 0 && vp < QV_KEYW_hasName_noDef && (old == rec || QV_var_head(edt, old)->value == rec))) {
@@ -355,12 +355,12 @@ static int using_declaration(QVPP *edt, STATEMENT_STATE *st, int p)
         }
     }
     unsigned char c = 0;
-    int q = next_token(edt, st->tokens, p, st->end, &c);
+    int q = decl_next_token(edt, st->tokens, p, st->end, &c);
     if (c == ';') {
         *st->pos = q + 1;
     } else {
         report_missing_before(edt, st->tokens, q, st->end, ';', LOC_USING_SEMICOLON);
-        *st->pos = skip_to_statement_end(edt, st->tokens, q, st->end);
+        *st->pos = decl_skip_to_statement_end(edt, st->tokens, q, st->end);
     }
     return STMT_DONE;
 }
@@ -368,13 +368,13 @@ static int using_declaration(QVPP *edt, STATEMENT_STATE *st, int p)
 static int using_statement(QVPP *edt, STATEMENT_STATE *st)
 {
     unsigned char c = 0;
-    int p = next_token(edt, st->tokens, *st->pos, st->end, &c);
-    int id = token_name_id(edt, st->tokens, p, st->end);
+    int p = decl_next_token(edt, st->tokens, *st->pos, st->end, &c);
+    int id = decl_token_name_id(edt, st->tokens, p, st->end);
     if (id == QV_KEYWORD_namespace)
         return using_directive(edt, st, p + 5);
     if (c == QV_HEAD_BYTE_VARIABLE && id < QV_KEYW_BASE) {
         unsigned char n = 0;
-        int q = next_token(edt, st->tokens, p + 5, st->end, &n);
+        int q = decl_next_token(edt, st->tokens, p + 5, st->end, &n);
         if (n == '=')
             return using_alias(edt, st, id, q + 1);
     }
@@ -400,7 +400,7 @@ static int string_equals(QVPP *edt, const unsigned char *tokens, int pos, int en
 static int linkage_statement(QVPP *edt, STATEMENT_STATE *st)
 {
     unsigned char c = 0;
-    int p = next_token(edt, st->tokens, *st->pos, st->end, &c);
+    int p = decl_next_token(edt, st->tokens, *st->pos, st->end, &c);
     if (c != QV_HEAD_BYTE_STRING && c != QV_HEAD_BYTE_WSTRING) {
         apply_specifier_keyword(edt, st, QV_KEYWORD_extern);
         return STMT_NEXT;
@@ -413,7 +413,7 @@ static int linkage_statement(QVPP *edt, STATEMENT_STATE *st)
         QV_compile_err(2537, edt, (intptr_t)text, 0, 0, 0, QV_LINE_ERR);
     }
     p += 5;
-    int q = next_token(edt, st->tokens, p, st->end, &c);
+    int q = decl_next_token(edt, st->tokens, p, st->end, &c);
     int libName = edt->libName;
     if (c != '{') {
         /* The string is dropped: extern acts as the specifier. */
@@ -425,7 +425,7 @@ static int linkage_statement(QVPP *edt, STATEMENT_STATE *st)
         edt->libName = 0;
         if (!compile_dll_import_block) {
             report_unsupported(edt, "DLL import block", 51);
-            *st->pos = skip_balanced_group(edt, st->tokens, q, st->end);
+            *st->pos = decl_skip_balanced_group(edt, st->tokens, q, st->end);
             return STMT_DONE;
         }
         int at = q;
@@ -435,7 +435,7 @@ static int linkage_statement(QVPP *edt, STATEMENT_STATE *st)
     }
     if (st->mode != STMT_MODE_FILE && st->mode != STMT_MODE_IMPORT) {
         QV_compile_err(2598, edt, 0, 0, 0, 0, QV_LINE_ERR);
-        *st->pos = skip_balanced_group(edt, st->tokens, q, st->end);
+        *st->pos = decl_skip_balanced_group(edt, st->tokens, q, st->end);
         return STMT_DONE;
     }
     if (st->braceCount + 1 > edt->nsLen &&
@@ -451,7 +451,7 @@ static int linkage_statement(QVPP *edt, STATEMENT_STATE *st)
 /* ------------------------------------------------------------------------
  * Entries of this file
  */
-int compile_namespace_keyword(QVPP *edt, STATEMENT_STATE *st, int keyword)
+int decl_compile_namespace_keyword(QVPP *edt, STATEMENT_STATE *st, int keyword)
 {
     switch (keyword) {
     case QV_KEYWORD_namespace: return namespace_statement(edt, st);

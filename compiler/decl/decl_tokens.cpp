@@ -10,7 +10,7 @@
  */
 #include "compiler/decl/decl_private.h"
 
-int next_token(QVPP *edt, unsigned char *tokens, int pos, int end, unsigned char *c)
+int decl_next_token(QVPP *edt, unsigned char *tokens, int pos, int end, unsigned char *c)
 {
     unsigned char uu = 0;
     if (pos < 0)
@@ -24,17 +24,17 @@ int next_token(QVPP *edt, unsigned char *tokens, int pos, int end, unsigned char
     return p;
 }
 
-int peek_token(QVPP *edt, unsigned char *tokens, int pos, int end, unsigned char *c)
+int decl_peek_token(QVPP *edt, unsigned char *tokens, int pos, int end, unsigned char *c)
 {
     int line = edt->lineNo;
     int file = edt->qv_headCurrentNo;
-    int p = next_token(edt, tokens, pos, end, c);
+    int p = decl_next_token(edt, tokens, pos, end, c);
     edt->lineNo = line;
     edt->qv_headCurrentNo = file;
     return p;
 }
 
-int token_length(const unsigned char *tokens, int pos, int end)
+int decl_token_length(const unsigned char *tokens, int pos, int end)
 {
     if (pos >= end)
         return 0;
@@ -46,7 +46,7 @@ int token_length(const unsigned char *tokens, int pos, int end)
     return n;
 }
 
-int token_name_id(QVPP *edt, const unsigned char *tokens, int pos, int end)
+int decl_token_name_id(QVPP *edt, const unsigned char *tokens, int pos, int end)
 {
     if (pos + 5 > end)
         return QV_KEYW_noName;
@@ -64,7 +64,7 @@ int token_name_id(QVPP *edt, const unsigned char *tokens, int pos, int end)
     return QV_KEYW_noName;
 }
 
-int token_is(const unsigned char *tokens, int pos, int end, int a, int b)
+int decl_token_is(const unsigned char *tokens, int pos, int end, int a, int b)
 {
     if (pos >= end || tokens[pos] != a)
         return 0;
@@ -76,13 +76,13 @@ int token_is(const unsigned char *tokens, int pos, int end, int a, int b)
 static int is_open(int c) { return c == '(' || c == '[' || c == '{'; }
 static int is_close(int c) { return c == ')' || c == ']' || c == '}'; }
 
-int skip_balanced_group(QVPP *edt, unsigned char *tokens, int pos, int end)
+int decl_skip_balanced_group(QVPP *edt, unsigned char *tokens, int pos, int end)
 {
     int depth = 0;
     unsigned char c = 0;
     int p = pos;
     while (p < end) {
-        p = next_token(edt, tokens, p, end, &c);
+        p = decl_next_token(edt, tokens, p, end, &c);
         if (p >= end)
             break;
         if (c >= QV_HEAD_BYTE_END) {
@@ -91,18 +91,18 @@ int skip_balanced_group(QVPP *edt, unsigned char *tokens, int pos, int end)
             else if (is_close(c) && --depth <= 0)
                 return p + 1;
         }
-        p += token_length(tokens, p, end);
+        p += decl_token_length(tokens, p, end);
     }
     return end;
 }
 
-int skip_to_statement_end(QVPP *edt, unsigned char *tokens, int pos, int end)
+int decl_skip_to_statement_end(QVPP *edt, unsigned char *tokens, int pos, int end)
 {
     int depth = 0;
     unsigned char c = 0;
     int p = pos;
     while (p < end) {
-        p = next_token(edt, tokens, p, end, &c);
+        p = decl_next_token(edt, tokens, p, end, &c);
         if (p >= end)
             break;
         if (c >= QV_HEAD_BYTE_END) {
@@ -116,19 +116,19 @@ int skip_to_statement_end(QVPP *edt, unsigned char *tokens, int pos, int end)
                 return p + 1;
             }
         }
-        p += token_length(tokens, p, end);
+        p += decl_token_length(tokens, p, end);
     }
     return end;
 }
 
-int count_list_items(QVPP *edt, unsigned char *tokens, int pos, int end)
+int decl_count_list_items(QVPP *edt, unsigned char *tokens, int pos, int end)
 {
     int line = edt->lineNo, file = edt->qv_headCurrentNo;
     int depth = 0, items = 0, pending = 0;
     unsigned char c = 0;
     int p = pos;
     while (p < end) {
-        p = next_token(edt, tokens, p, end, &c);
+        p = decl_next_token(edt, tokens, p, end, &c);
         if (p >= end)
             break;
         if (c >= QV_HEAD_BYTE_END && is_open(c)) {
@@ -146,14 +146,14 @@ int count_list_items(QVPP *edt, unsigned char *tokens, int pos, int end)
                 pending = 1;
             }
         }
-        p += token_length(tokens, p, end);
+        p += decl_token_length(tokens, p, end);
     }
     edt->lineNo = line;
     edt->qv_headCurrentNo = file;
     return items + pending;
 }
 
-int string_token_bytes(QVPP *edt, const unsigned char *tokens, int pos, int end)
+int decl_string_token_bytes(QVPP *edt, const unsigned char *tokens, int pos, int end)
 {
     if (pos + 5 > end)
         return -1;

@@ -50,7 +50,7 @@ int emit_once_guard(QVPP *edt, int *operandPos, QV_BUFFER *code)
     return code->cnt;
 }
 
-int finish_once_guard(QVPP *edt, QV_BUFFER *code, int guardStart, int guardEnd, int record,
+int decl_finish_once_guard(QVPP *edt, QV_BUFFER *code, int guardStart, int guardEnd, int record,
                       int parent)
 {
     if (guardStart < 0 || guardEnd - guardStart != GUARD_SIZE || guardEnd > code->cnt)
@@ -74,21 +74,21 @@ void close_braced_list(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_B
                        QV_VAR_ATTR *value, int *kind, unsigned char *next)
 {
     unsigned char c = 0;
-    int p = next_token(edt, tokens, *pos, end, &c);
+    int p = decl_next_token(edt, tokens, *pos, end, &c);
     if (c == ',')
-        p = next_token(edt, tokens, p + 1, end, &c);
+        p = decl_next_token(edt, tokens, p + 1, end, &c);
     if (c == '}') {
         p++;
     } else {
         report_missing_before(edt, tokens, p, end, '}', LOC_CLOSE_BRACE);
-        p = skip_to_statement_end(edt, tokens, p, end);
-        if (token_is(tokens, p, end, '}', 0))
+        p = decl_skip_to_statement_end(edt, tokens, p, end);
+        if (decl_token_is(tokens, p, end, '}', 0))
             p++;
     }
     if (*kind == QV_EXPIS_noval)
         emit_zero_constant(edt, code, value, kind);
     *pos = p;
-    peek_token(edt, tokens, p, end, next);
+    decl_peek_token(edt, tokens, p, end, next);
 }
 
 int get_named_file_size(QVPP *edt, unsigned char *tokens, int *pos, int end, int keywordId)
@@ -96,7 +96,7 @@ int get_named_file_size(QVPP *edt, unsigned char *tokens, int *pos, int end, int
     char name[PP_PATH_MAX];
     char local[PP_PATH_MAX];
     unsigned char c = 0;
-    int p = next_token(edt, tokens, *pos, end, &c);
+    int p = decl_next_token(edt, tokens, *pos, end, &c);
     *pos = p;
     read_bracketed_file_name(edt, tokens, pos, end, name, (int)sizeof name);
     char *target = local;
@@ -116,7 +116,7 @@ int get_named_file_size(QVPP *edt, unsigned char *tokens, int *pos, int end, int
 /* ------------------------------------------------------------------------
  * Stores
  */
-int is_class_value(const QV_VAR_ATTR *attr)
+int decl_is_class_value(const QV_VAR_ATTR *attr)
 {
     if (attr->varType < QV_VAR_struct || attr->varType > QV_VAR_class)
         return 0;
@@ -124,7 +124,7 @@ int is_class_value(const QV_VAR_ATTR *attr)
            (attr->varStars == 1 && (attr->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)));
 }
 
-int constant_is_zero(const QV_VAR_ATTR *value)
+int decl_constant_is_zero(const QV_VAR_ATTR *value)
 {
     if (value->constStr)
         return 0;
@@ -138,7 +138,7 @@ int constant_is_zero(const QV_VAR_ATTR *value)
     }
 }
 
-int constant_fits_static(const QV_VAR_ATTR *value, int size)
+int decl_constant_fits_static(const QV_VAR_ATTR *value, int size)
 {
     int address = value->varStars > 0 || value->varType == QV_VAR_address;
     if (!address)
@@ -146,11 +146,11 @@ int constant_fits_static(const QV_VAR_ATTR *value, int size)
     return size == 1 || size == 2 || size == 4 || (unsigned int)value->vInt < 0xC0000000u;
 }
 
-void store_initial_value(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *target,
+void decl_store_initial_value(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *target,
                          QV_VAR_ATTR *value, int kind, int storePos, int valueStart,
                          int targetVar)
 {
-    if (!is_class_value(value)) {
+    if (!decl_is_class_value(value)) {
         check_implicit_conversion(edt, code, target, value, QV_EXPIS_addr, kind);
         return;
     }

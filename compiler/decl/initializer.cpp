@@ -261,7 +261,7 @@ static void check_object_without_value(INIT_WORK *w)
 static int paren_group_end(QVPP *edt, unsigned char *tokens, int pos, int end)
 {
     int line = edt->lineNo, file = edt->qv_headCurrentNo;
-    int after = skip_balanced_group(edt, tokens, pos, end);
+    int after = decl_skip_balanced_group(edt, tokens, pos, end);
     edt->lineNo = line;
     edt->qv_headCurrentNo = file;
     if (after <= pos || after > end || tokens[after - 1] != ')')
@@ -305,8 +305,8 @@ static void compile_aggregate_value(INIT_WORK *w, int *p, QV_VAR_ATTR *T, int br
         /* Temporaries of the elements go behind the room the list can take
          * at most, so that they never overlap the array. */
         int elem = top_element_size(edt, w->arrayRec);
-        int items = braced ? count_list_items(edt, w->tokens, *p - 1, w->end)
-                           : string_token_bytes(edt, w->tokens, *p, w->end);
+        int items = braced ? decl_count_list_items(edt, w->tokens, *p - 1, w->end)
+                           : decl_string_token_bytes(edt, w->tokens, *p, w->end);
         if (items < 1)
             items = 1;
         long long bound = (long long)atFrame + (long long)items * (elem > 0 ? elem : 1);
@@ -318,7 +318,7 @@ static void compile_aggregate_value(INIT_WORK *w, int *p, QV_VAR_ATTR *T, int br
         int stringInBraces = 0;
         if (braced && elemIsChar && w->arrayRec > 0 && QV_ARRAY_dim(edt, w->arrayRec) == 1) {
             unsigned char c = 0;
-            int q = peek_token(edt, w->tokens, *p, w->end, &c);
+            int q = decl_peek_token(edt, w->tokens, *p, w->end, &c);
             stringInBraces = c == QV_HEAD_BYTE_STRING || c == QV_HEAD_BYTE_WSTRING;
             if (stringInBraces)
                 *p = q;
@@ -328,9 +328,9 @@ static void compile_aggregate_value(INIT_WORK *w, int *p, QV_VAR_ATTR *T, int br
                                   &sizeOut, d->isStatic, frame, NULL, 0, &endMax, mode, NULL, 0);
         if (stringInBraces) {
             unsigned char c = 0;
-            int q = next_token(edt, w->tokens, *p, w->end, &c);
+            int q = decl_next_token(edt, w->tokens, *p, w->end, &c);
             if (c == ',')
-                q = next_token(edt, w->tokens, q + 1, w->end, &c);
+                q = decl_next_token(edt, w->tokens, q + 1, w->end, &c);
             if (c == '}')
                 q++;
             else
@@ -374,7 +374,7 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
     QV_VAR_ATTR *savedLamb = edt->lambAttr;
     if (T->varBaseType == QV_VAR_func && T->varStars <= 1 && !w->isFunction)
         edt->reload_func_pos = T->varArypos;
-    if (is_class_value(T))
+    if (decl_is_class_value(T))
         set_new_var_target(edt, w->varPos, T);
     edt->lambAttr = T;
     int kind = compile_assign_expression(edt, code, w->tokens, p, valueEnd, w->frame, &V, &next, 0);
@@ -385,7 +385,7 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
     if (braced) {
         close_braced_list(edt, w->tokens, p, valueEnd, code, &V, &kind, &next);
     }
-    if (kind != QV_EXPIS_noval && token_is(w->tokens, *p, valueEnd, '<', 0) &&
+    if (kind != QV_EXPIS_noval && decl_token_is(w->tokens, *p, valueEnd, '<', 0) &&
         (V.varState & QV_VSTATE_function)) {
         /* The address of a function template instance: name<args>. */
         unsigned char n2 = 0;
@@ -399,7 +399,7 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
     if (kind == QV_EXPIS_noval) {
         code->cnt = valueStart;
         unsigned char c = 0;
-        int q = peek_token(edt, w->tokens, *p, valueEnd, &c);
+        int q = decl_peek_token(edt, w->tokens, *p, valueEnd, &c);
         if (q < valueEnd && c >= QV_HEAD_BYTE_END)
             QV_compile_err(2059, edt, 0, 0, c, LOC_NO_VALUE, QV_LINE_ERR);
         else
@@ -438,9 +438,9 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
     }
     if (kind == QV_EXPIS_addr)
         load_lvalue(edt, &V, code), kind = QV_EXPIS_val;
-    if (w->needsConstruct && !is_class_value(&V))
+    if (w->needsConstruct && !decl_is_class_value(&V))
         return;
-    if (is_class_value(&V) && is_class_value(T) && V.varStructpos == T->varStructpos)
+    if (decl_is_class_value(&V) && decl_is_class_value(T) && V.varStructpos == T->varStructpos)
         w->classCopied = 1;
     int fixup = 0;
     if (d->isStatic)
@@ -453,9 +453,9 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
         store_constant_value(edt, rec, T->varType, &V);
         named = 1;
     }
-    if (d->isStatic && isConst && constant_fits_static(&V, d->size) && !(named && w->memberList)) {
+    if (d->isStatic && isConst && decl_constant_fits_static(&V, d->size) && !(named && w->memberList)) {
         code->cnt = valueStart;
-        if (!constant_is_zero(&V) || fixup || V.constStr) {
+        if (!decl_constant_is_zero(&V) || fixup || V.constStr) {
             write_static_data(edt, T->varType, T, &V, d->staticPos, d->size, d->prevStaticEnd, NULL, 0,
                               fixup == 1 ? QV_FIXUP_CODE : fixup == 2 ? QV_FIXUP_DATA : QV_FIXUP_NONE);
         }
@@ -467,7 +467,7 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
         convert_arith_value(edt, code, T, &V, w->frame);
         emit_var_address(edt, code, w->varPos);
         int storePos = code->cnt;
-        store_initial_value(edt, code, w->frame, T, &V, kind, storePos, valueStart, w->varPos);
+        decl_store_initial_value(edt, code, w->frame, T, &V, kind, storePos, valueStart, w->varPos);
         drop_last_push(edt, code);
     }
     if (T->varBaseType == QV_VAR_func && T->varStars <= 1 && (V.varState & QV_VSTATE_lamb_func) &&
@@ -504,13 +504,13 @@ static void compile_value(INIT_WORK *w, int *p, int valueEnd)
     DEFER_MARK mark;
     take_defer_mark(edt, code, &mark);
     unsigned char c = 0;
-    int q = next_token(edt, w->tokens, *p, valueEnd, &c);
+    int q = decl_next_token(edt, w->tokens, *p, valueEnd, &c);
     *p = q;
     int stringValue = (c == QV_HEAD_BYTE_STRING || c == QV_HEAD_BYTE_WSTRING) && w->isArray &&
                       w->elemStars == 0 && is_char_kind(w->elemKind);
     int reference = (T.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) != 0;
-    int scalar = !w->isArray && !is_class_value(&T) && T.varType <= QV_VAR_address;
-    if (c == '{' && reference && is_class_value(&T)) {
+    int scalar = !w->isArray && !decl_is_class_value(&T) && T.varType <= QV_VAR_address;
+    if (c == '{' && reference && decl_is_class_value(&T)) {
         /* A braced list bound to a reference: a temporary receives it. */
         if (T.varStars > 1) {
             QV_compile_err(2440, edt, 0, (intptr_t)&T, 0, LOC_REF_LIST, QV_LINE_ERR);
@@ -525,9 +525,9 @@ static void compile_value(INIT_WORK *w, int *p, int valueEnd)
                 emit_op(edt, code, QV_CODE_pop);
             }
         }
-        *p = skip_balanced_group(edt, w->tokens, q, valueEnd);
+        *p = decl_skip_balanced_group(edt, w->tokens, q, valueEnd);
         w->compiledValue = 1;
-    } else if (c == '{' && (w->isArray || (is_class_value(&T) && !w->needsConstruct))) {
+    } else if (c == '{' && (w->isArray || (decl_is_class_value(&T) && !w->needsConstruct))) {
         *p = q + 1;
         if (w->memberList) {
             scan_group_types(edt, w->tokens, p, valueEnd, GROUP_BRACES);
@@ -568,7 +568,7 @@ static void compile_value(INIT_WORK *w, int *p, int valueEnd)
     }
     flush_deferred_code_keep_compare(edt, code, &mark);
     if (guardStart >= 0)
-        finish_once_guard(edt, code, guardStart, guardEnd, d->dbgRecord, d->dbgParent);
+        decl_finish_once_guard(edt, code, guardStart, guardEnd, d->dbgRecord, d->dbgParent);
     if (!IS_PARA_STATE(edt, d->record, QV_VSTATE_pack) && w->compiledValue)
         SET_PARA_STATE(edt, d->record, QV_VSTATE_valued);
     edt->initvar_class_Parapos = 0;
@@ -602,7 +602,7 @@ static void construct_class_object(INIT_WORK *w, int *p, int valueStart, int had
             initialize_object_from_expression(edt, w->tokens, p, w->end, w->code, w->frame, &next,
                                               w->varPos, d->record, NULL);
         if (guardStart >= 0 && operand >= 0)
-            finish_once_guard(edt, w->code, guardStart, guardEnd, d->dbgRecord, d->dbgParent);
+            decl_finish_once_guard(edt, w->code, guardStart, guardEnd, d->dbgRecord, d->dbgParent);
     } else if (!w->memberList && !w->needsConstruct && class_has(edt, cls, QV_VSTATE_class_has_refvar) &&
                !edt->explicit_flag && !hadValue) {
         QV_compile_err(2512, edt, cls, 0, LOC_REFERENCE_CLASS, 0, QV_LINE_ERR);
@@ -628,7 +628,7 @@ static int end_declarator(INIT_WORK *w, int *pos)
     INIT_DECL *d = w->d;
     int rec = d->record;
     unsigned char c = 0;
-    int p = next_token(edt, w->tokens, *pos, w->end, &c);
+    int p = decl_next_token(edt, w->tokens, *pos, w->end, &c);
     if (c == '}' && edt->func_end_flag) {
         edt->func_end_flag = 0;
         *pos = p + 1;
@@ -651,7 +651,7 @@ static int end_declarator(INIT_WORK *w, int *pos)
             return d->mode == STMT_MODE_FOR_INIT ? INIT_FOR_INIT_END : INIT_DECLARATION_END;
         }
         unsigned char n = 0;
-        int q = peek_token(edt, w->tokens, p, w->end, &n);
+        int q = decl_peek_token(edt, w->tokens, p, w->end, &n);
         if (n == ';') {
             QV_compile_err(2059, edt, 0, 0, ',', LOC_COMMA_SEMICOLON, QV_LINE_ERR);
             *pos = q + 1;
@@ -673,9 +673,9 @@ static int end_declarator(INIT_WORK *w, int *pos)
     }
     if (d->mode != STMT_MODE_FOR_INIT && d->mode != STMT_MODE_PAREN)
         report_missing_before(edt, w->tokens, p, w->end, ';', DLOC_MISSING_SEMICOLON);
-    int q = skip_to_statement_end(edt, w->tokens, p, w->end);
+    int q = decl_skip_to_statement_end(edt, w->tokens, p, w->end);
     if (q == p && q < w->end && w->tokens[q] != '}')
-        q += token_length(w->tokens, q, w->end);
+        q += decl_token_length(w->tokens, q, w->end);
     *pos = q;
     return INIT_DECLARATION_END;
 }
@@ -735,7 +735,7 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
     int p = *pos;
     int atValue = d->importName == -1;
     if (!atValue)
-        p = next_token(edt, tokens, p, end, &c);
+        p = decl_next_token(edt, tokens, p, end, &c);
     examine_class_object(w, c);
 
     int explicitRaised = 0;
@@ -752,7 +752,7 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
             }
             if (w->isTypedef && !w->isFunction) {
                 QV_compile_err(2071, edt, 0, rec, 0, 0, QV_LINE_ERR);
-                p = skip_to_statement_end(edt, tokens, p, end);
+                p = decl_skip_to_statement_end(edt, tokens, p, end);
                 if (p > 0 && tokens[p - 1] == ';')
                     p--;
             } else {

@@ -46,19 +46,19 @@ static int is_constant_name(CSCAN *s, int *pp)
 {
     QVPP *edt = s->edt;
     int p = *pp;
-    int id = token_name_id(edt, s->tokens, p, s->end);
+    int id = decl_token_name_id(edt, s->tokens, p, s->end);
     int rec = 0;
     if (s->tokens[p] == QV_HEAD_BYTE_parapos)
         rec = precode_i32(s->tokens + p + 1);
     p += 5;
     unsigned char c = 0;
-    int q = peek_token(edt, s->tokens, p, s->end, &c);
+    int q = decl_peek_token(edt, s->tokens, p, s->end, &c);
     if (id == QV_KEYWORD_sizeof || id == QV_KEYWORD_alignof) {
         if (c == '(') {
-            p = skip_balanced_group(edt, s->tokens, q, s->end);
+            p = decl_skip_balanced_group(edt, s->tokens, q, s->end);
         } else {
             /* sizeof operand without parentheses: one name or literal. */
-            p = q + token_length(s->tokens, q, s->end);
+            p = q + decl_token_length(s->tokens, q, s->end);
         }
         *pp = p;
         return 1;
@@ -93,12 +93,12 @@ static int is_constant_name(CSCAN *s, int *pp)
     int enumType = h->baseType <= QV_VAR_uint64 && h->structPos > 0 && h->type == QV_VAR_typedef;
     int classType = h->type == QV_VAR_typedef && h->baseType >= QV_VAR_struct &&
                     h->baseType <= QV_VAR_class;
-    if ((enumType || classType) && c == ':' && token_is(s->tokens, q, s->end, ':', ':')) {
+    if ((enumType || classType) && c == ':' && decl_token_is(s->tokens, q, s->end, ':', ':')) {
         unsigned char n = 0;
-        int r = peek_token(edt, s->tokens, q + 2, s->end, &n);
+        int r = decl_peek_token(edt, s->tokens, q + 2, s->end, &n);
         if (n != QV_HEAD_BYTE_VARIABLE)
             return 0;
-        int member = token_name_id(edt, s->tokens, r, s->end);
+        int member = decl_token_name_id(edt, s->tokens, r, s->end);
         int cls = h->structPos > 0 ? h->structPos : rec;
         int found = find_class_member(edt, &cls, member, 1, 1);
         if (found <= 0)
@@ -127,7 +127,7 @@ static int scan_constant_group(CSCAN *s, int *pp)
     int p = open + 1;
     int depth = 1;
     while (p < s->end) {
-        p = next_token(edt, s->tokens, p, s->end, &c);
+        p = decl_next_token(edt, s->tokens, p, s->end, &c);
         if (p >= s->end)
             return 0;
         if (c == '(') {
@@ -142,20 +142,20 @@ static int scan_constant_group(CSCAN *s, int *pp)
         } else if (is_string_kind(c)) {
             p += 5;
             unsigned char n = 0;
-            peek_token(edt, s->tokens, p, s->end, &n);
+            decl_peek_token(edt, s->tokens, p, s->end, &n);
             if (n == '+' || n == '-' || n == '[')
                 return 0;
         } else if (c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos) {
             if (!is_constant_name(s, &p))
                 return 0;
         } else {
-            p += token_length(s->tokens, p, s->end);
+            p += decl_token_length(s->tokens, p, s->end);
         }
     }
     if (depth != 0)
         return 0;
     unsigned char n = 0;
-    peek_token(edt, s->tokens, p, s->end, &n);
+    decl_peek_token(edt, s->tokens, p, s->end, &n);
     if (n == '(' || n == '[')
         return 0;
     *pp = p;
@@ -168,7 +168,7 @@ int is_constant_initializer(QVPP *edt, unsigned char *tokens, int start, int end
     int line = edt->lineNo, file = edt->qv_headCurrentNo;
     CSCAN s = { edt, tokens, end, 0, 0 };
     unsigned char c = 0;
-    int p = next_token(edt, tokens, start, end, &c);
+    int p = decl_next_token(edt, tokens, start, end, &c);
     s.firstToken = p;
     int result = 0;
     int depth = 0;
@@ -179,15 +179,15 @@ int is_constant_initializer(QVPP *edt, unsigned char *tokens, int start, int end
         *count = 0;
     if (c == '{' && stringMode && count) {
         unsigned char n = 0;
-        int q = peek_token(edt, tokens, p + 1, end, &n);
+        int q = decl_peek_token(edt, tokens, p + 1, end, &n);
         if (is_string_kind(n)) {
-            int bytes = string_token_bytes(edt, tokens, q, end);
+            int bytes = decl_string_token_bytes(edt, tokens, q, end);
             *count = bytes < 0 ? 0 : n == QV_HEAD_BYTE_WSTRING ? bytes / 2 : bytes;
             goto done;
         }
     }
     while (p < end) {
-        p = next_token(edt, tokens, p, end, &c);
+        p = decl_next_token(edt, tokens, p, end, &c);
         if (p >= end)
             break;
         if (depth == 1 && afterComma && listFlag && count) {
@@ -224,10 +224,10 @@ int is_constant_initializer(QVPP *edt, unsigned char *tokens, int start, int end
             if (!scan_constant_group(&s, &p))
                 goto done;
         } else if (is_string_kind(c)) {
-            int bytes = string_token_bytes(edt, tokens, p, end);
+            int bytes = decl_string_token_bytes(edt, tokens, p, end);
             p += 5;
             unsigned char n = 0;
-            peek_token(edt, tokens, p, end, &n);
+            decl_peek_token(edt, tokens, p, end, &n);
             if (n == '+' || n == '-' || n == '[')
                 goto done;
             if (depth == 0 && count && bytes >= 0)
@@ -236,23 +236,23 @@ int is_constant_initializer(QVPP *edt, unsigned char *tokens, int start, int end
             if (!is_constant_name(&s, &p))
                 goto done;
         } else if (is_literal_kind(c) || (c >= QV_HEAD_BYTE_INCLUDE && c <= QV_HEAD_BYTE_LINE)) {
-            p += token_length(tokens, p, end);
-        } else if (c == '-' && token_is(tokens, p, end, '-', '>')) {
+            p += decl_token_length(tokens, p, end);
+        } else if (c == '-' && decl_token_is(tokens, p, end, '-', '>')) {
             p += 2;
             unsigned char n = 0;
-            int q = peek_token(edt, tokens, p, end, &n);
+            int q = decl_peek_token(edt, tokens, p, end, &n);
             if (n == QV_HEAD_BYTE_VARIABLE)
                 p = q + 5;
         } else if (c == '.') {
             p++;
             unsigned char n = 0;
-            int q = peek_token(edt, tokens, p, end, &n);
+            int q = decl_peek_token(edt, tokens, p, end, &n);
             if (n == QV_HEAD_BYTE_VARIABLE)
                 p = q + 5;
         } else if (c == '[') {
             goto done;
         } else {
-            p += token_length(tokens, p, end);
+            p += decl_token_length(tokens, p, end);
         }
     }
 done:
@@ -408,7 +408,7 @@ void define_static_member(QVPP *edt, int member, int classRecord, int textOffset
         int p = 1;
         scan_group_types(edt, text, &p, len, GROUP_TO_SEMICOLON);
         int prevEnd = edt->qv_vapstatic;
-        int pos = place_static_object(edt, size, align);
+        int pos = decl_place_static_object(edt, size, align);
         QV_var_head(edt, member)->value = pos;
         CLS_PARA_STATE(edt, member, QV_VSTATE_extern);
         int savedNs = -1;

@@ -71,7 +71,7 @@ TEST(MemberLayout, FieldsLandWhereTheUnitsSay)
             const Field &f = c.fields[k];
             int offset, bit = 0;
             if (f.typeSize)
-                offset = place_bitfield(l.edt, &l.st, f.typeSize, f.typeSize, f.width, &bit);
+                offset = decl_place_bitfield(l.edt, &l.st, f.typeSize, f.typeSize, f.width, &bit);
             else
                 offset = place_declared_object(l.edt, &l.st, f.width, f.width > 8 ? 8 : f.width);
             EXPECT_EQ(offset, f.offset) << "field " << k;
@@ -107,20 +107,20 @@ TEST(MemberLayout, AlignmentRaisesAndLowersAsTheDeclarationSays)
     // Statics: natural alignment in the static area.
     Layout s(STMT_MODE_FILE);
     s.edt->qv_vapstatic = 5;
-    EXPECT_EQ(place_static_object(s.edt, 8, 8), 8);
+    EXPECT_EQ(decl_place_static_object(s.edt, 8, 8), 8);
     EXPECT_EQ(s.edt->qv_vapstatic, 16);
-    EXPECT_EQ(place_static_object(s.edt, 1, 1), 16);
+    EXPECT_EQ(decl_place_static_object(s.edt, 1, 1), 16);
 }
 
 TEST(MemberLayout, APlainMemberClosesTheOpenUnit)
 {
     Layout l(STMT_MODE_STRUCT);
     int bit = 0;
-    EXPECT_EQ(place_bitfield(l.edt, &l.st, 2, 2, 3, &bit), 0);
+    EXPECT_EQ(decl_place_bitfield(l.edt, &l.st, 2, 2, 3, &bit), 0);
     EXPECT_EQ(pending_bitfield_bytes(&l.st), 2);
     EXPECT_EQ(place_declared_object(l.edt, &l.st, 1, 1), 2);
     EXPECT_EQ(pending_bitfield_bytes(&l.st), 0);
     // A unit of another width after it starts aligned to its type.
-    EXPECT_EQ(place_bitfield(l.edt, &l.st, 4, 4, 1, &bit), 4);
+    EXPECT_EQ(decl_place_bitfield(l.edt, &l.st, 4, 4, 1, &bit), 4);
     EXPECT_EQ(l.size(), 8);
 }

@@ -87,23 +87,23 @@ TEST(TokenWalks, RecoveryAndListsStayInsideTheText)
     std::string t = precode("a(b;c); d");
     unsigned char *b = (unsigned char *)&t[0];
     int n = (int)t.size() - 4;
-    int p = skip_to_statement_end(c.edt, b, 0, n);
+    int p = decl_skip_to_statement_end(c.edt, b, 0, n);
     EXPECT_EQ(b[p - 1], ';');
     EXPECT_EQ(p, 7);
     // A `}` of an enclosing group stops the skip without being consumed.
     std::string u = precode("x = 1 }");
-    int q = skip_to_statement_end(c.edt, (unsigned char *)&u[0], 0, (int)u.size() - 4);
+    int q = decl_skip_to_statement_end(c.edt, (unsigned char *)&u[0], 0, (int)u.size() - 4);
     EXPECT_EQ(u[q], '}');
     // Item counts of a braced list, and lines counted only by a skip.
     std::string v = precode("{1, {2,\n 3}, 4}");
-    EXPECT_EQ(count_list_items(c.edt, (unsigned char *)&v[0], 0, (int)v.size() - 4), 3);
+    EXPECT_EQ(decl_count_list_items(c.edt, (unsigned char *)&v[0], 0, (int)v.size() - 4), 3);
     EXPECT_EQ(c.edt->lineNo, 0);
-    EXPECT_EQ(skip_balanced_group(c.edt, (unsigned char *)&v[0], 0, (int)v.size() - 4),
+    EXPECT_EQ(decl_skip_balanced_group(c.edt, (unsigned char *)&v[0], 0, (int)v.size() - 4),
               (int)v.size() - 4);
     EXPECT_EQ(c.edt->lineNo, 1);
     // Unbalanced text ends at the end of the range.
     std::string w = precode("{{{1,");
-    EXPECT_EQ(skip_balanced_group(c.edt, (unsigned char *)&w[0], 0, (int)w.size() - 4),
+    EXPECT_EQ(decl_skip_balanced_group(c.edt, (unsigned char *)&w[0], 0, (int)w.size() - 4),
               (int)w.size() - 4);
 }
 
