@@ -164,7 +164,7 @@ static int if_exists_block(QVPP *edt, STATEMENT_STATE *st, int wantExists)
         int vp = decl_token_name_id(edt, t, q, st->end);
         int rec = n == QV_HEAD_BYTE_parapos ? precode_i32(t + q + 1)
                                               : QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
-        exists = rec > 0 && (n == QV_HEAD_BYTE_parapos || vp < QV_KEYW_hasName_noDef);
+        exists = rec > 0 && (n == QV_HEAD_BYTE_parapos || vp != QV_KEYW_hasName_noDef);
     }
     int b = decl_next_token(edt, t, close, st->end, &c);
     if (c != '{') {
@@ -264,7 +264,7 @@ static int lookup_declared_name(QVPP *edt, STATEMENT_STATE *st, int *name, int *
         int vp = QV_KEYW_hasName_noDef;
         int r = id;
         if (lookup_in_namespace_path(edt, &vp, &r, 0)) {
-            if ((unsigned int)vp < QV_KEYW_hasName_noDef && record_ok(edt, r)) {
+            if (vp != QV_KEYW_hasName_noDef && record_ok(edt, r)) {
                 *varpos = vp;
                 return r;
             }
@@ -275,7 +275,7 @@ static int lookup_declared_name(QVPP *edt, STATEMENT_STATE *st, int *name, int *
     }
     int vp = id;
     int rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_LOCAL);
-    if ((unsigned int)vp >= QV_KEYW_hasName_noDef || !record_ok(edt, rec))
+    if (vp == QV_KEYW_hasName_noDef || !record_ok(edt, rec))
         return 0;
     *varpos = vp;
     return rec;
@@ -610,8 +610,6 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
         found = knownRecord;
         name = knownRecord;
         varpos = QV_var_head(edt, knownRecord)->value;
-        if ((unsigned int)varpos >= QV_KEYW_hasName_noDef)
-            varpos = 0;
     } else if (nameId == QV_KEYW_DESTRUCTOR || nameId == QV_KEYW_CONSTRUCTOR) {
         varpos = QV_KEYW_hasName_noDef;
     } else if (nameId > 0 && nameId < QV_KEYW_hasName_noDef) {
@@ -883,7 +881,7 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
         } else {
             int vp = id;
             rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
-            if ((unsigned int)vp >= QV_KEYW_hasName_noDef)
+            if (vp == QV_KEYW_hasName_noDef)
                 rec = 0;
         }
         if (record_ok(edt, rec) && QV_var_head(edt, rec)->type == QV_VAR_using &&

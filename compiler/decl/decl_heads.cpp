@@ -72,7 +72,7 @@ static int elaborated_declaration(QVPP *edt, STATEMENT_STATE *st, int p)
             return 0;
         int vp = id;
         rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
-        if (vp >= QV_KEYW_hasName_noDef)
+        if (vp == QV_KEYW_hasName_noDef)
             rec = 0;
     }
     if (rec <= 0 || rec + VAR_BLANK_HEAD > edt->qv_stable_cnt)

@@ -186,7 +186,7 @@ static int namespace_statement(QVPP *edt, STATEMENT_STATE *st)
             return STMT_DONE;
         int vp = alias;
         int rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_LOCAL);
-        if (rec > 0 && vp < QV_KEYW_hasName_noDef) {
+        if (rec > 0 && vp != QV_KEYW_hasName_noDef) {
             VAR_HEAD *h = QV_var_head(edt, rec);
             if (h->type != QV_VAR_namespace || h->value != nsID)
                 QV_compile_err(2881, edt, rec, 0, 0, 0, QV_LINE_ERR);
@@ -319,7 +319,7 @@ static int using_declaration(QVPP *edt, STATEMENT_STATE *st, int p)
         int declared = edt->qv_layer == 0 ? decl_namespace_path_name(edt, name) : name;
         int vp = declared;
         int old = QV_compile_get_variablename(edt, &vp, QV_SEARCH_LOCAL);
-        if (!(old > 0 && vp < QV_KEYW_hasName_noDef && (old == rec || QV_var_head(edt, old)->value == rec))) {
+        if (!(old > 0 && vp != QV_KEYW_hasName_noDef && (old == rec || QV_var_head(edt, old)->value == rec))) {
             int u = QV_compile_create_variable(edt, declared, edt->lineNo, 0, 0);
             if (!u)
                 return STMT_ABORT;

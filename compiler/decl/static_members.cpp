@@ -70,7 +70,7 @@ static int is_constant_name(CSCAN *s, int *pp)
     if (!rec) {
         int vp = id;
         rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
-        if (vp >= QV_KEYW_hasName_noDef || rec <= 0)
+        if (vp == QV_KEYW_hasName_noDef || rec <= 0)
             return 0;
     }
     if (rec <= 0 || rec + VAR_BLANK_HEAD > edt->qv_stable_cnt)
