@@ -280,7 +280,10 @@ static int compile_string_element(AGG *a, int *p, int offset, int room, int elem
         bytes = 0;
     int copy = bytes;
     if (room >= 0 && bytes > room) {
-        QV_compile_err(2117, edt, recForError, 0, 0, 0, QV_LINE_ERR);
+        /* The characters alone may fill the array exactly (C drops the
+         * terminator then); anything longer overflows. */
+        if (bytes - V.constStr != room)
+            QV_compile_err(2117, edt, recForError, 0, 0, 0, QV_LINE_ERR);
         copy = room;
     }
     int spos = static_position(a, offset);
