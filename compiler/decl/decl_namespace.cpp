@@ -178,9 +178,8 @@ static int namespace_statement(QVPP *edt, STATEMENT_STATE *st)
     if (c == '=') {
         int alias = decl_namespace_path_name(edt, nameId);
         q++;
-        unsigned char next = 0;
         int nsID = -1;
-        parse_using_namespace_target(edt, st->tokens, &q, st->end, &next, &nsID);
+        parse_using_namespace_target(edt, st->tokens, &q, st->end, NULL, &nsID);
         *st->pos = q;
         if (nsID < 0 || !alias)
             return STMT_DONE;
@@ -220,9 +219,8 @@ static int namespace_statement(QVPP *edt, STATEMENT_STATE *st)
  */
 static int using_directive(QVPP *edt, STATEMENT_STATE *st, int p)
 {
-    unsigned char next = 0;
     int nsID = -1;
-    parse_using_namespace_target(edt, st->tokens, &p, st->end, &next, &nsID);
+    parse_using_namespace_target(edt, st->tokens, &p, st->end, NULL, &nsID);
     *st->pos = p;
     if (nsID < 0 || nsID == edt->curNS)
         return STMT_DONE;
@@ -408,8 +406,22 @@ static int linkage_statement(QVPP *edt, STATEMENT_STATE *st)
     if (!string_equals(edt, st->tokens, p, st->end, "C") &&
         !string_equals(edt, st->tokens, p, st->end, "C++")) {
         char text[PP_PATH_MAX];
-        int n = spell_token(edt, st->tokens + p, st->end - p, text, (int)sizeof text - 1);
-        text[n > 0 ? n : 0] = 0;
+        int n = 0;
+        int off = st->tokens[p] == QV_HEAD_BYTE_STRING ? precode_i32(st->tokens + p + 1) : -1;
+        if (edt->preStr_ptr && off >= 0 && off + PRESTR_HEAD <= edt->preStr_pos) {
+            int len = precode_i32(edt->preStr_ptr + off);
+            if (len > (int)sizeof text - 3)
+                len = (int)sizeof text - 3;
+            if (len > edt->preStr_pos - off - PRESTR_HEAD)
+                len = edt->preStr_pos - off - PRESTR_HEAD;
+            text[n++] = '"';
+            for (int k = 0; k < len; k++) {
+                char ch = (char)edt->preStr_ptr[off + PRESTR_HEAD + k];
+                text[n++] = ch ? ch : ' ';
+            }
+            text[n++] = '"';
+        }
+        text[n] = 0;
         QV_compile_err(2537, edt, (intptr_t)text, 0, 0, 0, QV_LINE_ERR);
     }
     p += 5;
