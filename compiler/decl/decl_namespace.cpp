@@ -414,12 +414,10 @@ static int linkage_statement(QVPP *edt, STATEMENT_STATE *st)
                 len = (int)sizeof text - 3;
             if (len > edt->preStr_pos - off - PRESTR_HEAD)
                 len = edt->preStr_pos - off - PRESTR_HEAD;
-            text[n++] = '"';
             for (int k = 0; k < len; k++) {
                 char ch = (char)edt->preStr_ptr[off + PRESTR_HEAD + k];
                 text[n++] = ch ? ch : ' ';
             }
-            text[n++] = '"';
         }
         text[n] = 0;
         QV_compile_err(2537, edt, (intptr_t)text, 0, 0, 0, QV_LINE_ERR);
