@@ -513,20 +513,19 @@ static void parameter_default(QVPP *edt, STATEMENT_STATE *st, int rec, int *pos)
     }
     *pos = p;
     /* A parameter without default after one with a default. */
+    /* The earlier parameters lie between the list's separator word and
+     * this record: walk back from record end to record end. */
     int count = 0, seen = 0;
-    for (int r = QV_record_before(edt, rec + THIS_ITEM_LEN(edt, rec) - 0), k = 0;
-         k < 256 && record_ok(edt, r); k++) {
-        if (r == rec) {
-            r = QV_record_before(edt, r);
-            continue;
-        }
-        int name = QV_PARA_NAME(edt, r);
-        if (name == QV_KEYW_LAY_SEP)
+    for (int at = rec, k = 0; k < 256 && at > 8; k++) {
+        if (*(int *)(edt->qv_sTable + at - 4) == QV_KEYW_LAY_SEP)
+            break;
+        int prev = QV_record_before(edt, at);
+        if (prev < 4 || prev >= at || at - prev < VAR_BLANK_HEAD)
             break;
         count++;
-        if (QV_get_default_pos(edt, r) > 0)
+        if (QV_get_default_pos(edt, prev) > 0)
             seen = 1;
-        r = QV_record_before(edt, r);
+        at = prev;
     }
     if (seen && QV_get_default_pos(edt, rec) <= 0) {
         int fn = edt->compiling_argParapos > 0 ? edt->compiling_argParapos : rec;
