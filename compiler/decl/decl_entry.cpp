@@ -533,6 +533,32 @@ static void parameter_default(QVPP *edt, STATEMENT_STATE *st, int rec, int *pos)
     }
 }
 
+/* A typedef's record is a typedef record whatever its declarator made of
+ * it: an array declarator leaves base kind 13 with its array record, a
+ * function declarator becomes base kind 12 with a function-type record. */
+static void make_typedef_record(QVPP *edt, int rec)
+{
+    VAR_HEAD *h = QV_var_head(edt, rec);
+    if (h->type == QV_VAR_typedef)
+        return;
+    if ((h->state & QV_VSTATE_function) && h->baseType != QV_VAR_func) {
+        QV_VAR_ATTR a;
+        memset(&a, 0, sizeof a);
+        QV_compile_parapos_to_pattr(edt, rec, &a);
+        a.varState |= QV_VSTATE_function;
+        int ftype = make_derived_type(edt, &a, 0, 0);
+        h = QV_var_head(edt, rec);
+        if (ftype > 0) {
+            h->baseType = QV_VAR_func;
+            h->funcRet = ftype;
+            h->stars = 0;
+            h->size = 4;
+        }
+        h->state &= ~(QV_VSTATE_function | QV_VSTATE_valued);
+    }
+    h->type = QV_VAR_typedef;
+}
+
 /* After a declarator that made no record: reads its end. */
 static int end_without_record(QVPP *edt, STATEMENT_STATE *st, int p)
 {
@@ -669,6 +695,8 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
                                  &st->skip);
     if (rec <= 0 || !record_ok(edt, rec))
         return end_without_record(edt, st, p);
+    if (st->specLow & QV_SPEC_typedef)
+        make_typedef_record(edt, rec);
     decl_peek_token(edt, t, p, st->end, &next);
     check_new_record(edt, st, rec, nameId, next);
 
