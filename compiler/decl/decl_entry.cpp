@@ -72,6 +72,26 @@ static int class_of_named(QVPP *edt, int named)
     return named;
 }
 
+/* The derived-type record behind an array or function typedef: a typedef
+ * name's record points at it through VAR_FuncRetPos. */
+static int derived_type_of(QVPP *edt, int rec)
+{
+    if (!record_ok(edt, rec))
+        return rec;
+    VAR_HEAD *h = QV_var_head(edt, rec);
+    int inner = h->funcRet;
+    if (h->type != QV_VAR_typedef || !record_ok(edt, inner))
+        return rec;
+    VAR_HEAD *r = QV_var_head(edt, inner);
+    if (r->type != QV_VAR_typedef)
+        return rec;
+    if (h->baseType == QV_VAR_array && QV_ARRAY_dim(edt, rec) == 0 && QV_ARRAY_dim(edt, inner) > 0)
+        return inner;
+    if (h->baseType == QV_VAR_func && (r->state & QV_VSTATE_function))
+        return inner;
+    return rec;
+}
+
 /* A record that names a type: a typedef, a class or an enumeration. */
 static int is_type_record(QVPP *edt, int rec)
 {
@@ -230,7 +250,7 @@ static void fill_decl_spec(QVPP *edt, STATEMENT_STATE *st, DECL_SPEC *spec, int 
     spec->constByte = (unsigned char)encode_const_byte(levels, st->constCount);
     int named = st->namedType;
     if (baseKind == QV_VAR_func || baseKind == QV_VAR_array) {
-        spec->typeRecPos = st->typedefRecord;
+        spec->typeRecPos = derived_type_of(edt, st->typedefRecord);
     } else if (named && (baseKind >= QV_VAR_struct && baseKind <= QV_VAR_class)) {
         spec->typePos = class_of_named(edt, named);
         spec->classAlign = QV_VAR_FIELD(edt, spec->typePos, VAR_EDGEpos, unsigned char);
@@ -539,8 +559,6 @@ static void parameter_default(QVPP *edt, STATEMENT_STATE *st, int rec, int *pos)
 static void make_typedef_record(QVPP *edt, int rec)
 {
     VAR_HEAD *h = QV_var_head(edt, rec);
-    if (h->type == QV_VAR_typedef)
-        return;
     if ((h->state & QV_VSTATE_function) && h->baseType != QV_VAR_func) {
         QV_VAR_ATTR a;
         memset(&a, 0, sizeof a);
