@@ -130,6 +130,7 @@ typedef struct ELEMENT {
     int bitField;               /* QV_BITFIELD_DESC of a bit-field member, or 0 */
     int typeLoc;                /* location of C2062 */
     int braceOk;                /* `{` value `}` allowed */
+    int fileOk;                 /* a bracketed file reference fills the array from here */
 } ELEMENT;
 
 /* Reads the file named by auto_file into the object at offset (array
@@ -171,7 +172,8 @@ static int embed_named_file(AGG *a, int offset, int room)
 }
 
 /* Compiles one value at p and stores it into the element. Returns 1 when
- * a value was read. */
+ * a value was read, 2 for a bracketed file reference (nothing stored, the
+ * name in auto_file), 0 for no value. */
 static int compile_element_value(AGG *a, int *p, ELEMENT *el)
 {
     QVPP *edt = a->edt;
@@ -209,10 +211,17 @@ static int compile_element_value(AGG *a, int *p, ELEMENT *el)
             *p = decl_skip_balanced_group(edt, a->tokens, q, a->end);
         }
     }
+    if (edt->auto_file) {
+        if (el->fileOk) {
+            /* A bracketed file reference: the caller embeds the file. */
+            code->cnt = valueStart;
+            return 2;
+        }
+        free(edt->auto_file);
+        edt->auto_file = NULL;
+    }
     if (kind == QV_EXPIS_noval) {
         code->cnt = valueStart;
-        if (edt->auto_file)
-            free(edt->auto_file), edt->auto_file = NULL;
         return 0;
     }
     if (V.varType > QV_VAR_enum && V.varType != QV_VAR_Ldouble) {
@@ -487,13 +496,13 @@ static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int d
                     struct_level(a, &p, &elem, here, 0, 1);
                     close_level(a, &p);
                 } else if (value_is_object_of(a, q, elem.varStructpos)) {
-                    ELEMENT el = { &elem, here, elemSize, 0, LOC_ARRAY_TYPE, 0 };
+                    ELEMENT el = { &elem, here, elemSize, 0, LOC_ARRAY_TYPE, 0, 0 };
                     compile_element_value(a, &p, &el);
                 } else {
                     int before = p;
                     struct_level(a, &p, &elem, here, 1, 1);
                     if (p == before) {
-                        ELEMENT el = { &elem, here, elemSize, 0, LOC_ARRAY_TYPE, 0 };
+                        ELEMENT el = { &elem, here, elemSize, 0, LOC_ARRAY_TYPE, 0, 0 };
                         compile_element_value(a, &p, &el);
                     }
                 }
@@ -508,9 +517,9 @@ static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int d
                 offset = total >= 0 ? total : strBytes;
                 stringEnded = 1;
             } else {
-                ELEMENT el = { &elem, here, elemSize, 0, LOC_ARRAY_TYPE, 1 };
+                ELEMENT el = { &elem, here, elemSize, 0, LOC_ARRAY_TYPE, 1, 1 };
                 int got = compile_element_value(a, &p, &el);
-                if (edt->auto_file) {
+                if (got == 2) {
                     int bytes = embed_named_file(a, here, room);
                     if (bytes > elemSize)
                         offset += bytes - elemSize;
@@ -713,19 +722,19 @@ static int struct_level(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int no
                     struct_level(a, &p, &T, here, 0, 1);
                     close_level(a, &p);
                 } else if (value_is_object_of(a, q, T.varStructpos)) {
-                    ELEMENT el = { &T, here, msize, 0, LOC_MEMBER_TYPE, 0 };
+                    ELEMENT el = { &T, here, msize, 0, LOC_MEMBER_TYPE, 0, 0 };
                     compile_element_value(a, &p, &el);
                 } else {
                     int before = p;
                     struct_level(a, &p, &T, here, 1, 1);
                     if (p == before) {
-                        ELEMENT el = { &T, here, msize, 0, LOC_MEMBER_TYPE, 0 };
+                        ELEMENT el = { &T, here, msize, 0, LOC_MEMBER_TYPE, 0, 0 };
                         compile_element_value(a, &p, &el);
                     }
                 }
             } else {
                 int bits = (mh->state & QV_VSTATE_bit) ? QV_BITFIELD_DESC(mh->bitPos, mh->bitLen) : 0;
-                ELEMENT el = { &T, here, msize, bits, LOC_MEMBER_TYPE, 1 };
+                ELEMENT el = { &T, here, msize, bits, LOC_MEMBER_TYPE, 1, 0 };
                 if (!compile_element_value(a, &p, &el) && p == q)
                     skip_to_list_separator(edt, a->tokens, &p, a->end, '}');
             }
