@@ -376,6 +376,20 @@ static void check_new_record(QVPP *edt, STATEMENT_STATE *st, int rec, int nameId
         QV_compile_err(2955, edt, st->namedType, 0, 0, 0, QV_LINE_ERR);
 }
 
+/* An object declared `extern` without storage of its own carries the
+ * extern bit: a later definition in the same scope continues with the
+ * record instead of redefining it, and the record is no unused local. */
+static void mark_extern_object(QVPP *edt, STATEMENT_STATE *st, int rec)
+{
+    if (!(st->specLow & QV_SPEC_extern) || (st->specLow & QV_SPEC_typedef) || is_member_mode(st->mode) ||
+        st->mode == STMT_MODE_PARAMS)
+        return;
+    VAR_HEAD *h = QV_var_head(edt, rec);
+    if (h->type == QV_VAR_typedef || (h->state & QV_VSTATE_function) || h->value != QV_VAR_NOT_DEFINED)
+        return;
+    h->state |= QV_VSTATE_extern;
+}
+
 /* Size and natural alignment of the object a record declares. */
 static int object_size(QVPP *edt, int rec, int *align)
 {
@@ -667,9 +681,11 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
         varpos = QV_KEYW_hasName_noDef;
     } else if (nameId > 0 && nameId < QV_KEYW_hasName_noDef) {
         found = lookup_declared_name(edt, st, &name, &varpos);
-        if (found && !(st->specLow & QV_SPEC_typedef) && is_class_record(edt, found)) {
+        int qualifier = afterName + 1 < st->end && t[afterName] == ':' && t[afterName + 1] == ':';
+        if (found && !qualifier && !(st->specLow & QV_SPEC_typedef) && is_class_record(edt, found)) {
             /* `struct stat stat;`: an object may take the name of a class;
-             * it hides the class name and is no redeclaration of it. */
+             * it hides the class name and is no redeclaration of it (a
+             * name followed by `::` qualifies the declared one). */
             found = 0;
             varpos = QV_KEYW_hasName_noDef;
         }
@@ -717,6 +733,7 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
         make_typedef_record(edt, rec);
     decl_peek_token(edt, t, p, st->end, &next);
     check_new_record(edt, st, rec, nameId, next);
+    mark_extern_object(edt, st, rec);
 
     if (st->mode == STMT_MODE_PARAMS) {
         INIT_DECL d;
