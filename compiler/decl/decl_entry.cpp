@@ -251,6 +251,16 @@ static void fill_decl_spec(QVPP *edt, STATEMENT_STATE *st, DECL_SPEC *spec, int 
     int named = st->namedType;
     if (baseKind == QV_VAR_func || baseKind == QV_VAR_array) {
         spec->typeRecPos = derived_type_of(edt, st->typedefRecord);
+        /* A pointer typedef of a function or array type (`typedef int
+         * (*FP)(int);`) keeps its pointer levels in the typedef record;
+         * the specifier reader does not add them for derived types. */
+        if (record_ok(edt, st->typedefRecord)) {
+            const VAR_HEAD *td = QV_var_head(edt, st->typedefRecord);
+            if (td->type == QV_VAR_typedef && td->stars > 0) {
+                int stars = spec->stars + td->stars;
+                spec->stars = (unsigned char)(stars > 255 ? 255 : stars);
+            }
+        }
     } else if (named && (baseKind >= QV_VAR_struct && baseKind <= QV_VAR_class)) {
         spec->typePos = class_of_named(edt, named);
         spec->classAlign = QV_VAR_FIELD(edt, spec->typePos, VAR_EDGEpos, unsigned char);
