@@ -835,6 +835,18 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
     return finish_declarator(edt, st, result);
 }
 
+/* Base kind of a constructor or destructor: the specifiers written (an
+ * error already reported), else void - it returns nothing. */
+static int special_member_kind(QVPP *edt, STATEMENT_STATE *st)
+{
+    int bk = statement_base_kind(edt, st);
+    if (bk == QV_VAR_none) {
+        bk = QV_VAR_void;
+        st->baseSize = 0;
+    }
+    return bk;
+}
+
 /* Declares the declarator at st->tokenPos. */
 static int declarator(QVPP *edt, STATEMENT_STATE *st, int baseKind, int specialName)
 {
@@ -1025,8 +1037,7 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             if (st->specLow & (QV_SPEC_TYPE_BITS | QV_SPEC_static | QV_SPEC_extern | QV_SPEC_register |
                                QV_SPEC_typedef | QV_SPEC_mutable))
                 QV_compile_err(2633, edt, id, 0, 0, 0, QV_LINE_ERR);
-            int bk = statement_base_kind(edt, st);
-            st->specLow |= QV_SPEC_no_return_type;
+            int bk = special_member_kind(edt, st);
             return declare_named(edt, st, bk, QV_KEYW_CONSTRUCTOR, tp + 5, QV_KEYW_CONSTRUCTOR, 0, NULL, 0, 0);
         }
     }
@@ -1038,8 +1049,7 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             if (st->specLow & (QV_SPEC_TYPE_BITS | QV_SPEC_static | QV_SPEC_extern | QV_SPEC_register |
                                QV_SPEC_typedef | QV_SPEC_mutable))
                 QV_compile_err(2631, edt, dname, 0, 0, 0, QV_LINE_ERR);
-            int bk = statement_base_kind(edt, st);
-            st->specLow |= QV_SPEC_no_return_type;
+            int bk = special_member_kind(edt, st);
             return declare_named(edt, st, bk, QV_KEYW_DESTRUCTOR, q + 5, QV_KEYW_DESTRUCTOR, 0, NULL, 0, 0);
         }
     }
