@@ -548,8 +548,11 @@ static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int d
             break;
         }
     }
+    /* From the level's start: the fill begins after the highest byte
+     * written, so the tail of an elided element that its values did not
+     * reach is cleared too. */
     if (listMode == INIT_LIST_BRACED && total > 0)
-        zero_fill(a, levelOff + (offset < total ? offset : total), levelOff + total);
+        zero_fill(a, levelOff, levelOff + total);
     if (depth == 1 && open) {
         int count = (offset + elemSize - 1) / elemSize;
         if (count < 1 && stringEnded)
