@@ -73,10 +73,15 @@ static int class_has(QVPP *edt, int cls, unsigned int bit)
     return cls > 0 && cls + VAR_BLANK_HEAD <= edt->qv_stable_cnt && IS_PARA_STATE(edt, cls, bit);
 }
 
-/* The outermost enclosing class of a record (for C2229). */
+/* The outermost enclosing class of a record (for C2229); a member of the
+ * class still being defined has no parent yet: the class is DeepPos. */
 static int outermost_class(QVPP *edt, int rec)
 {
     int cls = QV_Get_STRUCT_parent(edt, rec);
+    if (cls <= 0 || cls + VAR_BLANK_HEAD > edt->qv_stable_cnt)
+        cls = edt->DeepPos;
+    if (cls <= 0 || cls + VAR_BLANK_HEAD > edt->qv_stable_cnt)
+        return 0;
     for (int k = 0; k < 64 && cls > 0; k++) {
         int up = QV_Get_STRUCT_parent(edt, cls);
         if (up <= 0 || up == cls)
