@@ -350,7 +350,7 @@ static int same_typedef_type(QVPP *edt, int old, const DECL_SPEC *spec)
     return oldClass == wantClass;
 }
 
-/* Checks of a new record (the order of the Part's list). */
+/* Checks of a new record, in a fixed order. */
 static void check_new_record(QVPP *edt, STATEMENT_STATE *st, int rec, int nameId, unsigned char next)
 {
     VAR_HEAD *h = QV_var_head(edt, rec);
