@@ -1,0 +1,822 @@
+/* initializer.cpp - compile_initializer: what follows a declarator once it
+ * is a record.
+ *
+ * In order: the debugger row of a static; class objects (completion, what
+ * the member list must know, whether the object needs construction); `=`,
+ * `{` or `(` with the value; the checks of a declarator without value; the
+ * end of the declarator (`,`, `;`, or the `}` of a function body).
+ *
+ * A value becomes, in this order of preference: a named constant (const
+ * integer scalars), constant bytes in the static data image (statics; the
+ * code that computed them is cut off), or code that stores it (locals at
+ * the declaration, statics of file scope in the start-up function, static
+ * locals behind a one-time guard). Member initialisers are stored as text.
+ *
+ * Traps kept in mind: the deferred-code mark is taken after the guard, so
+ * that hoisted code and postfix increments run inside it; a parenthesised
+ * value is compiled up to its `)` without blanking that byte, so a text that
+ * is compiled twice reads the same; a local named constant keeps its store,
+ * so that its address reads the value.
+ */
+#include <stdlib.h>
+#include <string.h>
+#include "compiler/decl/decl_private.h"
+
+enum {
+    LOC_NO_VALUE = 1039,
+    LOC_COMMA_SEMICOLON = 699,
+    LOC_TYPE_VALUE = 666,
+    LOC_NOT_AGGREGATE = 33,
+    LOC_REF_LIST = 1911,
+    LOC_MEMBER_CONST = 7,
+    LOC_REFERENCE_CLASS = 8,
+    LOC_ZERO_MEMBER = 11,
+    LOC_CONST_OBJECT = 1,
+    LOC_ZERO_ARRAY = 1,
+    LOC_DLL_NAME = 5211
+};
+
+typedef struct INIT_WORK {
+    QVPP *edt;
+    unsigned char *tokens;
+    int end;
+    QV_BUFFER *code;
+    int *frame;
+    INIT_DECL *d;
+    STATEMENT_CONTEXT *ctx;
+    int memberList;
+    int isFunction;             /* a function (with its parameter list) */
+    int isFuncType;             /* a typedef of a function type */
+    int isTypedef;              /* typedef record or typedef specifier */
+    int isExtern;
+    int isArray;                /* an array record (no pointer level) */
+    int arrayRec;               /* its array-type record */
+    int elemKind;               /* the kind of the object or of its elements */
+    int elemStars;
+    int classRec;               /* class of a class object or class element */
+    int varPos;                 /* the record's value word */
+    int needsConstruct;
+    int classCopied;            /* step 7 copied a value of the same class */
+    int compiledValue;          /* step 7 compiled a value */
+    int codeBefore;             /* code->cnt at entry */
+} INIT_WORK;
+
+static VAR_HEAD *head(INIT_WORK *w) { return QV_var_head(w->edt, w->d->record); }
+
+static int is_member_mode(int mode)
+{
+    return mode == STMT_MODE_STRUCT || mode == STMT_MODE_UNION || mode == STMT_MODE_CLASS;
+}
+
+static int class_has(QVPP *edt, int cls, unsigned int bit)
+{
+    return cls > 0 && cls + VAR_BLANK_HEAD <= edt->qv_stable_cnt && IS_PARA_STATE(edt, cls, bit);
+}
+
+/* The outermost enclosing class of a record (for C2229); a member of the
+ * class still being defined has no parent yet: the class is DeepPos. */
+static int outermost_class(QVPP *edt, int rec)
+{
+    int cls = QV_Get_STRUCT_parent(edt, rec);
+    if (cls <= 0 || cls + VAR_BLANK_HEAD > edt->qv_stable_cnt)
+        cls = edt->DeepPos;
+    if (cls <= 0 || cls + VAR_BLANK_HEAD > edt->qv_stable_cnt)
+        return 0;
+    for (int k = 0; k < 64 && cls > 0; k++) {
+        int up = QV_Get_STRUCT_parent(edt, cls);
+        if (up <= 0 || up == cls)
+            break;
+        cls = up;
+    }
+    return cls;
+}
+
+static int kind_word_of(int classKind)
+{
+    int k = classKind - QV_VAR_struct;
+    return k < 0 || k > 2 ? 0 : k;
+}
+
+/* ------------------------------------------------------------------------
+ * Step 1: debugger rows of statics
+ */
+static void add_static_rows(INIT_WORK *w, int *firstRow)
+{
+    QVPP *edt = w->edt;
+    INIT_DECL *d = w->d;
+    *firstRow = -1;
+    if (!d->isStatic || w->memberList || w->isTypedef || w->isFunction || w->isFuncType ||
+        w->isExtern)
+        return;
+    *firstRow = edt->gloVariCnt;
+    if (d->guarded)
+        add_global_var_row(edt, d->staticPos, d->size, d->dbgRecord, d->dbgRecord, d->dbgParent);
+    else
+        add_global_var_row(edt, d->staticPos, d->size, d->record, d->record,
+                           QV_Get_STRUCT_parent(edt, d->record));
+    long long objEnd = (long long)d->staticPos + (d->size > 0 ? d->size : 0);
+    if (d->importName != -1 && edt->qv_vapstatic > objEnd && d->size > 0)
+        add_global_var_row(edt, (int)objEnd, edt->qv_vapstatic - (int)objEnd, d->record, -1, 0);
+}
+
+static void fix_static_rows(INIT_WORK *w, int firstRow)
+{
+    QVPP *edt = w->edt;
+    if (firstRow < 0 || !edt->gloVariPtr)
+        return;
+    for (int k = firstRow; k < edt->gloVariCnt; k++)
+        if (edt->gloVariPtr[k].vlen < 1)
+            edt->gloVariPtr[k].vlen = w->d->size;
+}
+
+/* ------------------------------------------------------------------------
+ * Step 3: class objects
+ */
+static void examine_class_object(INIT_WORK *w, unsigned char next)
+{
+    QVPP *edt = w->edt;
+    INIT_DECL *d = w->d;
+    if (w->elemKind < QV_VAR_struct || w->elemKind > QV_VAR_class || w->classRec <= 0)
+        return;
+    if (d->mode == STMT_MODE_PARAMS || w->isFuncType || w->isFunction || w->isExtern)
+        return;
+    if (w->elemStars > 0)
+        return;
+    if (w->memberList) {
+        int parent = QV_Get_STRUCT_parent(edt, d->record);
+        if (parent > 0 && QV_GET_PARA_NAME(edt, parent) <= QV_KEYW_NO_NAME)
+            return;
+    }
+    if (QV_VAR_FIELD(edt, w->classRec, VAR_EDGEpos, unsigned char) == 0) {
+        int done = complete_class_type(edt, w->classRec);
+        if (done > 0)
+            w->classRec = done;
+    }
+    int cls = w->classRec;
+    int hasCtor = class_has(edt, cls, QV_VSTATE_constructor);
+    int hasDtor = class_has(edt, cls, QV_VSTATE_destructor);
+    int hasVirtual = QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) != 0 ||
+                     class_has(edt, cls, QV_VSTATE_class_hasvir);
+    if (w->memberList && w->ctx) {
+        if (hasCtor)
+            w->ctx->member_needs |= STMT_NEEDS_CONSTRUCTOR;
+        if (hasDtor)
+            w->ctx->member_needs |= STMT_NEEDS_DESTRUCTOR;
+    }
+    if (w->isArray && next == '=')
+        return;
+    if (hasVirtual)
+        w->needsConstruct = 1;
+    else if (hasCtor &&
+             (!class_has(edt, cls, QV_VSTATE_noself_structor) || next == ';' || next == ','))
+        w->needsConstruct = 1;
+}
+
+/* ------------------------------------------------------------------------
+ * Step 5: members without value
+ */
+static void check_member_without_value(INIT_WORK *w)
+{
+    QVPP *edt = w->edt;
+    INIT_DECL *d = w->d;
+    int rec = d->record;
+    int cls = w->classRec;
+    int zeroEnding = cls > 0 && w->elemStars == 0 && w->elemKind >= QV_VAR_struct &&
+                     w->elemKind <= QV_VAR_class && class_has(edt, cls, QV_VSTATE_zeroarray);
+    if (!w->isFunction && d->alignMax && cls > 0 && w->elemStars == 0 &&
+        w->elemKind >= QV_VAR_struct && w->elemKind <= QV_VAR_class) {
+        int a = QV_VAR_FIELD(edt, cls, VAR_EDGEpos, unsigned char);
+        if (a > *d->alignMax)
+            *d->alignMax = a;
+    }
+    if (zeroEnding && w->isArray)
+        QV_compile_err(2233, edt, rec, kind_word_of(d->mode == STMT_MODE_UNION ? QV_VAR_union :
+                                                    d->mode == STMT_MODE_CLASS ? QV_VAR_class :
+                                                    QV_VAR_struct),
+                       cls, 0, QV_LINE_ERR);
+    int zeroSize = zeroEnding;
+    if (w->isArray && w->arrayRec > 0 && QV_ARRAY_dim(edt, w->arrayRec) > 0 &&
+        QV_ARRAY_ind(edt, w->arrayRec)[0] <= 0)
+        zeroSize = 1;
+    unsigned int spec = d->specLow;
+    if (!d->zeroMember || !d->zeroFlag)
+        return;
+    int remembered = *d->zeroFlag ? *d->zeroMember : 0;
+    if (remembered > 0 && remembered != rec && !w->isFunction && !w->isFuncType &&
+        !(spec & QV_SPEC_typedef)) {
+        int outer = outermost_class(edt, remembered);
+        int word = kind_word_of(outer > 0 ? (int)QV_VAR_FIELD(edt, outer, VAR_BASETYPEpos, unsigned char)
+                                          : QV_VAR_struct);
+        QV_compile_err(2229, edt, remembered, word, outer > 0 ? QV_GET_PARA_NAME(edt, outer) : 0,
+                       LOC_ZERO_MEMBER, QV_get_LINEpos(edt, remembered));
+        *d->zeroMember = 0;
+        *d->zeroFlag = 0;
+    }
+    if (zeroSize && !(spec & (QV_SPEC_typedef | QV_SPEC_static)) && d->mode != STMT_MODE_UNION &&
+        !w->isFunction && !w->isFuncType) {
+        *d->zeroMember = rec;
+        *d->zeroFlag = 1;
+    }
+}
+
+/* ------------------------------------------------------------------------
+ * Step 6: objects without value outside member lists
+ */
+static void check_object_without_value(INIT_WORK *w)
+{
+    QVPP *edt = w->edt;
+    INIT_DECL *d = w->d;
+    int rec = d->record;
+    if (w->isArray && w->arrayRec > 0 && QV_ARRAY_dim(edt, w->arrayRec) > 0) {
+        int first = QV_ARRAY_ind(edt, w->arrayRec)[0];
+        if (first == 0)
+            QV_compile_err(2466, edt, rec, LOC_ZERO_ARRAY, 0, 0, QV_LINE_ERR);
+        else if (first < 0 && !w->isTypedef && !w->isExtern && !w->isFunction && !w->isFuncType &&
+                 d->mode != STMT_MODE_PARAMS)
+            QV_compile_err(2133, edt, rec, 0, 0, 0, QV_LINE_ERR);
+    }
+    if (d->mode == STMT_MODE_IMPORT && (w->isFunction || w->isFuncType) && !w->isTypedef &&
+        !w->isExtern && d->importName > 0 && !edt->compile_unused &&
+        !IS_PARA_STATE(edt, rec, QV_VSTATE_valued)) {
+        char name[PP_PATH_MAX];
+        int len = QV_compile_get_name_varpos(edt, d->importName, name, (int)sizeof name, 0);
+        if (len < 0)
+            len = 0;
+        int strPos = QV_compile_set_string_position(edt, (const unsigned char *)name, len);
+        unsigned char ins[14];
+        ins[0] = ins[13] = QV_CODE_GetProcAddress;
+        QV_vm_set_int(ins + 1, d->libSlot);
+        QV_vm_set_int(ins + 5, d->staticPos);
+        QV_vm_set_int(ins + 9, strPos);
+        emit_code_bytes(edt, &edt->dllCmem, ins, 14);
+    }
+    unsigned int st = GET_PARA_STATE(edt, rec);
+    if ((st & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) && !w->isExtern && !w->isTypedef &&
+        !w->isFunction && !w->isFuncType && rec != edt->forvar_parapos &&
+        d->mode != STMT_MODE_PARAMS && edt->DeepPos == 0)
+        QV_compile_err(2530, edt, rec, 0, 0, 0, QV_LINE_ERR);
+}
+
+/* ------------------------------------------------------------------------
+ * Step 7: the value
+ */
+
+/* The end of the parenthesised group whose `(` is at pos: the position of
+ * its `)` at depth 0, or -1 when it does not close there. */
+static int paren_group_end(QVPP *edt, unsigned char *tokens, int pos, int end)
+{
+    int line = edt->lineNo, file = edt->qv_headCurrentNo;
+    int after = decl_skip_balanced_group(edt, tokens, pos, end);
+    edt->lineNo = line;
+    edt->qv_headCurrentNo = file;
+    if (after <= pos || after > end || tokens[after - 1] != ')')
+        return -1;
+    return after - 1;
+}
+
+static int is_char_kind(int kind) { return kind >= QV_VAR_char && kind <= QV_VAR_ushort; }
+
+/* Bytes of one element of the outermost dimension of an array type. */
+static int top_element_size(QVPP *edt, int arrayRec)
+{
+    if (arrayRec <= 0 || arrayRec + VAR_BLANK_HEAD > edt->qv_stable_cnt)
+        return 1;
+    VAR_HEAD *a = QV_var_head(edt, arrayRec);
+    long long size = a->stars > 0 ? 4 : a->value;
+    int n = QV_ARRAY_dim(edt, arrayRec);
+    const int *dims = QV_ARRAY_ind(edt, arrayRec);
+    for (int k = 1; k < n && size < 0x7FFFFFFF; k++)
+        size *= dims[k] > 0 ? dims[k] : 1;
+    return size < 1 ? 1 : size > 0x7FFFFFFF ? 0x7FFFFFFF : (int)size;
+}
+
+/* Fills an array or class object from a braced list (p after the `{`) or,
+ * for a character array, from a plain string literal (string set). */
+static void compile_aggregate_value(INIT_WORK *w, int *p, QV_VAR_ATTR *T, int braced)
+{
+    QVPP *edt = w->edt;
+    INIT_DECL *d = w->d;
+    int base = w->varPos;
+    int run = d->prevStaticEnd;
+    int endMax = 0;
+    int sizeOut = d->size;
+    int oldSize = d->size > 0 ? d->size : 0;
+    int open = w->isArray && w->arrayRec > 0 && QV_ARRAY_dim(edt, w->arrayRec) > 0 &&
+               QV_ARRAY_ind(edt, w->arrayRec)[0] < 0;
+    int localTemp = 0;
+    int *frame = w->frame;
+    int atFrame = w->frame ? *w->frame : 0;
+    if (open && !d->isStatic && w->frame && *w->frame >= 0) {
+        /* Temporaries of the elements go behind the room the list can take
+         * at most, so that they never overlap the array. */
+        int elem = top_element_size(edt, w->arrayRec);
+        int items = braced ? decl_count_list_items(edt, w->tokens, *p - 1, w->end)
+                           : decl_string_token_bytes(edt, w->tokens, *p, w->end);
+        if (items < 1)
+            items = 1;
+        long long bound = (long long)atFrame + (long long)items * (elem > 0 ? elem : 1);
+        localTemp = bound > 0x0FFFFFFF ? 0x0FFFFFFF : (int)((bound + 3) & ~3LL);
+        frame = &localTemp;
+    }
+    if (w->isArray) {
+        int elemIsChar = w->elemStars == 0 && is_char_kind(w->elemKind);
+        int stringInBraces = 0;
+        if (braced && elemIsChar && w->arrayRec > 0 && QV_ARRAY_dim(edt, w->arrayRec) == 1) {
+            unsigned char c = 0;
+            int q = decl_peek_token(edt, w->tokens, *p, w->end, &c);
+            stringInBraces = c == QV_HEAD_BYTE_STRING || c == QV_HEAD_BYTE_WSTRING;
+            if (stringInBraces)
+                *p = q;
+        }
+        int mode = braced && !stringInBraces ? INIT_LIST_BRACED : INIT_LIST_ELIDED;
+        compile_array_initializer(edt, w->tokens, p, w->end, w->code, T, base, base, &run, 1,
+                                  &sizeOut, d->isStatic, frame, NULL, 0, &endMax, mode, NULL, 0);
+        if (stringInBraces) {
+            unsigned char c = 0;
+            int q = decl_next_token(edt, w->tokens, *p, w->end, &c);
+            if (c == ',')
+                q = decl_next_token(edt, w->tokens, q + 1, w->end, &c);
+            if (c == '}')
+                q++;
+            else
+                report_missing_before(edt, w->tokens, q, w->end, '}', 130);
+            *p = q;
+        }
+    } else {
+        compile_struct_initializer(edt, w->tokens, p, w->end, w->code, T, base, base, &run,
+                                   &sizeOut, d->isStatic, frame, NULL, 0, &endMax, 0, 0);
+    }
+    if (open && sizeOut > oldSize) {
+        int grow = sizeOut - oldSize;
+        d->size = sizeOut;
+        if (d->isStatic) {
+            long long e = (long long)d->staticPos + sizeOut;
+            if (e > edt->qv_vapstatic)
+                edt->qv_vapstatic = e > 0x7FFFFFFF ? 0x7FFFFFFF : (int)e;
+        } else if (w->frame) {
+            long long e = (long long)atFrame + grow;
+            int grown = e > 0x7FFFFFFF ? 0x7FFFFFFF : (int)e;
+            *w->frame = grown;
+        }
+    }
+    if (frame == &localTemp && w->frame && localTemp > *w->frame)
+        *w->frame = localTemp;
+}
+
+/* The value after `=` (or inside parentheses up to valueEnd) for a scalar
+ * or an object that needs no construction. */
+static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR *T, int braced)
+{
+    QVPP *edt = w->edt;
+    INIT_DECL *d = w->d;
+    QV_BUFFER *code = w->code;
+    int rec = d->record;
+    int valueStart = code->cnt;
+    QV_VAR_ATTR V;
+    memset(&V, 0, sizeof V);
+    unsigned char next = 0;
+    int savedReload = edt->reload_func_pos;
+    QV_VAR_ATTR *savedLamb = edt->lambAttr;
+    if (T->varBaseType == QV_VAR_func && T->varStars <= 1 && !w->isFunction)
+        edt->reload_func_pos = T->varArypos;
+    if (decl_is_class_value(T))
+        set_new_var_target(edt, w->varPos, T);
+    edt->lambAttr = T;
+    int kind = compile_assign_expression(edt, code, w->tokens, p, valueEnd, w->frame, &V, &next, 0);
+    edt->reload_func_pos = savedReload;
+    edt->lambAttr = savedLamb;
+    edt->new_var_struct = 0;
+    edt->new_var_pos = 0;
+    if (braced) {
+        close_braced_list(edt, w->tokens, p, valueEnd, code, &V, &kind, &next);
+    }
+    if (kind != QV_EXPIS_noval && decl_token_is(w->tokens, *p, valueEnd, '<', 0) &&
+        (V.varState & QV_VSTATE_function)) {
+        /* The address of a function template instance: name<args>. */
+        unsigned char n2 = 0;
+        code->cnt = valueStart;
+        compile_template_function_address(edt, w->tokens, p, valueEnd, code, T, &V, QV_EXPIS_addr,
+                                          &n2);
+        kind = code->cnt > valueStart ? QV_EXPIS_val : QV_EXPIS_noval;
+        if (kind == QV_EXPIS_noval)
+            return;
+    }
+    if (kind == QV_EXPIS_noval) {
+        code->cnt = valueStart;
+        unsigned char c = 0;
+        int q = decl_peek_token(edt, w->tokens, *p, valueEnd, &c);
+        if (q < valueEnd && c >= QV_HEAD_BYTE_END)
+            QV_compile_err(2059, edt, 0, 0, c, LOC_NO_VALUE, QV_LINE_ERR);
+        else
+            QV_compile_err(2059, edt, (intptr_t)";", 0, 0, LOC_NO_VALUE, QV_LINE_ERR);
+        return;
+    }
+    w->compiledValue = 1;
+    if (V.varType > QV_VAR_enum && V.varType != QV_VAR_Ldouble) {
+        QV_compile_err(2062, edt, 0, (intptr_t)&V, LOC_TYPE_VALUE, 0, QV_LINE_ERR);
+        code->cnt = valueStart;
+        return;
+    }
+    if (T->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) {
+        /* A reference is bound: its slot receives the address. */
+        bind_reference_argument(edt, w->frame, T, &V, code, &kind, d->isStatic);
+        int fixup = d->isStatic ? fold_constant_address(edt, &V, T, 1, code, valueStart, &kind) : 0;
+        if (fixup) {
+            /* A static reference to a static object or function: its
+             * address goes into the data image. */
+            QV_VAR_ATTR slot = V;
+            slot.varType = QV_VAR_address;
+            slot.varStars = 1;
+            code->cnt = valueStart;
+            write_static_data(edt, QV_VAR_address, &slot, &V, d->staticPos, 4, d->prevStaticEnd, NULL,
+                              0, fixup == 1 ? QV_FIXUP_CODE : QV_FIXUP_DATA);
+        } else {
+            if (kind == QV_EXPIS_const && code->cnt == valueStart)
+                emit_constant_push(edt, &V, 0, code);
+            emit_var_address(edt, code, w->varPos);
+            emit_op(edt, code, QV_CODE_istore);
+            drop_last_push(edt, code);
+        }
+        if (!IS_PARA_STATE(edt, rec, QV_VSTATE_pack))
+            SET_PARA_STATE(edt, rec, QV_VSTATE_valued);
+        return;
+    }
+    if (kind == QV_EXPIS_addr)
+        load_lvalue(edt, &V, code), kind = QV_EXPIS_val;
+    if (w->needsConstruct && !decl_is_class_value(&V))
+        return;
+    if (decl_is_class_value(&V) && decl_is_class_value(T) && V.varStructpos == T->varStructpos)
+        w->classCopied = 1;
+    int fixup = 0;
+    if (d->isStatic)
+        fixup = fold_constant_address(edt, &V, T, 1, code, valueStart, &kind);
+    int isConst = kind == QV_EXPIS_const;
+    /* A named constant. */
+    int named = 0;
+    if (isConst && T->varConst != 0 && T->varStars == 0 && QV_Get_STRUCT_parent(edt, rec) <= 0 &&
+        !IS_PARA_STATE(edt, rec, QV_VSTATE_constvar) && T->varType < QV_VAR_double && !V.constStr) {
+        store_constant_value(edt, rec, T->varType, &V);
+        named = 1;
+    }
+    if (d->isStatic && isConst && decl_constant_fits_static(&V, d->size) && !(named && w->memberList)) {
+        code->cnt = valueStart;
+        if (!decl_constant_is_zero(&V) || fixup || V.constStr) {
+            write_static_data(edt, T->varType, T, &V, d->staticPos, d->size, d->prevStaticEnd, NULL, 0,
+                              fixup == 1 ? QV_FIXUP_CODE : fixup == 2 ? QV_FIXUP_DATA : QV_FIXUP_NONE);
+        }
+    } else if (named && w->memberList) {
+        code->cnt = valueStart;
+    } else {
+        if (isConst && code->cnt == valueStart)
+            emit_constant_push(edt, &V, 0, code);
+        convert_arith_value(edt, code, T, &V, w->frame);
+        emit_var_address(edt, code, w->varPos);
+        int storePos = code->cnt;
+        decl_store_initial_value(edt, code, w->frame, T, &V, kind, storePos, valueStart, w->varPos);
+        drop_last_push(edt, code);
+    }
+    if (T->varBaseType == QV_VAR_func && T->varStars <= 1 && (V.varState & QV_VSTATE_lamb_func) &&
+        V.varFuncpos != edt->compiling_funcParapos && get_lambda_closure_size(edt, V.varFuncpos) > 0)
+        emit_lambda_closure(edt, code, w->frame, valueStart, V.varFuncpos, w->varPos, 0);
+    if (!IS_PARA_STATE(edt, rec, QV_VSTATE_pack))
+        SET_PARA_STATE(edt, rec, QV_VSTATE_valued);
+    if (w->memberList && !named)
+        QV_compile_err(2057, edt, LOC_MEMBER_CONST, 0, 0, 0, QV_LINE_ERR);
+}
+
+/* Step 7 for `=`, `{` or a parenthesised value (p after the `=` or at the
+ * `{`, or after the `(` with valueEnd at its `)`). */
+static void compile_value(INIT_WORK *w, int *p, int valueEnd)
+{
+    QVPP *edt = w->edt;
+    INIT_DECL *d = w->d;
+    QV_BUFFER *code = w->code;
+    edt->initvar_class_Parapos = QV_Get_STRUCT_parent(edt, d->record);
+    QV_VAR_ATTR T;
+    memset(&T, 0, sizeof T);
+    QV_compile_parapos_to_pattr(edt, d->record, &T);
+    int guardStart = -1, guardEnd = -1, operand = -1;
+    if (d->guarded) {
+        guardStart = code->cnt;
+        guardEnd = emit_once_guard(edt, &operand, code);
+        if (operand < 0)
+            guardStart = -1;
+    }
+    if (edt->auto_file) {
+        free(edt->auto_file);
+        edt->auto_file = NULL;
+    }
+    DEFER_MARK mark;
+    take_defer_mark(edt, code, &mark);
+    unsigned char c = 0;
+    int q = decl_next_token(edt, w->tokens, *p, valueEnd, &c);
+    *p = q;
+    int stringValue = (c == QV_HEAD_BYTE_STRING || c == QV_HEAD_BYTE_WSTRING) && w->isArray &&
+                      w->elemStars == 0 && is_char_kind(w->elemKind);
+    int reference = (T.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) != 0;
+    int scalar = !w->isArray && !decl_is_class_value(&T) && T.varType <= QV_VAR_address;
+    if (c == '{' && reference && decl_is_class_value(&T)) {
+        /* A braced list bound to a reference: a temporary receives it. */
+        if (T.varStars > 1) {
+            QV_compile_err(2440, edt, 0, (intptr_t)&T, 0, LOC_REF_LIST, QV_LINE_ERR);
+        } else {
+            QV_VAR_ATTR obj = T;
+            obj.varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
+            obj.varStars = 0;
+            obj.varType = obj.varBaseType;
+            if (allocate_object_storage(edt, w->frame, &obj, code, d->isStatic)) {
+                emit_var_address(edt, code, w->varPos);
+                emit_op(edt, code, QV_CODE_istore);
+                emit_op(edt, code, QV_CODE_pop);
+            }
+        }
+        *p = decl_skip_balanced_group(edt, w->tokens, q, valueEnd);
+        w->compiledValue = 1;
+    } else if (c == '{' && (w->isArray || (decl_is_class_value(&T) && !w->needsConstruct))) {
+        *p = q + 1;
+        if (w->memberList) {
+            scan_group_types(edt, w->tokens, p, valueEnd, GROUP_BRACES);
+        } else {
+            compile_aggregate_value(w, p, &T, 1);
+            w->compiledValue = 1;
+            w->classCopied = !w->isArray;
+        }
+    } else if (c == '{' && w->needsConstruct) {
+        /* The braced list is the constructor's: construct_class_object
+         * reads it. */
+    } else if (c == '{' && !scalar) {
+        QV_compile_err(2075, edt, (intptr_t)&T, T.varType, LOC_NOT_AGGREGATE, 0, QV_LINE_ERR);
+        *p = q + 1;
+        int run = d->prevStaticEnd;
+        compile_scalar_braces(edt, w->tokens, p, valueEnd, code, &T, w->varPos, &run, d->isStatic,
+                              w->frame);
+        w->compiledValue = 1;
+    } else if (stringValue) {
+        compile_aggregate_value(w, p, &T, 0);
+        w->compiledValue = 1;
+    } else if (c == '<' && (T.varStars > 0 || T.varBaseType == QV_VAR_func) &&
+               (T.varBaseType == QV_VAR_void || T.varBaseType == QV_VAR_func ||
+                (T.varBaseType >= QV_VAR_struct && T.varBaseType <= QV_VAR_class))) {
+        int start = code->cnt;
+        compile_module_load(edt, w->tokens, p, valueEnd, code);
+        if (code->cnt > start) {
+            emit_var_address(edt, code, w->varPos);
+            emit_op(edt, code, QV_CODE_istore);
+            emit_op(edt, code, QV_CODE_pop);
+        }
+        w->compiledValue = 1;
+    } else if (c == '{') {
+        *p = q + 1;
+        compile_scalar_value(w, p, valueEnd, &T, 1);
+    } else {
+        compile_scalar_value(w, p, valueEnd, &T, 0);
+    }
+    flush_deferred_code_keep_compare(edt, code, &mark);
+    if (guardStart >= 0)
+        decl_finish_once_guard(edt, code, guardStart, guardEnd, d->dbgRecord, d->dbgParent);
+    if (!IS_PARA_STATE(edt, d->record, QV_VSTATE_pack) && w->compiledValue)
+        SET_PARA_STATE(edt, d->record, QV_VSTATE_valued);
+    edt->initvar_class_Parapos = 0;
+}
+
+/* ------------------------------------------------------------------------
+ * Step 8: class objects that need work
+ */
+static void construct_class_object(INIT_WORK *w, int *p, int valueStart, int hadValue)
+{
+    QVPP *edt = w->edt;
+    INIT_DECL *d = w->d;
+    int cls = w->classRec;
+    if (cls <= 0 || w->elemStars > 0 || w->elemKind < QV_VAR_struct || w->elemKind > QV_VAR_class ||
+        w->isFunction || w->isFuncType || w->isTypedef || w->isExtern || d->mode == STMT_MODE_PARAMS)
+        return;
+    int *list = NULL, count = 0;
+    check_pure_virtuals(edt, cls, d->record, &list, &count);
+    free(list);
+    if (!w->memberList && w->needsConstruct && !w->classCopied) {
+        unsigned char next = 0;
+        int guardStart = -1, guardEnd = -1, operand = -1;
+        if (d->guarded) {
+            guardStart = w->code->cnt;
+            guardEnd = emit_once_guard(edt, &operand, w->code);
+        }
+        if (!hadValue)
+            construct_object(edt, w->tokens, p, w->end, &next, w->code, w->varPos, d->record, w->frame,
+                             0, 0);
+        else
+            initialize_object_from_expression(edt, w->tokens, p, w->end, w->code, w->frame, &next,
+                                              w->varPos, d->record, NULL);
+        if (guardStart >= 0 && operand >= 0)
+            decl_finish_once_guard(edt, w->code, guardStart, guardEnd, d->dbgRecord, d->dbgParent);
+    } else if (!w->memberList && !w->needsConstruct && class_has(edt, cls, QV_VSTATE_class_has_refvar) &&
+               !edt->explicit_flag && !hadValue) {
+        QV_compile_err(2512, edt, cls, 0, LOC_REFERENCE_CLASS, 0, QV_LINE_ERR);
+    }
+    if (class_has(edt, cls, QV_VSTATE_destructor) && !w->memberList) {
+        QV_BUFFER *list2 = d->isStatic || d->importName == -1 || d->guarded ? &edt->globalDestructormem
+                                                                          : &edt->localDestructormem;
+        add_destructor_call(edt, cls, list2, w->varPos, d->record, -1, 0);
+    }
+    if (w->memberList && w->ctx &&
+        (QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) != 0 ||
+         class_has(edt, cls, QV_VSTATE_class_hasvir)))
+        w->ctx->member_needs |= STMT_NEEDS_VIRTUAL;
+    (void)valueStart;
+}
+
+/* ------------------------------------------------------------------------
+ * Step 9: the end of the declarator
+ */
+static int end_declarator(INIT_WORK *w, int *pos)
+{
+    QVPP *edt = w->edt;
+    INIT_DECL *d = w->d;
+    int rec = d->record;
+    unsigned char c = 0;
+    int p = decl_next_token(edt, w->tokens, *pos, w->end, &c);
+    if (c == '}' && edt->func_end_flag) {
+        edt->func_end_flag = 0;
+        *pos = p + 1;
+        return INIT_DECLARATION_END;
+    }
+    if (c == ',' || c == ';') {
+        if (rec > 0 && d->constCount > 0 && d->constFlag && !w->memberList &&
+            !IS_PARA_STATE(edt, rec, QV_VSTATE_valued) && !w->isTypedef && !w->isArray &&
+            !(d->specLow & (QV_SPEC_typedef | QV_SPEC_extern | QV_SPEC_static)) && !w->isFunction &&
+            !w->isFuncType && (w->elemKind < QV_VAR_struct || w->elemKind > QV_VAR_class)) {
+            int constByte = QV_VAR_FIELD(edt, rec, VAR_CONSTSTARpos, unsigned char);
+            int stars = QV_VAR_FIELD(edt, rec, VAR_STARpos, unsigned char);
+            if (count_const_pointer_levels(constByte) == stars)
+                QV_compile_err(2734, edt, rec, LOC_CONST_OBJECT, 0, 0, QV_LINE_ERR);
+        }
+        p++;
+        if (c == ';') {
+            *pos = p;
+            edt->func_end_flag = 0;
+            return d->mode == STMT_MODE_FOR_INIT ? INIT_FOR_INIT_END : INIT_DECLARATION_END;
+        }
+        unsigned char n = 0;
+        int q = decl_peek_token(edt, w->tokens, p, w->end, &n);
+        if (n == ';') {
+            QV_compile_err(2059, edt, 0, 0, ',', LOC_COMMA_SEMICOLON, QV_LINE_ERR);
+            *pos = q + 1;
+            return d->mode == STMT_MODE_FOR_INIT ? INIT_FOR_INIT_END : INIT_DECLARATION_END;
+        }
+        *pos = p;
+        return INIT_NEXT_DECLARATOR;
+    }
+    if (c == '}') {
+        if (d->mode != STMT_MODE_FOR_INIT && d->mode != STMT_MODE_PAREN)
+            report_missing_before(edt, w->tokens, p, w->end, ';', DLOC_MISSING_SEMICOLON);
+        /* The `}` belongs to the enclosing block. */
+        *pos = p;
+        return INIT_DECLARATION_END;
+    }
+    if (p >= w->end) {
+        *pos = p;
+        return INIT_DECLARATION_END;
+    }
+    if (d->mode != STMT_MODE_FOR_INIT && d->mode != STMT_MODE_PAREN)
+        report_missing_before(edt, w->tokens, p, w->end, ';', DLOC_MISSING_SEMICOLON);
+    int q = decl_skip_to_statement_end(edt, w->tokens, p, w->end);
+    if (q == p && q < w->end && w->tokens[q] != '}')
+        q += decl_token_length(w->tokens, q, w->end);
+    *pos = q;
+    return INIT_DECLARATION_END;
+}
+
+/* ------------------------------------------------------------------------
+ * The entry
+ */
+int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
+                        int *frame, INIT_DECL *d, STATEMENT_CONTEXT *context)
+{
+    INIT_WORK work;
+    INIT_WORK *w = &work;
+    memset(w, 0, sizeof work);
+    w->edt = edt;
+    w->tokens = tokens;
+    w->end = end;
+    w->code = code;
+    w->frame = frame;
+    w->d = d;
+    w->ctx = context;
+    w->codeBefore = code ? code->cnt : 0;
+    w->memberList = is_member_mode(d->mode);
+    int rec = d->record;
+    if (rec <= 0 || rec + VAR_BLANK_HEAD > edt->qv_stable_cnt || !code)
+        return end_declarator(w, pos);
+
+    VAR_HEAD *h = head(w);
+    unsigned int state = h->state;
+    w->isTypedef = h->type == QV_VAR_typedef || (d->specLow & QV_SPEC_typedef);
+    w->isFuncType = h->type == QV_VAR_typedef && h->baseType == QV_VAR_func;
+    w->isFunction = h->type != QV_VAR_typedef && (state & QV_VSTATE_function) != 0;
+    w->isExtern = (d->specLow & QV_SPEC_extern) != 0;
+    w->varPos = h->value;
+    w->elemKind = h->type;
+    w->elemStars = h->stars;
+    w->classRec = d->classRecord;
+    if (h->type == QV_VAR_array && h->stars == 0) {
+        w->isArray = 1;
+        w->arrayRec = h->funcRet;
+        if (w->arrayRec > 0 && w->arrayRec + VAR_BLANK_HEAD <= edt->qv_stable_cnt) {
+            VAR_HEAD *a = QV_var_head(edt, w->arrayRec);
+            w->elemKind = a->stars > 0 ? (int)QV_VAR_address : a->baseType;
+            w->elemStars = a->stars;
+            if (!w->classRec && a->baseType >= QV_VAR_struct && a->baseType <= QV_VAR_class)
+                w->classRec = a->structPos;
+        } else {
+            w->arrayRec = 0;
+        }
+    } else if (!w->classRec && h->type >= QV_VAR_struct && h->type <= QV_VAR_class) {
+        w->classRec = h->structPos;
+    }
+
+    int firstRow = -1;
+    add_static_rows(w, &firstRow);
+
+    unsigned char c = '=';
+    int p = *pos;
+    int atValue = d->importName == -1;
+    if (!atValue)
+        p = decl_next_token(edt, tokens, p, end, &c);
+    examine_class_object(w, c);
+
+    int explicitRaised = 0;
+    int savedExplicit = edt->explicit_flag;
+    int hadValue = 0;
+    int valueStart = code->cnt;
+    if (c == '=' || c == '{') {
+        if (!w->memberList || w->isFunction) {
+            if (c == '=') {
+                if (!atValue)
+                    p++;
+                edt->explicit_flag++;
+                explicitRaised = 1;
+            }
+            if (w->isTypedef && !w->isFunction) {
+                QV_compile_err(2071, edt, 0, rec, 0, 0, QV_LINE_ERR);
+                p = decl_skip_to_statement_end(edt, tokens, p, end);
+                if (p > 0 && tokens[p - 1] == ';')
+                    p--;
+            } else {
+                compile_value(w, &p, end);
+                hadValue = w->compiledValue;
+            }
+        } else if (c == '=') {
+            unsigned char n = 0;
+            store_default_arg_text(edt, tokens, &p, end, rec, &n, ';');
+            unsigned int st = GET_PARA_STATE(edt, rec);
+            int isConst = QV_VAR_FIELD(edt, rec, VAR_CONSTSTARpos, unsigned char) & 1;
+            for (int cls = QV_Get_STRUCT_parent(edt, rec), k = 0; cls > 0 && k < 64; k++) {
+                SET_PARA_STATE(edt, cls, QV_VSTATE_class_has_static);
+                int up = QV_Get_STRUCT_parent(edt, cls);
+                if (up == cls)
+                    break;
+                cls = up;
+            }
+            if (!(st & QV_VSTATE_static) && !(d->specLow & QV_SPEC_static) && !isConst)
+                QV_compile_err(2252, edt, rec, 0, 0, 0, d->line);
+        } else {
+            p++;
+            scan_group_types(edt, tokens, &p, end, GROUP_BRACES);
+        }
+    } else {
+        if (w->memberList && (c == ',' || c == ';' || c == '('))
+            check_member_without_value(w);
+        if (!w->memberList) {
+            if (c == '(') {
+                int close = paren_group_end(edt, tokens, p, end);
+                if (close > p) {
+                    p++;
+                    compile_value(w, &p, close);
+                    hadValue = 1;
+                    p = close + 1;
+                }
+            } else {
+                check_object_without_value(w);
+            }
+        }
+    }
+
+    if (!w->memberList)
+        construct_class_object(w, &p, valueStart, hadValue);
+    else if (w->classRec > 0 && w->ctx &&
+             (QV_VAR_FIELD(edt, w->classRec, VAR_HASVIRTUALpos, unsigned char) != 0 ||
+              class_has(edt, w->classRec, QV_VSTATE_class_hasvir)) && w->elemStars == 0)
+        w->ctx->member_needs |= STMT_NEEDS_VIRTUAL;
+    fix_static_rows(w, firstRow);
+
+    int result = end_declarator(w, &p);
+    *pos = p;
+
+    if ((d->specLow & QV_SPEC_virtual) && (!w->memberList || !w->isFunction))
+        QV_compile_err(2575, edt, rec, 0, 0, 0, QV_LINE_ERR);
+    if (explicitRaised)
+        edt->explicit_flag = savedExplicit;
+    if (d->isStatic && !w->memberList && edt->code_org_pos < QV_NO_ORIGIN && !edt->create_exp &&
+        code->cnt > valueStart)
+        QV_compile_err(4145, edt, rec, 0, 0, 0, QV_LINE_ERR);
+    return result;
+}
