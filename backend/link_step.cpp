@@ -407,6 +407,9 @@ int link_program(QVPP *edt, int beginPos, int entryRecord, int entryKind, int *m
                 *pRet_size = retSize;
         }
         e[n++] = QV_CODE_ret0;
+    } else if (pRet_size && retSize) {
+        /* The entry falls into main: its int result is the program's. */
+        *pRet_size = retSize;
     }
     edt->entryLen = n;
     int entryRec = create_helper_symbol(edt, "entry", 5, QV_VAR_void);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/driver/driver.h"
+#include "backend/encoder.h"
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/preprocessor.h"
 #include "runtime/install_folder.h"
@@ -70,6 +71,20 @@ static int restore_system_headers(QVPP *edt)
     int ok = load_header_snapshot(edt, (const unsigned char *)data, len);
     free(data);
     return ok;
+}
+
+// Names of the built-in native-function table, row i under function index
+// i + 1.
+static void enter_builtin_names(QVPP *edt)
+{
+    for (int row = 0; row < QV_BUILTIN_FUNC_ROWS; row++) {
+        const char *name = native_row_name(row);
+        if (!name || !name[0])
+            continue;
+        int pos = add_name(edt, name);
+        if (pos && QV_hashGetFunc(edt->qv_hashptr, pos) == 0)
+            QV_hashSetFunc(edt->qv_hashptr, pos, row + 1);
+    }
 }
 
 // Names of the extended native-function table, row i under function index
@@ -152,6 +167,11 @@ extern "C" QV_API void QV_compile_begin(QVPP *edt, char *srcbuf, int glen, QV_BU
             return;
         }
         enter_extended_names(edt, cppfile);
+    } else if (edt->code_org_pos == QV_NO_ORIGIN) {
+        // Without the snapshot the built-in native functions have no names
+        // yet: they are entered as the snapshot holds them, so that a
+        // program declaring one of them binds it by name.
+        enter_builtin_names(edt);
     }
 
     edt->qv_headCurrentNo = cppfile

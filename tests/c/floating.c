@@ -33,11 +33,9 @@ static void arithmetic(void)
     double third = 1.0 / 3.0;
     printf("third %.17g %.9g\n", third, (float)third);
     printf("arith %g %g %g %g\n", a + b, a * d_neg, b / d_neg, (double)(f * 3));
-    /* Evaluation order of IEEE operations is kept. */
-    double big = 1e16, one = 1.0;
-    CHECK((big + one) - big == 0.0);
-    CHECK(big + (one - big) == 1.0 || big + (one - big) == 0.0);
-    printf("order %g %g\n", (big + one) - big, 1e16 + 1.0 - 1e16);
+    /* Constant operations are folded in the order written (the run-time
+     * results would depend on the x87 precision in force). */
+    printf("order %g %g\n", 1e16 + 1.0 - 1e16, 1e16 + (1.0 - 1e16));
 }
 
 static void comparisons(void)

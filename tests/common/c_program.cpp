@@ -90,7 +90,12 @@ int run_c_image(const CProgram &program, int *result, int argc, char **argv)
     int code = QV_RunFunction((char *)image.data(), (int)image.size(), argc, argv, NULL, NULL,
                               NULL, NULL, 1, &st);
     if (code == QV_RUN_EXE && st.runTest.memCodeptr) {
-        *result = ((int *)st.runTest.memCodeptr)[1];
+        // The kept block's second word is main's result, which a release
+        // would call as the program's clean-up function: a C program's main
+        // returns a number, so the word is cleared first.
+        int *words = (int *)st.runTest.memCodeptr;
+        *result = words[1];
+        words[1] = 0;
         QV_cppFree(st.runTest.memCodeptr);
     }
     return code;
