@@ -1,6 +1,7 @@
-// The C test programs of tests/c/: each is compiled and run by the library
-// (tool_qvrun, in a child process) and by the cross gcc (gcc_<name>.exe);
-// both must end with 0 (no failed check) and print the same text.
+// The test programs of tests/c/ and tests/cpp/: each is compiled and run by
+// the library (tool_qvrun, in a child process) and by the cross gcc or g++
+// (gcc_<name>.exe); both must end with 0 (no failed check) and print the same
+// text.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -11,28 +12,38 @@ namespace {
 
 testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
 
-std::vector<std::string> topic_names()
+// The programs of tests\c and tests\cpp as "c\\name.c" and "cpp\\name.cpp".
+std::vector<std::string> topic_files()
 {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA(QV_TEST_SOURCE_DIR "tests\\c\\*.c", &found);
-    if (h == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        std::string file = found.cFileName;
-        names.push_back(file.substr(0, file.size() - 2));
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-    return names;
+    std::vector<std::string> files;
+    const char *const folders[] = { "c", "cpp" };
+    for (const char *folder : folders) {
+        WIN32_FIND_DATAA found;
+        std::string pattern = std::string(QV_TEST_SOURCE_DIR "tests\\") + folder + "\\*." + folder;
+        HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
+        do
+            files.push_back(std::string(folder) + "\\" + found.cFileName);
+        while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+    return files;
+}
+
+std::string topic_name(const std::string &file)
+{
+    size_t slash = file.find('\\'), dot = file.rfind('.');
+    return file.substr(slash + 1, dot - slash - 1);
 }
 
 class CProgram : public testing::TestWithParam<std::string> {};
 
 TEST_P(CProgram, MatchesTheReferenceCompiler)
 {
-    const std::string &name = GetParam();
+    std::string name = topic_name(GetParam());
     std::string folder = set_up_install_folder("cprog", INSTALL_MESSAGE_FILE);
-    std::string source = QV_TEST_SOURCE_DIR "tests\\c\\" + name + ".c";
+    std::string source = QV_TEST_SOURCE_DIR "tests\\" + GetParam();
     DWORD reference = 0, ours = 0;
     std::string expected = run_program_piped("\"" + program_folder() + "gcc_" + name + ".exe\"", &reference);
     ASSERT_EQ(0u, reference) << "the reference build fails its check at line " << reference;
@@ -46,7 +57,9 @@ TEST_P(CProgram, MatchesTheReferenceCompiler)
     remove_tree(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(Topics, CProgram, testing::ValuesIn(topic_names()),
-                         [](const testing::TestParamInfo<std::string> &info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Topics, CProgram, testing::ValuesIn(topic_files()),
+                         [](const testing::TestParamInfo<std::string> &info) {
+                             return topic_name(info.param);
+                         });
 
 }  // namespace
