@@ -1,5 +1,7 @@
 // Opening and ending a compilation: hash tables, keywords, the unreadable
 // support file, the summary lines, "y.err" and the stay flags.
+#include <set>
+#include "backend/encoder.h"
 #include "driver_env.h"
 #include <string.h>
 
@@ -27,7 +29,19 @@ TEST_F(DriverTest, BeginMakesTablesOfTheirExactSizes)
     EXPECT_EQ(QV_hashGetKey(edt->qv_hashptr, pos), 0x0F000044);
     pos = QV_hashFindA(edt->qv_hashptr, "_assume", 7);
     EXPECT_EQ(QV_hashGetKey(edt->qv_hashptr, pos), 0x0F000000);
-    EXPECT_EQ(edt->qv_hashptr->used, 159968 + 69 * 21 + 432);
+    // Then, without the system headers' state, the built-in native
+    // functions, each keyed by its row + 1.
+    std::set<std::string> natives;
+    for (int row = 0; row < QV_BUILTIN_FUNC_ROWS; row++)
+        if (native_row_name(row) && native_row_name(row)[0])
+            natives.insert(native_row_name(row));
+    int nativeBytes = 0;
+    for (const std::string &name : natives)
+        nativeBytes += 21 + (int)name.size();
+    EXPECT_EQ(edt->qv_hashptr->used, 159968 + 69 * 21 + 432 + nativeBytes);
+    pos = QV_hashFindA(edt->qv_hashptr, "malloc", 6);
+    ASSERT_NE(pos, 0);
+    EXPECT_EQ(QV_hashGetFunc(edt->qv_hashptr, pos), 7);
     // Banner, then the main file; the main file is entry 0 of the list.
     std::string d = diagnostics();
     EXPECT_EQ(d.find(std::string(QV_author()) + "\n\nt.cpp\n"), 0u) << d;
