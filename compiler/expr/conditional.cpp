@@ -312,6 +312,7 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
         if (k2 != 0)
             emit_add_constant(edt, code, k2);
         make_plain_int(attr);
+        attr->varStructpos = common.varStructpos;   /* two enumerators keep their type */
         attr->exp_type = QV_EXPIS_val;
         free_branch(&a);
         free_branch(&b);
