@@ -99,7 +99,8 @@ int decl_skip_balanced_group(QVPP *edt, unsigned char *tokens, int pos, int end)
 int decl_skip_to_statement_end(QVPP *edt, unsigned char *tokens, int pos, int end)
 {
     int depth = 0;
-    unsigned char c = 0;
+    int body = 0;               /* a `{` after `)` at depth 0: a function body */
+    unsigned char c = 0, prev = 0;
     int p = pos;
     while (p < end) {
         p = decl_next_token(edt, tokens, p, end, &c);
@@ -107,15 +108,22 @@ int decl_skip_to_statement_end(QVPP *edt, unsigned char *tokens, int pos, int en
             break;
         if (c >= QV_HEAD_BYTE_END) {
             if (is_open(c)) {
+                if (depth == 0 && c == '{' && prev == ')')
+                    body = 1;
                 depth++;
             } else if (is_close(c)) {
                 if (depth == 0)
                     return p;
-                depth--;
+                /* The body ends the definition: what follows is the next
+                 * declaration. */
+                if (--depth == 0 && body && c == '}')
+                    return p + 1;
             } else if (c == ';' && depth == 0) {
                 return p + 1;
             }
         }
+        if (depth == 0)
+            prev = c;
         p += decl_token_length(tokens, p, end);
     }
     return end;

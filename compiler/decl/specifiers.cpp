@@ -385,7 +385,12 @@ void fill_statement_type_attr(QVPP *edt, STATEMENT_STATE *st, QV_VAR_ATTR *attr)
                                          (st->typedefRecord ? QV_var_head(edt, st->typedefRecord)->stars : 0));
     } else {
         int typeRecord = 0;
-        if (st->namedType > 0 && (st->specLow & QV_SPEC_named)) {
+        /* A typedef name, or the class a `struct`, `union` or `class`
+         * head named (it sets its kind bit, not QV_SPEC_named). */
+        if (st->namedType > 0 &&
+            ((st->specLow & QV_SPEC_named) ||
+             (kind >= QV_VAR_struct && kind <= QV_VAR_class &&
+              (st->specLow & (QV_SPEC_struct | QV_SPEC_union | QV_SPEC_class))))) {
             const VAR_HEAD *h = QV_var_head(edt, st->namedType);
             typeRecord = h->structPos != 0 ? h->structPos : st->namedType;
         }

@@ -457,10 +457,10 @@ int conditional_result_type(QVPP *edt, QV_BUFFER *code, int leftEnd, QV_VAR_ATTR
         check_function_pointer_conversion(edt, L, R, &reason, 0);
     } else if (lv_is_function_pointer(R)) {
         check_function_pointer_conversion(edt, R, L, &reason, 0);
-    } else if (lv_is_function(L)) {
+    } else if (lv_is_function(L) && !lv_is_function(R)) {
         if (!null_like(R))
             reason = 2917;
-    } else if (lv_is_function(R)) {
+    } else if (lv_is_function(R) && !lv_is_function(L)) {
         if (!null_like(L))
             reason = 2918;
     } else if (L->varStars != R->varStars || lv_is_array_value(L) || lv_is_array_value(R)) {

@@ -119,6 +119,24 @@ static void check_class_operands(QVPP *edt, BRANCH *a, BRANCH *b)
         report_unsupported(edt, "converting constructor", LOC_CONVERSION);
 }
 
+/* A function designator as a value: a pointer to its function type (a
+ * member function keeps its own form). */
+static void decay_function(QVPP *edt, QV_VAR_ATTR *a)
+{
+    if (!(a->varState & QV_VSTATE_function) || a->varfStars == 2)
+        return;
+    QV_VAR_ATTR f = *a;
+    int type = make_derived_type(edt, &f, 0, 0);
+    if (type <= 0)
+        return;
+    memset(a, 0, sizeof *a);
+    a->varType = QV_VAR_address;
+    a->varBaseType = QV_VAR_func;
+    a->varStars = 1;
+    a->varBaseSize = 4;
+    a->varFuncpos = type;
+}
+
 static void free_branch(BRANCH *b)
 {
     free(b->code.buf);
@@ -258,6 +276,7 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
         else if (is_int_zero_constant(&b) && a.attr.varStars > 0)
             common = a.attr;
     }
+    decay_function(edt, &common);
     common.varParapos = 0;
     edt->incdec_code_tail = -1;
 
@@ -293,6 +312,7 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
         if (k2 != 0)
             emit_add_constant(edt, code, k2);
         make_plain_int(attr);
+        attr->varStructpos = common.varStructpos;   /* two enumerators keep their type */
         attr->exp_type = QV_EXPIS_val;
         free_branch(&a);
         free_branch(&b);

@@ -3,16 +3,24 @@
  * mutual recursion through a prototype, structs by value both ways, calls
  * of variadic library functions with promoted arguments, function
  * pointers, callbacks from the C run time, __stdcall functions. */
+#ifndef __stdcall
+#define __stdcall stdcall   /* the keyword's alias, as the system headers give it */
+#endif
 int printf(const char *, ...);
 int sprintf(char *, const char *, ...);
 int strcmp(const char *, const char *);
 void qsort(void *, unsigned int, unsigned int, int (*)(const void *, const void *));
+void *bsearch(const void *, const void *, unsigned int, unsigned int, int (*)(const void *, const void *));
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)
 
 struct pair { int a; double b; };
 struct triple { char c[3]; };
+struct one { char a; };
+struct twelve { int a, b, c; };
+struct big { int v[10]; };
+struct rec { int key; double val; };
 
 int sum8(int a, int b, int c, int d, int e, int f, int g, int h)
 {
@@ -70,6 +78,38 @@ static int counter;
 void bump(void) { counter++; }
 void run_twice(void (*f)(void)) { f(); f(); }
 
+struct one make_one(char a) { struct one r; r.a = a; return r; }
+struct twelve make_twelve(int a) { struct twelve r; r.a = a; r.b = a * 2; r.c = a * 3; return r; }
+struct big make_big(int k)
+{
+    struct big r;
+    int i;
+    for (i = 0; i < 10; i++)
+        r.v[i] = k + i;
+    return r;
+}
+int sum_big(struct big b, struct one o, struct twelve t)
+{
+    int s = o.a + t.a + t.b + t.c, i;
+    for (i = 0; i < 10; i++)
+        s += b.v[i];
+    return s;
+}
+struct twelve __stdcall shift_twelve(struct twelve x, int k) { x.a += k; x.c -= k; return x; }
+double __stdcall wide_std(double a, int b, float c, long long d) { return a + b + c + d; }
+int __stdcall sub_std(int a, int b) { return a - b; }
+
+int add(int a, int b) { return a + b; }
+int mul(int a, int b) { return a * b; }
+int (*pick(int k))(int a, int b) { return k ? mul : add; }
+struct ops { int (*op)(int a, int b); int (__stdcall *sop)(int a, int b); };
+
+int by_key(const void *a, const void *b)
+{
+    const struct rec *x = (const struct rec *)a, *y = (const struct rec *)b;
+    return x->key - y->key;
+}
+
 int main(void)
 {
     CHECK(sum8(1, 2, 3, 4, 5, 6, 7, 8) == 204);
@@ -109,6 +149,19 @@ int main(void)
     int n = 5;
     int r = sum8(n++, n, 0, 0, 0, 0, 0, 0) * 0 + n;
     CHECK(r == 6);
+    CHECK(make_one(7).a == 7 && make_twelve(4).c == 12 && make_big(3).v[9] == 12);
+    CHECK(sum_big(make_big(1), make_one(2), make_twelve(1)) == 63);
+    struct twelve z = shift_twelve(make_twelve(10), 3);
+    CHECK(z.a == 13 && z.b == 20 && z.c == 27);
+    CHECK(wide_std(1.5, 2, 0.25f, 10000000000LL) == 10000000003.75);
+    CHECK(pick(1)(5, 6) == 30 && pick(0)(5, 6) == 11 && (n > 0 ? sub_std : sub_std)(9, 2) == 7);
+    struct ops o = { mul, sub_std };
+    CHECK(o.op(6, 7) == 42 && o.sop(6, 7) == -1 && (*o.op)(2, 3) == 6);
+    struct rec recs[4] = { { 4, 0.4 }, { 1, 0.1 }, { 3, 0.3 }, { 2, 0.2 } };
+    qsort(recs, 4, sizeof(struct rec), by_key);
+    struct rec key = { 3, 0 };
+    struct rec *hit = (struct rec *)bsearch(&key, recs, 4, sizeof recs[0], by_key);
+    CHECK(recs[0].key == 1 && recs[3].val == 0.4 && hit == &recs[2]);
     printf("calls %d %.2f %lld %d %d\n", sum8(8, 7, 6, 5, 4, 3, 2, 1), mix(1, 2, 3, 4, 5, 6, 7),
            wide_args(-2, 5, 3), fib(15), stdsum(9, 8, 7));
     printf("%s|%d|%d\n", buf, values[4], counter);

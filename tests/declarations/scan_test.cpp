@@ -94,6 +94,13 @@ TEST(TokenWalks, RecoveryAndListsStayInsideTheText)
     std::string u = precode("x = 1 }");
     int q = decl_skip_to_statement_end(c.edt, (unsigned char *)&u[0], 0, (int)u.size() - 4);
     EXPECT_EQ(u[q], '}');
+    // A function body ends the skip; a braced initialiser does not.
+    std::string f = precode("f(1) { 2; } 3;");
+    q = decl_skip_to_statement_end(c.edt, (unsigned char *)&f[0], 0, (int)f.size() - 4);
+    EXPECT_EQ((size_t)q, f.find('}') + 1);
+    std::string g = precode("= { 1 } , 2; 3;");
+    q = decl_skip_to_statement_end(c.edt, (unsigned char *)&g[0], 0, (int)g.size() - 4);
+    EXPECT_EQ((size_t)q, g.find(';') + 1);
     // Item counts of a braced list, and lines counted only by a skip.
     std::string v = precode("{1, {2,\n 3}, 4}");
     EXPECT_EQ(decl_count_list_items(c.edt, (unsigned char *)&v[0], 0, (int)v.size() - 4), 3);
