@@ -164,6 +164,7 @@ const Row statements[] = {
      "end:\n"
      "}\n",
      {"diag.c (4):error C2093: label 'end' cannot be used at the end of function"}},
+    // The open brace and the open function body are both reported.
     {"end of file in body",
      "int main(void) {\n"
      "    return 0;\n",
@@ -174,6 +175,7 @@ const Row statements[] = {
 
 // Declarations, declarators and initialisers.
 const Row declarations[] = {
+    // The keyword after the missing ';' starts the next statement.
     {"missing semicolon after declaration",
      "int main(void) {\n"
      "    int a = 1\n"
@@ -251,6 +253,7 @@ const Row declarations[] = {
      "    return 0;\n"
      "}\n",
      {"diag.c (3):error C2734: 'c' : const object must be initialized if not extern    --1"}},
+    // The dimension stays 0, which the declaration then reports as well.
     {"array size not constant",
      "int main(void) {\n"
      "    int n = 3;\n"
@@ -259,6 +262,7 @@ const Row declarations[] = {
      "}\n",
      {"diag.c (4):error C2058: constant expression is not integral    --2",
       "diag.c (4):error C2466: 'a' : cannot allocate an array of constant size 0   --1"}},
+    // The declarator and the declaration each report the size.
     {"array size zero",
      "int a[0];\n"
      "int main(void) {\n"
@@ -266,6 +270,7 @@ const Row declarations[] = {
      "}\n",
      {"diag.c (2):error C2466: 'a' : cannot allocate an array of constant size 0   --0",
       "diag.c (2):error C2466: 'a' : cannot allocate an array of constant size 0   --1"}},
+    // The dimension -1 stays and reads as an open size.
     {"array size negative",
      "int a[-1];\n"
      "int main(void) {\n"
@@ -438,6 +443,7 @@ const Row expressions[] = {
      "    return 0;\n"
      "}\n",
      {"diag.c (4):error C4552: '-' : operator has no effect; expected operator with side-effect   --1"}},
+    // Only the division that is evaluated is reported.
     {"division by zero that runs",
      "int main(void) {\n"
      "    int a = 0 && 1 / 0;\n"
@@ -556,6 +562,7 @@ const Row calls[] = {
      "}\n",
      {"diag.c (4):error C2660: 'f' : function cannot take 1 parameters, it should take 2 parameters   --11",
       "        diag.c (2) : see declaration of 'f'"}},
+    // The empty argument does not count.
     {"trailing comma",
      "int f(int a, int b) { return a + b; }\n"
      "int main(void) {\n"
