@@ -922,15 +922,17 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
                 QV_compile_err(number, edt, func, 0, 0, 0, QV_LINE_ERR);
             }
             discard_expression_value(edt, code, &value, kind);
-        } else if (is_class_value(&ret)) {
+        } else if (is_class_value(&ret) && is_class_value(&value)) {
             int size = ret.varBaseSize;
             if (find_copy_constructor(edt, ret.varStructpos) > 0)
                 report_unsupported(edt, "copy constructor", LOC_STMT_UNSUPPORTED);
-            if (kind == QV_EXPIS_addr)
-                emit_structload(edt, code, size);
-            emit_op_int(edt, code, QV_CODE_argpush, takes_this_on_stack(edt, func) ? 4 : 0);
-            emit_op(edt, code, QV_CODE_iload);
-            emit_op_int(edt, code, QV_CODE_structstore, size);
+            if (check_return_conversion(edt, &ret, &value, kind) == 0) {
+                if (kind == QV_EXPIS_addr)
+                    emit_structload(edt, code, size);
+                emit_op_int(edt, code, QV_CODE_argpush, takes_this_on_stack(edt, func) ? 4 : 0);
+                emit_op(edt, code, QV_CODE_iload);
+                emit_op_int(edt, code, QV_CODE_structstore, size);
+            }
         } else if (ret.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) {
             if (kind != QV_EXPIS_addr ||
                 (value.varParapos > 0 && IS_PARA_VAR_LOCAL(edt, value.varParapos) &&

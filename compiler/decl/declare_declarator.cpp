@@ -236,8 +236,8 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
             int staticMember = (s->specLow & DSPEC_STATIC) && edt->DeepPos;
             if (QV_VAR_FIELD(edt, target, VAR_EDGEpos, unsigned char) == 0 && !(s->specLow & DSPEC_EXTERN) &&
                 !staticMember) {
-                QV_compile_err(2079, edt, d->outClass ? d->record : rec, 0, s->baseKind - QV_VAR_struct,
-                               target, QV_LINE_ERR);
+                int named = d->outClass ? d->record : rec;
+                QV_compile_err(2079, edt, named, named, s->baseKind - QV_VAR_struct, target, QV_LINE_ERR);
             } else if (QV_VAR_FIELD(edt, target, VAR_EDGEpos, unsigned char) != 0) {
                 QV_var_head(edt, rec)->structPos = target;
                 QV_var_head(edt, rec)->size = QV_get_SIZE_pos(edt, target);

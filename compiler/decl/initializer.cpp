@@ -676,8 +676,13 @@ static int end_declarator(INIT_WORK *w, int *pos)
         *pos = p;
         return INIT_DECLARATION_END;
     }
-    if (d->mode != STMT_MODE_FOR_INIT && d->mode != STMT_MODE_PAREN)
+    if (d->mode != STMT_MODE_FOR_INIT && d->mode != STMT_MODE_PAREN) {
         report_missing_before(edt, w->tokens, p, w->end, ';', DLOC_MISSING_SEMICOLON);
+        /* Only a punctuation byte is passed over: a name, keyword or
+         * constant starts the next statement (`int a = 1` before `return a;`). */
+        *pos = c >= QV_HEAD_BYTE_END ? p + 1 : p;
+        return INIT_DECLARATION_END;
+    }
     int q = decl_skip_to_statement_end(edt, w->tokens, p, w->end);
     if (q == p && q < w->end && w->tokens[q] != '}')
         q += decl_token_length(w->tokens, q, w->end);

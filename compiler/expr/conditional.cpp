@@ -13,7 +13,8 @@
  * enclosing flush, before the enclosing expression's own code) and only the
  * read of the result temporary stays in place; two lvalues of one type store
  * the chosen address instead, so the result stays an lvalue. A constant
- * condition keeps only the chosen branch, converted to the common type; two
+ * condition keeps only the chosen branch, converted to the common type (the
+ * other is compiled as an unevaluated operand, decltype_val raised); two
  * int constants under an int condition select without branches; a void
  * branch keeps the code in place.
  */
@@ -144,11 +145,15 @@ static void free_branch(BRANCH *b)
 }
 
 /* Compiles one branch into its own buffer; comma selects the second
- * operand's level. */
+ * operand's level. A branch that a constant condition discards (unchosen)
+ * is compiled as an unevaluated operand. */
 static void compile_branch(QVPP *edt, BRANCH *b, unsigned char *tokens, int *pos, int end,
-                           int *frame, int comma)
+                           int *frame, int comma, int unchosen)
 {
     memset(b, 0, sizeof *b);
+    unsigned char unevaluated = edt->decltype_val;
+    if (unchosen && edt->decltype_val < 255)
+        edt->decltype_val++;
     DEFER_MARK mark;
     take_defer_mark(edt, &b->code, &mark);
     edt->incdec_code_tail = -1;
@@ -168,6 +173,7 @@ static void compile_branch(QVPP *edt, BRANCH *b, unsigned char *tokens, int *pos
     b->incHead = edt->incdec_code_head;
     b->incTail = edt->incdec_code_tail;
     edt->incdec_code_tail = -1;
+    edt->decltype_val = unevaluated;
 }
 
 int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
@@ -219,7 +225,7 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
     int savedNewVar = edt->new_var_pos;
     edt->new_var_pos = 0;
     BRANCH a, b;
-    compile_branch(edt, &a, tokens, pos, end, frame, 1);
+    compile_branch(edt, &a, tokens, pos, end, frame, 1, condition == 0);
     int c = peek_token(edt, tokens, pos, end);
     int haveThird = 1;
     if (c == ':' && !token_pair_at(tokens, *pos, end, ':', ':')) {
@@ -242,7 +248,7 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
     if (a.kind == QV_EXPIS_noval)
         emit_zero_constant(edt, &a.code, &a.attr, &a.kind);
     if (haveThird) {
-        compile_branch(edt, &b, tokens, pos, end, frame, 0);
+        compile_branch(edt, &b, tokens, pos, end, frame, 0, condition == 1);
         if (b.kind == QV_EXPIS_noval) {
             int at = peek_token(edt, tokens, pos, end) ? *pos : end;
             if (at < end)

@@ -10,8 +10,9 @@
  * that flush, so that a postfix increment never runs before its read.
  *
  * A constant left operand decides at compile time: `0 && x` and `1 || x`
- * drop x's code (calls included) and leave the constant; `1 && x` and
- * `0 || x` leave x as a 0/1 condition.
+ * drop x's code (calls included) and leave the constant, x being compiled
+ * as an unevaluated operand (decltype_val raised); `1 && x` and `0 || x`
+ * leave x as a 0/1 condition.
  */
 #include <string.h>
 #include "compiler/expr/emit_internal.h"
@@ -165,7 +166,14 @@ static int compile_logical_chain(QVPP *edt, QV_BUFFER *code, unsigned char *toke
         memset(&right, 0, sizeof right);
         unsigned char noEffect = edt->has_no_effect;
         edt->has_no_effect = 0;
+        // After 0 && and 1 || the right operand never runs: it is compiled
+        // as an unevaluated operand (no division-by-zero report, no
+        // uninitialised-read report), and its code is dropped below.
+        unsigned char unevaluated = edt->decltype_val;
+        if (leftConst && leftTrue != isAnd && edt->decltype_val < 255)
+            edt->decltype_val++;
         int rkind = operand_level(edt, code, tokens, pos, end, frame, &right, isAnd);
+        edt->decltype_val = unevaluated;
         edt->has_no_effect = noEffect;
         if (rkind == QV_EXPIS_noval) {
             QV_compile_err(2059, edt, (intptr_t)(isAnd ? "&&" : "||"), 0, 0,

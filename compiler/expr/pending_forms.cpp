@@ -10,6 +10,7 @@
  * occur (no operator function, no conversion function, no destructor).
  */
 #include <string.h>
+#include "compiler/expr/emit.h"
 #include "compiler/expr/pending.h"
 #include "compiler/decl/lifetime.h"
 #include "compiler/driver/diagnostics.h"
@@ -46,9 +47,11 @@ static void skip_operand_text(QVPP *edt, unsigned char *tokens, int *pos, int en
     *pos = p < end ? p : end;
 }
 
-// The result of an operand that was refused: the int constant 0.
-static int refused_operand(QVPP *edt, QV_VAR_ATTR *attr, const char *construct, int location,
-                           unsigned char *tokens, int *pos, int end)
+// The result of an operand that was refused: the int constant 0, pushed
+// when there is a code buffer (so that the enclosing expression has its
+// value and reports nothing more).
+static int refused_operand(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, const char *construct,
+                           int location, unsigned char *tokens, int *pos, int end)
 {
     report_unsupported(edt, construct, location);
     if (tokens && pos)
@@ -58,6 +61,11 @@ static int refused_operand(QVPP *edt, QV_VAR_ATTR *attr, const char *construct, 
         attr->varType = attr->varBaseType = QV_VAR_int;
         attr->varBaseSize = 4;
         attr->exp_type = QV_EXPIS_const;
+        if (code) {
+            int kind = QV_EXPIS_const;
+            emit_zero_constant(edt, code, attr, &kind);
+            return kind;
+        }
     }
     return QV_EXPIS_noval;
 }
@@ -65,33 +73,33 @@ static int refused_operand(QVPP *edt, QV_VAR_ATTR *attr, const char *construct, 
 int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                            int *frame, QV_VAR_ATTR *attr, int searchKind)
 {
-    (void)code; (void)frame; (void)searchKind;
-    return refused_operand(edt, attr, "new", 1, tokens, pos, end);
+    (void)frame; (void)searchKind;
+    return refused_operand(edt, code, attr, "new", 1, tokens, pos, end);
 }
 
 int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                               int end, int *frame, QV_VAR_ATTR *attr, int searchKind)
 {
-    (void)code; (void)frame; (void)searchKind;
-    return refused_operand(edt, attr, "delete", 2, tokens, pos, end);
+    (void)frame; (void)searchKind;
+    return refused_operand(edt, code, attr, "delete", 2, tokens, pos, end);
 }
 
 int compile_named_cast(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                        int *frame, QV_VAR_ATTR *attr, int keywordId)
 {
-    (void)code; (void)frame;
+    (void)frame;
     const char *name = keywordId == QV_KEYWORD_static_cast      ? "static_cast"
                        : keywordId == QV_KEYWORD_dynamic_cast   ? "dynamic_cast"
                        : keywordId == QV_KEYWORD_const_cast     ? "const_cast"
                                                                 : "reinterpret_cast";
-    return refused_operand(edt, attr, name, 3, tokens, pos, end);
+    return refused_operand(edt, code, attr, name, 3, tokens, pos, end);
 }
 
 int compile_typeid(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                    int *frame, QV_VAR_ATTR *attr)
 {
-    (void)code; (void)frame;
-    return refused_operand(edt, attr, "typeid", 4, tokens, pos, end);
+    (void)frame;
+    return refused_operand(edt, code, attr, "typeid", 4, tokens, pos, end);
 }
 
 int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args,
@@ -105,7 +113,7 @@ int compile_new_dimension(QVPP *edt, unsigned char *tokens, int *pos, int end, Q
                           QV_VAR_ATTR *type)
 {
     (void)code; (void)type;
-    refused_operand(edt, NULL, "new[]", 5, tokens, pos, end);
+    refused_operand(edt, NULL, NULL, "new[]", 5, tokens, pos, end);
     return 0;
 }
 
@@ -122,7 +130,7 @@ int compile_type_trait(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *p
                        int *frame, QV_VAR_ATTR *attr, int subCode)
 {
     (void)code; (void)frame; (void)subCode;
-    refused_operand(edt, attr, "type trait", 7, tokens, pos, end);
+    refused_operand(edt, NULL, attr, "type trait", 7, tokens, pos, end);
     return 0;
 }
 
@@ -207,8 +215,8 @@ int find_function_in_class_and_bases(QVPP *edt, int classRecord, QV_VAR_ATTR *ar
 int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                    int *frame, QV_VAR_ATTR *attr, int asmLambda, int conventionKeyword)
 {
-    (void)code; (void)frame; (void)asmLambda; (void)conventionKeyword;
-    return refused_operand(edt, attr, "lambda", 9, tokens, pos, end);
+    (void)frame; (void)asmLambda; (void)conventionKeyword;
+    return refused_operand(edt, code, attr, "lambda", 9, tokens, pos, end);
 }
 
 int emit_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int mark, int funcRecord,
@@ -253,7 +261,7 @@ int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *token
 void compile_module_load(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code)
 {
     (void)code;
-    refused_operand(edt, NULL, "module load", 11, tokens, pos, end);
+    refused_operand(edt, NULL, NULL, "module load", 11, tokens, pos, end);
 }
 
 /* ------------------------------------------------------------------------
@@ -327,7 +335,7 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     (void)code; (void)frame; (void)varPos; (void)record; (void)target;
     if (next)
         *next = 0;
-    refused_operand(edt, NULL, "object initialisation", 14, tokens, pos, end);
+    refused_operand(edt, NULL, NULL, "object initialisation", 14, tokens, pos, end);
 }
 
 int allocate_object_storage(QVPP *edt, int *frame, QV_VAR_ATTR *type, QV_BUFFER *code,

@@ -105,6 +105,7 @@ std::vector<std::string> diagnostic_lines(const std::string &text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
+    bool inMessage = false;     // a note line follows its message
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
@@ -112,8 +113,13 @@ std::vector<std::string> diagnostic_lines(const std::string &text)
         std::string line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.find(" (") != std::string::npos && line.find("):") != std::string::npos)
+        bool note = line.compare(0, 8, "        ") == 0;
+        if (note ? inMessage : line.find(" (") != std::string::npos && line.find("):") != std::string::npos) {
             lines.push_back(line);
+            inMessage = true;
+        } else {
+            inMessage = false;
+        }
         start = end + 1;
     }
     return lines;

@@ -22,6 +22,7 @@ bool compile_c_program(const std::string &source, const char *file, CProgram *ou
 // return value.
 int run_c_image(const CProgram &program, int *result, int argc = 0, char **argv = NULL);
 
-// Lines of the diagnostics text that are messages ("file (line):error ..."),
+// Lines of the diagnostics text that are messages ("file (line):error ...")
+// and their note lines ("        file (line) : see declaration of ..."),
 // without the summary.
 std::vector<std::string> diagnostic_lines(const std::string &text);
