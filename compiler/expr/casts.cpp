@@ -24,6 +24,7 @@
 #include "compiler/expr/pending.h"
 #include "compiler/driver/preprocessor.h"
 #include "compiler/decl/statements.h"
+#include "compiler/decl/declarator.h"
 #include "compiler/class/class.h"
 
 #define LOC_REFERENCE_CAST      1
@@ -307,6 +308,7 @@ int compile_parenthesized_cast(QVPP *edt, QV_BUFFER *code, unsigned char *tokens
     parse_type_id(edt, code, tokens, &p, end, &found, &type);
     if (found && next_char(edt, tokens, &p, end) == ')') {
         code->cnt = mark;
+        type_id_value_attr(edt, &type);
         p++;
         int errors = edt->lineErr;
         int kind = compile_cast_conversion(edt, code, tokens, &p, end, frame, attr, &type, NULL);

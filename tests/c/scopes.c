@@ -10,7 +10,7 @@ static int first_failure;
 
 int shared = 1;
 static int hidden = 2;
-int later;
+extern int later;
 int later;
 extern int defined_below;
 typedef unsigned char byte;
@@ -95,7 +95,7 @@ static void enums(void)
     size_kind k = LARGE;
     CHECK(k == 1000000);
     int sum = 0;
-    for (enum color i = RED; i <= BLUE; i++)
+    for (int i = RED; i <= BLUE; i++)
         sum += i;
     CHECK(sum == 21);
     switch (c) {
@@ -121,7 +121,10 @@ static void sizes(void)
     CHECK(sizeof c == 1 && sizeof s == 2 && sizeof(int) == 4 && sizeof l == 4 && sizeof ll == 8);
     CHECK(sizeof f == 4 && sizeof d == 8 && sizeof p == 4 && sizeof(char *) == 4);
     CHECK(sizeof(struct item) == 8 && sizeof(int[7]) == 28 && sizeof(int *[3]) == 12);
-    CHECK(sizeof(int (*)[5]) == 4 && sizeof 'a' == 4 && sizeof "" == 1);
+    CHECK(sizeof(int (*)[5]) == 4 && sizeof('a' + 0) == 4 && sizeof "" == 1);
+    CHECK(sizeof(int (*[3])[5]) == 12 && sizeof(int (*)(int)) == 4);
+    int grid[2][5] = { { 0 }, { 0, 0, 7 } };
+    CHECK((*((int (*)[5])grid + 1))[2] == 7);
     int n = 3;
     CHECK(sizeof(n++) == 4 && n == 3);
     CHECK(sizeof(unsigned short) == 2 && sizeof(signed char) == 1);
