@@ -247,10 +247,6 @@ void resolve_typedef_attribute(QVPP *edt, QV_VAR_ATTR *attr);
 /* The array- or function-type record behind a typedef name's record (the
  * record itself when it is one already). */
 int derived_type_record(QVPP *edt, int rec);
-/* A type-id's attribute of an array or function type made the attribute
- * of a value of that type: a pointer to one becomes an address with the
- * derived-type record and all its pointer levels. */
-void type_id_value_attr(QVPP *edt, QV_VAR_ATTR *attr);
 
 /* Skips the group (GROUP_*) whose opening byte precedes *pos, defining the
  * class types written inside it; *pos is left after the closing byte (C1075

@@ -534,21 +534,3 @@ int derived_type_record(QVPP *edt, int rec)
         return inner;
     return rec;
 }
-
-void type_id_value_attr(QVPP *edt, QV_VAR_ATTR *attr)
-{
-    if (attr->varType != QV_VAR_typedef ||
-        (attr->varBaseType != QV_VAR_array && attr->varBaseType != QV_VAR_func))
-        return;
-    int rec = attr->varArypos;
-    int inner = derived_type_record(edt, rec);
-    int stars = attr->varStars;
-    if (inner != rec) {
-        /* A typedef name: its own pointer levels are not in the attribute. */
-        stars += QV_var_head(edt, rec)->stars;
-        attr->varArypos = inner;
-    }
-    attr->varStars = (unsigned char)(stars > 255 ? 255 : stars);
-    if (attr->varStars > 0)
-        attr->varType = QV_VAR_address;
-}

@@ -24,7 +24,6 @@
 #include "compiler/expr/pending.h"
 #include "compiler/driver/preprocessor.h"
 #include "compiler/decl/statements.h"
-#include "compiler/decl/declarator.h"
 #include "compiler/class/class.h"
 
 #define LOC_REFERENCE_CAST      1
@@ -308,7 +307,9 @@ int compile_parenthesized_cast(QVPP *edt, QV_BUFFER *code, unsigned char *tokens
     parse_type_id(edt, code, tokens, &p, end, &found, &type);
     if (found && next_char(edt, tokens, &p, end) == ')') {
         code->cnt = mark;
-        type_id_value_attr(edt, &type);
+        /* A pointer to an array or function type is a value of kind address. */
+        if (type.varType == QV_VAR_typedef && type.varStars > 0)
+            type.varType = QV_VAR_address;
         p++;
         int errors = edt->lineErr;
         int kind = compile_cast_conversion(edt, code, tokens, &p, end, frame, attr, &type, NULL);
