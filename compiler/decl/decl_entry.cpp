@@ -81,16 +81,6 @@ static int is_type_record(QVPP *edt, int rec)
     return h->type == QV_VAR_typedef || h->type == QV_VAR_template;
 }
 
-/* A class record (or enumeration) as its head declared it: a typedef
- * record over itself. */
-static int is_class_record(QVPP *edt, int rec)
-{
-    if (!record_ok(edt, rec))
-        return 0;
-    VAR_HEAD *h = QV_var_head(edt, rec);
-    return h->type == QV_VAR_typedef && h->structPos == rec;
-}
-
 /* ------------------------------------------------------------------------
  * Expression statements
  */
@@ -672,7 +662,7 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
     } else if (nameId > 0 && nameId < QV_KEYW_hasName_noDef) {
         found = lookup_declared_name(edt, st, &name, &varpos);
         int qualifier = afterName + 1 < st->end && t[afterName] == ':' && t[afterName + 1] == ':';
-        if (found && !qualifier && !(st->specLow & QV_SPEC_typedef) && is_class_record(edt, found)) {
+        if (found && !qualifier && !(st->specLow & QV_SPEC_typedef) && is_class_name_record(edt, found)) {
             /* `struct stat stat;`: an object may take the name of a class;
              * it hides the class name and is no redeclaration of it (a
              * name followed by `::` qualifies the declared one). */

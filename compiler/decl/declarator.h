@@ -244,6 +244,10 @@ int get_class_size(QVPP *edt, int record);
  * size. */
 void resolve_typedef_attribute(QVPP *edt, QV_VAR_ATTR *attr);
 
+/* The record is the name of a class or enumeration as its head declared
+ * it (the class record, or the name a class defined in a function body
+ * has in the function's scope). */
+int is_class_name_record(QVPP *edt, int rec);
 /* The array- or function-type record behind a typedef name's record (the
  * record itself when it is one already). */
 int derived_type_record(QVPP *edt, int rec);

@@ -2,7 +2,8 @@
 /* Declarations and scopes: shadowing in nested blocks, typedefs at every
  * scope, static and extern at file and block scope, declarations after
  * statements, tentative definitions, enums and their constants, forward
- * struct declarations, const and volatile objects, sizeof of everything. */
+ * struct declarations, objects and functions that hide a struct or enum
+ * name, const and volatile objects, sizeof of everything. */
 int printf(const char *, ...);
 
 static int first_failure;
@@ -23,6 +24,10 @@ enum { ANON_A = -3, ANON_B };
 typedef enum { SMALL = 1, LARGE = 1000000 } size_kind;
 
 int plus(int a, int b) { return a + b; }
+
+struct stat { int size; };
+static int stat(struct stat *s) { s->size = 42; return 1; }
+enum mode { OFF, ON } mode = ON;
 
 static int next_id(void)
 {
@@ -109,6 +114,23 @@ static void enums(void)
     printf("enums %d %d %d %d\n", GREEN, LAST, ANON_B, L2);
 }
 
+static void tags(void)
+{
+    struct stat st;
+    CHECK(stat(&st) == 1 && st.size == 42);
+    enum mode m = mode;
+    CHECK(m == ON && sizeof(enum mode) == 4);
+    struct pair { short x; } pair = { 9 };
+    struct pair other = pair;
+    CHECK(other.x == 9 && sizeof(struct pair) == 2 && sizeof pair == 2);
+    {
+        int pair = 3;
+        struct pair inner = { 4 };
+        CHECK(pair == 3 && inner.x == 4);
+    }
+    printf("tags %d %d %d\n", st.size, m, other.x);
+}
+
 static void sizes(void)
 {
     char c;
@@ -136,6 +158,7 @@ int main(void)
     shadowing();
     types();
     enums();
+    tags();
     sizes();
     CHECK(later == 0 && defined_below == 77);
     CHECK(next_id() == 1 && next_id() == 2);
