@@ -377,6 +377,7 @@ static int define_local_class(QVPP *edt, unsigned char *t, int p, int end, CLASS
         if (alias) {
             VAR_HEAD *a = QV_var_head(edt, alias);
             a->type = QV_VAR_typedef;
+            a->state |= QV_VSTATE_func_local_type;
             a->baseType = (unsigned char)h->kind;
             a->structPos = *rec;
             a->size = QV_VAR_FIELD(edt, *rec, VAR_SIZEpos, int);
@@ -428,7 +429,7 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
         if (search == QV_SEARCH_LOCAL && declaredName != h.nameId)
             h.found = inNamespace;
         else
-            h.found = inNamespace ? inNamespace : lookup_name(edt, h.nameId, search);
+            h.found = inNamespace ? inNamespace : lookup_name(edt, h.nameId, search | QV_SEARCH_TYPES);
         while (h.found && cls_kind(edt, h.found) == QV_VAR_using && cls_record_ok(edt, GET_PARA_VALUE(edt, h.found)))
             h.found = GET_PARA_VALUE(edt, h.found);
     }

@@ -316,7 +316,7 @@ int compile_enum_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         found = cls_namespace_lookup(edt, nameId, &declared);
         if (!found && (search == QV_SEARCH_ALL || declared == nameId)) {
             int varpos = nameId;
-            int rec = QV_compile_get_variablename(edt, &varpos, search);
+            int rec = QV_compile_get_variablename(edt, &varpos, search | QV_SEARCH_TYPES);
             if (!cls_not_found(varpos) && cls_record_ok(edt, rec))
                 found = rec;
         }

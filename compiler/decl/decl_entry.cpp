@@ -72,26 +72,6 @@ static int class_of_named(QVPP *edt, int named)
     return named;
 }
 
-/* The derived-type record behind an array or function typedef: a typedef
- * name's record points at it through VAR_FuncRetPos. */
-static int derived_type_of(QVPP *edt, int rec)
-{
-    if (!record_ok(edt, rec))
-        return rec;
-    VAR_HEAD *h = QV_var_head(edt, rec);
-    int inner = h->funcRet;
-    if (h->type != QV_VAR_typedef || !record_ok(edt, inner))
-        return rec;
-    VAR_HEAD *r = QV_var_head(edt, inner);
-    if (r->type != QV_VAR_typedef)
-        return rec;
-    if (h->baseType == QV_VAR_array && QV_ARRAY_dim(edt, rec) == 0 && QV_ARRAY_dim(edt, inner) > 0)
-        return inner;
-    if (h->baseType == QV_VAR_func && (r->state & QV_VSTATE_function))
-        return inner;
-    return rec;
-}
-
 /* A record that names a type: a typedef, a class or an enumeration. */
 static int is_type_record(QVPP *edt, int rec)
 {
@@ -99,16 +79,6 @@ static int is_type_record(QVPP *edt, int rec)
         return 0;
     VAR_HEAD *h = QV_var_head(edt, rec);
     return h->type == QV_VAR_typedef || h->type == QV_VAR_template;
-}
-
-/* A class record (or enumeration) as its head declared it: a typedef
- * record over itself. */
-static int is_class_record(QVPP *edt, int rec)
-{
-    if (!record_ok(edt, rec))
-        return 0;
-    VAR_HEAD *h = QV_var_head(edt, rec);
-    return h->type == QV_VAR_typedef && h->structPos == rec;
 }
 
 /* ------------------------------------------------------------------------
@@ -250,7 +220,7 @@ static void fill_decl_spec(QVPP *edt, STATEMENT_STATE *st, DECL_SPEC *spec, int 
     spec->constByte = (unsigned char)encode_const_byte(levels, st->constCount);
     int named = st->namedType;
     if (baseKind == QV_VAR_func || baseKind == QV_VAR_array) {
-        spec->typeRecPos = derived_type_of(edt, st->typedefRecord);
+        spec->typeRecPos = derived_type_record(edt, st->typedefRecord);
         /* A pointer typedef of a function or array type (`typedef int
          * (*FP)(int);`) keeps its pointer levels in the typedef record;
          * the specifier reader does not add them for derived types. */
@@ -692,7 +662,7 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
     } else if (nameId > 0 && nameId < QV_KEYW_hasName_noDef) {
         found = lookup_declared_name(edt, st, &name, &varpos);
         int qualifier = afterName + 1 < st->end && t[afterName] == ':' && t[afterName + 1] == ':';
-        if (found && !qualifier && !(st->specLow & QV_SPEC_typedef) && is_class_record(edt, found)) {
+        if (found && !qualifier && !(st->specLow & QV_SPEC_typedef) && is_class_name_record(edt, found)) {
             /* `struct stat stat;`: an object may take the name of a class;
              * it hides the class name and is no redeclaration of it (a
              * name followed by `::` qualifies the declared one). */
@@ -868,6 +838,9 @@ static int declarator(QVPP *edt, STATEMENT_STATE *st, int baseKind, int specialN
             if (st->out)
                 *(QV_VAR_ATTR *)st->out = attr;
             st->typeIdDone = 1;
+            unsigned char c = 0;
+            decl_peek_token(edt, t, q, st->end, &c);
+            st->typeIdFlag = c == ')' || c == '[' || c == ';' || c == '>' || c == ',';
             *st->pos = q;
             return STMT_END;
         }

@@ -71,7 +71,7 @@ static int elaborated_declaration(QVPP *edt, STATEMENT_STATE *st, int p)
         if (id >= QV_KEYW_BASE)
             return 0;
         int vp = id;
-        rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
+        rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL | QV_SEARCH_TYPES);
         if (vp == QV_KEYW_hasName_noDef)
             rec = 0;
     }

@@ -244,6 +244,14 @@ int get_class_size(QVPP *edt, int record);
  * size. */
 void resolve_typedef_attribute(QVPP *edt, QV_VAR_ATTR *attr);
 
+/* The record is the name of a class or enumeration as its head declared
+ * it (the class record, or the name a class defined in a function body
+ * has in the function's scope). */
+int is_class_name_record(QVPP *edt, int rec);
+/* The array- or function-type record behind a typedef name's record (the
+ * record itself when it is one already). */
+int derived_type_record(QVPP *edt, int rec);
+
 /* Skips the group (GROUP_*) whose opening byte precedes *pos, defining the
  * class types written inside it; *pos is left after the closing byte (C1075
  * and the end when the group does not close). */

@@ -289,7 +289,10 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
             g->close = q;
             return 1;
         }
-        if (g->namePos >= 0 || g->nested >= 0) {
+        /* An abstract declarator has its dimensions right after the `*`s:
+         * `int (*[3])[5]`. */
+        int abstractSuffix = c == '[' && g->stars > 0 && g->namePos < 0 && g->nested < 0;
+        if (g->namePos >= 0 || g->nested >= 0 || g->innerSuffix >= 0 || abstractSuffix) {
             if ((c == '(' || c == '[') && g->innerSuffix < 0) {
                 g->innerSuffix = q;
                 int after = pass_balanced(edt, tokens, q, end, c, c == '(' ? ')' : ']');
@@ -640,6 +643,12 @@ static int parse_declarator_at(QVPP *edt, unsigned char *tokens, int *pos, int e
     /* Parentheses that only group a name. */
     int close = -1;
     int namePos = grouped_name(edt, tokens, q, end, &close);
+    int typeId = table && table->mode == STMT_MODE_TYPE_ID;
+    if (namePos >= 0 && typeId) {
+        /* A type-id declares no name: these parentheses are no declarator. */
+        edt->lineNo = savedLine;
+        return DECLARATOR_NONE;
+    }
     if (namePos >= 0) {
         int r = next_token(edt, tokens, close + 1, end, &uu);
         int c = r < end ? tokens[r] : 0;
@@ -687,7 +696,7 @@ static int parse_declarator_at(QVPP *edt, unsigned char *tokens, int *pos, int e
     QV_VAR_ATTR a = *attr;
     int after = 0;
     r = apply_group(edt, &run, &g, &a, &after, 0);
-    if (r <= 0) {
+    if (r <= 0 || (typeId && run.namePos >= 0)) {
         edt->lineNo = savedLine;
         return DECLARATOR_NONE;
     }

@@ -126,6 +126,8 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
     if (!d->record) {
         int vp;
         d->overloadLink = name > 0 && name < QV_KEYW_BASE ? innermost(edt, name, &vp) : 0;
+        if (is_class_name_record(edt, d->overloadLink))
+            d->overloadLink = 0;    /* a hidden class name overloads nothing */
         if (s->mode == STMT_MODE_IMPORT && (s->specLow & DSPEC_EXTERN)) {
             s->oldVarPos = QV_KEYW_hasName_noDef;
             s->nameId = name;
@@ -305,6 +307,21 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
         }
     }
     return rec;
+}
+
+int is_class_name_record(QVPP *edt, int rec)
+{
+    if (!lk_record_ok(edt, rec))
+        return 0;
+    const VAR_HEAD *h = QV_var_head(edt, rec);
+    return h->type == QV_VAR_typedef && (h->structPos == rec || (h->state & QV_VSTATE_func_local_type));
+}
+
+/* `struct stat stat;`: an object or function named like a class (or
+ * enumeration) of its scope hides the class name and does not redeclare it. */
+static int hides_class_name(QVPP *edt, DECLARE *d, int rec)
+{
+    return !(d->spec->specLow & DSPEC_TYPEDEF) && !dd_scope_next(d) && is_class_name_record(edt, rec);
 }
 
 /* ------------------------------------------------------------------------
@@ -491,7 +508,7 @@ int declare_declarator(QVPP *edt, unsigned char *tokens, int *pos, int end, int 
         (((spec->specLow & DSPEC_EXTERN) || d.c == '(') ? !edt->DeepPos && edt->qv_layer > 0 : 1)) {
         int vp;
         int rec = innermost(edt, d.nameId, &vp);
-        if (rec) {
+        if (rec && !hides_class_name(edt, &d, rec)) {
             d.record = rec;
             d.varpos = vp;
         }

@@ -516,3 +516,21 @@ void recompute_array_size(QVPP *edt, int arrayRecord)
     }
     QV_var_head(edt, arrayRecord)->size = (int)total;
 }
+
+int derived_type_record(QVPP *edt, int rec)
+{
+    if (!lk_record_ok(edt, rec))
+        return rec;
+    const VAR_HEAD *h = QV_var_head(edt, rec);
+    int inner = h->funcRet;
+    if (h->type != QV_VAR_typedef || !lk_record_ok(edt, inner))
+        return rec;
+    const VAR_HEAD *r = QV_var_head(edt, inner);
+    if (r->type != QV_VAR_typedef)
+        return rec;
+    if (h->baseType == QV_VAR_array && QV_ARRAY_dim(edt, rec) == 0 && QV_ARRAY_dim(edt, inner) > 0)
+        return inner;
+    if (h->baseType == QV_VAR_func && (r->state & QV_VSTATE_function))
+        return inner;
+    return rec;
+}

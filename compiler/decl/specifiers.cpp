@@ -377,12 +377,15 @@ void fill_statement_type_attr(QVPP *edt, STATEMENT_STATE *st, QV_VAR_ATTR *attr)
         attr->varState |= QV_VSTATE_elementptr;
     }
     if (kind == QV_VAR_func || kind == QV_VAR_array) {
+        /* As a declaration takes it: the derived-type record behind the
+         * typedef name, and the name's own pointer levels with those
+         * written (`typedef int (*op)(int);` then `op *`). */
         QV_compile_parapos_to_pattr(edt, st->typedefRecord, attr);
         attr->varParapos = 0;
         attr->varType = QV_VAR_typedef;
-        attr->varArypos = st->typedefRecord;
-        attr->varStars = (unsigned char)(attr->varStars + st->starCount -
-                                         (st->typedefRecord ? QV_var_head(edt, st->typedefRecord)->stars : 0));
+        attr->varArypos = derived_type_record(edt, st->typedefRecord);
+        int stars = st->starCount + (st->typedefRecord ? QV_var_head(edt, st->typedefRecord)->stars : 0);
+        attr->varStars = (unsigned char)(stars > 255 ? 255 : stars);
     } else {
         int typeRecord = 0;
         /* A typedef name, or the class a `struct`, `union` or `class`

@@ -26,6 +26,9 @@ struct ARGDATA;
 #define QV_SEARCH_LOCAL 1       /* the innermost layer only (declarations) */
 #define QV_SEARCH_GLOBAL 2      /* file scope only (a leading `::`) */
 #endif
+/* Added to a search kind: only names of types count (the name after
+ * struct, union, class or enum, which an object's name does not hide). */
+#define QV_SEARCH_TYPES 0x100
 
 /* A vector name has fewer components than this; NSname holds a path of at
  * most NS_DEEP - 2 components plus the spare slot. */

@@ -27,6 +27,7 @@ typedef struct VARLOOKUP {
     int func;                   /* F: function whose body or signature is compiled */
     int skipSeparators;         /* S: separators passed before the base search */
     int definedClass;           /* D: class whose body is compiled */
+    int typesOnly;              /* QV_SEARCH_TYPES: records of other kinds are passed */
     int record;                 /* result */
     int varpos;
 } VARLOOKUP;
@@ -43,6 +44,14 @@ static int is_data_member(QVPP *edt, int rec)
     unsigned int s = GET_PARA_STATE(edt, rec);
     int k = lk_kind(edt, rec);
     return !(s & (QV_VSTATE_static | QV_VSTATE_function)) && k < QV_VAR_typedef && k != QV_VAR_enum;
+}
+
+/* A record that names a type (class, enumeration, typedef, template,
+ * or a using-declaration of one). */
+static int names_type(QVPP *edt, int rec)
+{
+    int k = lk_kind(edt, rec);
+    return k == QV_VAR_typedef || k == QV_VAR_template || k == QV_VAR_typename || k == QV_VAR_using;
 }
 
 static int is_enumeration_like(QVPP *edt, int rec)
@@ -360,7 +369,7 @@ static int class_walk(QVPP *edt, VARLOOKUP *lk)
             int m = lk_record_at(edt, &p, first);
             if (m < 0)
                 break;
-            if (name == n) {
+            if (name == n && !(lk->typesOnly && !names_type(edt, m))) {
                 lk->varpos = GET_PARA_VALUE(edt, m);
                 if (is_data_member(edt, m)) {
                     lk->varpos |= (int)QV_ISVAR_CLASS;
@@ -470,6 +479,30 @@ static int defined_class_bases(QVPP *edt, VARLOOKUP *lk)
     return 0;
 }
 
+/* The newest file-scope class or enumeration named n: the one an object
+ * or function of that name hides, whose record the name's hash entry no
+ * longer holds. */
+static int hidden_type_name(QVPP *edt, int n)
+{
+    int end = edt->qv_stable_cnt;
+    if (edt->func_TblPos != 0)
+        end = (int)edt->func_TblPos - *(int *)(edt->qv_sTable + edt->func_TblPos - 8) - 4;
+    for (int p = end - 4; p > 4;) {
+        int name = lk_word(edt, p);
+        if (name == QV_KEYW_LAY_SEP) {
+            p -= 4;
+            continue;
+        }
+        int r = lk_record_at(edt, &p, 4);
+        if (r < 0)
+            return 0;
+        const VAR_HEAD *h = QV_var_head(edt, r);
+        if (name == n && h->type == QV_VAR_typedef && h->structPos == r && QV_Get_STRUCT_parent(edt, r) == 0)
+            return r;
+    }
+    return 0;
+}
+
 /* Step 6: namespaces, file scope, using-directives. */
 static int outer_scopes(QVPP *edt, VARLOOKUP *lk)
 {
@@ -477,8 +510,11 @@ static int outer_scopes(QVPP *edt, VARLOOKUP *lk)
     int rec = 0;
     if (lk->kind == QV_SEARCH_ALL && edt->curNS != 0)
         rec = lookup_in_enclosing_namespaces(edt, n);
-    if (!rec && n > 0)
+    if (!rec && n > 0) {
         rec = lk_binding(edt, n);
+        if (rec && lk->typesOnly && !names_type(edt, rec))
+            rec = hidden_type_name(edt, n);
+    }
     if (!rec && lk->kind != QV_SEARCH_LOCAL)
         rec = lookup_via_using_directives(edt, &n, 1, 0);
     if (rec)
@@ -523,7 +559,7 @@ static int search(QVPP *edt, VARLOOKUP *lk)
         int r = lk_record_at(edt, &p, 4);
         if (r < 0)
             return 0;
-        if (name == lk->name) {
+        if (name == lk->name && !(lk->typesOnly && !names_type(edt, r))) {
             unsigned int v = (unsigned int)GET_PARA_VALUE(edt, r);
             unsigned int s = GET_PARA_STATE(edt, r);
             if (edt->lamb_flag == 1 && (v & 0xC0000000u) == QV_ISVAR_CLASS && QV_Get_STRUCT_parent(edt, r) == 0)
@@ -555,7 +591,8 @@ extern "C" QV_API int QV_compile_get_variablename(QVPP *edt, int *pVarpos, int s
     VARLOOKUP lk;
     memset(&lk, 0, sizeof lk);
     lk.name = *pVarpos;
-    lk.kind = searchType;
+    lk.kind = searchType & ~QV_SEARCH_TYPES;
+    lk.typesOnly = (searchType & QV_SEARCH_TYPES) != 0;
     lk.funcClass = lk_record_ok(edt, edt->func_class_Parapos) ? edt->func_class_Parapos : 0;
     lk.func = edt->compiling_funcParapos;
     lk.skipSeparators = edt->argproc_flag;

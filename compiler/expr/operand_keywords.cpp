@@ -437,7 +437,7 @@ static int elaborated_class(QVPP *edt, unsigned char *tokens, int *pos, int end,
         if (nameId >= QV_KEYW_BASE)
             return 0;
         int v = nameId;
-        rec = QV_compile_get_variablename(edt, &v, QV_SEARCH_ALL);
+        rec = QV_compile_get_variablename(edt, &v, QV_SEARCH_ALL | QV_SEARCH_TYPES);
         if (v >= QV_KEYW_hasName_noDef)
             rec = 0;
         p += 5;

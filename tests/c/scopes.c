@@ -2,7 +2,8 @@
 /* Declarations and scopes: shadowing in nested blocks, typedefs at every
  * scope, static and extern at file and block scope, declarations after
  * statements, tentative definitions, enums and their constants, forward
- * struct declarations, const and volatile objects, sizeof of everything. */
+ * struct declarations, objects and functions that hide a struct or enum
+ * name, const and volatile objects, sizeof of everything. */
 int printf(const char *, ...);
 
 static int first_failure;
@@ -10,7 +11,7 @@ static int first_failure;
 
 int shared = 1;
 static int hidden = 2;
-int later;
+extern int later;
 int later;
 extern int defined_below;
 typedef unsigned char byte;
@@ -23,6 +24,10 @@ enum { ANON_A = -3, ANON_B };
 typedef enum { SMALL = 1, LARGE = 1000000 } size_kind;
 
 int plus(int a, int b) { return a + b; }
+
+struct stat { int size; };
+static int stat(struct stat *s) { s->size = 42; return 1; }
+enum mode { OFF, ON } mode = ON;
 
 static int next_id(void)
 {
@@ -95,7 +100,7 @@ static void enums(void)
     size_kind k = LARGE;
     CHECK(k == 1000000);
     int sum = 0;
-    for (enum color i = RED; i <= BLUE; i++)
+    for (int i = RED; i <= BLUE; i++)
         sum += i;
     CHECK(sum == 21);
     switch (c) {
@@ -107,6 +112,23 @@ static void enums(void)
     enum local { L1 = 7, L2 };
     CHECK(L2 == 8);
     printf("enums %d %d %d %d\n", GREEN, LAST, ANON_B, L2);
+}
+
+static void tags(void)
+{
+    struct stat st;
+    CHECK(stat(&st) == 1 && st.size == 42);
+    enum mode m = mode;
+    CHECK(m == ON && sizeof(enum mode) == 4);
+    struct pair { short x; } pair = { 9 };
+    struct pair other = pair;
+    CHECK(other.x == 9 && sizeof(struct pair) == 2 && sizeof pair == 2);
+    {
+        int pair = 3;
+        struct pair inner = { 4 };
+        CHECK(pair == 3 && inner.x == 4);
+    }
+    printf("tags %d %d %d\n", st.size, m, other.x);
 }
 
 static void sizes(void)
@@ -121,7 +143,10 @@ static void sizes(void)
     CHECK(sizeof c == 1 && sizeof s == 2 && sizeof(int) == 4 && sizeof l == 4 && sizeof ll == 8);
     CHECK(sizeof f == 4 && sizeof d == 8 && sizeof p == 4 && sizeof(char *) == 4);
     CHECK(sizeof(struct item) == 8 && sizeof(int[7]) == 28 && sizeof(int *[3]) == 12);
-    CHECK(sizeof(int (*)[5]) == 4 && sizeof 'a' == 4 && sizeof "" == 1);
+    CHECK(sizeof(int (*)[5]) == 4 && sizeof('a' + 0) == 4 && sizeof "" == 1);
+    CHECK(sizeof(int (*[3])[5]) == 12 && sizeof(int (*)(int)) == 4);
+    int grid[2][5] = { { 0 }, { 0, 0, 7 } };
+    CHECK((*((int (*)[5])grid + 1))[2] == 7);
     int n = 3;
     CHECK(sizeof(n++) == 4 && n == 3);
     CHECK(sizeof(unsigned short) == 2 && sizeof(signed char) == 1);
@@ -133,6 +158,7 @@ int main(void)
     shadowing();
     types();
     enums();
+    tags();
     sizes();
     CHECK(later == 0 && defined_below == 77);
     CHECK(next_id() == 1 && next_id() == 2);

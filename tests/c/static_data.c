@@ -1,6 +1,7 @@
 #define QVNOH
 /* Static data: addresses of objects, members, elements and functions in
- * static initialisers, tables of strings and of function pointers, const
+ * static initialisers, an object named like its struct, casts to pointers
+ * to arrays, tables of strings and of function pointers, const
  * tables, static objects inside functions that keep their values, large
  * zero-filled arrays, and data written at run time. */
 int printf(const char *, ...);
@@ -34,6 +35,15 @@ char big_buffer[65536];
 double weights[3] = { 0.5, 1.5 };
 const char *greeting = "hello" + 1;
 long long counters[4];
+int (*rows)[4] = (int (*)[4])base;
+struct box *box_again = &box;
+typedef int (*unary)(int);
+static unary pick(int i)
+{
+    static const unary choices[] = { twice, thrice };
+    return choices[i & 1];
+}
+unary (*picker)(int) = pick;
 
 static int accumulate(int v)
 {
@@ -56,6 +66,9 @@ int main(void)
     CHECK(words[2][1] == 'a' && primes[5] == 13);
     CHECK(weights[2] == 0.0 && weights[1] == 1.5);
     CHECK(greeting[0] == 'e');
+    CHECK(rows[1][0] == 50 && rows[1][3] == 80 && sizeof *rows == 16);
+    CHECK(box_again->b[3] == 5 && sizeof(struct box) == sizeof box && sizeof box == 40);
+    CHECK(picker(1)(5) == 15 && pick(2)(5) == 10);
     int nonzero = 0;
     for (int i = 0; i < 65536; i++)
         nonzero += big_buffer[i] != 0;
