@@ -344,6 +344,9 @@ static int punctuation(QVPP *edt, STATEMENT_STATE *st)
     }
     if (st->mode == STMT_MODE_PARAMS) {
         if (c == ')' || c == ',') {
+            /* A parameter without a name still declares its record. */
+            if (pending)
+                return compile_declaration_path(edt, st, 0);
             *st->pos = p;
             return STMT_END;
         }
