@@ -71,6 +71,11 @@ static void emit_element_address(AGG *a, int offset)
         emit_code_bytes(a->edt, a->code, a->piece, a->pieceLen);
         if (offset)
             emit_add_constant(a->edt, a->code, offset);
+    } else if (offset && (unsigned int)a->basePos >= QV_ISVAR_LOCAL) {
+        /* From the object's own slot: a frame slot pushed alone is read as
+         * a scalar variable that may live in a register. */
+        emit_var_address(a->edt, a->code, a->basePos);
+        emit_add_constant(a->edt, a->code, offset);
     } else {
         emit_var_address(a->edt, a->code, a->basePos + offset);
     }
