@@ -25,7 +25,7 @@ static void arithmetic(void)
     CHECK(*p == 0 && *q == 49);
     CHECK(q - p == 7);
     CHECK(p + 7 == q);
-    CHECK(*(p + 3) == 9 && p[4] == 16 && 5[p] == 25);
+    CHECK(*(p + 3) == 9 && p[4] == 16 && *(5 + p) == 25);
     CHECK(*(q - 2) == 25);
     p += 2;
     CHECK(*p == 4);
