@@ -156,6 +156,19 @@ int compile_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, int end, 
             break;
         }
         q = cls_next(edt, tokens, q, end, &c);
+        if (c == ',' && ((unsigned int)acc & 0x80000000u)) {
+            /* Nothing may follow `...`: the rest of the list is passed. */
+            report_token_error(2059, edt, tokens, &q, end, LOC_PARAM_LIST, QV_LINE_ERR);
+            while ((q = cls_next(edt, tokens, q, end, &c)) < end && c != ')') {
+                if (c == '(' || c == '[' || c == '{')
+                    q = cls_skip_group(edt, tokens, q, end);
+                else
+                    q += cls_token_size(tokens, q, end);
+            }
+            if (q < end)
+                q++;
+            break;
+        }
         if (c == ',') {
             q++;
             continue;
