@@ -71,9 +71,10 @@ static void emit_element_address(AGG *a, int offset)
         emit_code_bytes(a->edt, a->code, a->piece, a->pieceLen);
         if (offset)
             emit_add_constant(a->edt, a->code, offset);
-    } else if (offset && (unsigned int)a->basePos >= QV_ISVAR_LOCAL) {
-        /* From the object's own slot: a frame slot pushed alone is read as
-         * a scalar variable that may live in a register. */
+    } else if (offset && ((unsigned int)a->basePos & 0xE0000000u) == QV_ISVAR_LOCAL) {
+        /* The object's slot plus the offset: an element address written as
+         * a slot of its own would read to the back end as a scalar local
+         * that may live in a register. */
         emit_var_address(a->edt, a->code, a->basePos);
         emit_add_constant(a->edt, a->code, offset);
     } else {
