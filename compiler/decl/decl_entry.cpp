@@ -877,6 +877,11 @@ static int declarator(QVPP *edt, STATEMENT_STATE *st, int baseKind, int specialN
                 *(QV_VAR_ATTR *)st->out = attr;
             st->typeIdDone = 1;
             *st->pos = q;
+            /* A type-id as in a punctuation end: what follows it decides. */
+            unsigned char n = 0;
+            decl_peek_token(edt, t, q, st->end, &n);
+            st->typeIdFlag = (n == ')' || n == '[' || n == ';' || n == '>' || n == ',') &&
+                             !(st->specHigh & QV_SPEC2_sizeof);
             return STMT_END;
         }
         prepare_skip_table(st, baseKind, 0);
