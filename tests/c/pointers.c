@@ -126,6 +126,11 @@ static void functions(void)
     CHECK(b(9, 4) == 5 && binops[0](2, 3) == 5 && sizeof(binops) == 2 * sizeof(b));
     int (*g)(int) = f == negate ? square : 0;
     CHECK(g(3) == 9 && (f != negate ? square : negate)(2) == -2);
+    void *vp = (void *)square;
+    CHECK(((int (*)(int))vp)(7) == 49 && ((binary_op)(void *)add)(2, 2) == 4);
+    CHECK(sizeof(int (*)(int)) == 4 && sizeof(int (*)[5]) == 4 && sizeof(binary_op) == 4);
+    int (*rows)[4] = (int (*)[4])grid;
+    CHECK(rows == grid);
     printf("fun %d %d\n", ops[0](9), apply(pick(0), 8));
 }
 
