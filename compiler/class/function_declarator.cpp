@@ -451,9 +451,15 @@ static int compile_body(QVPP *edt, DECLARATOR *d, int func, int p, int isRedecla
             open = q;
         }
     }
+    int bodyEnd;
+    if (d->mode == STMT_MODE_PARAMS) {
+        /* A parameter's record lives only while its list is read: it takes
+         * no body to compile later. The list goes on behind the body. */
+        QV_compile_err(2239, edt, func, 0, 0, 0, QV_LINE_ERR);
+        return cls_skip_group(edt, d->tokens, open, d->end);
+    }
     if (QV_get_nsID_pos(edt, func) == 0)
         QV_set_nsID_pos(edt, func, edt->curNS);
-    int bodyEnd;
     if (IS_PARA_STATE(edt, func, QV_VSTATE_created_structor) && d->nameKind == QV_KEYW_CONSTRUCTOR) {
         QV_compile_err(2600, edt, func, LOC_GENERATED, 0, 0, QV_LINE_ERR);
         bodyEnd = cls_skip_group(edt, d->tokens, open, d->end);

@@ -14,6 +14,10 @@
  * `this` passed on the stack (a non-static member other than a constructor
  * or destructor that is __stdcall, __fastcall or variadic). The top bit of
  * the size marks a trailing `...`.
+ *
+ * The parameters' declarators descend recursively into nested function
+ * declarators; a list whose brackets nest deeper than PARAM_NESTING_MAX is
+ * reported (C1026) and passed over as an empty list before any descent.
  */
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
@@ -89,7 +93,10 @@ int compile_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         edt->qv_headCurrentNo = file;
         return 0;
     }
-    if (cls_too_deep(edt, funcRecord)) {
+    int tooDeep = group_nests_deeper(tokens, open, end, PARAM_NESTING_MAX);
+    if (tooDeep)
+        QV_compile_err(1026, edt, 0, 0, 0, 0, QV_LINE_ERR);
+    if (tooDeep || cls_too_deep(edt, funcRecord)) {
         /* Reported: the list is passed over as an empty one, so that the
          * caller does not read it again as something else. */
         *pos = cls_skip_group(edt, tokens, open, end);
@@ -149,6 +156,19 @@ int compile_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, int end, 
             break;
         }
         q = cls_next(edt, tokens, q, end, &c);
+        if (c == ',' && ((unsigned int)acc & 0x80000000u)) {
+            /* Nothing may follow `...`: the rest of the list is passed. */
+            report_token_error(2059, edt, tokens, &q, end, LOC_PARAM_LIST, QV_LINE_ERR);
+            while ((q = cls_next(edt, tokens, q, end, &c)) < end && c != ')') {
+                if (c == '(' || c == '[' || c == '{')
+                    q = cls_skip_group(edt, tokens, q, end);
+                else
+                    q += cls_token_size(tokens, q, end);
+            }
+            if (q < end)
+                q++;
+            break;
+        }
         if (c == ',') {
             q++;
             continue;

@@ -521,24 +521,32 @@ static void parameter_default(QVPP *edt, STATEMENT_STATE *st, int rec, int *pos)
     int p = decl_next_token(edt, st->tokens, *pos, st->end, &c);
     if (c == '=') {
         unsigned char n = 0;
+        p++;
         store_default_arg_text(edt, st->tokens, &p, st->end, rec, &n, ')');
         *pos = p;
         return;
     }
     *pos = p;
-    /* A parameter without default after one with a default. */
-    /* The earlier parameters lie between the list's separator word and
-     * this record: walk back from record end to record end. */
+    /* A parameter without default after one with a default. The record just
+     * made is the table's last; the list's earlier records lie between its
+     * separator word and it, each ending where the next begins. Only the
+     * parameters among them count (a type defined in the list is a record
+     * there too); a record found elsewhere is not this list's parameter. */
+    if (rec + THIS_ITEM_LEN(edt, rec) != edt->qv_stable_cnt)
+        return;
     int count = 0, seen = 0;
-    for (int at = rec, k = 0; k < 256 && at > 8; k++) {
+    for (int at = rec; at > 8;) {
         if (*(int *)(edt->qv_sTable + at - 4) == QV_KEYW_LAY_SEP)
             break;
         int prev = QV_record_before(edt, at);
-        if (prev < 4 || prev >= at || at - prev < VAR_BLANK_HEAD)
+        if (prev < 4 || prev >= at || at - prev < VAR_BLANK_HEAD || EXDATlen(edt, prev) < 0 ||
+            THIS_ITEM_LEN(edt, prev) != at - prev)
             break;
-        count++;
-        if (QV_get_default_pos(edt, prev) > 0)
-            seen = 1;
+        if (IS_PARA_VAR_ARG(edt, prev)) {
+            count++;
+            if (QV_get_default_pos(edt, prev) > 0)
+                seen = 1;
+        }
         at = prev;
     }
     if (seen && QV_get_default_pos(edt, rec) <= 0) {
@@ -842,6 +850,11 @@ static int declarator(QVPP *edt, STATEMENT_STATE *st, int baseKind, int specialN
             decl_peek_token(edt, t, q, st->end, &c);
             st->typeIdFlag = c == ')' || c == '[' || c == ';' || c == '>' || c == ',';
             *st->pos = q;
+            /* A type-id as in a punctuation end: what follows it decides. */
+            unsigned char n = 0;
+            decl_peek_token(edt, t, q, st->end, &n);
+            st->typeIdFlag = (n == ')' || n == '[' || n == ';' || n == '>' || n == ',') &&
+                             !(st->specHigh & QV_SPEC2_sizeof);
             return STMT_END;
         }
         prepare_skip_table(st, baseKind, 0);

@@ -256,6 +256,13 @@ int derived_type_record(QVPP *edt, int rec);
  * class types written inside it; *pos is left after the closing byte (C1075
  * and the end when the group does not close). */
 void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int groupKind);
+/* Deepest bracket nesting a parameter list may hold: each function
+ * declarator in a parameter nests once more through the declarator parser
+ * and the parameter-list compiler, which descend recursively. */
+#define PARAM_NESTING_MAX       64
+/* 1 when the group whose opening byte is at open holds brackets nested more
+ * than limit deep (the walk stops there); nothing is counted or applied. */
+int group_nests_deeper(const unsigned char *tokens, int open, int end, int limit);
 /* Steps over operands and groups to the next `,` or closing byte at nesting
  * level 0; returns that byte (0 at the end) with *pos on it. */
 int skip_to_list_separator(QVPP *edt, unsigned char *tokens, int *pos, int end, int closing);

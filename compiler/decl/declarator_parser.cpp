@@ -417,7 +417,9 @@ static int apply_function_suffix(QVPP *edt, DECLARATOR_RUN *run, QV_VAR_ATTR *a,
 {
     unsigned char *tokens = run->tokens;
     int end = run->end;
-    if (!decays(run->table)) {
+    /* A list nested too deep is reported and passed over by the
+     * parameter-list compiler; its types are not built first. */
+    if (!decays(run->table) && !group_nests_deeper(tokens, *pos, end, PARAM_NESTING_MAX)) {
         int s = *pos + 1;
         scan_group_types(edt, tokens, &s, end, GROUP_PARENS);
     }

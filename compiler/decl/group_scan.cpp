@@ -9,7 +9,10 @@
  * template argument list declares that name (`void f(struct S *p);`), as
  * if the declaration stood before the group. A named cast inside the group
  * shows that it is an expression: the scan stops at once and leaves the
- * position where it was.
+ * position where it was. Each parameter's declarator is read once, from
+ * its first bracket, so that nested function declarators cost one reading
+ * per level. The depth test of a group counts nothing and applies no mark:
+ * it guards the recursive readers against lists nested beyond their limit.
  */
 #include <string.h>
 #include "compiler/front.h"
@@ -141,6 +144,7 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
     int declares = groupKind == GROUP_PARENS || groupKind == GROUP_ANGLES;
     int paramStart = p;
     int tokensInParam = 0;
+    int paramBuilt = 0;         /* the parameter's declarator was read once */
     for (int guard = 0; p < end && guard < SCAN_DEPTH_MAX * 64; guard++) {
         int c = tokens[p];
         if (c < QV_HEAD_BYTE_VARIABLE) {
@@ -237,8 +241,12 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
             p++;
             continue;
         }
-        if (groupKind == GROUP_PARENS && depth == 1 && tokensInParam > 0 && (c == '[' || c == '('))
+        if (groupKind == GROUP_PARENS && depth == 1 && tokensInParam > 0 && !paramBuilt &&
+            (c == '[' || c == '(')) {
+            /* Its first bracket: the whole declarator is read from there. */
             build_parameter_type(edt, tokens, paramStart, p, end);
+            paramBuilt = 1;
+        }
         if (c == open) {
             depth++;
         } else if (c == close) {
@@ -249,6 +257,7 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
         } else if (groupKind == GROUP_PARENS && depth == 1 && c == ',') {
             paramStart = p + 1;
             tokensInParam = 0;
+            paramBuilt = 0;
             p++;
             continue;
         }
@@ -257,6 +266,27 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
     }
     QV_compile_err(1075, edt, startLine, 0, 0, 0, startLine);
     *pos = end;
+}
+
+int group_nests_deeper(const unsigned char *tokens, int open, int end, int limit)
+{
+    int depth = 0;
+    for (int p = open; p < end;) {
+        int c = tokens[p];
+        if (c < QV_HEAD_BYTE_END) {
+            int n = precode_token_size(tokens + p);
+            p += n > 0 ? n : 1;
+            continue;
+        }
+        if (c == '(' || c == '[' || c == '{') {
+            if (++depth > limit)
+                return 1;
+        } else if ((c == ')' || c == ']' || c == '}') && --depth <= 0) {
+            return 0;
+        }
+        p++;
+    }
+    return 0;
 }
 
 /* ------------------------------------------------------------------------

@@ -263,11 +263,19 @@ static void finish_call(QVPP *edt, STATEMENT_STATE *st, int *size)
         return;
     }
     int pending = pending_bitfield_bytes(st);
+    /* In parameter mode the top bit of the size is the mark of `...`; the
+     * argument bytes are the bits below it. */
+    unsigned int mark = 0;
+    long long running = st->running;
+    if (st->mode == STMT_MODE_PARAMS) {
+        mark = (unsigned int)st->running & 0x80000000u;
+        running = (unsigned int)st->running & 0x7FFFFFFFu;
+    }
     long long result;
     if (st->mode == STMT_MODE_UNION) {
         result = st->unionMax > pending ? st->unionMax : pending;
     } else {
-        result = (long long)st->running + pending;
+        result = running + pending;
         if (st->blockMax > result)
             result = st->blockMax;
     }
@@ -276,7 +284,7 @@ static void finish_call(QVPP *edt, STATEMENT_STATE *st, int *size)
     if (st->mode == STMT_MODE_FILE && size && *size > result)
         result = *size;
     if (size)
-        *size = (int)result;
+        *size = (int)((unsigned int)result | mark);
     if (is_member_mode(st->mode) && st->out && edt->DeepPos != 0) {
         int align = st->classAlign > 0 ? st->classAlign : 1;
         *(int *)st->out = align + (st->zeroSizeMet ? 0x10000000 : 0);
@@ -344,6 +352,9 @@ static int punctuation(QVPP *edt, STATEMENT_STATE *st)
     }
     if (st->mode == STMT_MODE_PARAMS) {
         if (c == ')' || c == ',') {
+            /* A parameter without a name still declares its record. */
+            if (pending)
+                return compile_declaration_path(edt, st, 0);
             *st->pos = p;
             return STMT_END;
         }

@@ -451,8 +451,9 @@ int conditional_result_type(QVPP *edt, QV_BUFFER *code, int leftEnd, QV_VAR_ATTR
         emit_scalar_conversion(edt, code, leftEnd, adjust, L, R, leftKind, rightKind, kind);
     if (lv_is_pointer(R) && lv_is_null_constant(L))
         *L = *R;
-    if (lv_is_function(L) && lv_is_function(R) && function_type(edt, L) != function_type(edt, R)) {
-        reason = 1904;
+    if (lv_is_function(L) && lv_is_function(R)) {
+        /* two functions of one type meet as that type */
+        reason = function_type(edt, L) != function_type(edt, R) ? 1904 : 0;
     } else if (lv_is_function_pointer(L)) {
         check_function_pointer_conversion(edt, L, R, &reason, 0);
     } else if (lv_is_function_pointer(R)) {

@@ -147,10 +147,42 @@ int match_pointer_declarator_group(QVPP *edt, unsigned char *tokens, int pos, in
 /* ------------------------------------------------------------------------
  * The conversion of a cast
  */
+
+/* A type-id names a function or array type through a typedef record
+ * (varType typedef): either the type's own record (a function type, or an
+ * array type with its dimensions) or a typedef name's record, which leads
+ * to it and holds pointer levels of its own. The value the cast gives has
+ * the type itself: a pointer is an address, not a function. */
+static void cast_value_type(QVPP *edt, QV_VAR_ATTR *t)
+{
+    if (t->varType != QV_VAR_typedef || (t->varBaseType != QV_VAR_func && t->varBaseType != QV_VAR_array))
+        return;
+    int rec = t->varArypos;
+    if (cv_record_ok(edt, rec)) {
+        const VAR_HEAD *h = QV_var_head(edt, rec);
+        int inner = h->funcRet;
+        if (h->type == QV_VAR_typedef && !(h->state & QV_VSTATE_function) && cv_record_ok(edt, inner) &&
+            QV_var_head(edt, inner)->type == QV_VAR_typedef &&
+            ((h->baseType == QV_VAR_func && (QV_var_head(edt, inner)->state & QV_VSTATE_function)) ||
+             (h->baseType == QV_VAR_array && QV_ARRAY_dim(edt, rec) == 0 && QV_ARRAY_dim(edt, inner) > 0))) {
+            int stars = t->varStars + h->stars;
+            t->varStars = (unsigned char)(stars > 255 ? 255 : stars);
+            t->varArypos = inner;
+        }
+    }
+    if (t->varStars > 0) {
+        t->varType = QV_VAR_address;
+        t->varState &= ~QV_VSTATE_function;
+    }
+}
+
 int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                             int *frame, QV_VAR_ATTR *attr, QV_VAR_ATTR *target,
                             unsigned char *next)
 {
+    QV_VAR_ATTR valueType = *target;
+    cast_value_type(edt, &valueType);
+    target = &valueType;
     unsigned char savedNoEffect = edt->has_no_effect, savedForceOp = edt->force_opFlag;
     edt->has_no_effect = 0;
     edt->force_opFlag = 1;

@@ -120,9 +120,10 @@ static void check_class_operands(QVPP *edt, BRANCH *a, BRANCH *b)
         report_unsupported(edt, "converting constructor", LOC_CONVERSION);
 }
 
-/* A function designator as a value: a pointer to its function type (a
- * member function keeps its own form). */
-static void decay_function(QVPP *edt, QV_VAR_ATTR *a)
+/* The value of a function is its address: a common type that is a
+ * function becomes the pointer to its function type (a member function
+ * keeps its own form). */
+static void decay_function_type(QVPP *edt, QV_VAR_ATTR *a)
 {
     if (!(a->varState & QV_VSTATE_function) || a->varfStars == 2)
         return;
@@ -134,8 +135,8 @@ static void decay_function(QVPP *edt, QV_VAR_ATTR *a)
     a->varType = QV_VAR_address;
     a->varBaseType = QV_VAR_func;
     a->varStars = 1;
-    a->varBaseSize = 4;
-    a->varFuncpos = type;
+    a->varArypos = type;
+    a->varBaseSize = QV_get_SIZE_pos(edt, type);
 }
 
 static void free_branch(BRANCH *b)
@@ -277,12 +278,12 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
         QV_VAR_ATTR right = b.attr;
         conditional_result_type(edt, code, -1, &common, &right, a.kind, b.kind, NULL);
         // A constant 0 against a pointer is a null pointer of its type.
-        if (is_int_zero_constant(&a) && b.attr.varStars > 0)
+        if (is_int_zero_constant(&a) && (b.attr.varStars > 0 || (b.attr.varState & QV_VSTATE_function)))
             common = b.attr;
-        else if (is_int_zero_constant(&b) && a.attr.varStars > 0)
+        else if (is_int_zero_constant(&b) && (a.attr.varStars > 0 || (a.attr.varState & QV_VSTATE_function)))
             common = a.attr;
     }
-    decay_function(edt, &common);
+    decay_function_type(edt, &common);
     common.varParapos = 0;
     edt->incdec_code_tail = -1;
 

@@ -595,6 +595,14 @@ static int parameter_reason(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S, int param
                 return 3819;
             return 0;
         }
+        if (cv_array_based(S) && cv_record_ok(edt, S->varArypos)) {
+            /* An array of function pointers passes its first element's
+             * address, as in an initialisation. */
+            VAR_HEAD *h = QV_var_head(edt, S->varArypos);
+            if (h->baseType == QV_VAR_func && h->funcRet == T->varFuncpos &&
+                T->varStars == h->stars + array_dims(edt, S->varArypos))
+                return 0;
+        }
         return 3815;
     }
     /* 3. array-based parameters */

@@ -28,16 +28,31 @@ int sum(const int *a, int n) { int s = 0; int i; for (i = 0; i < n; i++) s += a[
 struct pair { int a; double b; };
 struct pair swap(struct pair p) { struct pair r; r.a = (int)p.b; r.b = p.a; return r; }
 
-/* Reads the variadic tail by walking the argument block: int, double (a
- * promoted float), int (a promoted char), int (a promoted short), long long. */
+/* Reads the variadic tail in order: int, double (a promoted float), int (a
+ * promoted char), int (a promoted short), long long. Without a header the
+ * tail is walked as the argument block it is; gcc takes its built-ins, as
+ * its optimiser may move a parameter whose address is taken. */
+#ifdef __GNUC__
+typedef __builtin_va_list va_list;
+#define va_start(ap, last) __builtin_va_start(ap, last)
+#define va_arg(ap, type) __builtin_va_arg(ap, type)
+#define va_end(ap) __builtin_va_end(ap)
+#else
+typedef char *va_list;
+#define va_start(ap, last) (ap = (char *)(&(last) + 1))
+#define va_arg(ap, type) (*(type *)((ap += (sizeof(type) + 3) & ~3) - ((sizeof(type) + 3) & ~3)))
+#define va_end(ap) (ap = 0)
+#endif
 int tail_layout(int n, ...)
 {
-    char *p = (char *)(&n + 1);
-    int a = *(int *)p;
-    double d = *(double *)(p + 4);
-    int c = *(int *)(p + 12);
-    int s = *(int *)(p + 16);
-    long long l = *(long long *)(p + 20);
+    va_list ap;
+    va_start(ap, n);
+    int a = va_arg(ap, int);
+    double d = va_arg(ap, double);
+    int c = va_arg(ap, int);
+    int s = va_arg(ap, int);
+    long long l = va_arg(ap, long long);
+    va_end(ap);
     return n == 5 && a == 42 && d == 2.5 && c == 'x' && s == -7 && l == 12345678901LL;
 }
 

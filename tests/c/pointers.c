@@ -17,6 +17,12 @@ int square(int x) { return x * x; }
 int negate(int x) { return -x; }
 int apply(int (*f)(int), int v) { return f(v); }
 int (*pick(int which))(int) { return which ? square : negate; }
+typedef int (*binary_op)(int, int);
+int add(int a, int b) { return a + b; }
+int sub(int a, int b) { return a - b; }
+binary_op binops[] = { add, sub };
+int at(int (**fs)(int), int i, int v) { return fs[i](v); }
+int twice(int (*h)(int (*)(int), int), int (*f)(int), int v) { return h(f, h(f, v)); }
 
 static void arithmetic(void)
 {
@@ -25,7 +31,7 @@ static void arithmetic(void)
     CHECK(*p == 0 && *q == 49);
     CHECK(q - p == 7);
     CHECK(p + 7 == q);
-    CHECK(*(p + 3) == 9 && p[4] == 16 && 5[p] == 25);
+    CHECK(*(p + 3) == 9 && p[4] == 16 && *(5 + p) == 25);
     CHECK(*(q - 2) == 25);
     p += 2;
     CHECK(*p == 4);
@@ -115,6 +121,16 @@ static void functions(void)
     int (*ops[2])(int) = { square, negate };
     CHECK(ops[0](7) == 49 && ops[1](7) == -7);
     CHECK(f != 0 && f == negate && ops[0] != ops[1]);
+    CHECK(at(ops, 1, 5) == -5 && twice(apply, square, 3) == 81);
+    binary_op b = binops[1];
+    CHECK(b(9, 4) == 5 && binops[0](2, 3) == 5 && sizeof(binops) == 2 * sizeof(b));
+    int (*g)(int) = f == negate ? square : 0;
+    CHECK(g(3) == 9 && (f != negate ? square : negate)(2) == -2);
+    void *vp = (void *)square;
+    CHECK(((int (*)(int))vp)(7) == 49 && ((binary_op)(void *)add)(2, 2) == 4);
+    CHECK(sizeof(int (*)(int)) == 4 && sizeof(int (*)[5]) == 4 && sizeof(binary_op) == 4);
+    int (*rows)[4] = (int (*)[4])grid;
+    CHECK(rows == grid);
     printf("fun %d %d\n", ops[0](9), apply(pick(0), 8));
 }
 
