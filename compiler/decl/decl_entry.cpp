@@ -1133,6 +1133,8 @@ int compile_declaration_path(QVPP *edt, STATEMENT_STATE *st, int keyword)
     case QV_KEYWORD_declspec:
     case QV_KEYWORD_operator:
         return decl_compile_head_keyword(edt, st, keyword);
+    case QV_KEYWORD_decltype:
+        return decl_compile_decltype_specifier(edt, st);
     default:
         return decl_compile_default_entry(edt, st, 0);
     }

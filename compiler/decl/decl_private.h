@@ -98,6 +98,9 @@ int decl_compile_class_head(QVPP *edt, STATEMENT_STATE *st, int keyword, int typ
  * specialName (with DSPEC_HI_SPECIAL_ID in the specifier word) names the
  * declarator of an operator read by the caller, else 0. */
 int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName);
+/* `decltype(expression)` at st->tokenPos taken as the type specifier
+ * (decl_decltype.cpp); with a type given already, the default entry. */
+int decl_compile_decltype_specifier(QVPP *edt, STATEMENT_STATE *st);
 /* Declares nameId as a typedef of the type in attr (using T = type). */
 int decl_declare_typedef_from_attr(QVPP *edt, STATEMENT_STATE *st, int nameId, QV_VAR_ATTR *attr);
 /* The name qualified with the current namespace path (nameId itself at
