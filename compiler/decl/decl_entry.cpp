@@ -551,6 +551,7 @@ static void parameter_default(QVPP *edt, STATEMENT_STATE *st, int rec, int *pos)
     int p = decl_next_token(edt, st->tokens, *pos, st->end, &c);
     if (c == '=') {
         unsigned char n = 0;
+        p++;
         store_default_arg_text(edt, st->tokens, &p, st->end, rec, &n, ')');
         *pos = p;
         return;
