@@ -653,6 +653,16 @@ static int finish_declarator(QVPP *edt, STATEMENT_STATE *st, int result)
 /* One declarator starting at namePos (the name token, or the token where an
  * abstract declarator stands); nameId its name (QV_KEYW_noName: none),
  * afterName the position behind the name. */
+/* A record declared in a member list belongs to the class being defined
+ * and takes the access of its section. */
+static void stamp_member_record(QVPP *edt, STATEMENT_STATE *st, int rec)
+{
+    VAR_HEAD *h = QV_var_head(edt, rec);
+    if (h->structParent == 0 && !(h->state & QV_VSTATE_elementptr) && record_ok(edt, edt->DeepPos))
+        h->structParent = edt->DeepPos;
+    h->state |= (unsigned int)st->access;
+}
+
 static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameId, int afterName,
                          int specialMark, int specialName, QV_VAR_ATTR *derived, int knownRecord,
                          int tableReady)
@@ -736,10 +746,13 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
     int frameDummy = 0;
     int *codeSize = is_member_mode(st->mode) ? &frameDummy : &st->running;
     int line = edt->lineNo;
+    int tableBefore = edt->qv_stable_cnt;
     int rec = declare_declarator(edt, t, &p, st->end, varpos, &name, &next, &spec, st->context, codeSize, 0,
                                  &st->skip);
     if (rec <= 0 || !record_ok(edt, rec))
         return end_without_record(edt, st, p);
+    if (is_member_mode(st->mode) && rec >= tableBefore)
+        stamp_member_record(edt, st, rec);
     if (st->specLow & QV_SPEC_typedef)
         make_typedef_record(edt, rec);
     decl_peek_token(edt, t, p, st->end, &next);
@@ -1011,6 +1024,20 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
                 return expression_statement(edt, st);
             int bk = statement_base_kind(edt, st);
             return declare_named(edt, st, bk, QV_PARA_NAME(edt, target), q, specialMark, 0, NULL, target, 0);
+        }
+        if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st)) {
+            /* C::name: a type nested in a class is the declaration's type;
+             * any other member starts an expression. */
+            int q = tp;
+            unsigned char uu = 0;
+            int line = edt->lineNo;
+            int target = resolve_qualified_name(edt, t, &q, st->end, &uu, QNAME_PLAIN, 0);
+            if (target > 0 && record_ok(edt, target) && is_type_record(edt, target)) {
+                apply_named_type_specifier(edt, st, target);
+                *st->pos = q;
+                return STMT_NEXT;
+            }
+            edt->lineNo = line;
         }
         if (!constructorName && is_type_record(edt, rec) && !type_pending(st) && !doubleColon) {
             apply_named_type_specifier(edt, st, rec);
