@@ -71,6 +71,12 @@ static void emit_element_address(AGG *a, int offset)
         emit_code_bytes(a->edt, a->code, a->piece, a->pieceLen);
         if (offset)
             emit_add_constant(a->edt, a->code, offset);
+    } else if (offset && ((unsigned int)a->basePos & 0xE0000000u) == QV_ISVAR_LOCAL) {
+        /* The object's slot plus the offset: an element address written as
+         * a slot of its own would read to the back end as a scalar local
+         * that may live in a register. */
+        emit_var_address(a->edt, a->code, a->basePos);
+        emit_add_constant(a->edt, a->code, offset);
     } else {
         emit_var_address(a->edt, a->code, a->basePos + offset);
     }
