@@ -1016,6 +1016,20 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
                 return STMT_DONE;
             }
             if (is_type_record(edt, target) && !type_pending(st)) {
+                unsigned char after = 0;
+                int r = decl_peek_token(edt, t, q, st->end, &after);
+                if (after == ':' && decl_token_is(t, r, st->end, ':', ':')) {
+                    /* N::C::name: the whole name is read again. */
+                    int w = tp;
+                    int line = edt->lineNo;
+                    int inner = resolve_qualified_name(edt, t, &w, st->end, &after, QNAME_PLAIN, 0);
+                    if (inner > 0 && record_ok(edt, inner) && is_type_record(edt, inner)) {
+                        target = inner;
+                        q = w;
+                    } else {
+                        edt->lineNo = line;
+                    }
+                }
                 apply_named_type_specifier(edt, st, target);
                 *st->pos = q;
                 return STMT_NEXT;
