@@ -32,7 +32,8 @@ enum {
     LOC_DEFAULT_ARG = 5106,
     LOC_FUNCTION_CALL = 5107,
     LOC_TYPEDEF_REDEFINED = 508,
-    LOC_NOT_CLASS = 5108
+    LOC_NOT_CLASS = 5108,
+    LOC_SPECIAL_MEMBER = 5109
 };
 
 static int is_member_mode(int mode)
@@ -959,6 +960,27 @@ int decl_declare_typedef_from_attr(QVPP *edt, STATEMENT_STATE *st, int nameId, Q
     return rec;
 }
 
+/* C::C(...) or C::~C(...) at p (after the `::`): the definition of a
+ * constructor or destructor, which is refused and passed over with its
+ * body. 0 when the name is something else. */
+static int out_of_class_special_member(QVPP *edt, STATEMENT_STATE *st, int p, int classId)
+{
+    unsigned char *t = st->tokens;
+    unsigned char c = 0;
+    int q = decl_peek_token(edt, t, p, st->end, &c);
+    int destructor = c == '~';
+    if (destructor)
+        q = decl_peek_token(edt, t, q + 1, st->end, &c);
+    if (c != QV_HEAD_BYTE_VARIABLE || decl_token_name_id(edt, t, q, st->end) != classId)
+        return 0;
+    decl_peek_token(edt, t, q + 5, st->end, &c);
+    if (c != '(')
+        return 0;
+    report_unsupported(edt, destructor ? "destructor" : "constructor", LOC_SPECIAL_MEMBER);
+    *st->pos = decl_skip_function_rest(edt, t, q + 5, st->end);
+    return 1;
+}
+
 /* ------------------------------------------------------------------------
  * The default entry
  */
@@ -1039,6 +1061,9 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             int bk = statement_base_kind(edt, st);
             return declare_named(edt, st, bk, QV_PARA_NAME(edt, target), q, specialMark, 0, NULL, target, 0);
         }
+        if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st) &&
+            out_of_class_special_member(edt, st, nextPos + 2, id))
+            return STMT_DONE;
         if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st)) {
             /* C::name: a type nested in a class is the declaration's type;
              * any other member starts an expression. */

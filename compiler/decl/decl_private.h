@@ -39,6 +39,10 @@ int decl_skip_balanced_group(QVPP *edt, unsigned char *tokens, int pos, int end)
 /* Error recovery: skips to the `;` that ends the statement at nesting level
  * 0 (consumed) or stops before a `}` that closes an enclosing group. */
 int decl_skip_to_statement_end(QVPP *edt, unsigned char *tokens, int pos, int end);
+/* Error recovery: skips the rest of a function declaration from pos (its
+ * parameters, qualifiers, initializers): up to and including its body, or
+ * its `;`. */
+int decl_skip_function_rest(QVPP *edt, unsigned char *tokens, int pos, int end);
 /* Items at depth 1 of the braced list whose `{` is at pos (an upper bound
  * of the elements a top-level array dimension can take). */
 int decl_count_list_items(QVPP *edt, unsigned char *tokens, int pos, int end);
