@@ -42,7 +42,9 @@ enum {
     LOC_VIRTUAL = 12360,
     LOC_FRIEND = 12361,
     LOC_OUT_OF_CLASS = 12362,
-    LOC_TEMPLATE = 12363
+    LOC_TEMPLATE = 12363,
+    LOC_SPECIAL_MEMBER = 12364,
+    LOC_OPERATOR_FUNCTION = 12365
 };
 
 typedef struct DECLARATOR {
@@ -695,6 +697,11 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
 
         if (isNew)
             check_operator_function(edt, &d, declared);
+        {
+            int op = get_operator_number(edt, nameId);
+            if (op >= 1 && op <= QV_OPERATOR_COUNT)
+                cls_unsupported(edt, "operator function", LOC_OPERATOR_FUNCTION);
+        }
 
         if (!context || !context->not_parameters) {
             int isVirtual = (specLow & DSPEC_VIRTUAL) || (d.trailing & TRAIL_OVERRIDE);
@@ -709,6 +716,8 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
             }
         }
         if (d.nameKind == QV_KEYW_CONSTRUCTOR || d.nameKind == QV_KEYW_DESTRUCTOR) {
+            cls_unsupported(edt, d.nameKind == QV_KEYW_CONSTRUCTOR ? "constructor" : "destructor",
+                            LOC_SPECIAL_MEMBER);
             if (context)
                 context->member_needs |= d.nameKind == QV_KEYW_CONSTRUCTOR ? CLASS_HAS_CONSTRUCTOR
                                                                            : CLASS_HAS_DESTRUCTOR;

@@ -934,9 +934,12 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
                 emit_op_int(edt, code, QV_CODE_structstore, size);
             }
         } else if (ret.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) {
+            /* A local itself, not an object reached through it (`*this`,
+             * `*p`): its pointer level is the record's own. */
             if (kind != QV_EXPIS_addr ||
                 (value.varParapos > 0 && IS_PARA_VAR_LOCAL(edt, value.varParapos) &&
-                 !(value.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar))))
+                 !(value.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) &&
+                 QV_var_head(edt, value.varParapos)->stars == value.varStars))
                 QV_compile_err(4172, edt, 0, 0, 0, 0, QV_LINE_ERR);
         } else {
             if (kind == QV_EXPIS_addr)

@@ -32,7 +32,8 @@ enum {
     LOC_DEFAULT_ARG = 5106,
     LOC_FUNCTION_CALL = 5107,
     LOC_TYPEDEF_REDEFINED = 508,
-    LOC_NOT_CLASS = 5108
+    LOC_NOT_CLASS = 5108,
+    LOC_SPECIAL_MEMBER = 5109
 };
 
 static int is_member_mode(int mode)
@@ -630,6 +631,16 @@ static int finish_declarator(QVPP *edt, STATEMENT_STATE *st, int result)
 /* One declarator starting at namePos (the name token, or the token where an
  * abstract declarator stands); nameId its name (QV_KEYW_noName: none),
  * afterName the position behind the name. */
+/* A record declared in a member list belongs to the class being defined
+ * and takes the access of its section. */
+static void stamp_member_record(QVPP *edt, STATEMENT_STATE *st, int rec)
+{
+    VAR_HEAD *h = QV_var_head(edt, rec);
+    if (h->structParent == 0 && !(h->state & QV_VSTATE_elementptr) && record_ok(edt, edt->DeepPos))
+        h->structParent = edt->DeepPos;
+    h->state |= (unsigned int)st->access;
+}
+
 static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameId, int afterName,
                          int specialMark, int specialName, QV_VAR_ATTR *derived, int knownRecord,
                          int tableReady)
@@ -713,10 +724,13 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
     int frameDummy = 0;
     int *codeSize = is_member_mode(st->mode) ? &frameDummy : &st->running;
     int line = edt->lineNo;
+    int tableBefore = edt->qv_stable_cnt;
     int rec = declare_declarator(edt, t, &p, st->end, varpos, &name, &next, &spec, st->context, codeSize, 0,
                                  &st->skip);
     if (rec <= 0 || !record_ok(edt, rec))
         return end_without_record(edt, st, p);
+    if (is_member_mode(st->mode) && rec >= tableBefore)
+        stamp_member_record(edt, st, rec);
     if (st->specLow & QV_SPEC_typedef)
         make_typedef_record(edt, rec);
     decl_peek_token(edt, t, p, st->end, &next);
@@ -931,6 +945,27 @@ int decl_declare_typedef_from_attr(QVPP *edt, STATEMENT_STATE *st, int nameId, Q
     return rec;
 }
 
+/* C::C(...) or C::~C(...) at p (after the `::`): the definition of a
+ * constructor or destructor, which is refused and passed over with its
+ * body. 0 when the name is something else. */
+static int out_of_class_special_member(QVPP *edt, STATEMENT_STATE *st, int p, int classId)
+{
+    unsigned char *t = st->tokens;
+    unsigned char c = 0;
+    int q = decl_peek_token(edt, t, p, st->end, &c);
+    int destructor = c == '~';
+    if (destructor)
+        q = decl_peek_token(edt, t, q + 1, st->end, &c);
+    if (c != QV_HEAD_BYTE_VARIABLE || decl_token_name_id(edt, t, q, st->end) != classId)
+        return 0;
+    decl_peek_token(edt, t, q + 5, st->end, &c);
+    if (c != '(')
+        return 0;
+    report_unsupported(edt, destructor ? "destructor" : "constructor", LOC_SPECIAL_MEMBER);
+    *st->pos = decl_skip_function_rest(edt, t, q + 5, st->end);
+    return 1;
+}
+
 /* ------------------------------------------------------------------------
  * The default entry
  */
@@ -988,6 +1023,20 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
                 return STMT_DONE;
             }
             if (is_type_record(edt, target) && !type_pending(st)) {
+                unsigned char after = 0;
+                int r = decl_peek_token(edt, t, q, st->end, &after);
+                if (after == ':' && decl_token_is(t, r, st->end, ':', ':')) {
+                    /* N::C::name: the whole name is read again. */
+                    int w = tp;
+                    int line = edt->lineNo;
+                    int inner = resolve_qualified_name(edt, t, &w, st->end, &after, QNAME_PLAIN, 0);
+                    if (inner > 0 && record_ok(edt, inner) && is_type_record(edt, inner)) {
+                        target = inner;
+                        q = w;
+                    } else {
+                        edt->lineNo = line;
+                    }
+                }
                 apply_named_type_specifier(edt, st, target);
                 *st->pos = q;
                 return STMT_NEXT;
@@ -996,6 +1045,23 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
                 return expression_statement(edt, st);
             int bk = statement_base_kind(edt, st);
             return declare_named(edt, st, bk, QV_PARA_NAME(edt, target), q, specialMark, 0, NULL, target, 0);
+        }
+        if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st) &&
+            out_of_class_special_member(edt, st, nextPos + 2, id))
+            return STMT_DONE;
+        if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st)) {
+            /* C::name: a type nested in a class is the declaration's type;
+             * any other member starts an expression. */
+            int q = tp;
+            unsigned char uu = 0;
+            int line = edt->lineNo;
+            int target = resolve_qualified_name(edt, t, &q, st->end, &uu, QNAME_PLAIN, 0);
+            if (target > 0 && record_ok(edt, target) && is_type_record(edt, target)) {
+                apply_named_type_specifier(edt, st, target);
+                *st->pos = q;
+                return STMT_NEXT;
+            }
+            edt->lineNo = line;
         }
         if (!constructorName && is_type_record(edt, rec) && !type_pending(st) && !doubleColon) {
             apply_named_type_specifier(edt, st, rec);
@@ -1119,6 +1185,8 @@ int compile_declaration_path(QVPP *edt, STATEMENT_STATE *st, int keyword)
     case QV_KEYWORD_declspec:
     case QV_KEYWORD_operator:
         return decl_compile_head_keyword(edt, st, keyword);
+    case QV_KEYWORD_decltype:
+        return decl_compile_decltype_specifier(edt, st);
     default:
         return decl_compile_default_entry(edt, st, 0);
     }

@@ -21,7 +21,8 @@ enum {
     LOC_CLASS_SPECIFIERS = 5061,
     LOC_TEMPLATE_POSITION = 5062,
     LOC_C4091 = 1,
-    LOC_DECLSPEC = 5063
+    LOC_DECLSPEC = 5063,
+    LOC_CONVERSION_FUNCTION = 5064
 };
 
 #define CLASS_HEAD_CONFLICT_LOW     0xD7A3BFFEu
@@ -333,6 +334,17 @@ static int operator_statement(QVPP *edt, STATEMENT_STATE *st)
                                    OPNAME_DECLARATION);
     edt->nowr_warn = saved;
     int number = name ? get_operator_number(edt, name) : 0;
+    unsigned char after = 0;
+    int at = decl_peek_token(edt, st->tokens, p, st->end, &after);
+    int word = after == QV_HEAD_BYTE_VARIABLE || after == QV_HEAD_BYTE_parapos
+                   ? decl_token_name_id(edt, st->tokens, at, st->end) : QV_KEYW_noName;
+    if (!name && word != QV_KEYW_noName && word != QV_KEYWORD_new && word != QV_KEYWORD_delete) {
+        /* operator T(): a conversion function. */
+        edt->lineNo = line;
+        report_unsupported(edt, "conversion function", LOC_CONVERSION_FUNCTION);
+        *st->pos = decl_skip_function_rest(edt, st->tokens, p, st->end);
+        return STMT_DONE;
+    }
     if (!name || (number >= QV_OPERATOR_new && number <= QV_OPERATOR_array_delete)) {
         /* operator new and delete (or no name): an ordinary declaration. */
         edt->lineNo = line;

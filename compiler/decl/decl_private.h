@@ -39,6 +39,10 @@ int decl_skip_balanced_group(QVPP *edt, unsigned char *tokens, int pos, int end)
 /* Error recovery: skips to the `;` that ends the statement at nesting level
  * 0 (consumed) or stops before a `}` that closes an enclosing group. */
 int decl_skip_to_statement_end(QVPP *edt, unsigned char *tokens, int pos, int end);
+/* Error recovery: skips the rest of a function declaration from pos (its
+ * parameters, qualifiers, initializers): up to and including its body, or
+ * its `;`. */
+int decl_skip_function_rest(QVPP *edt, unsigned char *tokens, int pos, int end);
 /* Items at depth 1 of the braced list whose `{` is at pos (an upper bound
  * of the elements a top-level array dimension can take). */
 int decl_count_list_items(QVPP *edt, unsigned char *tokens, int pos, int end);
@@ -98,6 +102,9 @@ int decl_compile_class_head(QVPP *edt, STATEMENT_STATE *st, int keyword, int typ
  * specialName (with DSPEC_HI_SPECIAL_ID in the specifier word) names the
  * declarator of an operator read by the caller, else 0. */
 int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName);
+/* `decltype(expression)` at st->tokenPos taken as the type specifier
+ * (decl_decltype.cpp); with a type given already, the default entry. */
+int decl_compile_decltype_specifier(QVPP *edt, STATEMENT_STATE *st);
 /* Declares nameId as a typedef of the type in attr (using T = type). */
 int decl_declare_typedef_from_attr(QVPP *edt, STATEMENT_STATE *st, int nameId, QV_VAR_ATTR *attr);
 /* The name qualified with the current namespace path (nameId itself at

@@ -176,3 +176,20 @@ int decl_string_token_bytes(QVPP *edt, const unsigned char *tokens, int pos, int
         return -1;
     return kind == QV_HEAD_BYTE_WSTRING ? len + 2 : len + 1;
 }
+
+int decl_skip_function_rest(QVPP *edt, unsigned char *tokens, int pos, int end)
+{
+    unsigned char c = 0;
+    int q;
+    for (q = decl_next_token(edt, tokens, pos, end, &c); q < end; q = decl_next_token(edt, tokens, q, end, &c)) {
+        if (c == '{')
+            return decl_skip_balanced_group(edt, tokens, q, end);
+        if (c == ';')
+            return q + 1;
+        if (c == '(' || c == '[')
+            q = decl_skip_balanced_group(edt, tokens, q, end);
+        else
+            q += decl_token_length(tokens, q, end);
+    }
+    return q;
+}

@@ -771,6 +771,8 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
             }
         } else if (c == '=') {
             unsigned char n = 0;
+            if (!atValue)
+                p++;
             store_default_arg_text(edt, tokens, &p, end, rec, &n, ';');
             unsigned int st = GET_PARA_STATE(edt, rec);
             int isConst = QV_VAR_FIELD(edt, rec, VAR_CONSTSTARpos, unsigned char) & 1;

@@ -189,8 +189,9 @@ void record_const_level(QVPP *edt, STATEMENT_STATE *st)
 /* ------------------------------------------------------------------------
  * Typedef, class and enum names as type specifiers
  */
-/* The pointer levels and const byte of a scalar or pointer typedef taken as
- * the type belong to every declarator of the declaration. */
+/* The pointer levels, const byte and reference of a scalar or pointer
+ * typedef taken as the type belong to every declarator of the
+ * declaration. */
 static void apply_typedef_levels(QVPP *edt, STATEMENT_STATE *st, int record)
 {
     if (record <= 0 || record >= edt->qv_stable_cnt)
@@ -219,6 +220,11 @@ static void apply_typedef_levels(QVPP *edt, STATEMENT_STATE *st, int record)
         st->constCount = n > 0 ? n : st->constCount;
     }
     st->starCount += h->stars;
+    /* A reference typedef: its last level is the reference. */
+    if (h->state & QV_VSTATE_2refvar)
+        st->specLow |= QV_SPEC_rref;
+    else if (h->state & QV_VSTATE_refvar)
+        st->specLow |= QV_SPEC_ref;
 }
 
 void apply_named_type_specifier(QVPP *edt, STATEMENT_STATE *st, int record)

@@ -606,7 +606,7 @@ static int keyword_dispatch(QVPP *edt, STATEMENT_STATE *st, int kw)
         return STMT_NEXT;
     case QV_KEYWORD_class: case QV_KEYWORD_enum: case QV_KEYWORD_struct: case QV_KEYWORD_union:
     case QV_KEYWORD_namespace: case QV_KEYWORD_using: case QV_KEYWORD_template:
-    case QV_KEYWORD_declspec: case QV_KEYWORD_operator:
+    case QV_KEYWORD_declspec: case QV_KEYWORD_operator: case QV_KEYWORD_decltype:
         return compile_declaration_path(edt, st, kw);
     case QV_KEYWORD_else:
         QV_compile_err(2181, edt, QV_KEYWORD_else, LOC_STMT_SYNTAX, 0, 0, QV_LINE_ERR);

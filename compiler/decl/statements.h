@@ -270,7 +270,7 @@ void skip_recorded_region(QVPP *edt, unsigned char *tokens, int *pos, int end, S
 
 /* Provided by the declaration path: handles the keywords namespace, using,
  * extern with a linkage string, template, class, struct, union, enum,
- * declspec, operator and, with keyword 0, the default entry (declarations,
+ * declspec, operator, decltype and, with keyword 0, the default entry (declarations,
  * declarators, initialisers, member layout, expression statements). Entered
  * with st->tokenPos at the keyword or the current token and *st->pos behind
  * it; returns a STMT_* action. */

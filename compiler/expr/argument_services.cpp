@@ -207,12 +207,18 @@ int convert_argument(QVPP *edt, int *frame, QV_BUFFER *code, int paramRecord, QV
         arg->varStructpos != param.varStructpos)
         emit_base_pointer_adjust(edt, code, arg, &param, frame);
     if (cv_ref(&param)) {
+        int wasLvalue = kind == QV_EXPIS_addr, bindStart = code->cnt;
         bind_reference_argument(edt, frame, &param, arg, code, &kind, 0);
-    } else if (kind == QV_EXPIS_addr && !cv_function(arg) && !cv_array_value(arg)) {
-        load_lvalue(edt, arg, code);
-        kind = QV_EXPIS_val;
+        /* Bound without code: the l-value itself is passed (as in the
+         * argument lists of calls). */
+        arg->exp_type = (unsigned char)(wasLvalue && code->cnt == bindStart ? QV_EXPIS_addr : kind);
+    } else {
+        if (kind == QV_EXPIS_addr && !cv_function(arg) && !cv_array_value(arg)) {
+            load_lvalue(edt, arg, code);
+            kind = QV_EXPIS_val;
+        }
+        arg->exp_type = (unsigned char)kind;
     }
-    arg->exp_type = (unsigned char)kind;
     int reason = check_parameter_conversion(edt, &param, arg, QV_PARAM_SILENT, code);
     if (reason && reason != QV_PARAM_DIFFERS && reason != QV_PARAM_CONST_ONLY) {
         if (cv_class_value(arg) &&

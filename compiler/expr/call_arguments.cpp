@@ -322,8 +322,11 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
         SET_PARA_STATE(edt, arg->varParapos, QV_VSTATE_valued);
     int wasConstant = kind == QV_EXPIS_const;
     if (cv_ref(param)) {
+        int wasLvalue = kind == QV_EXPIS_addr, bindStart = code->cnt;
         bind_reference_argument(edt, cs->frame, param, arg, code, &kind, 0);
-        arg->exp_type = (unsigned char)kind;
+        /* A binding without code passed the l-value itself: the check sees
+         * an l-value, not the temporary of a converted value. */
+        arg->exp_type = (unsigned char)(wasLvalue && code->cnt == bindStart ? QV_EXPIS_addr : kind);
     } else {
         kind = load_argument(edt, code, arg, kind);
     }
@@ -343,6 +346,7 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
                            cs->index + 1 + reason * 65536, QV_LINE_ERR);
     } else {
         check_parameter_conversion(edt, param, arg, cs->index + 1, code);
+        arg->exp_type = (unsigned char)kind;
     }
     if (wasConstant && !cv_pointer(param) && cv_is_floating(param->varType) &&
         (cv_tail_ipush(code) || cv_tail_lpush(code)))

@@ -36,14 +36,16 @@ static int record_ok(const QVPP *edt, int record)
     return record > 0 && record + VAR_BLANK_HEAD <= edt->qv_stable_cnt;
 }
 
-/* A function record (not a pointer to one). */
+/* A function record (not a pointer to one). A function's own pointer
+ * level is that of its result. */
 static int is_function_record(const QVPP *edt, int record)
 {
     if (!record_ok(edt, record))
         return 0;
     const VAR_HEAD *h = QV_var_head(edt, record);
-    return h->stars == 0 && (h->baseType == QV_VAR_func || h->type == QV_VAR_func ||
-                             (h->state & QV_VSTATE_function));
+    if ((h->state & QV_VSTATE_function) && h->type != QV_VAR_typedef)
+        return 1;
+    return h->stars == 0 && (h->baseType == QV_VAR_func || h->type == QV_VAR_func);
 }
 
 int takes_this_on_stack(QVPP *edt, int funcRecord)

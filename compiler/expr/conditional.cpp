@@ -319,7 +319,9 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
         if (k2 != 0)
             emit_add_constant(edt, code, k2);
         make_plain_int(attr);
-        attr->varStructpos = common.varStructpos;   /* two enumerators keep their type */
+        /* Two enumerators of one enumeration select a value of it. */
+        if (a.attr.varStructpos > 0 && a.attr.varStructpos == b.attr.varStructpos)
+            attr->varStructpos = a.attr.varStructpos;
         attr->exp_type = QV_EXPIS_val;
         free_branch(&a);
         free_branch(&b);

@@ -118,7 +118,11 @@ static inline int lk_record_at(const QVPP *edt, int *p, int floor)
 {
     int len = lk_word(edt, *p - 4);
     int start = *p - len;
-    if (len < VAR_HEAD_SIZE + 4 || start < floor || start < 4)
+    /* The head of a class being defined reads as a record of length 40
+     * whose separator (its position word) was just passed. */
+    int defining = len == VAR_HEAD_SIZE - 8 && start >= 4 &&
+                   QV_VAR_FIELD(edt, start, VAR_FILEpos, int) == QV_CLASS_BEING;
+    if ((len < VAR_HEAD_SIZE + 4 && !defining) || start < floor || start < 4)
         return -1;
     *p = start - 4;
     return start;

@@ -271,6 +271,16 @@ static int compile_decltype(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
             a.varParentpos = 0;
         a.varParapos = 0;
     } else if (a.varBaseType != QV_VAR_func || a.varType != QV_VAR_typedef) {
+        /* A reference variable's name was read as the object it refers to;
+         * its declared type is the reference. */
+        unsigned int refs = QV_VSTATE_refvar | QV_VSTATE_2refvar;
+        if (record_valid(edt, a.varParapos) && !(a.varState & refs) &&
+            (GET_PARA_STATE(edt, a.varParapos) & refs) &&
+            !IS_PARA_STATE(edt, a.varParapos, QV_VSTATE_function) &&
+            QV_var_head(edt, a.varParapos)->stars == a.varStars + 1) {
+            a.varState |= GET_PARA_STATE(edt, a.varParapos) & refs;
+            a.varStars++;
+        }
         if (a.varStars == 0 && a.varBaseType >= QV_VAR_struct && a.varBaseType <= QV_VAR_class)
             a.varParapos = a.varStructpos;
         else

@@ -280,6 +280,15 @@ static int compile_class_member_name(QVPP *edt, QV_BUFFER *code, unsigned char *
                                          GET_PARA_VALUE(edt, m));
         }
         SET_PARA_STATE(edt, m, QV_VSTATE_referenced);
+        if (!edt->elementptr_flag) {
+            QV_VAR_ATTR value;
+            QV_compile_parapos_to_pattr(edt, m, &value);
+            int k = 0;
+            if (compile_named_constant_value(edt, code, &value, m, frame, code->cnt, &k)) {
+                *attr = value;
+                return k;
+            }
+        }
         if (mstate & QV_VSTATE_static) {
             QV_compile_parapos_to_pattr(edt, m, attr);
             if (GET_PARA_VALUE(edt, m) == QV_VAR_NOT_DEFINED)

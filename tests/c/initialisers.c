@@ -118,11 +118,33 @@ static void static_locals(void)
     printf("locals %d %s %d\n", counter(), name, origin.x);
 }
 
+static int point_sum(const struct point *p, int n)
+{
+    int s = 0;
+    for (int i = 0; i < n; i++)
+        s += p[i].x * 10 + p[i].y;
+    return s;
+}
+
+/* Aggregates initialised inside a loop and read only through their
+ * address. */
+static void loop_aggregates(void)
+{
+    int total = 0;
+    for (int k = 0; k < 3; k++) {
+        struct point pts[2] = { { k, 1 }, { 2, 2 } };
+        total += point_sum(pts, 2);
+    }
+    CHECK(total == 99);
+    printf("loops %d\n", total);
+}
+
 int main(void)
 {
     statics();
     automatics();
     static_locals();
+    loop_aggregates();
     printf("done %d\n", first_failure);
     return first_failure;
 }

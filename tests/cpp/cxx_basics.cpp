@@ -45,6 +45,7 @@ int &pick(int &a, int &b, bool first) { return first ? a : b; }
 double half(double x) { return x / 2; }
 bool is_even(int n) { return n % 2 == 0; }
 int overload_free(point p) { return p.x + p.y; }
+int twice_of(decltype(scale) v) { return 2 * v; }
 
 static_assert(sizeof(int) == 4, "int is 4 bytes");
 static_assert(sizeof(point) == 8, "point is two ints");
@@ -93,6 +94,16 @@ int main()
     decltype(i) j = 9;
     decltype(d) e = 0.25;
     CHECK(j == 9 && e == 0.25 && sizeof(j) == 4 && sizeof(e) == 8);
+    decltype(r) alias_a = a;
+    alias_a++;
+    decltype(p) p1 = &i, p2 = &j;
+    decltype(i) *p3 = &j;
+    CHECK(a == 52 && *p1 == 5 && *p2 == 9 && *p3 == 9 && sizeof(decltype(d)) == 8);
+    CHECK(twice_of(j) == 18);
+    typedef int &int_ref;
+    int_ref ir = j;
+    ir = 11;
+    CHECK(j == 11);
 
     CHECK(sum_defaults(1) == 111 && sum_defaults(1, 2) == 103 && sum_defaults(1, 2, 3) == 6);
 

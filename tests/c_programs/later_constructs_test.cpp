@@ -1,0 +1,45 @@
+// C++ constructs whose compilation is later work: the compile refuses each
+// where it is first met, with C2999 naming it, and never compiles around it.
+#include <gtest/gtest.h>
+#include <string>
+#include "c_program.h"
+#include "test_files.h"
+
+namespace {
+
+struct LaterCase {
+    const char *source;
+    const char *construct;
+};
+
+TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
+{
+    const LaterCase cases[] = {
+        { "struct A { A() { } int x; }; int main() { A a; return 0; }", "constructor" },
+        { "struct A { ~A() { } int x; }; int main() { A a; return 0; }", "destructor" },
+        { "struct A { A(); int x; }; A::A() { x = 1; } int main() { return 0; }", "constructor" },
+        { "struct A { ~A(); int x; }; A::~A() { } int main() { return 0; }", "destructor" },
+        { "struct A { int x; int operator+(int v) { return x + v; } }; int main() { return 0; }",
+          "operator function" },
+        { "struct A { int x; operator int() { return x; } }; int main() { return 0; }",
+          "conversion function" },
+        { "struct B { int y; }; struct A : B { int x; }; int main() { return 0; }", "base class" },
+        { "struct A { virtual int f() { return 1; } }; int main() { return 0; }", "virtual" },
+        { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
+        { "int main() { int *p = new int; return 0; }", "new" },
+        { "int main() { int *p = 0; delete p; return 0; }", "delete" },
+        { "struct A { int x; friend int g(A); }; int main() { return 0; }", "friend" },
+    };
+    std::string folder = set_up_install_folder("later", INSTALL_MESSAGE_FILE);
+    for (const LaterCase &c : cases) {
+        CProgram program;
+        std::string source = std::string("#define QVNOH\n") + c.source + "\n";
+        EXPECT_FALSE(compile_c_program(source, "later.cpp", &program)) << c.source;
+        std::string expected = std::string("C2999: '") + c.construct + "' : this construct is not supported yet";
+        EXPECT_NE(program.diagnostics.find(expected), std::string::npos) << c.source << "\n"
+                                                                         << program.diagnostics;
+    }
+    remove_tree(folder);
+}
+
+}  // namespace
