@@ -599,6 +599,8 @@ extern "C" void __stdcall QV_compile_close_err(QVPP *edt)
 
 extern "C" QV_API void QV_compile_end(QVPP *edt, int stayFlag)
 {
+    // The messages echoed to standard output are flushed once, here.
+    fflush(stdout);
     if (!edt || !edt->qv_sTable)
         return;
     if (stayFlag != CPP_STAY_IN_MEM)
@@ -649,4 +651,5 @@ extern "C" QV_API void QV_compile_end(QVPP *edt, int stayFlag)
         FREE_MEMBER(edt->qv_Errptr);
         edt->qv_Errlen = 0;
     }
+    fflush(stdout);
 }

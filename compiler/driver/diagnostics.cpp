@@ -42,7 +42,9 @@ void echo_diagnostic_text(const char *text, int len)
         }
         i = j;
     }
-    fflush(stdout);
+    // Not flushed here: under Wine every flush is a server round trip of
+    // milliseconds, and the standard output keeps the order of what is
+    // written to it. The compile's end flushes it.
 }
 
 void compile_msg_append(QVPP *edt, const char *text, int len)

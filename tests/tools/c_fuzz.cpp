@@ -201,6 +201,8 @@ int run_child(const char *folder, unsigned seed, int first, int count,
     int nul = _open("NUL", _O_WRONLY);
     if (nul >= 0)
         _dup2(nul, 1);
+    // A character device is written unbuffered, one slow write per piece.
+    setvbuf(stdout, NULL, _IOFBF, 1 << 16);
     for (int k = first; k < first + count; k++) {
         progress("@%d\n", k, 0);
         std::string text = make_mutant(sources, seed, k);

@@ -49,6 +49,8 @@ int main(int argc, char **argv)
     int nul = _open("NUL", _O_WRONLY);
     if (savedOut >= 0 && nul >= 0)
         _dup2(nul, 1);
+    // A character device is written unbuffered, one slow write per piece.
+    setvbuf(stdout, NULL, _IOFBF, 1 << 16);
     bool compiled = compile_c_program(source, name, &program);
     fflush(stdout);
     if (savedOut >= 0 && nul >= 0) {
