@@ -289,10 +289,8 @@ const unsigned char *gen_store_ops(QVPP *edt, QV_BUFFER *out, int op, TRANSLATOR
                 store_immediate(edt, out, c, &mh, hi, 4);
                 reuse = 0;
             } else {
-                r1 = alloc_register(edt, out, c);
-                load_immediate_to_register(edt, out, c, lo, 4, r1);
-                r2 = alloc_register(edt, out, c);
-                load_immediate_to_register(edt, out, c, hi, 4, r2);
+                r1 = load_immediate_to_register(edt, out, c, lo, 4, REG_none);
+                r2 = load_immediate_to_register(edt, out, c, hi, 4, REG_none);
                 D = edt->regp + nD;
                 refresh(edt, out, c, D);
                 m = entry_address(D);
@@ -383,10 +381,14 @@ const unsigned char *gen_store_ops(QVPP *edt, QV_BUFFER *out, int op, TRANSLATOR
             if (!reuse) {
                 store_immediate(edt, out, c, &m, k, bytes);
             } else {
-                r1 = bytes == 1 ? alloc_byte_register(edt, out, c) : alloc_register(edt, out, c);
-                if (bytes == 1) { emit_byte(c, 0xB0 + r1); emit_byte(c, k); CLS_A_OPTREG(edt, r1); }
-                else if (bytes == 2) { emit_byte(c, 0x66); emit_byte(c, 0xB8 + r1); emit_word(c, k); CLS_A_OPTREG(edt, r1); }
-                else load_immediate_to_register(edt, out, c, k, 4, r1);
+                if (bytes == 4) {
+                    r1 = load_immediate_to_register(edt, out, c, k, 4, REG_none);
+                } else {
+                    r1 = bytes == 1 ? alloc_byte_register(edt, out, c) : alloc_register(edt, out, c);
+                    if (bytes == 1) { emit_byte(c, 0xB0 + r1); emit_byte(c, k); }
+                    else { emit_byte(c, 0x66); emit_byte(c, 0xB8 + r1); emit_word(c, k); }
+                    CLS_A_OPTREG(edt, r1);
+                }
                 D = edt->regp + nD;
                 refresh(edt, out, c, D);
                 m = entry_address(D);

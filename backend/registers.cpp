@@ -783,32 +783,9 @@ int address_operand_to_low_register(QVPP *edt, QV_BUFFER *pCmem, unsigned char *
     return address_operand_to_register(edt, pCmem, cp, e, t);
 }
 
-int copy_address_to_register(QVPP *edt, QV_BUFFER *pCmem, unsigned char **cp, CPU_REGISTER *e, int r)
+/* mov r, value into a register the caller already holds. */
+static void emit_immediate_load(QVPP *edt, unsigned char **cp, int value, int size, int r)
 {
-    const MEM_DISP *m = &e->meq;
-    if (m->disp != 0 || m->factor != 0 || m->reg_type != REG_is_none || !is_general(m->basreg)) {
-        if (m->basreg == REG_noreg && m->reg_type == REG_is_global && m->factor == 0) {
-            if (qv_gen_set_regopt(edt, *cp, r, REG_is_global, REG_noreg, m->disp, 0, 0, REGOPT_VALUE))
-                load_global_address(edt, pCmem, cp, r, m->disp);
-        } else if (m->basreg == REG_noreg && m->reg_type == REG_is_func && m->factor == 0) {
-            emit_byte(cp, 0xB8 + (r & 7));
-            emit_dword(cp, QV_gen_set_func_state(edt, m->disp, code_position(pCmem, *cp), 4));
-            CLS_A_OPTREG(edt, r);
-        } else if (m->basreg == REG_none && m->factor == 0) {
-            load_immediate_to_register(edt, pCmem, cp, m->disp, 4, r);
-        } else if (qv_gen_set_regopt(edt, *cp, r, m->reg_type, m->basreg, m->disp, m->factor, m->facreg,
-                                     REGOPT_VALUE)) {
-            emit_mem_operand(edt, pCmem, cp, m, r, 0x8D);
-        }
-        return r;
-    }
-    copy_register(edt, cp, r, m->basreg);
-    return r;
-}
-
-int load_immediate_to_register(QVPP *edt, QV_BUFFER *pCmem, unsigned char **cp, int value, int size, int r)
-{
-    r = take_register(edt, pCmem, cp, r, 0);
     if (size == 1) {
         emit_byte(cp, 0xB0 + (r & 7));
         emit_byte(cp, value);
@@ -825,6 +802,35 @@ int load_immediate_to_register(QVPP *edt, QV_BUFFER *pCmem, unsigned char **cp, 
         emit_dword(cp, value);
     }
     CLS_A_OPTREG(edt, r);
+}
+
+int copy_address_to_register(QVPP *edt, QV_BUFFER *pCmem, unsigned char **cp, CPU_REGISTER *e, int r)
+{
+    const MEM_DISP *m = &e->meq;
+    if (m->disp != 0 || m->factor != 0 || m->reg_type != REG_is_none || !is_general(m->basreg)) {
+        if (m->basreg == REG_noreg && m->reg_type == REG_is_global && m->factor == 0) {
+            if (qv_gen_set_regopt(edt, *cp, r, REG_is_global, REG_noreg, m->disp, 0, 0, REGOPT_VALUE))
+                load_global_address(edt, pCmem, cp, r, m->disp);
+        } else if (m->basreg == REG_noreg && m->reg_type == REG_is_func && m->factor == 0) {
+            emit_byte(cp, 0xB8 + (r & 7));
+            emit_dword(cp, QV_gen_set_func_state(edt, m->disp, code_position(pCmem, *cp), 4));
+            CLS_A_OPTREG(edt, r);
+        } else if (m->basreg == REG_none && m->factor == 0) {
+            emit_immediate_load(edt, cp, m->disp, 4, r);
+        } else if (qv_gen_set_regopt(edt, *cp, r, m->reg_type, m->basreg, m->disp, m->factor, m->facreg,
+                                     REGOPT_VALUE)) {
+            emit_mem_operand(edt, pCmem, cp, m, r, 0x8D);
+        }
+        return r;
+    }
+    copy_register(edt, cp, r, m->basreg);
+    return r;
+}
+
+int load_immediate_to_register(QVPP *edt, QV_BUFFER *pCmem, unsigned char **cp, int value, int size, int r)
+{
+    r = take_register(edt, pCmem, cp, r, 0);
+    emit_immediate_load(edt, cp, value, size, r);
     return r;
 }
 

@@ -85,6 +85,9 @@ int address_operand_to_register(QVPP *edt, QV_BUFFER *pCmem, unsigned char **cp,
 int address_operand_to_low_register(QVPP *edt, QV_BUFFER *pCmem, unsigned char **cp, CPU_REGISTER *e);
 /* The entry's address into exactly r (r is already the caller's). */
 int copy_address_to_register(QVPP *edt, QV_BUFFER *pCmem, unsigned char **cp, CPU_REGISTER *e, int r);
+/* mov r, value with r taken as take_register takes it (REG_none: any
+ * register). An r the caller holds already would be copied to a second
+ * register that then stays busy for good. Returns the register. */
 int load_immediate_to_register(QVPP *edt, QV_BUFFER *pCmem, unsigned char **cp, int value, int size, int r);
 int movsx_word_to_register(QVPP *edt, QV_BUFFER *pCmem, unsigned char **cp, CPU_REGISTER *e, int r);
 int movsx_byte_to_register(QVPP *edt, QV_BUFFER *pCmem, unsigned char **cp, CPU_REGISTER *e, int r);

@@ -1195,10 +1195,35 @@ static int translate_compare(QVPP *edt, TRANSLATOR_STATE *ts, int p)
     }
     int je = q;
     int disp = QV_vm_get_int(ts->vm + je + 1);
-    int cls = ts->sizeClass[je] & 3;
     int after = je + ICODE_SIZE;
     int vmOffset = je + 1;
-    if (disp == 5 || cls == QV_J_SHORT) {
+    int cond = op;
+    int sizeAt = je;
+    /* The je over a ret0 or a jmp becomes one negated jump to where those
+     * go. A negated float compare is not the opposite relation once a NaN
+     * is involved: float compares keep their own condition. */
+    int toNext = disp == 5;
+    if (!toNext && !isFloat && disp == 6 && vm_op_at(ts, after) == QV_CODE_ret0 && !ts->targetMark[after]) {
+        cond = compare_negate(op);
+        sizeAt = after;
+        vmOffset = after + 1;
+        disp = ts->vmLen - vmOffset;
+        after += 1;
+    } else if (!toNext && !isFloat && vm_op_at(ts, after) == QV_CODE_jmp &&
+               (disp == 11 || (disp == 12 && vm_op_at(ts, after + ICODE_SIZE) == QV_CODE_forend)) &&
+               !ts->targetMark[after]) {
+        cond = compare_negate(op);
+        sizeAt = after;
+        vmOffset = after + 1;
+        disp = QV_vm_get_int(ts->vm + after + 1);
+        after += ICODE_SIZE;
+        toNext = disp == 5;
+    }
+    /* Both ways lead to the next instruction, or an earlier pass found the
+     * jump landing where the code goes on: the compare is dropped, and a
+     * jump left out is checked again every pass. */
+    int cls = ts->sizeClass[sizeAt] & 3;
+    if (toNext || cls == QV_J_SHORT) {
         for (int k = 0; k < 2; k++) {
             CPU_REGISTER *e = operand_top(edt);
             if (e->type == OPND_FLOAT_X87 || e->type == OPND_DOUBLE_X87) {
@@ -1210,39 +1235,17 @@ static int translate_compare(QVPP *edt, TRANSLATOR_STATE *ts, int p)
             }
             drop_operand(edt);
         }
-        if (cls == QV_J_SHORT)
+        if (!toNext)
             add_jump_record(edt, ts, code_position(ts->out, ts->cursor), QV_J_OMITTED, vmOffset, disp);
         return after;
     }
-    int cond = op;
-    int sizeAt = je;
-    /* A negated float compare is not the opposite relation once a NaN is
-     * involved: float compares keep their own condition. */
-    if (!isFloat && disp == 6 && vm_op_at(ts, after) == QV_CODE_ret0 && !ts->targetMark[after]) {
-        cond = compare_negate(op);
-        sizeAt = after;
-        vmOffset = after + 1;
-        disp = ts->vmLen - vmOffset;
-        after += 1;
-    } else if (!isFloat && vm_op_at(ts, after) == QV_CODE_jmp &&
-               (disp == 11 || (disp == 12 && vm_op_at(ts, after + ICODE_SIZE) == QV_CODE_forend)) &&
-               !ts->targetMark[after]) {
-        cond = compare_negate(op);
-        sizeAt = after;
-        vmOffset = after + 1;
-        disp = QV_vm_get_int(ts->vm + after + 1);
-        after += ICODE_SIZE;
-    }
-    int scls = ts->sizeClass[sizeAt] & 3;
-    if (scls == QV_J_SHORT)
-        scls = QV_J_BYTE;
-    int nearFlag = scls == QV_J_LONG;
+    int nearFlag = cls == QV_J_LONG;
     int pos, second = 0;
     if (isStruct) pos = gen_compare_struct(edt, ts->out, cond, ts, nearFlag, 1);
     else if (isLong) pos = gen_compare_int64(edt, ts->out, cond, ts, &second, nearFlag, 1);
     else if (isFloat) pos = gen_compare_float(edt, ts->out, cond, ts, nearFlag, 1);
     else pos = gen_compare_int(edt, ts->out, cond, ts, nearFlag, 1);
-    int kind = scls | (isLong || isFloat ? QV_J_NO_OMIT : 0);
+    int kind = cls | (isLong || isFloat ? QV_J_NO_OMIT : 0);
     if (pos > 0)
         add_jump_record(edt, ts, pos, kind, vmOffset, disp);
     if (second > 0)

@@ -266,6 +266,50 @@ TEST(TranslateCall, CompareOverReturnBecomesOneNegatedJump)
     EXPECT_TRUE(contains_bytes(c, { 0x74 })) << hex_bytes(c.data(), (int)c.size());
 }
 
+TEST(TranslateCall, BranchesThatAllReachTheNextInstruction)
+{
+    // *p = 7 and "if (a == 3) {}" as a je and a jmp (or a ret0) whose
+    // targets both lie where the code goes on anyway: the passes settle.
+    enum { JMP_NEXT, JMP_PAST_EMPTY, RET_AT_END };
+    struct Case { int shape, wide; } cases[] = {
+        { JMP_NEXT, 0 }, { JMP_NEXT, 1 }, { JMP_PAST_EMPTY, 0 }, { JMP_PAST_EMPTY, 1 }, { RET_AT_END, 0 },
+    };
+    for (const Case &k : cases) {
+        VmProgram p;
+        p.begin(0, 12);
+        p.b.op_int(QV_CODE_substk, 0);
+        p.b.op_int(QV_CODE_ipush, 7);
+        p.b.op_int(QV_CODE_argpush, 8); p.b.op(QV_CODE_iload);
+        p.b.op(QV_CODE_istore);
+        p.b.op(QV_CODE_pop);
+        p.b.op_int(QV_CODE_argpush, 0); p.b.op(k.wide ? QV_CODE_lload : QV_CODE_iload);
+        if (k.wide) p.b.op_long(QV_CODE_lpush, 3);
+        else p.b.op_int(QV_CODE_ipush, 3);
+        p.b.op(k.wide ? QV_CODE_lcmpeq : QV_CODE_icmpeq);
+        int je = p.b.jump(QV_CODE_je);
+        if (k.shape == RET_AT_END) {
+            p.b.op(QV_CODE_ret0);
+            p.b.patch(je, p.b.pos());
+        } else {
+            int jmp = p.b.jump(QV_CODE_jmp);
+            p.b.patch(je, p.b.pos());
+            if (k.shape == JMP_PAST_EMPTY) p.b.op(QV_CODE_forbegin);
+            p.b.patch(jmp, p.b.pos());
+            p.b.op(QV_CODE_ret0);
+        }
+        p.end();
+        bool ok = p.translate();
+        EXPECT_TRUE(ok) << k.shape << " " << k.wide << " errors " << p.errors;
+        if (!ok)
+            continue;
+        for (uint32_t a : { 3u, 4u }) {
+            int x = 0;
+            p.call(0, { a, 0, (uint32_t)(uintptr_t)&x });
+            EXPECT_EQ(7, x) << k.shape << " " << k.wide << " " << a << "\n" << p.listing();
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -92,6 +92,38 @@ TEST(TranslateStore, ChainedAssignmentStoresOneRegisterTwice)
     EXPECT_EQ(21, b);
 }
 
+TEST(TranslateStore, ChainedStoresOfAConstantReleaseTheirRegisters)
+{
+    // g0 = g1 = k, eight times over, then return g0's low word: a register
+    // left busy by each chain would run the function out of registers.
+    for (int wide = 0; wide < 2; wide++) {
+        VmProgram p;
+        p.begin(0, 0);
+        p.b.op_int(QV_CODE_substk, 0);
+        for (int k = 1; k <= 8; k++) {
+            if (wide) p.b.op_long(QV_CODE_lpush, 0x100000000LL * k + k);
+            else p.b.op_int(QV_CODE_ipush, k);
+            p.b.op_int(QV_CODE_globalpush, 8);
+            p.b.op(wide ? QV_CODE_lstore : QV_CODE_istore);
+            p.b.op(wide ? QV_CODE_lload : QV_CODE_iload);
+            p.b.op_int(QV_CODE_globalpush, 0);
+            p.b.op(wide ? QV_CODE_lstore : QV_CODE_istore);
+            p.b.op(QV_CODE_pop);
+        }
+        p.b.op_int(QV_CODE_globalpush, 0);
+        p.b.op(QV_CODE_iload);
+        p.b.op(QV_CODE_ret4);
+        p.end();
+        ASSERT_TRUE(p.translate()) << wide;
+        EXPECT_EQ(8u, p.call(0, {})) << wide << "\n" << p.listing();
+        long long g0, g1;
+        memcpy(&g0, p.data.data(), 8);
+        memcpy(&g1, p.data.data() + 8, 8);
+        EXPECT_EQ(g0, g1) << wide;
+        EXPECT_EQ(wide ? 0x800000008LL : 8, wide ? g0 : (int)g0) << wide;
+    }
+}
+
 TEST(TranslateStore, BlockCopiesOfEverySize)
 {
     const int sizes[] = { 1, 3, 7, 12, 13, 40, 101 };
