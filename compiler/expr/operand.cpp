@@ -384,6 +384,7 @@ static int compile_parentheses(QVPP *edt, QV_BUFFER *code, unsigned char *tokens
         }
     }
     int start = code->cnt;
+    int errors = edt->lineErr;
     unsigned char next = 0;
     int kind = compile_comma_expression(edt, code, tokens, &p, end, frame, attr, &next, 1);
     // A parenthesised constant stays a constant ((10) is a constant expression).
@@ -398,9 +399,11 @@ static int compile_parentheses(QVPP *edt, QV_BUFFER *code, unsigned char *tokens
         report_unsupported(edt, "template", 20);
         kind = QV_EXPIS_noval;
     }
+    // At the end of an input whose contents already failed, every open
+    // bracket would report its ')' again.
     if (c == ')')
         p++;
-    else
+    else if (p < end || edt->lineErr == errors)
         report_missing(edt, tokens, p, end, ')', 100);
     *pos = p;
     return kind;

@@ -209,10 +209,14 @@ int compile_prefix_incdec(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
     (void)st;
     int p = *pos + 2;
     int mark = code->cnt;
+    int errors = edt->lineErr;
     int kind = compile_operand(edt, code, tokens, &p, end, frame, attr);
     unsigned char c;
     peek_token(tokens, p, end, &c);
-    kind = apply_increment_step(edt, code, frame, attr, kind, mark, 0, dec, c);
+    // An operand that failed has been reported: no l-value complaint about
+    // it follows (a run of -- over it gives one diagnostic).
+    if (kind == QV_EXPIS_addr || edt->lineErr == errors)
+        kind = apply_increment_step(edt, code, frame, attr, kind, mark, 0, dec, c);
     *pos = p;
     return kind;
 }

@@ -113,10 +113,14 @@ void compile_unary_operator(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
     int falseMark = edt->zeroCnt, trueMark = edt->oneCnt;
     if (operandMark < 0 || operandMark > code->cnt)
         operandMark = code->cnt;
+    int errors = edt->lineErr;
     int k = compile_operand(edt, code, tokens, pos, end, frame, attr);
     if (k == QV_EXPIS_noval) {
+        // An operand that failed has been reported: a run of operators
+        // over it (!!!!...) gives one diagnostic, not one per operator.
         char name[2] = { (char)op, 0 };
-        QV_compile_err(2059, edt, (intptr_t)name, 0, 0, LOC_NO_OPERAND, QV_LINE_ERR);
+        if (edt->lineErr == errors)
+            QV_compile_err(2059, edt, (intptr_t)name, 0, 0, LOC_NO_OPERAND, QV_LINE_ERR);
         *kind = QV_EXPIS_noval;
         return;
     }
