@@ -339,9 +339,6 @@ int compile_parenthesized_cast(QVPP *edt, QV_BUFFER *code, unsigned char *tokens
     parse_type_id(edt, code, tokens, &p, end, &found, &type);
     if (found && next_char(edt, tokens, &p, end) == ')') {
         code->cnt = mark;
-        /* A pointer to an array or function type is a value of kind address. */
-        if (type.varType == QV_VAR_typedef && type.varStars > 0)
-            type.varType = QV_VAR_address;
         p++;
         int errors = edt->lineErr;
         int kind = compile_cast_conversion(edt, code, tokens, &p, end, frame, attr, &type, NULL);
