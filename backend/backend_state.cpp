@@ -71,6 +71,24 @@ TOASM_FUNC_STRUCT *add_funcasm_row(QVPP *edt)
     return row;
 }
 
+int function_row_at(QVPP *edt, int vmPos, int rows)
+{
+    if (rows > 0 && edt->funcpos_ptr[0].function_pos == vmPos)
+        return 0;
+    /* Bisect over the whole table: a row not yet among the first `rows`
+     * is not found either. */
+    int all = edt->funcpos_cnt;
+    int lo = 1, hi = all;
+    while (lo < hi) {
+        int mid = lo + (hi - lo) / 2;
+        if (edt->funcpos_ptr[mid].function_pos < vmPos)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < rows && lo < all && edt->funcpos_ptr[lo].function_pos == vmPos ? lo : -1;
+}
+
 int add_switch_addr(QVPP *edt, int position)
 {
     if (!grow_int_list(edt, &edt->switch_addrPtr, edt->switch_addrCnt, &edt->switch_addrLen, 1024,

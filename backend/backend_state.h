@@ -177,6 +177,10 @@ void drop_operand(QVPP *edt);
 
 /* Appends a row to funcasm_ptr; NULL after C1111. */
 TOASM_FUNC_STRUCT *add_funcasm_row(QVPP *edt);
+/* The first of the first `rows` function-table rows whose VM position is
+ * vmPos; -1 when none. Row 0, the entry, is compared on its own; the others
+ * are bisected, being in code order (toasm_all checks it). */
+int function_row_at(QVPP *edt, int vmPos, int rows);
 /* Appends to switch_addrPtr (absolute code addresses); 0 after C1111. */
 int add_switch_addr(QVPP *edt, int position);
 /* Appends to global_addrPtr and code_addrPtr; 0 after C1111. */

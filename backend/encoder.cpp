@@ -254,10 +254,8 @@ extern "C" TOASM_FUNC_STRUCT *__stdcall QV_search_asmpos_fr_vmpos(QVPP *edt, int
 {
     int pos = (int)((unsigned int)func_val & 0x7FFFFFFFu);
     int n = edt->funcasm_cnt < edt->funcpos_cnt ? edt->funcasm_cnt : edt->funcpos_cnt;
-    for (int i = 0; i < n; i++)
-        if (edt->funcpos_ptr[i].function_pos == pos)
-            return edt->funcasm_ptr + i;
-    return NULL;
+    int row = function_row_at(edt, pos, n);
+    return row >= 0 ? edt->funcasm_ptr + row : NULL;
 }
 
 extern "C" int __stdcall QV_compile_get_asmcode_pos_frvmcode(QVPP *edt, int func_pos)

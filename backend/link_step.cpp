@@ -22,6 +22,7 @@
 #define LOC_LINK_SCRATCH        6135
 #define LOC_LINK_UNRESOLVED     6136
 #define LOC_LINK_REQUEST        6137
+#define LOC_LINK_ORDER          6138
 
 /* Native rows of the allocation functions that stand in for an undefined
  * global operator new or delete. */
@@ -181,17 +182,23 @@ done:
 
 static int find_row_by_vm(QVPP *edt, int v)
 {
-    v &= 0x7FFFFFFF;
-    for (int i = 0; i < edt->funcpos_cnt && i < edt->funcasm_cnt; i++)
-        if (edt->funcpos_ptr[i].function_pos == v)
-            return i;
-    return -1;
+    int n = edt->funcasm_cnt < edt->funcpos_cnt ? edt->funcasm_cnt : edt->funcpos_cnt;
+    return function_row_at(edt, v & 0x7FFFFFFF, n);
 }
 
 int toasm_all(QVPP *edt, QV_BUFFER *pOut, int *main_arg_pos, int *pExit_pos)
 {
     if (edt->funcpos_cnt <= 0)
         return 1;
+    /* Rows after the entry take their bodies' code in turn, so VM
+     * positions ascend with the row; the searches of translated rows
+     * bisect on that. */
+    for (int i = 2; i < edt->funcpos_cnt; i++) {
+        if (edt->funcpos_ptr[i].function_pos < edt->funcpos_ptr[i - 1].function_pos) {
+            backend_report(edt, QV_ERR_CODEGEN_INTERNAL, LOC_LINK_ORDER);
+            return 0;
+        }
+    }
     int maxLen = edt->func_max_length;
     for (int i = 0; i < edt->funcpos_cnt; i++)
         if (edt->funcpos_ptr[i].function_len > maxLen)

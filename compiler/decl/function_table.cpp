@@ -37,9 +37,16 @@ TOASM_FUNC_STRUCT *add_function_row(QVPP *edt, int codeStart, int codeLen, int s
         clear_row_fields(edt);
         return NULL;
     }
-    if (edt->funcpos_cnt % FUNCTION_TABLE_STEP == 0) {
-        void *grown = realloc(edt->funcpos_ptr, (size_t)(edt->funcpos_cnt + FUNCTION_TABLE_STEP) *
-                                                    sizeof(TOASM_FUNC_STRUCT));
+    /* The table has room for 64 rows, then for twice as many each time it
+     * fills: the count alone tells when it is full. */
+    int rows = edt->funcpos_cnt;
+    int full = rows == 0 || (rows % FUNCTION_TABLE_STEP == 0 &&
+                             ((rows / FUNCTION_TABLE_STEP) & (rows / FUNCTION_TABLE_STEP - 1)) == 0);
+    if (full) {
+        size_t room = rows ? 2 * (size_t)rows : FUNCTION_TABLE_STEP;
+        void *grown = rows > 0x7FFFFFFF / 2 / (int)sizeof(TOASM_FUNC_STRUCT)
+                          ? NULL
+                          : realloc(edt->funcpos_ptr, room * sizeof(TOASM_FUNC_STRUCT));
         if (!grown) {
             QV_compile_err(1111, edt, LOC_FUNCTION_TABLE, 0, 0, 0, QV_LINE_ERR);
             free(edt->locvar_buf);

@@ -474,6 +474,14 @@ extern "C" QV_API int QV_compile_source(QVPP *edt, char *srcbuf, int glen, QV_BU
         return 0;
     }
 
+    // The function bodies' VM code is about as long as the pre-code: room
+    // for twice that up front spares the copies of a doubling buffer, and
+    // untouched pages cost no memory. Without it the buffer grows as usual.
+    QV_BUFFER *vm = &edt->qv_CodeFunc;
+    if (dcnt > 0 && dcnt < 0x20000000 && vm->len < 2 * dcnt && vm->len < MEM_MAX_SIZE &&
+        QV_realloc(&vm->buf, 2 * dcnt))
+        vm->len = 2 * dcnt;
+
     unsigned char *code = (unsigned char *)pre;
     edt->qv_vapstatic = edt->qv_GlobalVar_pos;
     edt->preSrc = code;

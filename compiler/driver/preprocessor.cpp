@@ -42,13 +42,15 @@ void pp_err(QVPP *edt, int errNo, intptr_t firstp, intptr_t secondp, intptr_t th
 // ------------------------------------------------------------------------
 // Output writers
 
+#define PP_OUTPUT_ROOM 65536
+
 int pp_reserve(QVPP *edt, PP_OUTPUT *out, int n)
 {
     if (out->failed)
         return 0;
     if ((long long)out->cnt + n + QV_PRECODE_TAIL <= out->len)
         return 1;
-    if (!QV_growRealloc(&out->buf, out->cnt, &out->len, n + QV_PRECODE_TAIL, 1, 65536)) {
+    if (!QV_growRealloc(&out->buf, out->cnt, &out->len, n + QV_PRECODE_TAIL, 1, PP_OUTPUT_ROOM)) {
         out->failed = 1;
         pp_err(edt, 1111, PP_LOC_OUTPUT, 0, 0, 0, -1);
         return 0;
@@ -1464,6 +1466,14 @@ QV_API int QV_cppPreCompile(QVPP *edt, char *srcbuf, int glen, char **pPrebuf, i
     edt->is_pre_compiling = 1;
     pp_session_init(&ses);
     normalize_control_bytes((unsigned char *)srcbuf, glen);
+    // Pre-code is seldom more than twice the text: a block of that size
+    // spares the copies of a doubling buffer, and its untouched pages cost
+    // no memory. Without it the buffer grows as usual.
+    if (glen > 0 && glen < 0x20000000) {
+        out.buf = (char *)malloc((size_t)glen * 2 + PP_OUTPUT_ROOM);
+        if (out.buf)
+            out.len = glen * 2 + PP_OUTPUT_ROOM;
+    }
     int result = 0;
     if (!edt->is_compiling_qv_header && !edt->noh_flag && edt->code_org_pos >= QV_NO_ORIGIN) {
         if (edt->code_org_pos == QV_NO_ORIGIN + 1) {

@@ -1,9 +1,11 @@
 /* binary_levels.cpp - the binary operator levels from bitwise OR down to
  * multiplicative, with the member-pointer operators .* and ->*.
  *
- * All eight levels run one loop (compile_binary_level): the left operand is
- * compiled with the next lower level, then for each operator of the level
- * the right operand, and the two are combined. The left operand's code
+ * All eight levels run one loop (compile_level_operators): behind the left
+ * operand, for each operator of the level the right operand is compiled
+ * with the next lower level, and the two are combined. The levels that
+ * start at the same operand share its compile (compile_binary_level), the
+ * innermost level taking its operators first. The left operand's code
  * spans [start, leftEnd), the right operand's [leftEnd, end of buffer). A
  * constant operand keeps its push in the code, so that the conversions can
  * rewrite it in place; when both operands are constants the two pushes are
@@ -478,12 +480,16 @@ static int combine(QVPP *edt, QV_BUFFER *code, int *frame, LEVEL_STATE *ls, cons
 /* ------------------------------------------------------------------------
  * The level loop
  */
-static int compile_binary_level(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
-                                int end, int *frame, QV_VAR_ATTR *attr, int level)
+/* The operators of one level behind its left operand (of kind `kind`,
+ * compiled from `start` on): the right operands with the next lower level,
+ * each combined with what stands before it. */
+static int compile_level_operators(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                                   int end, int *frame, QV_VAR_ATTR *attr, int level,
+                                   const LEVEL_STATE *start, int kind)
 {
     const LEVEL_DESC *d = &level_desc[level];
-    LEVEL_STATE ls = { level, code->cnt, edt->zeroCnt, edt->oneCnt, 0, 0 };
-    int kind = d->next(edt, code, tokens, pos, end, frame, attr);
+    LEVEL_STATE ls = *start;
+    ls.level = level;
     int p = next_token(edt, tokens, pos, end);
     OPERATOR o;
     if (!match_operator(level, tokens, p, end, attr, &o))
@@ -553,6 +559,21 @@ static int compile_binary_level(QVPP *edt, QV_BUFFER *code, unsigned char *token
     }
     if (lv_is_enum_value(attr))
         attr->varStructpos = 0;
+    return kind;
+}
+
+/* The levels from `level` down to the multiplicative one all begin with
+ * the same operand, before any code of theirs: it is compiled once, and
+ * then each level, innermost first, takes the operators of its own that
+ * follow. This is the nesting of the levels without a call per level. */
+static int compile_binary_level(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                                int end, int *frame, QV_VAR_ATTR *attr, int level)
+{
+    LEVEL_STATE start = { level, code->cnt, edt->zeroCnt, edt->oneCnt, 0, 0 };
+    int kind = compile_member_pointer_operand(edt, code, tokens, pos, end, frame, attr);
+    for (int inner = LV_MULTIPLICATIVE; inner >= level; inner--)
+        kind = compile_level_operators(edt, code, tokens, pos, end, frame, attr, inner, &start,
+                                       kind);
     return kind;
 }
 

@@ -14,6 +14,7 @@
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/qvpp.h"
 #include "compiler/expr/vmcode.h"
+#include "compiler/expr/emit.h"
 
 /* Locations of the out-of-memory reports of these files. */
 #define CONV_LOC_CODE           20001
@@ -90,7 +91,7 @@ static inline int cv_room(QVPP *edt, QV_BUFFER *code, int n)
         if (code->cnt + n <= MEM_BUF_SIZE)
             return 1;
     } else if (code->cnt + n <= code->len ||
-               QV_growRealloc(&code->buf, code->cnt, &code->len, n, 1, 65536)) {
+               QV_growRealloc(&code->buf, code->cnt, &code->len, n, 1, EMIT_CODE_STEP(code))) {
         return 1;
     }
     if (edt != NULL)

@@ -33,8 +33,12 @@
 #define EMIT_MARGIN             32
 #define EMIT_MARGIN_CALL        128
 #define EMIT_MARGIN_CONDITION   1024
-/* Minimum growth step of a code buffer and of a deferred buffer. */
+/* Minimum growth step of a code buffer and of a deferred buffer. A code
+ * buffer's first block is small: most buffers hold one branch or argument
+ * of an expression and live for a moment. */
 #define EMIT_CODE_GROWTH        65536
+#define EMIT_CODE_FIRST         1024
+#define EMIT_CODE_STEP(code)    ((code)->len ? EMIT_CODE_GROWTH : EMIT_CODE_FIRST)
 #define EMIT_DEFER_GROWTH       32768
 
 /* Mark taken before an operand: what the deferred buffers and the code held

@@ -39,7 +39,7 @@ int reserve_code(QVPP *edt, QV_BUFFER *code, int n)
     } else {
         if ((long long)code->cnt + n <= code->len)
             return 1;
-        if (QV_growRealloc(&code->buf, code->cnt, &code->len, n, 1, EMIT_CODE_GROWTH) &&
+        if (QV_growRealloc(&code->buf, code->cnt, &code->len, n, 1, EMIT_CODE_STEP(code)) &&
             code->cnt + n <= code->len)
             return 1;
     }

@@ -14,6 +14,7 @@
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/preprocessor.h"
 #include "compiler/expr/vmcode.h"
+#include "compiler/expr/emit.h"
 
 /* ------------------------------------------------------------------------
  * Code-buffer edits
@@ -24,7 +25,7 @@ static inline int lv_reserve(QVPP *edt, QV_BUFFER *code, int n)
         if (code->cnt + n <= MEM_BUF_SIZE)
             return 1;
     } else if (code->cnt + n <= code->len ||
-               QV_growRealloc(&code->buf, code->cnt, &code->len, n, 1, 65536)) {
+               QV_growRealloc(&code->buf, code->cnt, &code->len, n, 1, EMIT_CODE_STEP(code))) {
         return 1;
     }
     QV_compile_err(1111, edt, 0, 0, 0, 0, QV_LINE_ERR);

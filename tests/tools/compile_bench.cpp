@@ -3,12 +3,16 @@
 // compiled and linked in memory; prints lines and megabytes per second and
 // the peak working set, and where the time goes: the preprocessor alone,
 // the compile without the link step, and the whole compile with the link.
+// With --write the program is written out instead, its main calling every
+// function with every switch case and printing the results, so that a run
+// of it can be compared with the cross gcc's.
 //
-//   tool_compile_bench <install folder> [functions]
+//   tool_compile_bench <install folder> [functions] [--write <file.c>]
 #include <windows.h>
 #include <psapi.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 #include "compiler/interfaces.h"
 #include "runtime/install_folder.h"
@@ -17,11 +21,13 @@
 
 namespace {
 
-std::string generate(int functions, int *lines)
+std::string generate(int functions, int *lines, bool check)
 {
     std::string s;
     s.reserve((size_t)functions * 330);
     s += "#define QVNOH\n";
+    if (check)
+        s += "int printf(const char *, ...);\n";
     s += "struct rec { int a; int b; int c[4]; struct rec *next; };\n";
     s += "struct rec pool[16];\n";
     s += "int total;\n";
@@ -50,8 +56,32 @@ std::string generate(int functions, int *lines)
         n += 10;
     }
     s += "int main(void)\n{\n    pool[0].next = 0;\n";
+    if (check) {
+        s += "    int k, j;\n"
+             "    for (k = 0; k < 16; k++) {\n"
+             "        pool[k].a = k * 3 + 1;\n"
+             "        pool[k].b = 7 - k;\n"
+             "        for (j = 0; j < 4; j++)\n"
+             "            pool[k].c[j] = k + j * 5;\n"
+             "        pool[k].next = k & 1 ? &pool[(k + 3) & 15] : 0;\n"
+             "    }\n";
+        for (int f = 0; f < functions; f++) {
+            snprintf(buf, sizeof buf, "    printf(\"%d:", f);
+            s += buf;
+            for (int x = 0; x < 8; x++)
+                s += " %d";
+            s += "\\n\"";
+            for (int x = 0; x < 8; x++) {
+                snprintf(buf, sizeof buf, ", fn%d(%d, &pool[%d])", f, x, (f + x) & 15);
+                s += buf;
+            }
+            s += ");\n";
+        }
+    }
     snprintf(buf, sizeof buf, "    total = fn%d(3, &pool[1]);\n", functions - 1);
     s += buf;
+    if (check)
+        s += "    printf(\"total %d\\n\", total);\n";
     s += "    return total & 0;\n}\n";
     n += 6;
     *lines = n;
@@ -123,8 +153,22 @@ int main(int argc, char **argv)
         folder += '\\';
     install_folder_set_for_tests(folder.c_str());
     int functions = argc > 2 ? atoi(argv[2]) : 20000;
+    if (functions < 1)
+        functions = 1;
     int lines = 0;
-    std::string source = generate(functions, &lines);
+    if (argc > 4 && strcmp(argv[3], "--write") == 0) {
+        std::string program = generate(functions, &lines, true);
+        FILE *f = fopen(argv[4], "wb");
+        if (!f || fwrite(program.data(), 1, program.size(), f) != program.size()) {
+            fprintf(stderr, "cannot write %s\n", argv[4]);
+            if (f)
+                fclose(f);
+            return 2;
+        }
+        fclose(f);
+        return 0;
+    }
+    std::string source = generate(functions, &lines, false);
     double mb = (double)source.size() / (1024.0 * 1024.0);
     printf("source: %d lines, %.2f MB, %d functions\n", lines, mb, functions);
     // The compile echoes its messages: with errors the figures mean nothing.
