@@ -9,6 +9,7 @@
 #include "../backend/exec_harness.h"
 #include "../backend/vm_builder.h"
 #include "backend/link_step.h"
+#include "c_program.h"
 #include "compiler/interfaces.h"
 #include "qvapi.h"
 #include "runtime/image_format.h"
@@ -143,45 +144,10 @@ struct ImageProgram {
         return true;
     }
 
-    // The image as the exe maker writes it from the context: code and
-    // string pool as row 0, the static-data rows moved behind them, the
-    // relocation and native-reference lists, the entry-argument positions.
     void write_image()
     {
-        int codeLen = edt->qv_CodeFunc.cnt + edt->qv_StringVar_pos;
-        std::vector<BINPOS> rows((size_t)edt->DataNum + 1);
-        for (int i = 0; i < edt->DataNum; i++) {
-            rows[(size_t)i].pos = codeLen + edt->pDataPos[i].pos;
-            rows[(size_t)i].len = edt->pDataPos[i].len;
-        }
-        QVEXE_PARTS parts;
-        memset(&parts, 0, sizeof parts);
-        parts.code = (const unsigned char *)edt->qv_CodeFunc.buf;
-        parts.codeLen = codeLen;
-        parts.segs = rows.data();
-        parts.segNum = edt->DataNum;
-        parts.segBytes = edt->qv_staticDataPtr;
-        parts.codelen = codeLen + edt->qv_GlobalVar_pos;
-        parts.relocs = edt->switch_addrPtr;
-        parts.relocNum = edt->switch_addrCnt;
-        parts.inners = edt->innerFuncPtr;
-        parts.innerNum = edt->innerFuncCnt;
-        memcpy(parts.argPos, argPos, sizeof argPos);
-        QVEXE head;
-        qvexe_init_header(&head);
-        QV_BUFFER out = { (char *)malloc(QV_EXE_HEADLEN), QV_EXE_HEADLEN, QV_EXE_HEADLEN };
-        ASSERT_GT(qvexe_write_body(&head, &parts, &out), 0);
-        ASSERT_EQ(2, headlist_end(&out));
-        head.exitpos = exitPos;
-        head.retsize = retSize;
-        head.doswinpos = ENTER_main;
-        head.stacksize = 1 << 20;
-        head.headfilepos = head.srclen;
-        head.headfilelen = 2;
-        head.length = out.cnt;
-        memcpy(out.buf, &head, sizeof head);
-        image.assign(out.buf, out.buf + out.cnt);
-        free(out.buf);
+        image = image_from_context(edt, argPos, exitPos, retSize, ENTER_main);
+        ASSERT_FALSE(image.empty());
     }
 
     int run(QV_STATE_DATA *st, ptrdiff_t argc, char **argv)

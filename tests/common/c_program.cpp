@@ -5,13 +5,8 @@
 #include "compiler/interfaces.h"
 #include "runtime/image_format.h"
 
-namespace {
-
-// The image as the exe maker lays it out from the context the link step
-// leaves: code and string pool as row 0, the static-data rows behind them,
-// the relocation and native-reference lists, the entry-argument positions.
-std::vector<unsigned char> write_image(QVPP *edt, const int argPos[4], int exitPos, int retSize,
-                                       int entryKind)
+std::vector<unsigned char> image_from_context(QVPP *edt, const int argPos[4], int exitPos, int retSize,
+                                              int entryKind)
 {
     int codeLen = edt->qv_CodeFunc.cnt + edt->qv_StringVar_pos;
     std::vector<BINPOS> rows((size_t)edt->DataNum + 1);
@@ -51,8 +46,6 @@ std::vector<unsigned char> write_image(QVPP *edt, const int argPos[4], int exitP
     return image;
 }
 
-}  // namespace
-
 bool compile_c_program(const std::string &source, const char *file, CProgram *out)
 {
     *out = CProgram();
@@ -67,7 +60,7 @@ bool compile_c_program(const std::string &source, const char *file, CProgram *ou
         out->entryKind = QV_compile_source(edt, &text[0], (int)text.size(), &cmem, 1, &retType,
                                            argPos, &exitPos, &retSize);
         if (edt->lineErr == 0 && edt->lineWarn == 0 && out->entryKind != 0)
-            out->image = write_image(edt, argPos, exitPos, retSize, out->entryKind);
+            out->image = image_from_context(edt, argPos, exitPos, retSize, out->entryKind);
     }
     out->errors = edt->lineErr + edt->lineWarn;
     QV_compile_end(edt, CPP_STAY_OKERR);

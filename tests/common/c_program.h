@@ -18,6 +18,13 @@ struct CProgram {
 // folder; true when it compiled and linked without a diagnostic.
 bool compile_c_program(const std::string &source, const char *file, CProgram *out);
 
+// The image as the exe maker lays it out from the context the link step
+// leaves: code and string pool as row 0, the static-data rows behind them,
+// the relocation and native-reference lists, the entry-argument positions.
+// Empty when the writer fails.
+std::vector<unsigned char> image_from_context(QVPP *edt, const int argPos[4], int exitPos, int retSize,
+                                              int entryKind);
+
 // Runs the image and finishes it: the QV_RUN_* code; *result gets main's
 // return value.
 int run_c_image(const CProgram &program, int *result, int argc = 0, char **argv = NULL);
