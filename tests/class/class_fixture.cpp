@@ -9,23 +9,14 @@ static testing::Environment *const library_start = testing::AddGlobalTestEnviron
 
 void ClassTest::SetUp()
 {
-    folder = set_up_install_folder("cls", INSTALL_MESSAGE_FILE);
-    std::string mainFile = folder + "main.cpp";
-    edt = (QVPP *)calloc(1, sizeof(QVPP));
-    static char options[] = "#define QVNOH\n";
-    QV_compile_begin(edt, options, (int)strlen(options), &cmem, mainFile.c_str(), 0, 0, 0, -1);
+    CompileTest::SetUp();
+    begin_compile("#define QVNOH\n");
 }
 
 void ClassTest::TearDown()
 {
     free(pre);
-    if (edt) {
-        QV_compile_end(edt, CPP_STAY_OKERR);
-        free(edt->qv_Errptr);
-        free(edt);
-    }
-    free(cmem.buf);
-    remove_tree(folder);
+    CompileTest::TearDown();
 }
 
 void ClassTest::source(const std::string &text)
@@ -36,7 +27,7 @@ void ClassTest::source(const std::string &text)
     edt->lineNo = 1;
     char *out = nullptr;
     int capacity = 0;
-    QV_cppPreCompile(edt, &copy[0], (int)copy.size(), &out, &preCount, &capacity);
+    precompile_text(edt, &copy, &out, &preCount, &capacity);
     pre = (unsigned char *)out;
     edt->preSrc = pre;
     edt->lineNo = 1;
@@ -90,22 +81,6 @@ int ClassTest::function(const char *name, int returnBase, const std::vector<int>
     h->baseType = (unsigned char)returnBase;
     h->state |= QV_VSTATE_function;
     return f;
-}
-
-std::string ClassTest::errors() const
-{
-    return edt->qv_Errptr ? std::string(edt->qv_Errptr, edt->qv_Errlen) : std::string();
-}
-
-int ClassTest::count(int errNo) const
-{
-    char key[16];
-    snprintf(key, sizeof key, "C%04d:", errNo);
-    std::string e = errors();
-    int n = 0;
-    for (size_t at = e.find(key); at != std::string::npos; at = e.find(key, at + 1))
-        n++;
-    return n;
 }
 
 int ClassTest::find_name(const char *name) const

@@ -9,15 +9,14 @@
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "compiler/class/class_tokens.h"
+#include "compile_fixture.h"
 
-class ClassTest : public testing::Test {
+class ClassTest : public CompileTest {
 protected:
-    std::string folder;
-    QVPP *edt = nullptr;
-    QV_BUFFER cmem = {};
     unsigned char *pre = nullptr;
     int preCount = 0;
 
+    ClassTest() : CompileTest("cls") {}
     void SetUp() override;
     void TearDown() override;
     // Preprocesses text; the pre-code is in pre[0 .. preCount).
@@ -32,8 +31,6 @@ protected:
     int param(int at, int base, unsigned int state = 0, int cls = 0, int stars = 0);
     // A function record with the parameter records described by bases.
     int function(const char *name, int returnBase, const std::vector<int> &bases);
-    std::string errors() const;
-    int count(int errNo) const;
     // The position of the first token that is the name text in pre.
     int find_name(const char *name) const;
     // The position of the first token at or after from that is the keyword.

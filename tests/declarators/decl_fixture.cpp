@@ -23,11 +23,8 @@ static const char *const operator_names[QV_OPERATOR_COUNT] = {
 
 void DeclTest::SetUp()
 {
-    folder = set_up_install_folder("decl", INSTALL_MESSAGE_FILE);
-    mainFile = folder + "main.cpp";
-    edt = (QVPP *)calloc(1, sizeof(QVPP));
-    static char options[] = "#define QVNOH\n";
-    QV_compile_begin(edt, options, (int)strlen(options), &cmem, mainFile.c_str(), 0, 0, 0, -1);
+    CompileTest::SetUp();
+    begin_compile("#define QVNOH\n");
     for (int n = 1; n <= QV_OPERATOR_COUNT; n++) {
         int pos = name(operator_names[n - 1]);
         QV_hashSetMacro(edt->qv_hashptr, pos, n);
@@ -39,13 +36,7 @@ void DeclTest::SetUp()
 void DeclTest::TearDown()
 {
     free(pre);
-    if (edt) {
-        QV_compile_end(edt, CPP_STAY_OKERR);
-        free(edt->qv_Errptr);
-        free(edt);
-    }
-    free(cmem.buf);
-    remove_tree(folder);
+    CompileTest::TearDown();
 }
 
 void DeclTest::precode(const std::string &text)
@@ -55,33 +46,16 @@ void DeclTest::precode(const std::string &text)
     source_ = text;
     int line = edt->lineNo;
     char *out = nullptr;
-    QV_cppPreCompile(edt, source_.empty() ? (char *)"" : &source_[0], (int)source_.size(), &out, &preCount,
-                     &preCapacity);
+    precompile_text(edt, &source_, &out, &preCount, &preCapacity);
     pre = (unsigned char *)out;
     edt->is_pre_compiling = 0;
     edt->lineNo = line;
 }
 
-std::string DeclTest::errors() const
-{
-    return edt->qv_Errptr ? std::string(edt->qv_Errptr, edt->qv_Errlen) : std::string();
-}
-
-int DeclTest::count(int errNo) const
-{
-    char key[16];
-    snprintf(key, sizeof key, "C%04d:", errNo);
-    std::string e = errors();
-    int n = 0;
-    for (size_t at = e.find(key); at != std::string::npos; at = e.find(key, at + 1))
-        n++;
-    return n;
-}
-
 bool DeclTest::reported(int errNo, int note) const
 {
-    char key[16], tail[24];
-    snprintf(key, sizeof key, "C%04d:", errNo);
+    std::string key = message_key(errNo);
+    char tail[24];
     // Most texts end in "--%d"; a few ("redefinition  %d") in the number.
     snprintf(tail, sizeof tail, errNo == 2086 ? " %d" : "--%d", note);
     std::string e = errors();

@@ -5,24 +5,19 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "compiler/interfaces.h"
+#include "compile_fixture.h"
 
-class DeclTest : public testing::Test {
+class DeclTest : public CompileTest {
 public:
-    std::string folder;
-    std::string mainFile;
-    QVPP *edt = nullptr;
-    QV_BUFFER cmem = {};
     unsigned char *pre = nullptr;
     int preCount = 0;
     int preCapacity = 0;
 
+    DeclTest() : CompileTest("decl") {}
     void SetUp() override;
     void TearDown() override;
     // Preprocesses text; the pre-code is in pre[0, preCount).
     void precode(const std::string &text);
-    std::string errors() const;
-    // Diagnostics lines of message errNo.
-    int count(int errNo) const;
     // 1 when a "Cnnnn:" line of errNo shows the number note ("--note").
     bool reported(int errNo, int note) const;
 

@@ -5,34 +5,6 @@
 
 static testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
 
-void DriverTest::SetUp()
-{
-    folder = set_up_install_folder("drv", INSTALL_MESSAGE_FILE);
-    edt = (QVPP *)calloc(1, sizeof(QVPP));
-}
-
-void DriverTest::TearDown()
-{
-    if (edt) {
-        QV_compile_end(edt, CPP_STAY_OKERR);
-        free(edt->qv_Errptr);
-        free(edt);
-    }
-    free(cmem.buf);
-    remove_tree(folder);
-}
-
-void DriverTest::begin(const std::string &text, const char *file)
-{
-    source_copy = text;
-    QV_compile_begin(edt, &source_copy[0], (int)source_copy.size(), &cmem, file, 0, 0, 0, 0);
-}
-
-std::string DriverTest::diagnostics() const
-{
-    return edt->qv_Errptr ? std::string(edt->qv_Errptr, edt->qv_Errlen) : std::string();
-}
-
 void DriverTest::write(const std::string &name, const std::string &bytes) const
 {
     write_whole_file(folder + name, bytes);

@@ -68,8 +68,7 @@ TEST_F(DriverTest, OptionBlockTable)
 {
     for (const OptionCase &c : option_cases) {
         SCOPED_TRACE(c.text);
-        QV_compile_end(edt, CPP_STAY_OKERR);
-        free(edt->qv_Errptr);
+        compile_close(edt);
         begin(c.text);
         EXPECT_EQ(edt->lineErr, c.lineErr) << diagnostics();
         c.check(edt);

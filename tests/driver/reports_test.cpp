@@ -49,8 +49,7 @@ TEST_F(DriverTest, UnreferencedNamesByWarnLevel)
 {
     for (const UnrefCase &c : unref_cases) {
         SCOPED_TRACE(c.what);
-        QV_compile_end(edt, CPP_STAY_OKERR);
-        free(edt->qv_Errptr);
+        compile_close(edt);
         begin("#define QVNOH\n");
         int name = find_or_add_name(edt, "v", 1, 1);
         int rec = QV_compile_create_variable(edt, name, 7, 0, 0);

@@ -134,8 +134,7 @@ protected:
     }
     void TearDown() override
     {
-        QV_compile_end(src, CPP_STAY_OKERR);
-        free(src->qv_Errptr);
+        compile_close(src);
         free(src);
         DriverTest::TearDown();
     }

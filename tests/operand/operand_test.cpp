@@ -9,17 +9,13 @@
 #include <string>
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
+#include "compile_fixture.h"
 #include "test_files.h"
 
 static testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
 
-class OperandTest : public testing::Test {
+class OperandTest : public CompileTest {
 protected:
-    std::string folder;
-    std::string mainFile;
-    std::string options = "#define QVNOH\n";
-    QVPP *edt = nullptr;
-    QV_BUFFER cmem = {};
     QV_BUFFER code = {};
     std::string source;
     char *pre = nullptr;
@@ -28,23 +24,19 @@ protected:
     QV_VAR_ATTR attr = {};
     int endPos = 0;
 
+    OperandTest() : CompileTest("operand") {}
+
     void SetUp() override
     {
-        folder = set_up_install_folder("operand", INSTALL_MESSAGE_FILE);
-        mainFile = folder + "main.cpp";
-        edt = (QVPP *)calloc(1, sizeof(QVPP));
-        QV_compile_begin(edt, &options[0], (int)options.size(), &cmem, mainFile.c_str(), 0, 0, 0, -1);
+        CompileTest::SetUp();
+        begin_compile("#define QVNOH\n");
     }
 
     void TearDown() override
     {
         free(pre);
-        QV_compile_end(edt, CPP_STAY_OKERR);
-        free(edt->qv_Errptr);
-        free(edt);
-        free(cmem.buf);
         free(code.buf);
-        remove_tree(folder);
+        CompileTest::TearDown();
     }
 
     // Compiles the operand that the text starts with; the result kind.
@@ -54,7 +46,7 @@ protected:
         pre = nullptr;
         source = text;
         edt->lineNo = 1;
-        QV_cppPreCompile(edt, &source[0], (int)source.size(), &pre, &preCount, &preCapacity);
+        precompile_text(edt, &source, &pre, &preCount, &preCapacity);
         return run((unsigned char *)pre, preCount);
     }
 
@@ -69,18 +61,8 @@ protected:
         return kind;
     }
 
-    std::string errors() const { return edt->qv_Errptr ? std::string(edt->qv_Errptr, edt->qv_Errlen) : ""; }
-
-    int count(int errNo) const
-    {
-        char key[16];
-        snprintf(key, sizeof key, " C%04d:", errNo);
-        std::string e = errors();
-        int n = 0;
-        for (size_t at = e.find(key); at != std::string::npos; at = e.find(key, at + 1))
-            n++;
-        return n;
-    }
+    // Messages of errNo: the label after a blank.
+    int count(int errNo) const { return count_occurrences(errors(), " " + message_key(errNo)); }
 
     // A local or global variable record of kind (stars levels of base).
     int make_record(int kind, int base, int stars, int value, unsigned int state, int constStars)

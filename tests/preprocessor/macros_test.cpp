@@ -33,8 +33,7 @@ TEST_F(PpTest, ObjectAndFunctionLikeMacros)
     for (const Case &c : cases) {
         free(pre);
         pre = nullptr;
-        QV_compile_end(edt, CPP_STAY_OKERR);
-        free(edt->qv_Errptr);
+        compile_close(edt);
         memset(edt, 0, sizeof(QVPP));
         EXPECT_EQ(run(c.src), c.out) << c.src;
     }

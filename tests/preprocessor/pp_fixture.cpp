@@ -10,29 +10,20 @@ static testing::Environment *const library_start = testing::AddGlobalTestEnviron
 
 void PpTest::SetUp()
 {
-    folder = set_up_install_folder("pp", INSTALL_MESSAGE_FILE);
+    CompileTest::SetUp();
     make_folder("include");
     make_folder("src");
-    mainFile = folder + "main.cpp";
-    edt = (QVPP *)calloc(1, sizeof(QVPP));
 }
 
 void PpTest::TearDown()
 {
     free(pre);
-    if (edt) {
-        QV_compile_end(edt, CPP_STAY_OKERR);
-        free(edt->qv_Errptr);
-        free(edt);
-    }
-    free(cmem.buf);
-    remove_tree(folder);
+    CompileTest::TearDown();
 }
 
 void PpTest::open(const std::string &options)
 {
-    options_ = options;
-    QV_compile_begin(edt, &options_[0], (int)options_.size(), &cmem, mainFile.c_str(), 0, 0, 0, -1);
+    begin_compile(options);
 }
 
 std::string PpTest::run(const std::string &text)
@@ -43,20 +34,13 @@ std::string PpTest::run(const std::string &text)
     pre = nullptr;
     source_ = text;
     edt->lineNo = 1;
-    QV_cppPreCompile(edt, source_.empty() ? (char *)"" : &source_[0], (int)source_.size(), &pre,
-                     &preCount, &preCapacity);
+    precompile_text(edt, &source_, &pre, &preCount, &preCapacity);
     return render_precode(edt, (const unsigned char *)pre, preCount);
-}
-
-std::string PpTest::errors() const
-{
-    return edt->qv_Errptr ? std::string(edt->qv_Errptr, edt->qv_Errlen) : std::string();
 }
 
 int PpTest::count(int errNo) const
 {
-    char key[16];
-    snprintf(key, sizeof key, "C%04d:", errNo);
+    std::string key = message_key(errNo);
     // The number is the word after the label of a message's header line.
     std::string e = errors();
     int n = 0;
@@ -69,7 +53,7 @@ int PpTest::count(int errNo) const
         size_t h = line.find("):");
         if (h != std::string::npos) {
             size_t blank = line.find(' ', h);
-            if (blank != std::string::npos && line.compare(blank + 1, strlen(key), key) == 0)
+            if (blank != std::string::npos && line.compare(blank + 1, key.size(), key) == 0)
                 n++;
         }
         start = end + 1;

@@ -6,17 +6,15 @@
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/preprocessor.h"
 #include "compiler/interfaces.h"
+#include "compile_fixture.h"
 
-class PpTest : public testing::Test {
+class PpTest : public CompileTest {
 protected:
-    std::string folder;     // install folder, ends in a backslash
-    std::string mainFile;   // folder + "main.cpp"
-    QVPP *edt = nullptr;
-    QV_BUFFER cmem = {};
     char *pre = nullptr;
     int preCount = 0;
     int preCapacity = 0;
 
+    PpTest() : CompileTest("pp") {}
     void SetUp() override;
     void TearDown() override;
     // Opens the compilation (QV_compile_begin) on an option text; the default
@@ -24,14 +22,12 @@ protected:
     void open(const std::string &options = "#define QVNOH\n");
     // Preprocesses text as the main source; returns the rendered pre-code.
     std::string run(const std::string &text);
-    std::string errors() const;
     // Number of diagnostics lines that carry "Cnnnn:".
     int count(int errNo) const;
     void write(const std::string &name, const std::string &bytes) const;
     void make_folder(const std::string &name) const;
 
 private:
-    std::string options_;
     std::string source_;
 };
 

@@ -12,11 +12,8 @@ static testing::Environment *const library_start = testing::AddGlobalTestEnviron
 
 void StmtTest::SetUp()
 {
-    folder = set_up_install_folder("stmt", INSTALL_MESSAGE_FILE);
-    edt = (QVPP *)calloc(1, sizeof(QVPP));
-    static char options[] = "#define QVNOH\n";
-    std::string mainFile = folder + "main.cpp";
-    QV_compile_begin(edt, options, (int)strlen(options), &cmem, mainFile.c_str(), 0, 0, 0, -1);
+    CompileTest::SetUp();
+    begin_compile("#define QVNOH\n");
 }
 
 void StmtTest::TearDown()
@@ -28,15 +25,7 @@ void StmtTest::TearDown()
     for (char *t : texts)
         free(t);
     texts.clear();
-    if (edt) {
-        QV_compile_end(edt, CPP_STAY_OKERR);
-        free(edt->qv_Errptr);
-        free(edt);
-        edt = nullptr;
-    }
-    free(cmem.buf);
-    cmem = {};
-    remove_tree(folder);
+    CompileTest::TearDown();
 }
 
 unsigned char *StmtTest::precode(const std::string &text, int *n)
@@ -45,8 +34,7 @@ unsigned char *StmtTest::precode(const std::string &text, int *n)
     char *pre = nullptr;
     int count = 0, capacity = 0;
     edt->lineNo = 1;
-    QV_cppPreCompile(edt, source.empty() ? (char *)"" : &source[0], (int)source.size(), &pre, &count,
-                     &capacity);
+    precompile_text(edt, &source, &pre, &count, &capacity);
     texts.push_back(pre);
     *n = count;
     edt->lineNo = 1;
@@ -143,20 +131,4 @@ uint32_t StmtTest::call(int row, const std::vector<uint32_t> &args)
     EXPECT_TRUE(c.savedOk);
     EXPECT_EQ(0, c.x87Depth);
     return c.outEax;
-}
-
-std::string StmtTest::errors() const
-{
-    return edt->qv_Errptr ? std::string(edt->qv_Errptr, edt->qv_Errlen) : std::string();
-}
-
-int StmtTest::count(int errNo) const
-{
-    char key[16];
-    snprintf(key, sizeof key, "C%04d:", errNo);
-    std::string e = errors();
-    int n = 0;
-    for (size_t at = e.find(key); at != std::string::npos; at = e.find(key, at + 1))
-        n++;
-    return n;
 }

@@ -15,6 +15,7 @@
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "../backend/exec_harness.h"
+#include "compile_fixture.h"
 
 #if __has_include("partial/emit_op.cpp") && __has_include("partial/compile_comma_expression.cpp") && \
     __has_include("partial/compile_operand.cpp") && __has_include("partial/QV_compile_get_variablename.cpp") && \
@@ -26,15 +27,13 @@
 #endif
 
 
-class StmtTest : public testing::Test {
+class StmtTest : public CompileTest {
 protected:
-    std::string folder;
-    QVPP *edt = nullptr;
-    QV_BUFFER cmem = {};
     std::vector<char *> texts;          // pre-code of the compiled bodies
     QV_BUFFER out = {};
     EXEC_BLOCK block = { nullptr, 0 };
 
+    StmtTest() : CompileTest("stmt") {}
     void SetUp() override;
     void TearDown() override;
 
@@ -51,8 +50,6 @@ protected:
     bool translate();
     // Calls row with 4-byte argument words.
     uint32_t call(int row, const std::vector<uint32_t> &args);
-    std::string errors() const;
-    int count(int errNo) const;
     // Number of diagnostics of any number.
     int error_count() const { return edt->lineErr; }
 };

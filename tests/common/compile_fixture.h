@@ -1,0 +1,48 @@
+// A compilation opened in an install folder of the test's own (a copy of the
+// message file in it) for the fixtures of the compiler's tests, the
+// diagnostics text it leaves, and pre-code made from a text.
+//
+// QV_compile_end keeps the message text in the context (CPP_STAY_OKERR), so
+// closing a compile also frees qv_Errptr; the context can then be begun again.
+#pragma once
+#include <gtest/gtest.h>
+#include <string>
+#include "compiler/interfaces.h"
+
+// "Cnnnn:", the label of message errNo in the diagnostics text.
+std::string message_key(int errNo);
+// How often key stands in text (overlapping places counted).
+int count_occurrences(const std::string &text, const std::string &key);
+// The context's diagnostics text; empty when nothing was reported.
+std::string diagnostics_text(const QVPP *edt);
+// Preprocesses *source (the caller's copy, kept while the pre-code is used);
+// the pre-code is in (*pre)[0, *count).
+void precompile_text(QVPP *edt, std::string *source, char **pre, int *count, int *capacity);
+// Ends the compile, keeping nothing, and frees its message text.
+void compile_close(QVPP *edt);
+
+// The install folder made in SetUp and a zeroed context; the test or the
+// derived fixture begins the compile. TearDown ends it, frees the context and
+// removes the folder (a derived TearDown frees its own buffers first).
+class CompileTest : public testing::Test {
+public:
+    std::string folder;         // install folder, ends in a backslash
+    std::string mainFile;       // folder + "main.cpp"
+    QVPP *edt = nullptr;
+    QV_BUFFER cmem = {};
+    std::string source_copy;    // the text of the last begin, read in place
+
+    std::string errors() const { return diagnostics_text(edt); }
+    // Places of "Cnnnn:" of errNo in the diagnostics text.
+    int count(int errNo) const { return count_occurrences(errors(), message_key(errNo)); }
+
+protected:
+    explicit CompileTest(const char *prefix) : prefix_(prefix) {}
+    void SetUp() override;
+    void TearDown() override;
+    // QV_compile_begin on a copy of text; file NULL: mainFile.
+    void begin_compile(const std::string &text, const char *file = NULL, int createExp = -1);
+
+private:
+    const char *prefix_;
+};
