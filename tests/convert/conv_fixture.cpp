@@ -1,30 +1,12 @@
 #include "conv_fixture.h"
 #include <stdlib.h>
 #include <string.h>
-#include "runtime/install_folder.h"
-#include "support/codepage.h"
-#include "support/tracker.h"
+#include "bare_context.h"
 
 void ConvContext::SetUp()
 {
-    init_tracker_lock();
-    init_codepage_tables();
-    install_folder_set_for_tests(QV_TEST_SOURCE_DIR "data\\");
-    edt = (QVPP *)calloc(1, sizeof(QVPP));
-    edt->qv_hashptr = QV_hashInit(QV_HASHPTR_PRIME);
-    edt->qv_stable_len = 1 << 16;
-    edt->qv_sTable = (unsigned char *)calloc(1, (size_t)edt->qv_stable_len);
-    edt->qv_stable_cnt = 4;
-    edt->cpp_name = "main.cpp";
-    edt->code_org_pos = QV_NO_ORIGIN;
-    edt->qv_headBuf = (char *)calloc(1, 64);
-    const char *file = "main.cpp";
-    short len = (short)(strlen(file) + 1);
-    memcpy(edt->qv_headBuf, &len, 2);
-    memcpy(edt->qv_headBuf + 16, file, (size_t)len);
-    edt->qv_headLen = 16 + len;
+    edt = bare_context_open();
     edt->lineNo = 1;
-    edt->gautoLen = 0;
     code.len = 256;
     code.buf = (char *)calloc(1, (size_t)code.len);
 }
@@ -32,22 +14,12 @@ void ConvContext::SetUp()
 void ConvContext::TearDown()
 {
     free(code.buf);
-    free(edt->qv_Errptr);
-    free(edt->qv_sTable);
-    free(edt->qv_hashptr);
-    free(edt->qv_headBuf);
-    free(edt->pre_plusMem.buf);
-    free(edt->after_plusMem.buf);
-    free(edt->alloca_Mem.buf);
-    free(edt->askMem.buf);
-    free(edt);
+    bare_context_close(edt);
 }
 
 int ConvContext::name(const char *text, int keyword)
 {
-    int p = QV_hashFindA(edt->qv_hashptr, text, (int)strlen(text));
-    if (p <= 0)
-        p = QV_hashAddA(&edt->qv_hashptr, text, (int)strlen(text));
+    int p = bare_context_name(edt, text);
     if (keyword)
         QV_hashSetKey(edt->qv_hashptr, p, keyword);
     return p;
@@ -56,25 +28,7 @@ int ConvContext::name(const char *text, int keyword)
 int ConvContext::add_record(int nameId, int kind, int baseKind, unsigned int state, int size,
                             const void *exdata, int exlen)
 {
-    int pos = edt->qv_stable_cnt;
-    int total = VAR_BLANK_HEAD + exlen;
-    unsigned char *p = edt->qv_sTable + pos;
-    memset(p, 0, (size_t)total);
-    VAR_HEAD *h = (VAR_HEAD *)p;
-    h->type = (unsigned char)kind;
-    h->baseType = (unsigned char)baseKind;
-    h->state = state;
-    h->size = size;
-    h->exdataLen = exlen;
-    h->value = -1;
-    h->filePos = QV_make_posword(0, 1);
-    if (exlen > 0)
-        memcpy(p + VAR_HEAD_SIZE, exdata, (size_t)exlen);
-    int lenWord = exlen + 52;
-    memcpy(p + VAR_HEAD_SIZE + exlen, &lenWord, 4);
-    memcpy(p + VAR_HEAD_SIZE + exlen + 4, &nameId, 4);
-    edt->qv_stable_cnt += total;
-    return pos;
+    return bare_context_record(edt, nameId, kind, baseKind, state, size, QV_make_posword(0, 1), exdata, exlen);
 }
 
 int ConvContext::add_function(const char *fname, const std::vector<int> &paramKinds, unsigned int state)
