@@ -7,12 +7,6 @@
 
 static testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
 
-void ClassTest::SetUp()
-{
-    CompileTest::SetUp();
-    begin_compile("#define QVNOH\n");
-}
-
 void ClassTest::TearDown()
 {
     free(pre);

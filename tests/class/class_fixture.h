@@ -16,8 +16,7 @@ protected:
     unsigned char *pre = nullptr;
     int preCount = 0;
 
-    ClassTest() : CompileTest("cls") {}
-    void SetUp() override;
+    ClassTest() : CompileTest("cls", "#define QVNOH\n") {}
     void TearDown() override;
     // Preprocesses text; the pre-code is in pre[0 .. preCount).
     void source(const std::string &text);

@@ -42,6 +42,8 @@ void CompileTest::SetUp()
     folder = set_up_install_folder(prefix_, INSTALL_MESSAGE_FILE);
     mainFile = folder + "main.cpp";
     edt = (QVPP *)calloc(1, sizeof(QVPP));
+    if (options_)
+        begin_compile(options_);
 }
 
 void CompileTest::TearDown()

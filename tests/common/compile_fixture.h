@@ -21,9 +21,10 @@ void precompile_text(QVPP *edt, std::string *source, char **pre, int *count, int
 // Ends the compile, keeping nothing, and frees its message text.
 void compile_close(QVPP *edt);
 
-// The install folder made in SetUp and a zeroed context; the test or the
-// derived fixture begins the compile. TearDown ends it, frees the context and
-// removes the folder (a derived TearDown frees its own buffers first).
+// The install folder made in SetUp and a zeroed context, begun on the
+// fixture's option text when it gives one (else the test begins it).
+// TearDown ends the compile, frees the context and removes the folder (a
+// derived TearDown frees its own buffers first).
 class CompileTest : public testing::Test {
 public:
     std::string folder;         // install folder, ends in a backslash
@@ -37,7 +38,8 @@ public:
     int count(int errNo) const { return count_occurrences(errors(), message_key(errNo)); }
 
 protected:
-    explicit CompileTest(const char *prefix) : prefix_(prefix) {}
+    // prefix names the install folder; options, when given, is begun in SetUp.
+    explicit CompileTest(const char *prefix, const char *options = NULL) : prefix_(prefix), options_(options) {}
     void SetUp() override;
     void TearDown() override;
     // QV_compile_begin on a copy of text; file NULL: mainFile.
@@ -45,4 +47,5 @@ protected:
 
 private:
     const char *prefix_;
+    const char *options_;
 };

@@ -24,7 +24,6 @@ static const char *const operator_names[QV_OPERATOR_COUNT] = {
 void DeclTest::SetUp()
 {
     CompileTest::SetUp();
-    begin_compile("#define QVNOH\n");
     for (int n = 1; n <= QV_OPERATOR_COUNT; n++) {
         int pos = name(operator_names[n - 1]);
         QV_hashSetMacro(edt->qv_hashptr, pos, n);

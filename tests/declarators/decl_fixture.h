@@ -13,7 +13,7 @@ public:
     int preCount = 0;
     int preCapacity = 0;
 
-    DeclTest() : CompileTest("decl") {}
+    DeclTest() : CompileTest("decl", "#define QVNOH\n") {}
     void SetUp() override;
     void TearDown() override;
     // Preprocesses text; the pre-code is in pre[0, preCount).

@@ -24,13 +24,7 @@ protected:
     QV_VAR_ATTR attr = {};
     int endPos = 0;
 
-    OperandTest() : CompileTest("operand") {}
-
-    void SetUp() override
-    {
-        CompileTest::SetUp();
-        begin_compile("#define QVNOH\n");
-    }
+    OperandTest() : CompileTest("operand", "#define QVNOH\n") {}
 
     void TearDown() override
     {

@@ -10,12 +10,6 @@
 
 static testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
 
-void StmtTest::SetUp()
-{
-    CompileTest::SetUp();
-    begin_compile("#define QVNOH\n");
-}
-
 void StmtTest::TearDown()
 {
     exec_free(&block);

@@ -33,8 +33,7 @@ protected:
     QV_BUFFER out = {};
     EXEC_BLOCK block = { nullptr, 0 };
 
-    StmtTest() : CompileTest("stmt") {}
-    void SetUp() override;
+    StmtTest() : CompileTest("stmt", "#define QVNOH\n") {}
     void TearDown() override;
 
     // Pre-code of text (kept until the end of the test); its length in *n.
