@@ -63,6 +63,21 @@ TEST_F(ClassRecords, ScopeOfAClassBeingDefined)
     EXPECT_EQ(edt->qv_layer, 0);
 }
 
+// Closes the anonymous class cls (scope name scope) of 4 bytes and declares
+// its unnamed member (name member, kind struct or union) at offset 4 of the
+// enclosing class, the way the declaration compiler leaves them.
+static void close_anonymous_member(QVPP *edt, int cls, int scope, int member, int kind)
+{
+    close_class_scope(edt, cls, scope, 0, 1);
+    QV_var_head(edt, cls)->structPos = cls;
+    QV_var_head(edt, cls)->bitPos = 4;
+    int m = QV_compile_create_variable(edt, member, 1, 0, 0);
+    QV_var_head(edt, m)->type = (unsigned char)kind;
+    QV_var_head(edt, m)->baseType = (unsigned char)kind;
+    QV_var_head(edt, m)->structPos = cls;
+    QV_var_head(edt, m)->value = 4;
+}
+
 // struct O { int x; struct { int p; union { int q; }; }; } : the inner
 // members end up at offsets of O.
 TEST_F(ClassRecords, AnonymousMembersTakeOffsetsOfTheOutermostClass)
@@ -79,22 +94,8 @@ TEST_F(ClassRecords, AnonymousMembersTakeOffsetsOfTheOutermostClass)
     open_class_scope(edt, u, -12);
     int q = record("q", QV_VAR_int, QV_VAR_int);
     QV_var_head(edt, q)->value = 0;
-    close_class_scope(edt, u, -12, 0, 1);
-    QV_var_head(edt, u)->structPos = u;
-    QV_var_head(edt, u)->bitPos = 4;
-    int um = QV_compile_create_variable(edt, -13, 1, 0, 0);
-    QV_var_head(edt, um)->type = QV_VAR_union;
-    QV_var_head(edt, um)->baseType = QV_VAR_union;
-    QV_var_head(edt, um)->structPos = u;
-    QV_var_head(edt, um)->value = 4;
-    close_class_scope(edt, inner, -11, 0, 1);
-    QV_var_head(edt, inner)->structPos = inner;
-    QV_var_head(edt, inner)->bitPos = 4;
-    int im = QV_compile_create_variable(edt, -14, 1, 0, 0);
-    QV_var_head(edt, im)->type = QV_VAR_struct;
-    QV_var_head(edt, im)->baseType = QV_VAR_struct;
-    QV_var_head(edt, im)->structPos = inner;
-    QV_var_head(edt, im)->value = 4;
+    close_anonymous_member(edt, u, -12, -13, QV_VAR_union);
+    close_anonymous_member(edt, inner, -11, -14, QV_VAR_struct);
     close_class_scope(edt, outer, id("O"), 0, 1);
     QV_var_head(edt, outer)->structPos = outer;
 

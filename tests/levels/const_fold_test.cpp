@@ -7,29 +7,31 @@
 
 namespace {
 
-QV_CONST integer(int kind, long long v)
+QV_CONST of_kind(int kind)
 {
     QV_CONST c;
     memset(&c, 0, sizeof c);
     c.kind = kind;
+    return c;
+}
+
+QV_CONST integer(int kind, long long v)
+{
+    QV_CONST c = of_kind(kind);
     c.bits = const_fit((unsigned long long)v, kind);
     return c;
 }
 
 QV_CONST dbl(double d)
 {
-    QV_CONST c;
-    memset(&c, 0, sizeof c);
-    c.kind = QV_VAR_double;
+    QV_CONST c = of_kind(QV_VAR_double);
     c.d = d;
     return c;
 }
 
 QV_CONST flt(float f)
 {
-    QV_CONST c;
-    memset(&c, 0, sizeof c);
-    c.kind = QV_VAR_float;
+    QV_CONST c = of_kind(QV_VAR_float);
     c.f = f;
     return c;
 }
