@@ -21,13 +21,24 @@ static SKIP_TABLE fresh_table(int mode)
     return t;
 }
 
+// Preprocesses text and parses the declarator over int that starts at its
+// first c, with a fresh table of mode; *p, *a and *t are left as the parse
+// leaves them. The parse's answer.
+static int parse_from(DeclTest *d, const char *text, int c, int mode, int *p, QV_VAR_ATTR *a, SKIP_TABLE *t)
+{
+    d->precode(text);
+    *p = d->find_char(c);
+    *a = int_type();
+    *t = fresh_table(mode);
+    return parse_declarator(d->edt, d->pre, p, d->preCount, a, t);
+}
+
 TEST_F(DeclTest, ArrayDeclaratorsWithATable)
 {
-    precode("[2][3] = 0;");
-    int p = find_char('[');
-    QV_VAR_ATTR a = int_type();
-    SKIP_TABLE t = fresh_table(STMT_MODE_FILE);
-    ASSERT_EQ(parse_declarator(edt, pre, &p, preCount, &a, &t), DECLARATOR_DERIVED);
+    int p;
+    QV_VAR_ATTR a;
+    SKIP_TABLE t;
+    ASSERT_EQ(parse_from(this, "[2][3] = 0;", '[', STMT_MODE_FILE, &p, &a, &t), DECLARATOR_DERIVED);
     EXPECT_EQ(p, find_char('['));
     ASSERT_EQ(t.count, 1);
     EXPECT_EQ(t.key[0], find_char('['));
@@ -41,18 +52,13 @@ TEST_F(DeclTest, ArrayDeclaratorsWithATable)
 
 TEST_F(DeclTest, ArrayParametersDecay)
 {
-    precode("[10]) ");
-    int p = find_char('[');
-    QV_VAR_ATTR a = int_type();
-    SKIP_TABLE t = fresh_table(STMT_MODE_PARAMS);
-    ASSERT_EQ(parse_declarator(edt, pre, &p, preCount, &a, &t), DECLARATOR_DERIVED);
+    int p;
+    QV_VAR_ATTR a;
+    SKIP_TABLE t;
+    ASSERT_EQ(parse_from(this, "[10]) ", '[', STMT_MODE_PARAMS, &p, &a, &t), DECLARATOR_DERIVED);
     EXPECT_EQ(a.varType, QV_VAR_address);
     EXPECT_EQ(a.varStars, 1);
-    precode("[3][4]) ");
-    p = find_char('[');
-    a = int_type();
-    t = fresh_table(STMT_MODE_PARAMS);
-    ASSERT_EQ(parse_declarator(edt, pre, &p, preCount, &a, &t), DECLARATOR_DERIVED);
+    ASSERT_EQ(parse_from(this, "[3][4]) ", '[', STMT_MODE_PARAMS, &p, &a, &t), DECLARATOR_DERIVED);
     EXPECT_EQ(a.varBaseType, QV_VAR_array);
     EXPECT_EQ(a.varStars, 1);
     EXPECT_EQ(QV_ARRAY_dim(edt, a.varArypos), 1);
@@ -69,11 +75,10 @@ TEST_F(DeclTest, DimensionDiagnostics)
     };
     for (auto &c : cases) {
         int before = count(c.err);
-        precode(c.text);
-        int p = find_char('[');
-        QV_VAR_ATTR a = int_type();
-        SKIP_TABLE t = fresh_table(STMT_MODE_FILE);
-        parse_declarator(edt, pre, &p, preCount, &a, &t);
+        int p;
+        QV_VAR_ATTR a;
+        SKIP_TABLE t;
+        parse_from(this, c.text, '[', STMT_MODE_FILE, &p, &a, &t);
         EXPECT_EQ(count(c.err), before + 1) << c.text << "\n" << errors();
         if (c.note >= 0) {
             EXPECT_TRUE(reported(c.err, c.note)) << c.text << "\n" << errors();
@@ -81,11 +86,10 @@ TEST_F(DeclTest, DimensionDiagnostics)
     }
     // In a member list a zero-size dimension is accepted.
     int before = count(2466);
-    precode("[0];");
-    int p = find_char('[');
-    QV_VAR_ATTR a = int_type();
-    SKIP_TABLE t = fresh_table(STMT_MODE_STRUCT);
-    EXPECT_EQ(parse_declarator(edt, pre, &p, preCount, &a, &t), DECLARATOR_DERIVED);
+    int p;
+    QV_VAR_ATTR a;
+    SKIP_TABLE t;
+    EXPECT_EQ(parse_from(this, "[0];", '[', STMT_MODE_STRUCT, &p, &a, &t), DECLARATOR_DERIVED);
     EXPECT_EQ(count(2466), before);
 }
 
@@ -138,11 +142,10 @@ TEST_F(DeclTest, ParenthesesAroundAName)
 
 TEST_F(DeclTest, PointerToArray)
 {
-    precode("(*pa)[3];");
-    int p = find_char('(');
-    QV_VAR_ATTR a = int_type();
-    SKIP_TABLE t = fresh_table(STMT_MODE_FILE);
-    ASSERT_EQ(parse_declarator(edt, pre, &p, preCount, &a, &t), DECLARATOR_DERIVED);
+    int p;
+    QV_VAR_ATTR a;
+    SKIP_TABLE t;
+    ASSERT_EQ(parse_from(this, "(*pa)[3];", '(', STMT_MODE_FILE, &p, &a, &t), DECLARATOR_DERIVED);
     EXPECT_EQ(a.varType, QV_VAR_typedef);
     EXPECT_EQ(a.varBaseType, QV_VAR_array);
     EXPECT_EQ(a.varStars, 1);
