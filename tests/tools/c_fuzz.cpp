@@ -22,9 +22,7 @@
 #include <string>
 #include <vector>
 #include "../common/c_program.cpp"
-#include "runtime/install_folder.h"
-#include "support/codepage.h"
-#include "support/tracker.h"
+#include "tool_support.h"
 
 namespace {
 
@@ -46,14 +44,7 @@ struct Rng {
 std::string read_file(const char *path)
 {
     std::string s;
-    FILE *f = fopen(path, "rb");
-    if (!f)
-        return s;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
-        s.append(buf, n);
-    fclose(f);
+    tool_read_file(path, &s);
     return s;
 }
 
@@ -191,9 +182,7 @@ int run_child(const char *folder, unsigned seed, int first, int count,
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     SetUnhandledExceptionFilter(report_crash);
-    init_tracker_lock();
-    init_codepage_tables();
-    install_folder_set_for_tests(folder);
+    tool_start(folder);
     // The compile echoes its messages to standard output, which goes to NUL;
     // only the progress lines reach the parent.
     DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(),

@@ -15,9 +15,7 @@
 #include <string.h>
 #include <string>
 #include "compiler/interfaces.h"
-#include "runtime/install_folder.h"
-#include "support/codepage.h"
-#include "support/tracker.h"
+#include "tool_support.h"
 
 namespace {
 
@@ -146,12 +144,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: tool_compile_bench <install folder> [functions]\n");
         return 2;
     }
-    init_tracker_lock();
-    init_codepage_tables();
-    std::string folder = argv[1];
-    if (folder.back() != '\\')
-        folder += '\\';
-    install_folder_set_for_tests(folder.c_str());
+    tool_start(tool_folder(argv[1]).c_str());
     int functions = argc > 2 ? atoi(argv[2]) : 20000;
     if (functions < 1)
         functions = 1;

@@ -7,10 +7,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include "compiler/driver/driver.h"
-#include "runtime/install_folder.h"
 #include "runtime/message_box.h"
-#include "support/codepage.h"
-#include "support/tracker.h"
+#include "tool_support.h"
 
 static int print_box(const char *text, const char *caption, UINT type)
 {
@@ -26,9 +24,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: tool_driver_child <install folder>\n");
         return 2;
     }
-    init_tracker_lock();
-    init_codepage_tables();
-    install_folder_set_for_tests(argv[1]);
+    tool_start(argv[1]);
     qv_set_message_box_answerer(print_box);
     QVPP *edt = (QVPP *)calloc(1, sizeof(QVPP));
     QV_BUFFER code = {};

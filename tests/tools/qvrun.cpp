@@ -11,9 +11,7 @@
 #include <fcntl.h>
 #include <string>
 #include "../common/c_program.cpp"
-#include "runtime/install_folder.h"
-#include "support/codepage.h"
-#include "support/tracker.h"
+#include "tool_support.h"
 
 int main(int argc, char **argv)
 {
@@ -21,23 +19,12 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: tool_qvrun <install folder> <source file> [arguments]\n");
         return 2;
     }
-    init_tracker_lock();
-    init_codepage_tables();
-    std::string folder = argv[1];
-    if (folder.empty() || folder.back() != '\\')
-        folder += '\\';
-    install_folder_set_for_tests(folder.c_str());
-    FILE *f = fopen(argv[2], "rb");
-    if (!f) {
+    tool_start(tool_folder(argv[1]).c_str());
+    std::string source;
+    if (!tool_read_file(argv[2], &source)) {
         fprintf(stderr, "cannot read %s\n", argv[2]);
         return 2;
     }
-    std::string source;
-    char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        source.append(chunk, n);
-    fclose(f);
     const char *name = strrchr(argv[2], '\\');
     name = name ? name + 1 : argv[2];
     // The compile echoes its messages to standard output: that output is the
