@@ -35,6 +35,7 @@ void compile_close(QVPP *edt)
 {
     QV_compile_end(edt, CPP_STAY_OKERR);
     free(edt->qv_Errptr);
+    edt->qv_Errptr = NULL;
 }
 
 void CompileTest::SetUp()

@@ -3,7 +3,7 @@
 // diagnostics text it leaves, and pre-code made from a text.
 //
 // QV_compile_end keeps the message text in the context (CPP_STAY_OKERR), so
-// closing a compile also frees qv_Errptr; the context can then be begun again.
+// closing a compile also frees qv_Errptr.
 #pragma once
 #include <gtest/gtest.h>
 #include <string>
@@ -18,7 +18,8 @@ std::string diagnostics_text(const QVPP *edt);
 // Preprocesses *source (the caller's copy, kept while the pre-code is used);
 // the pre-code is in (*pre)[0, *count).
 void precompile_text(QVPP *edt, std::string *source, char **pre, int *count, int *capacity);
-// Ends the compile, keeping nothing, and frees its message text.
+// Ends the compile and frees the message text it leaves; the context can be
+// begun again.
 void compile_close(QVPP *edt);
 
 // The install folder made in SetUp and a zeroed context, begun on the
