@@ -15,14 +15,10 @@ void ClassTest::TearDown()
 
 void ClassTest::source(const std::string &text)
 {
-    free(pre);
-    pre = nullptr;
     std::string copy = text;
     edt->lineNo = 1;
-    char *out = nullptr;
     int capacity = 0;
-    precompile_text(edt, &copy, &out, &preCount, &capacity);
-    pre = (unsigned char *)out;
+    pre = (unsigned char *)precompile_text(edt, &copy, (char *)pre, &preCount, &capacity);
     edt->preSrc = pre;
     edt->lineNo = 1;
 }

@@ -25,10 +25,13 @@ std::string diagnostics_text(const QVPP *edt)
     return edt->qv_Errptr ? std::string(edt->qv_Errptr, edt->qv_Errlen) : std::string();
 }
 
-void precompile_text(QVPP *edt, std::string *source, char **pre, int *count, int *capacity)
+char *precompile_text(QVPP *edt, std::string *source, char *old, int *count, int *capacity)
 {
-    QV_cppPreCompile(edt, source->empty() ? (char *)"" : &(*source)[0], (int)source->size(), pre, count,
+    free(old);
+    char *pre = NULL;
+    QV_cppPreCompile(edt, source->empty() ? (char *)"" : &(*source)[0], (int)source->size(), &pre, count,
                      capacity);
+    return pre;
 }
 
 void compile_close(QVPP *edt)

@@ -15,9 +15,10 @@ std::string message_key(int errNo);
 int count_occurrences(const std::string &text, const std::string &key);
 // The context's diagnostics text; empty when nothing was reported.
 std::string diagnostics_text(const QVPP *edt);
-// Preprocesses *source (the caller's copy, kept while the pre-code is used);
-// the pre-code is in (*pre)[0, *count).
-void precompile_text(QVPP *edt, std::string *source, char **pre, int *count, int *capacity);
+// Frees old (the caller's previous pre-code, or NULL) and preprocesses
+// *source (the caller's copy, kept while the pre-code is used); returns the
+// pre-code, of *count bytes.
+char *precompile_text(QVPP *edt, std::string *source, char *old, int *count, int *capacity);
 // Ends the compile and frees the message text it leaves; the context can be
 // begun again.
 void compile_close(QVPP *edt);

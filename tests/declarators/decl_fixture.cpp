@@ -40,13 +40,9 @@ void DeclTest::TearDown()
 
 void DeclTest::precode(const std::string &text)
 {
-    free(pre);
-    pre = nullptr;
     source_ = text;
     int line = edt->lineNo;
-    char *out = nullptr;
-    precompile_text(edt, &source_, &out, &preCount, &preCapacity);
-    pre = (unsigned char *)out;
+    pre = (unsigned char *)precompile_text(edt, &source_, (char *)pre, &preCount, &preCapacity);
     edt->is_pre_compiling = 0;
     edt->lineNo = line;
 }

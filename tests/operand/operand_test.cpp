@@ -36,11 +36,9 @@ protected:
     // Compiles the operand that the text starts with; the result kind.
     int compile(const std::string &text)
     {
-        free(pre);
-        pre = nullptr;
         source = text;
         edt->lineNo = 1;
-        precompile_text(edt, &source, &pre, &preCount, &preCapacity);
+        pre = precompile_text(edt, &source, pre, &preCount, &preCapacity);
         return run((unsigned char *)pre, preCount);
     }
 

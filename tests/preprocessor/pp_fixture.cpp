@@ -30,11 +30,9 @@ std::string PpTest::run(const std::string &text)
 {
     if (!edt->qv_hashptr)
         open();
-    free(pre);
-    pre = nullptr;
     source_ = text;
     edt->lineNo = 1;
-    precompile_text(edt, &source_, &pre, &preCount, &preCapacity);
+    pre = precompile_text(edt, &source_, pre, &preCount, &preCapacity);
     return render_precode(edt, (const unsigned char *)pre, preCount);
 }
 

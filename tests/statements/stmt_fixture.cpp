@@ -25,10 +25,9 @@ void StmtTest::TearDown()
 unsigned char *StmtTest::precode(const std::string &text, int *n)
 {
     std::string source = text;
-    char *pre = nullptr;
     int count = 0, capacity = 0;
     edt->lineNo = 1;
-    precompile_text(edt, &source, &pre, &count, &capacity);
+    char *pre = precompile_text(edt, &source, NULL, &count, &capacity);
     texts.push_back(pre);
     *n = count;
     edt->lineNo = 1;
