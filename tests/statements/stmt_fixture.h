@@ -1,12 +1,6 @@
 // A compilation opened for the statement-compiler tests: function bodies
 // written as source text are compiled through compile_function_definition,
 // translated by the real back end and run in-process.
-//
-// While the expression compiler and the declaration path are only stand-ins
-// in the tree, fake_front.cpp supplies a small expression language (integer
-// constants, parameters and locals, + - * comparisons, assignment) so that
-// the statements can be compiled and run; once the real parts are linked in
-// the fakes drop out and the same bodies go through the real front end.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -16,16 +10,6 @@
 #include "compiler/interfaces.h"
 #include "../backend/exec_harness.h"
 #include "compile_fixture.h"
-
-#if __has_include("partial/emit_op.cpp") && __has_include("partial/compile_comma_expression.cpp") && \
-    __has_include("partial/compile_operand.cpp") && __has_include("partial/QV_compile_get_variablename.cpp") && \
-    __has_include("partial/compile_declaration_path.cpp") && __has_include("partial/report_bad_specifier_pair.cpp") && \
-    __has_include("partial/narrow_constant_to_int.cpp")
-#define STMT_FAKE_FRONT 1
-#else
-#define STMT_FAKE_FRONT 0
-#endif
-
 
 class StmtTest : public CompileTest {
 protected:
