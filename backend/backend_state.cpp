@@ -2,6 +2,7 @@
  * pools of the x86 back end, and the reset of per-function state.
  */
 #include <stdlib.h>
+#include <stddef.h>
 #include <string.h>
 #include "backend/backend_state.h"
 #include "compiler/driver/diagnostics.h"
@@ -45,7 +46,10 @@ CPU_REGISTER *push_operand(QVPP *edt, int kind, const MEM_DISP *meq)
         return NULL;
     }
     CPU_REGISTER *e = edt->regp + edt->regCnt++;
-    memset(e, 0, sizeof *e);
+    /* tranbuf is read only below tcnt: the rest of the entry is cleared
+     * around it (an operand is pushed for nearly every VM instruction). */
+    memset(e, 0, offsetof(CPU_REGISTER, tranbuf));
+    memset(&e->meq, 0, sizeof *e - offsetof(CPU_REGISTER, meq));
     e->type = (unsigned char)kind;
     if (meq)
         e->meq = *meq;

@@ -1746,7 +1746,10 @@ int toasm_function(QVPP *edt, QV_BUFFER *pCmem, int row, int *main_arg_pos, unsi
     TOASM_FUNC_STRUCT *fn = edt->funcpos_ptr + row;
     int L = fn->function_len;
     int errors = edt->lineErr;
-    memset(scratch, 0, (size_t)22 * L + 4);
+    /* Only the size classes and jump-target marks start cleared: the jump
+     * records are read below their count, and every VM position's x86
+     * position is written before it is read. */
+    memset(scratch, 0, (size_t)2 * L);
     int wantCandidates = !edt->optimize_val && !fn->no_optimize && !fn->reg_head;
     /* Main argument slots hold VM operand offsets relative to the entry
      * function's start. */
