@@ -1647,8 +1647,12 @@ static void translate_body(QVPP *edt, TRANSLATOR_STATE *ts, TOASM_FUNC_STRUCT *f
             }
             break;
         }
-        for (int k = p + 1; k < q && k < ts->vmLen; k++)
-            ts->asmPos[k] = ts->asmPos[p];
+        {
+            int *asmPos = ts->asmPos, at = asmPos[p];
+            int fillEnd = q < ts->vmLen ? q : ts->vmLen;
+            for (int k = p + 1; k < fillEnd; k++)
+                asmPos[k] = at;
+        }
         lastOp = curOp;
         p = q;
     }
@@ -1783,8 +1787,10 @@ int toasm_function(QVPP *edt, QV_BUFFER *pCmem, int row, int *main_arg_pos, unsi
         int n = QV_vm_instruction_length(vmStart, p, L);
         if (n <= 0)
             break;
-        if (op_needs_frame(vmStart[p]))
+        if (op_needs_frame(vmStart[p])) {
             plan.pushes = 1;
+            break;
+        }
         p += n;
     }
 
