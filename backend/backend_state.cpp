@@ -37,19 +37,12 @@ static int grow_stepped(QVPP *edt, void **ptr, int cnt, int step, int itemSize, 
     return 1;
 }
 
-CPU_REGISTER *push_operand(QVPP *edt, int kind, const MEM_DISP *meq)
+int grow_operand_stack(QVPP *edt)
 {
-    if (edt->regCnt >= edt->regNum &&
-        !QV_growRealloc(&edt->regp, edt->regCnt, &edt->regNum, 16, sizeof(CPU_REGISTER), 16)) {
-        backend_report(edt, QV_ERR_OUT_OF_MEMORY, QV_LOC_OPERAND_STACK);
-        return NULL;
-    }
-    CPU_REGISTER *e = edt->regp + edt->regCnt++;
-    memset(e, 0, sizeof *e);
-    e->type = (unsigned char)kind;
-    if (meq)
-        e->meq = *meq;
-    return e;
+    if (QV_growRealloc(&edt->regp, edt->regCnt, &edt->regNum, 16, sizeof(CPU_REGISTER), 16))
+        return 1;
+    backend_report(edt, QV_ERR_OUT_OF_MEMORY, QV_LOC_OPERAND_STACK);
+    return 0;
 }
 
 void drop_operand(QVPP *edt)
@@ -183,7 +176,9 @@ void reset_function_state(QVPP *edt)
 {
     edt->regCnt = 0;
     memset(edt->regsta, 0, sizeof edt->regsta);
-    memset(edt->ropt, 0, sizeof edt->ropt);
+    /* Cache entries are read only below their count. */
+    for (int r = 0; r < 8; r++)
+        edt->ropt[r].num = 0;
     edt->reg_autopos = 0;
     edt->fpu_alloc_map = 0;
 }

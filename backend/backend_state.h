@@ -169,9 +169,24 @@ void backend_report(QVPP *edt, int errNo, int location);
  * Operand stack and lists
  */
 
+/* Makes room for one more operand-stack entry; 0 after C1111. */
+int grow_operand_stack(QVPP *edt);
 /* Appends an operand-stack entry of the kind, its operand copied from meq
- * (zero when NULL); NULL after C1111. */
-CPU_REGISTER *push_operand(QVPP *edt, int kind, const MEM_DISP *meq);
+ * (zero when NULL); NULL after C1111. Inline: nearly every VM instruction
+ * pushes one. tranbuf is read only below tcnt, so the entry is cleared
+ * around it. */
+static inline CPU_REGISTER *push_operand(QVPP *edt, int kind, const MEM_DISP *meq)
+{
+    if (edt->regCnt >= edt->regNum && !grow_operand_stack(edt))
+        return NULL;
+    CPU_REGISTER *e = edt->regp + edt->regCnt++;
+    memset(e, 0, offsetof(CPU_REGISTER, tranbuf));
+    memset(&e->meq, 0, sizeof *e - offsetof(CPU_REGISTER, meq));
+    e->type = (unsigned char)kind;
+    if (meq)
+        e->meq = *meq;
+    return e;
+}
 /* Removes the top entry (registers are not released here). */
 void drop_operand(QVPP *edt);
 

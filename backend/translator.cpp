@@ -1647,8 +1647,12 @@ static void translate_body(QVPP *edt, TRANSLATOR_STATE *ts, TOASM_FUNC_STRUCT *f
             }
             break;
         }
-        for (int k = p + 1; k < q && k < ts->vmLen; k++)
-            ts->asmPos[k] = ts->asmPos[p];
+        {
+            int *asmPos = ts->asmPos, at = asmPos[p];
+            int fillEnd = q < ts->vmLen ? q : ts->vmLen;
+            for (int k = p + 1; k < fillEnd; k++)
+                asmPos[k] = at;
+        }
         lastOp = curOp;
         p = q;
     }
@@ -1746,7 +1750,10 @@ int toasm_function(QVPP *edt, QV_BUFFER *pCmem, int row, int *main_arg_pos, unsi
     TOASM_FUNC_STRUCT *fn = edt->funcpos_ptr + row;
     int L = fn->function_len;
     int errors = edt->lineErr;
-    memset(scratch, 0, (size_t)22 * L + 4);
+    /* Only the size classes and jump-target marks start cleared: the jump
+     * records are read below their count, and every VM position's x86
+     * position is written before it is read. */
+    memset(scratch, 0, (size_t)2 * L);
     int wantCandidates = !edt->optimize_val && !fn->no_optimize && !fn->reg_head;
     /* Main argument slots hold VM operand offsets relative to the entry
      * function's start. */
@@ -1780,8 +1787,10 @@ int toasm_function(QVPP *edt, QV_BUFFER *pCmem, int row, int *main_arg_pos, unsi
         int n = QV_vm_instruction_length(vmStart, p, L);
         if (n <= 0)
             break;
-        if (op_needs_frame(vmStart[p]))
+        if (op_needs_frame(vmStart[p])) {
             plan.pushes = 1;
+            break;
+        }
         p += n;
     }
 

@@ -536,6 +536,10 @@ extern "C" QV_API int QV_compile_source(QVPP *edt, char *srcbuf, int glen, QV_BU
         if (pExit_pos)
             *pExit_pos = exitPos;
         check_undefined_virtuals(edt);
+        // Every body is compiled: nothing reads the pre-code any more, and
+        // the link step, which holds VM code and x86 code at once, runs
+        // without it.
+        FREE_MEMBER(edt->preSrc);
         int result = link_program(edt, beginPos, entryRec, entryKind, main_arg_pos, entryValue,
                                   pExit_pos, pRet_size);
         if (pRetType)
