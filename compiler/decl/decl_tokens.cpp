@@ -15,7 +15,7 @@ int decl_next_token(QVPP *edt, unsigned char *tokens, int pos, int end, unsigned
     unsigned char uu = 0;
     if (pos < 0)
         pos = 0;
-    int p = QV_compile_sget_nextchar(edt, tokens, pos, end, &uu);
+    int p = sget_nextchar_fast(edt, tokens, pos, end, &uu);
     if (p >= end) {
         *c = 0;
         return end;

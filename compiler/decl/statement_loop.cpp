@@ -75,7 +75,7 @@ int is_double_colon(const unsigned char *tokens, int pos, int end)
 int take_char(QVPP *edt, STATEMENT_STATE *st, int c)
 {
     unsigned char k = 0;
-    int p = QV_compile_sget_nextchar(edt, st->tokens, *st->pos, st->end, &k);
+    int p = sget_nextchar_fast(edt, st->tokens, *st->pos, st->end, &k);
     if (p < st->end && k == c) {
         *st->pos = p + 1;
         return 1;
@@ -751,12 +751,12 @@ static int statement_pass(QVPP *edt, STATEMENT_STATE *st)
     unsigned char *t = st->tokens;
     int end = st->end;
     unsigned char c = 0;
-    int p = QV_compile_sget_nextchar(edt, t, *st->pos, end, &c);
+    int p = sget_nextchar_fast(edt, t, *st->pos, end, &c);
     if (st->skip.count > 0 && p < end) {
         int before = p;
         skip_recorded_region(edt, t, &p, end, &st->skip, &c);
         if (p != before)
-            p = QV_compile_sget_nextchar(edt, t, p, end, &c);
+            p = sget_nextchar_fast(edt, t, p, end, &c);
     }
     if (p >= end || c < QV_HEAD_BYTE_VARIABLE) {
         *st->pos = p > end ? p : end;

@@ -57,7 +57,7 @@ int next_token(QVPP *edt, unsigned char *tokens, int p, int end, unsigned char *
         *c = 0;
         return end > p ? end : p;
     }
-    int q = QV_compile_sget_nextchar(edt, tokens, p, end, c);
+    int q = sget_nextchar_fast(edt, tokens, p, end, c);
     if (q >= end || op_token_size(tokens, q, end) == 0) {
         *c = 0;
         return end;
