@@ -29,6 +29,7 @@
  * its handler; the loop reports the token (C2059) and steps over it, so that
  * malformed input can never hang the compiler.
  */
+#include <stddef.h>
 #include <string.h>
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
@@ -814,7 +815,12 @@ int compile_statements(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_B
         context = &ownContext;
     }
     STATEMENT_STATE st;
-    memset(&st, 0, sizeof st);
+    /* The look-ahead entries are read only below their count: all but
+     * them is cleared. */
+    size_t skipEntries = offsetof(STATEMENT_STATE, skip) + offsetof(SKIP_TABLE, key);
+    size_t afterSkip = offsetof(STATEMENT_STATE, skip) + sizeof(SKIP_TABLE);
+    memset(&st, 0, skipEntries);
+    memset((char *)&st + afterSkip, 0, sizeof st - afterSkip);
     st.edt = edt;
     st.tokens = tokens;
     st.pos = pos;
