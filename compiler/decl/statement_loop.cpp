@@ -48,26 +48,6 @@ static int is_code_mode(int mode)
 /* ------------------------------------------------------------------------
  * Token helpers
  */
-int peek_token(const unsigned char *tokens, int pos, int end, int *at)
-{
-    int p = pos;
-    while (p < end) {
-        unsigned char c = tokens[p];
-        if (c <= QV_HEAD_SPACE) {
-            p++;
-        } else if (c <= QV_HEAD_BYTE_LINE) {
-            p += precode_token_size(tokens + p);
-        } else {
-            if (at)
-                *at = p;
-            return c;
-        }
-    }
-    if (at)
-        *at = end;
-    return 0;
-}
-
 int is_double_colon(const unsigned char *tokens, int pos, int end)
 {
     return pos + 1 < end && tokens[pos] == ':' && tokens[pos + 1] == ':';
