@@ -20,7 +20,7 @@ static inline int cls_next(QVPP *edt, unsigned char *t, int pos, int end, unsign
         *c = 0;
         return end;
     }
-    int p = QV_compile_sget_nextchar(edt, t, pos, end, c);
+    int p = sget_nextchar_fast(edt, t, pos, end, c);
     if (p >= end)
         *c = 0;
     return p;

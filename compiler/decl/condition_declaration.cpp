@@ -52,7 +52,7 @@ void compile_condition_declaration(QVPP *edt, unsigned char *tokens, int *pos, i
         edt->lineErr = savedErr;
     }
     p = parse_ptr_operators(edt, tokens, p, end, &ops, &uu, PTROPS_NO_LIST, 0);
-    int q = QV_compile_sget_nextchar(edt, tokens, p, end, &uu);
+    int q = sget_nextchar_fast(edt, tokens, p, end, &uu);
     *pos = p;
     if (uu != QV_HEAD_BYTE_VARIABLE || q + 5 > end)
         return;

@@ -840,7 +840,7 @@ int compile_jump_statement(QVPP *edt, STATEMENT_STATE *st, int keyword)
 int compile_goto_statement(QVPP *edt, STATEMENT_STATE *st)
 {
     unsigned char k = 0;
-    int p = QV_compile_sget_nextchar(edt, st->tokens, *st->pos, st->end, &k);
+    int p = sget_nextchar_fast(edt, st->tokens, *st->pos, st->end, &k);
     if (p >= st->end || k != QV_HEAD_BYTE_VARIABLE || p + 5 > st->end) {
         *st->pos = p;
         if (p < st->end)

@@ -10,6 +10,7 @@
 
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
+#include "compiler/driver/preprocessor.h"
 
 /* Location numbers of the reports of these files ("--%d"). */
 enum {
@@ -21,13 +22,48 @@ enum {
 /* ------------------------------------------------------------------------
  * Tokens (decl_tokens.cpp)
  */
+/* Inline: they run for every token the declaration path looks at. */
 /* Position of the next significant token from pos (its byte in *c; 0 at the
- * end); lineNo unchanged. */
-int decl_peek_token(QVPP *edt, unsigned char *tokens, int pos, int end, unsigned char *c);
-/* The same, advancing lineNo over what it passes. */
-int decl_next_token(QVPP *edt, unsigned char *tokens, int pos, int end, unsigned char *c);
+ * end), advancing lineNo over what it passes. */
+static inline int decl_next_token(QVPP *edt, unsigned char *tokens, int pos, int end,
+                                  unsigned char *c)
+{
+    unsigned char uu = 0;
+    if (pos < 0)
+        pos = 0;
+    int p = sget_nextchar_fast(edt, tokens, pos, end, &uu);
+    if (p >= end) {
+        *c = 0;
+        return end;
+    }
+    *c = uu;
+    return p;
+}
+
+/* The same with lineNo unchanged. */
+static inline int decl_peek_token(QVPP *edt, unsigned char *tokens, int pos, int end,
+                                  unsigned char *c)
+{
+    int line = edt->lineNo;
+    int file = edt->qv_headCurrentNo;
+    int p = decl_next_token(edt, tokens, pos, end, c);
+    edt->lineNo = line;
+    edt->qv_headCurrentNo = file;
+    return p;
+}
+
 /* Bytes of the token at pos (1 for punctuation), never past end. */
-int decl_token_length(const unsigned char *tokens, int pos, int end);
+static inline int decl_token_length(const unsigned char *tokens, int pos, int end)
+{
+    if (pos >= end)
+        return 0;
+    int n = precode_token_size(tokens + pos);
+    if (n < 1)
+        n = 1;
+    if (n > end - pos)
+        n = end - pos;
+    return n;
+}
 /* Identifier id of the name token at pos (keyword id or hash position), or
  * QV_KEYW_noName when it is not a name. */
 int decl_token_name_id(QVPP *edt, const unsigned char *tokens, int pos, int end);

@@ -10,42 +10,6 @@
  */
 #include "compiler/decl/decl_private.h"
 
-int decl_next_token(QVPP *edt, unsigned char *tokens, int pos, int end, unsigned char *c)
-{
-    unsigned char uu = 0;
-    if (pos < 0)
-        pos = 0;
-    int p = QV_compile_sget_nextchar(edt, tokens, pos, end, &uu);
-    if (p >= end) {
-        *c = 0;
-        return end;
-    }
-    *c = uu;
-    return p;
-}
-
-int decl_peek_token(QVPP *edt, unsigned char *tokens, int pos, int end, unsigned char *c)
-{
-    int line = edt->lineNo;
-    int file = edt->qv_headCurrentNo;
-    int p = decl_next_token(edt, tokens, pos, end, c);
-    edt->lineNo = line;
-    edt->qv_headCurrentNo = file;
-    return p;
-}
-
-int decl_token_length(const unsigned char *tokens, int pos, int end)
-{
-    if (pos >= end)
-        return 0;
-    int n = precode_token_size(tokens + pos);
-    if (n < 1)
-        n = 1;
-    if (n > end - pos)
-        n = end - pos;
-    return n;
-}
-
 int decl_token_name_id(QVPP *edt, const unsigned char *tokens, int pos, int end)
 {
     if (pos + 5 > end)

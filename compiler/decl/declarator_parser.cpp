@@ -36,7 +36,7 @@
 
 static int next_token(QVPP *edt, unsigned char *tokens, int p, int end, unsigned char *uu)
 {
-    return QV_compile_sget_nextchar(edt, tokens, p, end, uu);
+    return sget_nextchar_fast(edt, tokens, p, end, uu);
 }
 
 static int keyword_at(QVPP *edt, unsigned char *tokens, int q, int end)
@@ -833,7 +833,7 @@ int parse_trailing_return_type(QVPP *edt, unsigned char *tokens, int *pos, int e
         report_token_error(2059, edt, tokens, &s, end, NOTE_TRAILING_RETURN, QV_LINE_ERR);
         *pos = p;
         if (next)
-            QV_compile_sget_nextchar(edt, tokens, p, end, next);
+            sget_nextchar_fast(edt, tokens, p, end, next);
         return 1;
     }
     p = parse_ptr_operators(edt, tokens, p, end, &t, &uu, PTROPS_NO_LIST, 0);

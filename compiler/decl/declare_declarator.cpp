@@ -186,10 +186,10 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
         dd_peek(edt, d);
         if (d->c == '[') {
             unsigned char uu;
-            int r = QV_compile_sget_nextchar(edt, d->tokens, d->q + 1, d->end, &uu);
+            int r = sget_nextchar_fast(edt, d->tokens, d->q + 1, d->end, &uu);
             int savedLine = edt->lineNo;
             if (uu == QV_HEAD_BYTE_VARIABLE) {
-                int t = QV_compile_sget_nextchar(edt, d->tokens, r + 5, d->end, &uu);
+                int t = sget_nextchar_fast(edt, d->tokens, r + 5, d->end, &uu);
                 if (t < d->end && d->tokens[t] == '<') {
                     int g = d->q + 1;
                     scan_group_types(edt, d->tokens, &g, d->end, GROUP_BRACKETS);
@@ -434,7 +434,7 @@ static int read_conversion_name(QVPP *edt, DECLARE *d)
     if (dd_scope_next(d) && d->record && lk_kind(edt, d->record) == QV_VAR_typedef &&
         is_class_kind(lk_base(edt, d->record))) {
         unsigned char uu;
-        int r = QV_compile_sget_nextchar(edt, d->tokens, d->q + 2, d->end, &uu);
+        int r = sget_nextchar_fast(edt, d->tokens, d->q + 2, d->end, &uu);
         if (r < d->end && d->tokens[r] == '*') {
             int cls = QV_var_head(edt, d->record)->structPos;
             s->memberClassPos = lk_record_ok(edt, cls) ? cls : d->record;

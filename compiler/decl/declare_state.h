@@ -36,7 +36,7 @@ static inline void dd_peek(QVPP *edt, DECLARE *d)
 {
     unsigned char uu = 0;
     int line = edt->lineNo, file = edt->qv_headCurrentNo;
-    d->q = QV_compile_sget_nextchar(edt, d->tokens, d->p, d->end, &uu);
+    d->q = sget_nextchar_fast(edt, d->tokens, d->p, d->end, &uu);
     d->c = d->q < d->end ? d->tokens[d->q] : 0;
     edt->lineNo = line;
     edt->qv_headCurrentNo = file;
@@ -47,7 +47,7 @@ static inline void dd_peek(QVPP *edt, DECLARE *d)
 static inline void dd_advance(QVPP *edt, DECLARE *d)
 {
     unsigned char uu = 0;
-    d->p = QV_compile_sget_nextchar(edt, d->tokens, d->p, d->end, &uu);
+    d->p = sget_nextchar_fast(edt, d->tokens, d->p, d->end, &uu);
     d->q = d->p;
     d->c = d->q < d->end ? d->tokens[d->q] : 0;
 }

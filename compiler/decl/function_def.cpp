@@ -336,7 +336,7 @@ static int append_switch_tables(QVPP *edt, QV_BUFFER *code)
 static int find_body_start(QVPP *edt, unsigned char *tokens, int *pos, int end)
 {
     unsigned char k = 0;
-    int p = QV_compile_sget_nextchar(edt, tokens, *pos, end, &k);
+    int p = sget_nextchar_fast(edt, tokens, *pos, end, &k);
     if (p < end && k == ':' && !(p + 1 < end && tokens[p + 1] == ':'))
         report_unsupported(edt, "member initializer list", 20);
     if (p < end && k != '{') {

@@ -59,11 +59,11 @@ static int id_at(QVPP *edt, unsigned char *tokens, int p, int end)
 static int declare_elaborated_name(QVPP *edt, unsigned char *tokens, int pos, int end, int key)
 {
     unsigned char uu;
-    int q = QV_compile_sget_nextchar(edt, tokens, pos, end, &uu);
+    int q = sget_nextchar_fast(edt, tokens, pos, end, &uu);
     if (key == QV_KEYWORD_enum) {
         int k = id_at(edt, tokens, q, end);
         if (k == QV_KEYWORD_class || k == QV_KEYWORD_struct)
-            q = QV_compile_sget_nextchar(edt, tokens, q + 5, end, &uu);
+            q = sget_nextchar_fast(edt, tokens, q + 5, end, &uu);
     }
     int name = id_at(edt, tokens, q, end);
     if (name <= 0 || name >= QV_KEYW_BASE)
@@ -103,9 +103,9 @@ static void build_parameter_type(QVPP *edt, unsigned char *tokens, int start, in
     if (kind != QV_EXPIS_noval && type.varType == QV_VAR_typedef && q <= p) {
         unsigned char uu;
         q = parse_ptr_operators(edt, tokens, q, end, &type, &uu, PTROPS_NO_LIST, 0);
-        int r = QV_compile_sget_nextchar(edt, tokens, q, end, &uu);
+        int r = sget_nextchar_fast(edt, tokens, q, end, &uu);
         if (uu == QV_HEAD_BYTE_VARIABLE)
-            r = QV_compile_sget_nextchar(edt, tokens, r + 5, end, &uu);
+            r = sget_nextchar_fast(edt, tokens, r + 5, end, &uu);
         if (r == p && (tokens[r] == '[' || tokens[r] == '(')) {
             int d = r;
             parse_declarator(edt, tokens, &d, end, &type, NULL);
@@ -167,7 +167,7 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
             }
             if (id == QV_KEYWORD_decltype) {
                 unsigned char uu;
-                int q = QV_compile_sget_nextchar(edt, tokens, p + 5, end, &uu);
+                int q = sget_nextchar_fast(edt, tokens, p + 5, end, &uu);
                 if (q < end && tokens[q] == '(') {
                     q++;
                     QV_compile_skip_source_code(edt, tokens, &q, end, 3, NULL);
@@ -179,7 +179,7 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
                 continue;
             }
             unsigned char uu;
-            int q = QV_compile_sget_nextchar(edt, tokens, p + 5, end, &uu);
+            int q = sget_nextchar_fast(edt, tokens, p + 5, end, &uu);
             if (id < QV_KEYW_BASE && groupKind == GROUP_PARENS && depth == 1) {
                 if (q < end && tokens[q] == '=') {
                     /* A default value: its tokens are not declarations. */

@@ -28,7 +28,7 @@ void skip_recorded_region(QVPP *edt, unsigned char *tokens, int *pos, int end, S
             return;
         }
         unsigned char c = 0;
-        p = QV_compile_sget_nextchar(edt, tokens, p, end, &c);
+        p = sget_nextchar_fast(edt, tokens, p, end, &c);
         *pos = p;
         if (next)
             *next = p < end ? c : 0;

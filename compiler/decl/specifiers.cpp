@@ -14,6 +14,7 @@
  * pointer levels and const byte, so that `PI *p` with `typedef int *PI`
  * reads as two levels.
  */
+#include <stddef.h>
 #include <string.h>
 #include "compiler/front.h"
 #include "compiler/decl/statement_private.h"
@@ -451,7 +452,8 @@ void reset_statement_specifiers(STATEMENT_STATE *st)
     st->nameSeen = 0;
     st->friendPos = 0;
     st->friendLine = 0;
-    memset(&st->skip, 0, sizeof st->skip);
+    /* The entries are read only below count: the head alone is cleared. */
+    memset(&st->skip, 0, offsetof(SKIP_TABLE, key));
     st->skip.baseKind = SKIP_TABLE_EMPTY;
 }
 

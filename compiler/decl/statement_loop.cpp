@@ -29,6 +29,7 @@
  * its handler; the loop reports the token (C2059) and steps over it, so that
  * malformed input can never hang the compiler.
  */
+#include <stddef.h>
 #include <string.h>
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
@@ -47,26 +48,6 @@ static int is_code_mode(int mode)
 /* ------------------------------------------------------------------------
  * Token helpers
  */
-int peek_token(const unsigned char *tokens, int pos, int end, int *at)
-{
-    int p = pos;
-    while (p < end) {
-        unsigned char c = tokens[p];
-        if (c <= QV_HEAD_SPACE) {
-            p++;
-        } else if (c <= QV_HEAD_BYTE_LINE) {
-            p += precode_token_size(tokens + p);
-        } else {
-            if (at)
-                *at = p;
-            return c;
-        }
-    }
-    if (at)
-        *at = end;
-    return 0;
-}
-
 int is_double_colon(const unsigned char *tokens, int pos, int end)
 {
     return pos + 1 < end && tokens[pos] == ':' && tokens[pos + 1] == ':';
@@ -75,7 +56,7 @@ int is_double_colon(const unsigned char *tokens, int pos, int end)
 int take_char(QVPP *edt, STATEMENT_STATE *st, int c)
 {
     unsigned char k = 0;
-    int p = QV_compile_sget_nextchar(edt, st->tokens, *st->pos, st->end, &k);
+    int p = sget_nextchar_fast(edt, st->tokens, *st->pos, st->end, &k);
     if (p < st->end && k == c) {
         *st->pos = p + 1;
         return 1;
@@ -751,12 +732,12 @@ static int statement_pass(QVPP *edt, STATEMENT_STATE *st)
     unsigned char *t = st->tokens;
     int end = st->end;
     unsigned char c = 0;
-    int p = QV_compile_sget_nextchar(edt, t, *st->pos, end, &c);
+    int p = sget_nextchar_fast(edt, t, *st->pos, end, &c);
     if (st->skip.count > 0 && p < end) {
         int before = p;
         skip_recorded_region(edt, t, &p, end, &st->skip, &c);
         if (p != before)
-            p = QV_compile_sget_nextchar(edt, t, p, end, &c);
+            p = sget_nextchar_fast(edt, t, p, end, &c);
     }
     if (p >= end || c < QV_HEAD_BYTE_VARIABLE) {
         *st->pos = p > end ? p : end;
@@ -814,7 +795,12 @@ int compile_statements(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_B
         context = &ownContext;
     }
     STATEMENT_STATE st;
-    memset(&st, 0, sizeof st);
+    /* The look-ahead entries are read only below their count: all but
+     * them is cleared. */
+    size_t skipEntries = offsetof(STATEMENT_STATE, skip) + offsetof(SKIP_TABLE, key);
+    size_t afterSkip = offsetof(STATEMENT_STATE, skip) + sizeof(SKIP_TABLE);
+    memset(&st, 0, skipEntries);
+    memset((char *)&st + afterSkip, 0, sizeof st - afterSkip);
     st.edt = edt;
     st.tokens = tokens;
     st.pos = pos;

@@ -40,7 +40,26 @@ enum {
 /* The kind byte or character of the next significant token at or after pos,
  * without applying marks or counting lines; its position in *at. 0 at the
  * end of the range. */
-int peek_token(const unsigned char *tokens, int pos, int end, int *at);
+static inline int peek_token(const unsigned char *tokens, int pos, int end, int *at)
+{
+    int p = pos;
+    while (p < end) {
+        unsigned char c = tokens[p];
+        if (c <= QV_HEAD_SPACE) {
+            p++;
+        } else if (c <= QV_HEAD_BYTE_LINE) {
+            p += precode_token_size(tokens + p);
+        } else {
+            if (at)
+                *at = p;
+            return c;
+        }
+    }
+    if (at)
+        *at = end;
+    return 0;
+}
+
 /* 1 when the two bytes at pos are "::". */
 int is_double_colon(const unsigned char *tokens, int pos, int end);
 /* Consumes the character c as the next significant token: 1, or 0 when

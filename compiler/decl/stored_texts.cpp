@@ -69,7 +69,7 @@ int store_default_arg_text(QVPP *edt, unsigned char *tokens, int *pos, int end, 
 {
     unsigned char uu = 0;
     int startLine = edt->lineNo;
-    int start = QV_compile_sget_nextchar(edt, tokens, *pos, end, &uu);
+    int start = sget_nextchar_fast(edt, tokens, *pos, end, &uu);
     startLine = edt->lineNo;
     int p = start;
     int stop = skip_to_list_separator(edt, tokens, &p, end, closing);
@@ -296,7 +296,7 @@ int compile_named_constant_value(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, 
         code->cnt = codePos;
     int p = 1;
     unsigned char uu = 0;
-    int q = QV_compile_sget_nextchar(edt, text, p, len, &uu);
+    int q = sget_nextchar_fast(edt, text, p, len, &uu);
     QV_VAR_ATTR v;
     memset(&v, 0, sizeof v);
     int k;

@@ -173,6 +173,18 @@ extern "C" int __stdcall QV_compile_skip_source_code(QVPP *edt, unsigned char *s
 extern "C" int __stdcall QV_compile_get_const_var(QVPP *edt, unsigned char *srcbuf, int *pos, int glen,
                                                   QV_VAR_ATTR *pvarAttr, int oneFlag = 0);
 #endif
+
+// QV_compile_sget_nextchar without the call when the position is already at
+// a significant token (the usual case when a token is peeked again).
+static inline int sget_nextchar_fast(QVPP *edt, unsigned char *srcbuf, int ii, int glen,
+                                     unsigned char *pUU)
+{
+    if (ii < glen && srcbuf[ii] > QV_HEAD_BYTE_LINE) {
+        *pUU = srcbuf[ii];
+        return ii;
+    }
+    return QV_compile_sget_nextchar(edt, srcbuf, ii, glen, pUU);
+}
 void apply_stream_marker(QVPP *edt, unsigned char *srcbuf, int *pos, int glen, int kind);
 int match_keyword_token(QVPP *edt, unsigned char *srcbuf, int *pos, int glen, int id, int peek);
 int classify_next_token(QVPP *edt, unsigned char *srcbuf, int *pos, int glen, int value[2]);

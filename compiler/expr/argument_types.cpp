@@ -97,7 +97,7 @@ static void implicit_attr(QV_VAR_ATTR *a, int kind)
 static int next_char(QVPP *edt, unsigned char *tokens, int *p, int end)
 {
     unsigned char c = 0;
-    *p = QV_compile_sget_nextchar(edt, tokens, *p, end, &c);
+    *p = sget_nextchar_fast(edt, tokens, *p, end, &c);
     return *p < end ? c : 0;
 }
 

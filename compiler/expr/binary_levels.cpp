@@ -75,7 +75,7 @@ static int byte_at(const unsigned char *t, int p, int end) { return p >= 0 && p 
 static int next_token(QVPP *edt, unsigned char *tokens, int *pos, int end)
 {
     unsigned char uu = 0;
-    *pos = QV_compile_sget_nextchar(edt, tokens, *pos, end, &uu);
+    *pos = sget_nextchar_fast(edt, tokens, *pos, end, &uu);
     return *pos;
 }
 
@@ -86,6 +86,18 @@ static int set_operator(OPERATOR *o, int op, int number, const char *text)
     o->length = (int)strlen(text);
     memcpy(o->text, text, (size_t)o->length + 1);
     return 1;
+}
+
+/* 1 when c may be the first character of an operator of some level. */
+static int may_begin_operator(int c)
+{
+    switch (c) {
+    case '|': case '^': case '&': case '=': case '!': case '<': case '>': case '+': case '-':
+    case '*': case '/': case '%':
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 /* 1 when the token at p is an operator of the level (o filled). */
@@ -571,9 +583,15 @@ static int compile_binary_level(QVPP *edt, QV_BUFFER *code, unsigned char *token
 {
     LEVEL_STATE start = { level, code->cnt, edt->zeroCnt, edt->oneCnt, 0, 0 };
     int kind = compile_member_pointer_operand(edt, code, tokens, pos, end, frame, attr);
-    for (int inner = LV_MULTIPLICATIVE; inner >= level; inner--)
+    for (int inner = LV_MULTIPLICATIVE; inner >= level; inner--) {
+        /* No level has an operator to take when the next token cannot
+         * begin one. */
+        int p = next_token(edt, tokens, pos, end);
+        if (!may_begin_operator(byte_at(tokens, p, end)))
+            break;
         kind = compile_level_operators(edt, code, tokens, pos, end, frame, attr, inner, &start,
                                        kind);
+    }
     return kind;
 }
 

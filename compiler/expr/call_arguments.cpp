@@ -143,7 +143,7 @@ static int slot_of(const QV_VAR_ATTR *a)
 static int next_token(CALL_STATE *cs, int *p)
 {
     unsigned char c = 0;
-    *p = QV_compile_sget_nextchar(cs->edt, cs->tokens, *p, cs->end, &c);
+    *p = sget_nextchar_fast(cs->edt, cs->tokens, *p, cs->end, &c);
     return *p < cs->end ? c : 0;
 }
 

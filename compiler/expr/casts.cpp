@@ -41,7 +41,7 @@ static int token_id(QVPP *edt, const unsigned char *tokens, int p)
 static int next_char(QVPP *edt, unsigned char *tokens, int *p, int end)
 {
     unsigned char c = 0;
-    *p = QV_compile_sget_nextchar(edt, tokens, *p, end, &c);
+    *p = sget_nextchar_fast(edt, tokens, *p, end, &c);
     return *p < end ? c : 0;
 }
 

@@ -25,7 +25,7 @@ static int byte_at(const unsigned char *t, int p, int end) { return p >= 0 && p 
 static int next_token(QVPP *edt, unsigned char *tokens, int *pos, int end)
 {
     unsigned char uu = 0;
-    *pos = QV_compile_sget_nextchar(edt, tokens, *pos, end, &uu);
+    *pos = sget_nextchar_fast(edt, tokens, *pos, end, &uu);
     return *pos;
 }
 

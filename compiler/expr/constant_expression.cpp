@@ -45,14 +45,14 @@ extern "C" int __stdcall QV_compile_get_const_var(QVPP *edt, unsigned char *srcb
     } else if (oneFlag == 2) {
         unsigned char uu = 0;
         int line = edt->lineNo;
-        int p = QV_compile_sget_nextchar(edt, srcbuf, *pos, glen, &uu);
+        int p = sget_nextchar_fast(edt, srcbuf, *pos, glen, &uu);
         if (p < glen && srcbuf[p] == '(') {
             *pos = p + 1;
             kind = compile_comma_expression(edt, &scratch, srcbuf, pos, glen, &frame, attr, &next, 0);
             *pos = parse_ptr_operators(edt, srcbuf, *pos, glen, attr, &next, PTROPS_NO_LIST, 0);
-            p = QV_compile_sget_nextchar(edt, srcbuf, *pos, glen, &uu);
+            p = sget_nextchar_fast(edt, srcbuf, *pos, glen, &uu);
             if (p < glen && srcbuf[p] == ')')
-                *pos = QV_compile_sget_nextchar(edt, srcbuf, p + 1, glen, &uu);
+                *pos = sget_nextchar_fast(edt, srcbuf, p + 1, glen, &uu);
             else
                 *pos = p;
         } else {

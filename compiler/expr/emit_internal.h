@@ -31,7 +31,7 @@ static inline int code_ends_with_compare(const QV_BUFFER *code)
 static inline int peek_token(QVPP *edt, unsigned char *tokens, int *pos, int end)
 {
     unsigned char kind = 0;
-    int p = QV_compile_sget_nextchar(edt, tokens, *pos, end, &kind);
+    int p = sget_nextchar_fast(edt, tokens, *pos, end, &kind);
     *pos = p;
     return p < end ? tokens[p] : 0;
 }

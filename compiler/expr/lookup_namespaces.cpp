@@ -260,7 +260,7 @@ static NAME_TREE *child_through_directives(QVPP *edt, int name)
 static int at_double_colon(QVPP *edt, unsigned char *tokens, int p, int end, int *after)
 {
     unsigned char uu;
-    int q = QV_compile_sget_nextchar(edt, tokens, p, end, &uu);
+    int q = sget_nextchar_fast(edt, tokens, p, end, &uu);
     if (q + 1 < end && tokens[q] == ':' && tokens[q + 1] == ':') {
         *after = q + 2;
         return 1;
@@ -280,11 +280,11 @@ void parse_using_namespace_target(QVPP *edt, unsigned char *tokens, int *pos, in
         node = &edt->treeNamePtr;
         p = after;
     }
-    int q = QV_compile_sget_nextchar(edt, tokens, p, end, &uu);
+    int q = sget_nextchar_fast(edt, tokens, p, end, &uu);
     if (uu != QV_HEAD_BYTE_VARIABLE || q + 5 > end) {
         *pos = report_missing_before(edt, tokens, q, end, ';', 1293);
         if (next)
-            QV_compile_sget_nextchar(edt, tokens, *pos, end, next);
+            sget_nextchar_fast(edt, tokens, *pos, end, next);
         return;
     }
     if (!node) {
@@ -304,7 +304,7 @@ void parse_using_namespace_target(QVPP *edt, unsigned char *tokens, int *pos, in
     }
     int target = 1;
     for (int guard = 0; guard < NS_DEEP; guard++) {
-        q = QV_compile_sget_nextchar(edt, tokens, p, end, &uu);
+        q = sget_nextchar_fast(edt, tokens, p, end, &uu);
         if (uu != QV_HEAD_BYTE_VARIABLE || q + 5 > end)
             break;
         int id = lk_token_id(edt, tokens, q);
@@ -320,7 +320,7 @@ void parse_using_namespace_target(QVPP *edt, unsigned char *tokens, int *pos, in
             QV_compile_err(2871, edt, id, 0, 0, 0, QV_LINE_ERR);
             *pos = p;
             if (next)
-                QV_compile_sget_nextchar(edt, tokens, p, end, next);
+                sget_nextchar_fast(edt, tokens, p, end, next);
             return;
         }
         node = child;
@@ -328,16 +328,16 @@ void parse_using_namespace_target(QVPP *edt, unsigned char *tokens, int *pos, in
             break;
         p = after;
     }
-    q = QV_compile_sget_nextchar(edt, tokens, p, end, &uu);
+    q = sget_nextchar_fast(edt, tokens, p, end, &uu);
     if (q < end && tokens[q] == ';') {
         if (target && node != &edt->treeNamePtr)
             *nsID = node->nsID;
         *pos = q + 1;
         if (next)
-            QV_compile_sget_nextchar(edt, tokens, *pos, end, next);
+            sget_nextchar_fast(edt, tokens, *pos, end, next);
         return;
     }
     *pos = report_missing_before(edt, tokens, q, end, ';', 1293);
     if (next)
-        QV_compile_sget_nextchar(edt, tokens, *pos, end, next);
+        sget_nextchar_fast(edt, tokens, *pos, end, next);
 }

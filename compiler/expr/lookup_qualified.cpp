@@ -48,7 +48,7 @@ static int completed(QVPP *edt, int rec)
 /* The byte at the next significant token and its position. */
 static int peek(QVPP *edt, unsigned char *tokens, int p, int end, unsigned char *uu)
 {
-    return QV_compile_sget_nextchar(edt, tokens, p, end, uu);
+    return sget_nextchar_fast(edt, tokens, p, end, uu);
 }
 
 static int is_scope_at(unsigned char *tokens, int q, int end)
@@ -343,10 +343,10 @@ int resolve_global_scope_name(QVPP *edt, unsigned char *tokens, int *pos, int en
 {
     unsigned char uu = 0;
     int start = *pos;
-    int q = QV_compile_sget_nextchar(edt, tokens, start, end, &uu);
+    int q = sget_nextchar_fast(edt, tokens, start, end, &uu);
     *record = 0;
     if (is_scope_at(tokens, q, end))
-        q = QV_compile_sget_nextchar(edt, tokens, q + 2, end, &uu);
+        q = sget_nextchar_fast(edt, tokens, q + 2, end, &uu);
     if (uu != QV_HEAD_BYTE_VARIABLE || q + 5 > end) {
         *varpos = QV_KEYW_noName;
         *pos = q;
@@ -392,7 +392,7 @@ int resolve_global_scope_name(QVPP *edt, unsigned char *tokens, int *pos, int en
         }
     }
     *pos = p;
-    QV_compile_sget_nextchar(edt, tokens, p, end, &uu);
+    sget_nextchar_fast(edt, tokens, p, end, &uu);
     if (next)
         *next = uu;
     return *record;

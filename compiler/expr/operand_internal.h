@@ -13,6 +13,7 @@
 #pragma once
 
 #include "compiler/driver/qvpp.h"
+#include "compiler/driver/preprocessor.h"
 
 /* State of one operand, kept by compile_operand and passed to its steps. */
 typedef struct OPERAND_STATE {
@@ -31,15 +32,64 @@ typedef struct OPERAND_STATE {
 /* ------------------------------------------------------------------------
  * Tokens
  */
+/* Inline: they run for every token the operand compiler looks at. */
 /* Size of the token at p, or 0 when it does not fit before end. */
-int op_token_size(const unsigned char *tokens, int p, int end);
+static inline int op_token_size(const unsigned char *tokens, int p, int end)
+{
+    if (p < 0 || p >= end)
+        return 0;
+    if (tokens[p] == QV_HEAD_BYTE_LINE && p + 9 > end)
+        return 0;
+    int n = precode_token_size(tokens + p);
+    return n > 0 && n <= end - p ? n : 0;
+}
+
 /* Position of the next significant token at or after p, without side
  * effects; *c its kind byte or character, 0 at the end (the end returned). */
-int peek_token(const unsigned char *tokens, int p, int end, unsigned char *c);
+static inline int peek_token(const unsigned char *tokens, int p, int end, unsigned char *c)
+{
+    while (p < end) {
+        unsigned char b = tokens[p];
+        if (b <= QV_HEAD_SPACE) {
+            p++;
+        } else if (b <= QV_HEAD_BYTE_LINE) {
+            int n = op_token_size(tokens, p, end);
+            if (n == 0)
+                break;
+            p += n;
+        } else {
+            if (op_token_size(tokens, p, end) == 0)
+                break;
+            *c = b;
+            return p;
+        }
+    }
+    *c = 0;
+    return end;
+}
+
 /* The same, consuming layout and marks (line breaks counted). */
-int next_token(QVPP *edt, unsigned char *tokens, int p, int end, unsigned char *c);
+static inline int next_token(QVPP *edt, unsigned char *tokens, int p, int end, unsigned char *c)
+{
+    if (p >= end) {
+        *c = 0;
+        return end > p ? end : p;
+    }
+    int q = sget_nextchar_fast(edt, tokens, p, end, c);
+    if (q >= end || op_token_size(tokens, q, end) == 0) {
+        *c = 0;
+        return end;
+    }
+    return q;
+}
+
 /* 1 when the characters a and b stand at p and p + 1 (b 0: only a). */
-int chars_at(const unsigned char *tokens, int p, int end, int a, int b);
+static inline int chars_at(const unsigned char *tokens, int p, int end, int a, int b)
+{
+    if (p < 0 || p >= end || tokens[p] != a)
+        return 0;
+    return b == 0 || (p + 1 < end && tokens[p + 1] == b);
+}
 /* Name id of the name token at p: its keyword id, or the hash position;
  * QV_KEYW_noName when p holds no valid name token. */
 int token_name_id(QVPP *edt, const unsigned char *tokens, int p, int end);

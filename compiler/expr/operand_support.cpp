@@ -19,59 +19,6 @@
 /* ------------------------------------------------------------------------
  * Tokens
  */
-int op_token_size(const unsigned char *tokens, int p, int end)
-{
-    if (p < 0 || p >= end)
-        return 0;
-    if (tokens[p] == QV_HEAD_BYTE_LINE && p + 9 > end)
-        return 0;
-    int n = precode_token_size(tokens + p);
-    return n > 0 && n <= end - p ? n : 0;
-}
-
-int peek_token(const unsigned char *tokens, int p, int end, unsigned char *c)
-{
-    while (p < end) {
-        unsigned char b = tokens[p];
-        if (b <= QV_HEAD_SPACE) {
-            p++;
-        } else if (b <= QV_HEAD_BYTE_LINE) {
-            int n = op_token_size(tokens, p, end);
-            if (n == 0)
-                break;
-            p += n;
-        } else {
-            if (op_token_size(tokens, p, end) == 0)
-                break;
-            *c = b;
-            return p;
-        }
-    }
-    *c = 0;
-    return end;
-}
-
-int next_token(QVPP *edt, unsigned char *tokens, int p, int end, unsigned char *c)
-{
-    if (p >= end) {
-        *c = 0;
-        return end > p ? end : p;
-    }
-    int q = QV_compile_sget_nextchar(edt, tokens, p, end, c);
-    if (q >= end || op_token_size(tokens, q, end) == 0) {
-        *c = 0;
-        return end;
-    }
-    return q;
-}
-
-int chars_at(const unsigned char *tokens, int p, int end, int a, int b)
-{
-    if (p < 0 || p >= end || tokens[p] != a)
-        return 0;
-    return b == 0 || (p + 1 < end && tokens[p + 1] == b);
-}
-
 int token_name_id(QVPP *edt, const unsigned char *tokens, int p, int end)
 {
     if (op_token_size(tokens, p, end) == 0 || tokens[p] != QV_HEAD_BYTE_VARIABLE)

@@ -39,7 +39,7 @@ static const OPERATOR_TOKEN operator_tokens[] = {
 static int closing_after(QVPP *edt, unsigned char *tokens, int p, int end, int closing)
 {
     unsigned char uu;
-    int q = QV_compile_sget_nextchar(edt, tokens, p, end, &uu);
+    int q = sget_nextchar_fast(edt, tokens, p, end, &uu);
     return q < end && tokens[q] == closing ? q + 1 : -1;
 }
 
@@ -47,7 +47,7 @@ static int closing_after(QVPP *edt, unsigned char *tokens, int p, int end, int c
 static int read_operator_token(QVPP *edt, unsigned char *tokens, int *pos, int end)
 {
     unsigned char uu = 0;
-    int q = QV_compile_sget_nextchar(edt, tokens, *pos, end, &uu);
+    int q = sget_nextchar_fast(edt, tokens, *pos, end, &uu);
     if (q >= end)
         return 0;
     if (uu == QV_HEAD_BYTE_VARIABLE && q + 5 <= end) {
@@ -56,7 +56,7 @@ static int read_operator_token(QVPP *edt, unsigned char *tokens, int *pos, int e
             return 0;
         int p = q + 5;
         int savedLine = edt->lineNo;
-        int r = QV_compile_sget_nextchar(edt, tokens, p, end, &uu);
+        int r = sget_nextchar_fast(edt, tokens, p, end, &uu);
         int after = r < end && tokens[r] == '[' ? closing_after(edt, tokens, r + 1, end, ']') : -1;
         if (after >= 0) {
             *pos = after;
@@ -93,7 +93,7 @@ static int count_parameters(QVPP *edt, unsigned char *tokens, int p, int end)
 {
     int savedLine = edt->lineNo;
     unsigned char uu;
-    int q = QV_compile_sget_nextchar(edt, tokens, p + 1, end, &uu);
+    int q = sget_nextchar_fast(edt, tokens, p + 1, end, &uu);
     int count = -1;
     if (q < end && tokens[q] == ')') {
         count = 0;
@@ -120,7 +120,7 @@ static void skip_to_semicolon(QVPP *edt, unsigned char *tokens, int *pos, int en
     int p = *pos;
     while (p < end) {
         unsigned char uu;
-        int q = QV_compile_sget_nextchar(edt, tokens, p, end, &uu);
+        int q = sget_nextchar_fast(edt, tokens, p, end, &uu);
         if (q >= end || tokens[q] == ';') {
             p = q;
             break;
@@ -139,20 +139,20 @@ int parse_operator_name(QVPP *edt, unsigned char *tokens, int *pos, int end, int
         return 0;
     unsigned char uu = 0;
     if (mode != OPNAME_TOKEN_ONLY) {
-        int q = QV_compile_sget_nextchar(edt, tokens, p, end, &uu);
+        int q = sget_nextchar_fast(edt, tokens, p, end, &uu);
         if (mode == OPNAME_SKIP_TEMPLATE && q < end && tokens[q] == '<') {
             int r = q + 1;
             unsigned char stop = 0;
             QV_compile_skip_source_code(edt, tokens, &r, end, 2, &stop);
             if (stop != 0xFF)
-                q = QV_compile_sget_nextchar(edt, tokens, r, end, &uu);
+                q = sget_nextchar_fast(edt, tokens, r, end, &uu);
         }
         if (q >= end || tokens[q] != '(') {
             report_missing_before(edt, tokens, q, end, '(', 107);
             skip_to_semicolon(edt, tokens, &q, end);
             *pos = q;
             if (next)
-                QV_compile_sget_nextchar(edt, tokens, q, end, next);
+                sget_nextchar_fast(edt, tokens, q, end, next);
             return 0;
         }
         p = q;
@@ -169,7 +169,7 @@ int parse_operator_name(QVPP *edt, unsigned char *tokens, int *pos, int end, int
             else if (number == QV_OPERATOR_dec) number = QV_OPERATOR_after_dec;
         }
     } else {
-        QV_compile_sget_nextchar(edt, tokens, p, end, &uu);
+        sget_nextchar_fast(edt, tokens, p, end, &uu);
     }
     *pos = p;
     if (next)

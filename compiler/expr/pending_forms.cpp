@@ -28,7 +28,7 @@ static void skip_operand_text(QVPP *edt, unsigned char *tokens, int *pos, int en
     int p = *pos;
     while (p < end) {
         unsigned char c = 0;
-        int q = QV_compile_sget_nextchar(edt, tokens, p, end, &c);
+        int q = sget_nextchar_fast(edt, tokens, p, end, &c);
         if (q >= end || c < QV_HEAD_BYTE_VARIABLE) {
             p = end;
             break;
@@ -244,7 +244,7 @@ int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *token
     // The list is skipped whole: from its `{` to the matching `}`.
     report_unsupported(edt, "braced list", 10);
     unsigned char c = 0;
-    int p = QV_compile_sget_nextchar(edt, tokens, *pos, end, &c);
+    int p = sget_nextchar_fast(edt, tokens, *pos, end, &c);
     if (p < end && c == '{') {
         p++;
         QV_compile_skip_source_code(edt, tokens, &p, end, 2, NULL);
