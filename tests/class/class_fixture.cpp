@@ -9,6 +9,9 @@ static testing::Environment *const library_start = testing::AddGlobalTestEnviron
 
 void ClassTest::TearDown()
 {
+    // The pre-code is the fixture's: the compile's end must not free it too.
+    if (edt && edt->preSrc == pre)
+        edt->preSrc = nullptr;
     free(pre);
     CompileTest::TearDown();
 }
