@@ -9,7 +9,7 @@
  * than appending a pop and leaves the same stack.
  */
 #include <string.h>
-#include "compiler/front.h"
+#include "compiler/expr/emit_internal.h"
 
 #define LOC_UNINITIALIZED       1
 
@@ -425,20 +425,9 @@ int insert_constant_push(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, int pos,
 void emit_zero_constant(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, int *kind)
 {
     emit_op_int(edt, code, QV_CODE_ipush, 0);
-    attr->varParapos = 0;
-    attr->varStructpos = 0;
-    attr->varType = QV_VAR_int;
-    attr->varBaseType = QV_VAR_int;
-    attr->varStars = 0;
-    attr->arr_num = 0;
-    attr->varConst = 0;
-    attr->varfStars = 0;
-    attr->varState = 0;
-    attr->constStr = 0;
-    attr->exState = 0;
+    make_plain_int(attr);
     attr->exp_type = QV_EXPIS_const;
     attr->vInt64 = 0;
-    attr->varBaseSize = 4;
     if (kind)
         *kind = QV_EXPIS_const;
 }
