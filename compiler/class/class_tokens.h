@@ -96,6 +96,10 @@ int cls_skip_declaration(QVPP *edt, unsigned char *t, int p, int end);
  * the closing brace. */
 int cls_skip_body(QVPP *edt, unsigned char *t, int p, int end);
 
+/* Appends the bytes a then b to the arg_defPtr pool (offset 0 stays
+ * "none"); their offset, 0 after C1111 at location loc. */
+int cls_pool_append(QVPP *edt, const unsigned char *a, int alen, const unsigned char *b, int blen, int loc);
+
 /* Records. */
 static inline int cls_kind(QVPP *edt, int rec) { return QV_VAR_FIELD(edt, rec, VAR_TYPEpos, unsigned char); }
 static inline int cls_base_kind(QVPP *edt, int rec) { return QV_VAR_FIELD(edt, rec, VAR_BASETYPEpos, unsigned char); }
