@@ -441,22 +441,24 @@ void insert_argbin(QVPP *edt, QV_BUFFER *code, int pos)
 /* ------------------------------------------------------------------------
  * Arithmetic helpers and zero tests
  */
-void emit_add_constant(QVPP *edt, QV_BUFFER *code, int n)
+/* The int on the stack combined with the constant n by opcode op. */
+static void emit_constant_operation(QVPP *edt, QV_BUFFER *code, int n, int op)
 {
     if (!reserve_code(edt, code, EMIT_MARGIN_SMALL))
         return;
     emit_op_int(edt, code, QV_CODE_ipush, n);
-    emit_op(edt, code, QV_CODE_iadd);
+    emit_op(edt, code, op);
+}
+
+void emit_add_constant(QVPP *edt, QV_BUFFER *code, int n)
+{
+    emit_constant_operation(edt, code, n, QV_CODE_iadd);
 }
 
 void emit_scale(QVPP *edt, QV_BUFFER *code, int n)
 {
-    if (n == 1)
-        return;
-    if (!reserve_code(edt, code, EMIT_MARGIN_SMALL))
-        return;
-    emit_op_int(edt, code, QV_CODE_ipush, n);
-    emit_op(edt, code, QV_CODE_imul);
+    if (n != 1)
+        emit_constant_operation(edt, code, n, QV_CODE_imul);
 }
 
 void emit_scale_folded(QVPP *edt, QV_BUFFER *code, int n)
