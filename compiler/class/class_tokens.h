@@ -1,5 +1,5 @@
-/* class_tokens.h - small pre-code and record helpers shared by the files of
- * the class compiler.
+/* class_tokens.h - small pre-code, record and pool helpers shared by the
+ * files of the class compiler.
  *
  * Pre-code is read token by token through QV_compile_sget_nextchar, which
  * passes layout, counts lines and applies include and line marks; a peek
