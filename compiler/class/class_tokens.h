@@ -1,5 +1,5 @@
-/* class_tokens.h - small pre-code and record helpers shared by the files of
- * the class compiler.
+/* class_tokens.h - small pre-code, record and pool helpers shared by the
+ * files of the class compiler.
  *
  * Pre-code is read token by token through QV_compile_sget_nextchar, which
  * passes layout, counts lines and applies include and line marks; a peek
@@ -95,6 +95,10 @@ int cls_skip_declaration(QVPP *edt, unsigned char *t, int p, int end);
  * in brackets inside are defined (scan_group_types); the position behind
  * the closing brace. */
 int cls_skip_body(QVPP *edt, unsigned char *t, int p, int end);
+
+/* Appends the bytes a then b to the arg_defPtr pool (offset 0 stays
+ * "none"); their offset, 0 after C1111 at location loc. */
+int cls_pool_append(QVPP *edt, const unsigned char *a, int alen, const unsigned char *b, int blen, int loc);
 
 /* Records. */
 static inline int cls_kind(QVPP *edt, int rec) { return QV_VAR_FIELD(edt, rec, VAR_TYPEpos, unsigned char); }

@@ -342,13 +342,12 @@ static int return_type_differs(QVPP *edt, const DECL_SPEC *s, int rec)
 /* ------------------------------------------------------------------------
  * Bodies
  */
-/* Appends bytes to the arg_defPtr pool; the offset, 0 after C1111. */
-static int pool_append(QVPP *edt, const unsigned char *a, int alen, const unsigned char *b, int blen)
+int cls_pool_append(QVPP *edt, const unsigned char *a, int alen, const unsigned char *b, int blen, int loc)
 {
     int need = alen + blen + (edt->arg_defCnt == 0 ? 4 : 0);
     if ((long long)edt->arg_defCnt + need > edt->arg_defLen &&
         !QV_growRealloc(&edt->arg_defPtr, edt->arg_defCnt, &edt->arg_defLen, need, 1, 65536)) {
-        QV_compile_err(1111, edt, LOC_BODY_POOL, 0, 0, 0, QV_LINE_ERR);
+        QV_compile_err(1111, edt, loc, 0, 0, 0, QV_LINE_ERR);
         return 0;
     }
     if (edt->arg_defCnt == 0) {
@@ -392,8 +391,9 @@ static void record_body(QVPP *edt, DECLARATOR *d, int func, int bodyStart, int b
     if (copy || synthetic) {
         static const unsigned char empty[2] = { '{', '}' };
         int paramsLen = d->paramsEnd - d->paren;
-        int at = synthetic ? pool_append(edt, d->tokens + d->paren, paramsLen, empty, 2)
-                           : pool_append(edt, d->tokens + d->paren, bodyEnd - d->paren, NULL, 0);
+        int at = synthetic ? cls_pool_append(edt, d->tokens + d->paren, paramsLen, empty, 2, LOC_BODY_POOL)
+                           : cls_pool_append(edt, d->tokens + d->paren, bodyEnd - d->paren, NULL, 0,
+                                             LOC_BODY_POOL);
         if (!at) {
             edt->classfunc_ptr[rowIndex] = row;
             edt->classfunc_ptr[rowIndex].class_init_flag = CFD_KIND_DONE;

@@ -65,20 +65,7 @@ static int guid_from_text(const char *text, int len, unsigned char guid[16])
 /* Appends the GUID to arg_defPtr; its offset, 0 after C1111. */
 static int store_guid(QVPP *edt, const unsigned char guid[16])
 {
-    int need = edt->arg_defCnt == 0 ? 20 : 16;     /* offset 0 means "none" */
-    if ((long long)edt->arg_defCnt + need > edt->arg_defLen &&
-        !QV_growRealloc(&edt->arg_defPtr, edt->arg_defCnt, &edt->arg_defLen, need, 1, 65536)) {
-        QV_compile_err(1111, edt, LOC_UUID_POOL, 0, 0, 0, QV_LINE_ERR);
-        return 0;
-    }
-    if (edt->arg_defCnt == 0) {
-        memset(edt->arg_defPtr, 0, 4);
-        edt->arg_defCnt = 4;
-    }
-    int at = edt->arg_defCnt;
-    memcpy(edt->arg_defPtr + at, guid, 16);
-    edt->arg_defCnt += 16;
-    return at;
+    return cls_pool_append(edt, guid, 16, NULL, 0, LOC_UUID_POOL);
 }
 
 int parse_uuid(QVPP *edt, unsigned char *tokens, int *pos, int end, int *guidPos)

@@ -123,22 +123,25 @@ int compare_attr_types(QVPP *edt, QV_VAR_ATTR *a, QV_VAR_ATTR *b)
     return views_differ(edt, &va, &vb, QV_PARAM_COMPARE_MASK);
 }
 
+/* The view of an attribute when there is one, else of a record; 0 when
+ * neither is readable. */
+static int declared_view(QVPP *edt, const QV_VAR_ATTR *attr, int record, TYPE_VIEW *v)
+{
+    if (attr)
+        view_of_attr(attr, v);
+    else if (cls_record_ok(edt, record))
+        view_of_record(edt, record, v);
+    else
+        return 0;
+    return 1;
+}
+
 int compare_declared_types(QVPP *edt, int recordA, int recordB, QV_VAR_ATTR *attrA,
                            QV_VAR_ATTR *attrB, int convContext)
 {
     (void)convContext;
     TYPE_VIEW a, b;
-    if (attrA)
-        view_of_attr(attrA, &a);
-    else if (cls_record_ok(edt, recordA))
-        view_of_record(edt, recordA, &a);
-    else
-        return 1;
-    if (attrB)
-        view_of_attr(attrB, &b);
-    else if (cls_record_ok(edt, recordB))
-        view_of_record(edt, recordB, &b);
-    else
+    if (!declared_view(edt, attrA, recordA, &a) || !declared_view(edt, attrB, recordB, &b))
         return 1;
     /* The declared type includes the const byte even without levels. */
     if (a.constByte != b.constByte)

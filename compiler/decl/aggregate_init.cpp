@@ -413,6 +413,29 @@ static void close_level(AGG *a, int *pos)
     *pos = q;
 }
 
+/* A class element at offset here whose first token (c) is at q: a braced
+ * list, an object of the class, or its members from the enclosing list
+ * (braces elided); typeLoc as in ELEMENT. */
+static void class_element(AGG *a, int *p, int q, unsigned char c, QV_VAR_ATTR *type, int here, int size,
+                          int typeLoc)
+{
+    if (c == '{') {
+        *p = q + 1;
+        struct_level(a, p, type, here, 0, 1);
+        close_level(a, p);
+    } else if (value_is_object_of(a, q, type->varStructpos)) {
+        ELEMENT el = { type, here, size, 0, typeLoc, 0, 0 };
+        compile_element_value(a, p, &el);
+    } else {
+        int before = *p;
+        struct_level(a, p, type, here, 1, 1);
+        if (*p == before) {
+            ELEMENT el = { type, here, size, 0, typeLoc, 0, 0 };
+            compile_element_value(a, p, &el);
+        }
+    }
+}
+
 static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int depth, int *sizeOut,
                        int listMode, const int *dims, int dimCount)
 {
@@ -497,21 +520,7 @@ static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int d
                 }
                 offset += elemSize;
             } else if (classElem) {
-                if (c == '{') {
-                    p = q + 1;
-                    struct_level(a, &p, &elem, here, 0, 1);
-                    close_level(a, &p);
-                } else if (value_is_object_of(a, q, elem.varStructpos)) {
-                    ELEMENT el = { &elem, here, elemSize, 0, LOC_ARRAY_TYPE, 0, 0 };
-                    compile_element_value(a, &p, &el);
-                } else {
-                    int before = p;
-                    struct_level(a, &p, &elem, here, 1, 1);
-                    if (p == before) {
-                        ELEMENT el = { &elem, here, elemSize, 0, LOC_ARRAY_TYPE, 0, 0 };
-                        compile_element_value(a, &p, &el);
-                    }
-                }
+                class_element(a, &p, q, c, &elem, here, elemSize, LOC_ARRAY_TYPE);
                 offset += elemSize;
             } else if ((strBytes = charElem && listMode != INIT_LIST_BRACED &&
                                    (c == QV_HEAD_BYTE_STRING || c == QV_HEAD_BYTE_WSTRING)
@@ -726,21 +735,7 @@ static int struct_level(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int no
                 }
             } else if (mh->stars == 0 && mh->type >= QV_VAR_struct && mh->type <= QV_VAR_class &&
                        !(mh->state & QV_VSTATE_elementptr)) {
-                if (c == '{') {
-                    p = q + 1;
-                    struct_level(a, &p, &T, here, 0, 1);
-                    close_level(a, &p);
-                } else if (value_is_object_of(a, q, T.varStructpos)) {
-                    ELEMENT el = { &T, here, msize, 0, LOC_MEMBER_TYPE, 0, 0 };
-                    compile_element_value(a, &p, &el);
-                } else {
-                    int before = p;
-                    struct_level(a, &p, &T, here, 1, 1);
-                    if (p == before) {
-                        ELEMENT el = { &T, here, msize, 0, LOC_MEMBER_TYPE, 0, 0 };
-                        compile_element_value(a, &p, &el);
-                    }
-                }
+                class_element(a, &p, q, c, &T, here, msize, LOC_MEMBER_TYPE);
             } else {
                 int bits = (mh->state & QV_VSTATE_bit) ? QV_BITFIELD_DESC(mh->bitPos, mh->bitLen) : 0;
                 ELEMENT el = { &T, here, msize, bits, LOC_MEMBER_TYPE, 1, 0 };

@@ -628,6 +628,19 @@ static int finish_declarator(QVPP *edt, STATEMENT_STATE *st, int result)
     }
 }
 
+/* The rest of a member declarator from p (behind its bit-field width):
+ * its initializer, then the end of the declarator. */
+static int finish_member_declarator(QVPP *edt, STATEMENT_STATE *st, int p)
+{
+    INIT_DECL d;
+    memset(&d, 0, sizeof d);
+    d.mode = st->mode;
+    int dummy = 0;
+    int r = compile_initializer(edt, st->tokens, &p, st->end, st->code, &dummy, &d, st->context);
+    *st->pos = p;
+    return finish_declarator(edt, st, r);
+}
+
 /* One declarator starting at namePos (the name token, or the token where an
  * abstract declarator stands); nameId its name (QV_KEYW_noName: none),
  * afterName the position behind the name. */
@@ -760,15 +773,8 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
         int q = decl_next_token(edt, t, p, st->end, &c);
         if (!decl_token_is(t, q, st->end, ':', ':')) {
             p = q;
-            if (!compile_bitfield(edt, st, rec, nameId, &p)) {
-                INIT_DECL d;
-                memset(&d, 0, sizeof d);
-                d.mode = st->mode;
-                int dummy = 0;
-                int r = compile_initializer(edt, t, &p, st->end, st->code, &dummy, &d, st->context);
-                *st->pos = p;
-                return finish_declarator(edt, st, r);
-            }
+            if (!compile_bitfield(edt, st, rec, nameId, &p))
+                return finish_member_declarator(edt, st, p);
         }
     } else if (is_member_mode(st->mode) || is_code_mode(st->mode) || st->mode == STMT_MODE_FILE ||
                st->mode == STMT_MODE_IMPORT) {
@@ -1115,13 +1121,7 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             *st->pos = p;
             return STMT_DONE;
         }
-        INIT_DECL d;
-        memset(&d, 0, sizeof d);
-        d.mode = st->mode;
-        int dummy = 0;
-        int r = compile_initializer(edt, t, &p, st->end, st->code, &dummy, &d, st->context);
-        *st->pos = p;
-        return finish_declarator(edt, st, r);
+        return finish_member_declarator(edt, st, p);
     }
     if (id == QV_KEYWORD_static_assert && !pending) {
         int savedMode = st->mode;

@@ -293,6 +293,20 @@ static int using_alias(QVPP *edt, STATEMENT_STATE *st, int nameId, int p)
     return STMT_DONE;
 }
 
+/* A using record named nameId that stands for the record target; its
+ * position, 0 when it cannot be created. */
+static int create_using_record(QVPP *edt, int nameId, int target)
+{
+    int u = QV_compile_create_variable(edt, nameId, edt->lineNo, 0, 0);
+    if (!u)
+        return 0;
+    VAR_HEAD *h = QV_var_head(edt, u);
+    h->type = QV_VAR_using;
+    h->baseType = QV_VAR_using;
+    h->value = target;
+    return u;
+}
+
 /* using X::name; using ::name; */
 static int using_declaration(QVPP *edt, STATEMENT_STATE *st, int p)
 {
@@ -318,13 +332,8 @@ static int using_declaration(QVPP *edt, STATEMENT_STATE *st, int p)
         int vp = declared;
         int old = QV_compile_get_variablename(edt, &vp, QV_SEARCH_LOCAL);
         if (!(old > 0 && vp != QV_KEYW_hasName_noDef && (old == rec || QV_var_head(edt, old)->value == rec))) {
-            int u = QV_compile_create_variable(edt, declared, edt->lineNo, 0, 0);
-            if (!u)
+            if (!create_using_record(edt, declared, rec))
                 return STMT_ABORT;
-            VAR_HEAD *h = QV_var_head(edt, u);
-            h->type = QV_VAR_using;
-            h->baseType = QV_VAR_using;
-            h->value = rec;
         }
     } else {
         int cls = edt->DeepPos;
@@ -339,13 +348,10 @@ static int using_declaration(QVPP *edt, STATEMENT_STATE *st, int p)
                                      : !(QV_var_head(edt, existing)->state & QV_VSTATE_function))) {
                 QV_compile_err(2875, edt, rec, 0, 0, 0, QV_LINE_ERR);
             } else {
-                int u = QV_compile_create_variable(edt, name, edt->lineNo, 0, 0);
+                int u = create_using_record(edt, name, rec);
                 if (!u)
                     return STMT_ABORT;
                 VAR_HEAD *h = QV_var_head(edt, u);
-                h->type = QV_VAR_using;
-                h->baseType = QV_VAR_using;
-                h->value = rec;
                 h->structParent = cls;
                 h->lastPos = existing > 0 ? existing : 0;
                 h->state |= (unsigned int)st->access;

@@ -274,6 +274,26 @@ static void scale_right(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *R, int rightKin
     }
 }
 
+/* The error of offsetting the pointer P by a value of kind k (a floating
+ * or class value, or P a void pointer, whose reason is voidReason), with
+ * its reason in *reason; 0 when the offset can be scaled. */
+static int offset_error(const QV_VAR_ATTR *P, int k, int voidReason, int *reason)
+{
+    if (k == QV_VAR_double || k == QV_VAR_float) {
+        *reason = 2015;
+        return 2111;
+    }
+    if (lv_is_class_kind(k)) {
+        *reason = 2016;
+        return 2677;
+    }
+    if (lv_is_void_pointer(P)) {
+        *reason = voidReason;
+        return 2036;
+    }
+    return 0;
+}
+
 static void plain_int(QV_VAR_ATTR *L)
 {
     L->varParapos = 0;
@@ -352,18 +372,11 @@ int check_additive_operands(QVPP *edt, QV_BUFFER *code, int leftEnd, QV_VAR_ATTR
                 done = 1;
             }
         } else if (lPtr) {
-            if (rk == QV_VAR_double || rk == QV_VAR_float) {
-                err = 2111;
-                reason = 2015;
-            } else if (lv_is_class_kind(rk)) {
-                err = 2677;
-                reason = 2016;
-            } else if (lv_is_void_pointer(L)) {
-                err = 2036;
-                reason = 1981;
-            } else {
+            int e = offset_error(L, rk, 1981, &reason);
+            if (e)
+                err = e;
+            else
                 scale_right(edt, code, R, rightKind, pointer_element_size(edt, L));
-            }
         } else if (rPtr) {
             err = 2113;
             reason = 1980;
@@ -373,17 +386,12 @@ int check_additive_operands(QVPP *edt, QV_BUFFER *code, int leftEnd, QV_VAR_ATTR
             if (rPtr) {
                 err = 2110;
                 reason = 2014;
-            } else if (rk == QV_VAR_double || rk == QV_VAR_float) {
-                err = 2111;
-                reason = 2015;
-            } else if (lv_is_class_kind(rk)) {
-                err = 2677;
-                reason = 2016;
-            } else if (lv_is_void_pointer(L)) {
-                err = 2036;
-                reason = 2017;
             } else {
-                scale_right(edt, code, R, rightKind, pointer_element_size(edt, L));
+                int e = offset_error(L, rk, 2017, &reason);
+                if (e)
+                    err = e;
+                else
+                    scale_right(edt, code, R, rightKind, pointer_element_size(edt, L));
             }
         } else if (rPtr) {
             if (lk == QV_VAR_double || lk == QV_VAR_float) {

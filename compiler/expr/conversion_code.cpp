@@ -26,6 +26,19 @@
 /* ------------------------------------------------------------------------
  * var2var
  */
+/* The target kind of a var2var: an unsigned kind, an address or a function
+ * as the signed kind of its width. */
+static int signed_target_kind(int kind)
+{
+    switch (kind) {
+    case QV_VAR_address: case QV_VAR_func: case QV_VAR_uint: return QV_VAR_int;
+    case QV_VAR_uchar: return QV_VAR_char;
+    case QV_VAR_ushort: return QV_VAR_short;
+    case QV_VAR_uint64: return QV_VAR_int64;
+    default: return kind;
+    }
+}
+
 void emit_var2var(QV_BUFFER *code, int fromKind, int toKind)
 {
     if (code == NULL)
@@ -35,13 +48,7 @@ void emit_var2var(QV_BUFFER *code, int fromKind, int toKind)
         return;
     if (from == QV_VAR_address || from == QV_VAR_func)
         from = QV_VAR_uint;
-    switch (to) {
-    case QV_VAR_address: case QV_VAR_func: case QV_VAR_uint: to = QV_VAR_int; break;
-    case QV_VAR_uchar: to = QV_VAR_char; break;
-    case QV_VAR_ushort: to = QV_VAR_short; break;
-    case QV_VAR_uint64: to = QV_VAR_int64; break;
-    default: break;
-    }
+    to = signed_target_kind(to);
     if (from == QV_VAR_uint && to <= QV_VAR_uint)
         from = QV_VAR_int;
     if ((from == QV_VAR_char || from == QV_VAR_uchar) && to == QV_VAR_char)
@@ -67,14 +74,7 @@ void write_var2var_at(QV_BUFFER *code, int fromKind, int toKind, int pos)
     if (code == NULL || pos < 0 || pos + 4 > code->cnt)
         return;
     int from = fromKind == QV_VAR_address || fromKind == QV_VAR_func ? QV_VAR_uint : fromKind;
-    int to = toKind;
-    switch (to) {
-    case QV_VAR_address: case QV_VAR_func: case QV_VAR_uint: to = QV_VAR_int; break;
-    case QV_VAR_uchar: to = QV_VAR_char; break;
-    case QV_VAR_ushort: to = QV_VAR_short; break;
-    case QV_VAR_uint64: to = QV_VAR_int64; break;
-    default: break;
-    }
+    int to = signed_target_kind(toKind);
     unsigned char *p = cv_bytes(code) + pos;
     p[0] = QV_CODE_var2var;
     p[1] = (unsigned char)from;

@@ -9,7 +9,7 @@
  * than appending a pop and leaves the same stack.
  */
 #include <string.h>
-#include "compiler/front.h"
+#include "compiler/expr/emit_internal.h"
 
 #define LOC_UNINITIALIZED       1
 
@@ -425,20 +425,9 @@ int insert_constant_push(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, int pos,
 void emit_zero_constant(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, int *kind)
 {
     emit_op_int(edt, code, QV_CODE_ipush, 0);
-    attr->varParapos = 0;
-    attr->varStructpos = 0;
-    attr->varType = QV_VAR_int;
-    attr->varBaseType = QV_VAR_int;
-    attr->varStars = 0;
-    attr->arr_num = 0;
-    attr->varConst = 0;
-    attr->varfStars = 0;
-    attr->varState = 0;
-    attr->constStr = 0;
-    attr->exState = 0;
+    make_plain_int(attr);
     attr->exp_type = QV_EXPIS_const;
     attr->vInt64 = 0;
-    attr->varBaseSize = 4;
     if (kind)
         *kind = QV_EXPIS_const;
 }
@@ -452,22 +441,24 @@ void insert_argbin(QVPP *edt, QV_BUFFER *code, int pos)
 /* ------------------------------------------------------------------------
  * Arithmetic helpers and zero tests
  */
-void emit_add_constant(QVPP *edt, QV_BUFFER *code, int n)
+/* The int on the stack combined with the constant n by opcode op. */
+static void emit_constant_operation(QVPP *edt, QV_BUFFER *code, int n, int op)
 {
     if (!reserve_code(edt, code, EMIT_MARGIN_SMALL))
         return;
     emit_op_int(edt, code, QV_CODE_ipush, n);
-    emit_op(edt, code, QV_CODE_iadd);
+    emit_op(edt, code, op);
+}
+
+void emit_add_constant(QVPP *edt, QV_BUFFER *code, int n)
+{
+    emit_constant_operation(edt, code, n, QV_CODE_iadd);
 }
 
 void emit_scale(QVPP *edt, QV_BUFFER *code, int n)
 {
-    if (n == 1)
-        return;
-    if (!reserve_code(edt, code, EMIT_MARGIN_SMALL))
-        return;
-    emit_op_int(edt, code, QV_CODE_ipush, n);
-    emit_op(edt, code, QV_CODE_imul);
+    if (n != 1)
+        emit_constant_operation(edt, code, n, QV_CODE_imul);
 }
 
 void emit_scale_folded(QVPP *edt, QV_BUFFER *code, int n)

@@ -149,28 +149,28 @@ static void take_back_jump(QV_BUFFER *code, int dispPos)
         code->cnt -= ICODE_SIZE;
 }
 
-int add_false_exit(QVPP *edt, QV_BUFFER *code, int dispPos)
+/* Appends dispPos to an exit list; a list that cannot grow takes the jump
+ * back off. */
+static int add_exit(QVPP *edt, QV_BUFFER *code, int dispPos, int **list, int *count, int *capacity)
 {
     if (dispPos < 0)
         return 0;
-    if (!grow_false_exits(edt, edt->zeroCnt + 1)) {
+    if (!grow_exit_list(edt, list, *count, capacity, *count + 1)) {
         take_back_jump(code, dispPos);
         return 0;
     }
-    edt->zeroPos[edt->zeroCnt++] = dispPos;
+    (*list)[(*count)++] = dispPos;
     return 1;
+}
+
+int add_false_exit(QVPP *edt, QV_BUFFER *code, int dispPos)
+{
+    return add_exit(edt, code, dispPos, &edt->zeroPos, &edt->zeroCnt, &edt->zeroLen);
 }
 
 int add_true_exit(QVPP *edt, QV_BUFFER *code, int dispPos)
 {
-    if (dispPos < 0)
-        return 0;
-    if (!grow_true_exits(edt, edt->oneCnt + 1)) {
-        take_back_jump(code, dispPos);
-        return 0;
-    }
-    edt->onePos[edt->oneCnt++] = dispPos;
-    return 1;
+    return add_exit(edt, code, dispPos, &edt->onePos, &edt->oneCnt, &edt->oneLen);
 }
 
 /* ------------------------------------------------------------------------

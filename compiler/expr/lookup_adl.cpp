@@ -90,10 +90,7 @@ static void associated(QVPP *edt, QV_VAR_ATTR *args, int argCount, int *varpos, 
                            bestCost, cls);
     int first, end;
     lk_member_range(edt, cls, &first, &end);
-    for (int p = first; p + VAR_BLANK_HEAD <= end && lk_record_ok(edt, p); p += THIS_ITEM_LEN(edt, p)) {
-        if (lk_kind(edt, p) != QV_VAR_classbase || QV_PARA_NAME(edt, p) != QV_KEYW_CLASSBASE ||
-            EXDATlen(edt, p) < 0)
-            break;
+    for (int p = first; lk_is_base_entry_at(edt, p, end); p += THIS_ITEM_LEN(edt, p)) {
         associated(edt, args, argCount, varpos, nameRecord, explicitArgs, explicitCount, object, bestCost,
                    lk_base_of_entry(edt, p), depth + 1);
     }

@@ -113,6 +113,18 @@ int find_in_anonymous_member(QVPP *edt, int record, int nameId, int *varpos)
     return hit;
 }
 
+/* The record rec under the name word name when that is nameId, else the
+ * member nameId of rec as an anonymous aggregate, else 0. */
+static int named_or_in_anonymous(QVPP *edt, int rec, int name, int nameId)
+{
+    if (name == nameId)
+        return rec;
+    if (!lk_is_anonymous_aggregate(edt, rec, name))
+        return 0;
+    int vp;
+    return find_in_anonymous_member(edt, rec, nameId, &vp);
+}
+
 int find_name_in_current_layer(QVPP *edt, int nameId)
 {
     if (edt->qv_sTable == NULL)
@@ -124,14 +136,9 @@ int find_name_in_current_layer(QVPP *edt, int nameId)
         int rec = lk_record_at(edt, &p, 4);
         if (rec < 0)
             return 0;
-        if (name == nameId)
-            return rec;
-        if (lk_is_anonymous_aggregate(edt, rec, name)) {
-            int vp;
-            int hit = find_in_anonymous_member(edt, rec, nameId, &vp);
-            if (hit)
-                return hit;
-        }
+        int hit = named_or_in_anonymous(edt, rec, name, nameId);
+        if (hit)
+            return hit;
     }
     return 0;
 }
@@ -149,14 +156,9 @@ int find_member_in_body(QVPP *edt, int classRecord, int nameId)
         int m = lk_record_at(edt, &p, first);
         if (m < 0)
             return 0;
-        if (name == nameId)
-            return m;
-        if (lk_is_anonymous_aggregate(edt, m, name)) {
-            int vp;
-            int hit = find_in_anonymous_member(edt, m, nameId, &vp);
-            if (hit)
-                return hit;
-        }
+        int hit = named_or_in_anonymous(edt, m, name, nameId);
+        if (hit)
+            return hit;
     }
     return 0;
 }

@@ -258,10 +258,7 @@ static int walk_bases(QVPP *edt, BASE_WALK *w, int cls, int depth)
     cls = class_of(edt, cls);
     int first, end;
     lk_member_range(edt, cls, &first, &end);
-    for (int p = first; p + VAR_BLANK_HEAD <= end && lk_record_ok(edt, p); p += THIS_ITEM_LEN(edt, p)) {
-        if (lk_kind(edt, p) != QV_VAR_classbase || QV_PARA_NAME(edt, p) != QV_KEYW_CLASSBASE ||
-            EXDATlen(edt, p) < 0)
-            break;
+    for (int p = first; lk_is_base_entry_at(edt, p, end); p += THIS_ITEM_LEN(edt, p)) {
         int b = lk_base_of_entry(edt, p);
         if (!b)
             continue;
@@ -322,10 +319,7 @@ int lookup_in_class_and_bases(QVPP *edt, unsigned char *tokens, int *pos, int en
     int cls = class_of(edt, classRecord);
     int first, end2;
     lk_member_range(edt, cls, &first, &end2);
-    for (int p = first; p + VAR_BLANK_HEAD <= end2 && lk_record_ok(edt, p); p += THIS_ITEM_LEN(edt, p)) {
-        if (lk_kind(edt, p) != QV_VAR_classbase || QV_PARA_NAME(edt, p) != QV_KEYW_CLASSBASE ||
-            EXDATlen(edt, p) < 0)
-            break;
+    for (int p = first; lk_is_base_entry_at(edt, p, end2); p += THIS_ITEM_LEN(edt, p)) {
         int b = lk_base_of_entry(edt, p);
         if (!b || QV_get_nsID_pos(edt, b) == edt->curNS)
             continue;

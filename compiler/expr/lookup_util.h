@@ -169,6 +169,14 @@ static inline int lk_base_of_entry(const QVPP *edt, int entry)
     return lk_record_ok(edt, b) ? b : 0;
 }
 
+/* 1 when p, below end, holds a readable base entry of a class: the base
+ * entries lead its member records. */
+static inline int lk_is_base_entry_at(const QVPP *edt, int p, int end)
+{
+    return p + VAR_BLANK_HEAD <= end && lk_record_ok(edt, p) && lk_kind(edt, p) == QV_VAR_classbase &&
+           QV_PARA_NAME(edt, p) == QV_KEYW_CLASSBASE && EXDATlen(edt, p) >= 0;
+}
+
 /* The name of record as a declaration sees it (a class being defined
  * keeps it in VAR_DefaultPos). */
 static inline int lk_defining_name(const QVPP *edt, int rec) { return QV_GET_PARA_NAME(edt, rec); }
