@@ -37,6 +37,16 @@ static unsigned hash_value(const void *units, int len, int unit_size)
     return h;
 }
 
+// Names are short: a byte loop beats the library call.
+static inline int same_bytes(const char *stored, const void *name, int n)
+{
+    const unsigned char *a = (const unsigned char *)stored, *b = (const unsigned char *)name;
+    for (int i = 0; i < n; i++)
+        if (a[i] != b[i])
+            return 0;
+    return 1;
+}
+
 // Walks the chain of the name's bucket; returns the matching entry offset or
 // -1, and the offset of the chain's last entry in *last (-1 when empty).
 static int hash_lookup(HASH_TABLE *tab, const void *name, int len, int unit_size, int *last)
@@ -48,7 +58,7 @@ static int hash_lookup(HASH_TABLE *tab, const void *name, int len, int unit_size
         char *entry = hash_entry(tab, offset);
         short stored_len;
         memcpy(&stored_len, entry + 4, sizeof stored_len);
-        if (stored_len == len && memcmp(entry + HASH_ENTRY_HEAD, name, (size_t)len * unit_size) == 0)
+        if (stored_len == len && same_bytes(entry + HASH_ENTRY_HEAD, name, len * unit_size))
             return offset;
         tail = offset;
         memcpy(&offset, entry, sizeof offset);

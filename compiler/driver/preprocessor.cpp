@@ -167,6 +167,8 @@ void normalize_control_bytes(unsigned char *text, int length)
 {
     for (int i = 0; i < length; i++) {
         unsigned char c = text[i];
+        if (c > ' ')
+            continue;
         if (c == '\r') {
             if (i + 1 < length && text[i + 1] == '\n') {
                 text[i] = QV_HEAD_OA;

@@ -4,9 +4,8 @@
 #include <stdint.h>
 #include "qvapi.h"
 #include "compiler/driver/precode.h"
+#include "compiler/driver/qvpp.h"
 
-struct QVPP;
-typedef struct QVPP QVPP;
 struct QV_VAR_ATTR;
 typedef struct QV_VAR_ATTR QV_VAR_ATTR;
 
@@ -175,13 +174,24 @@ extern "C" int __stdcall QV_compile_get_const_var(QVPP *edt, unsigned char *srcb
 #endif
 
 // QV_compile_sget_nextchar without the call when the position is already at
-// a significant token (the usual case when a token is peeked again).
+// a significant token (the usual case when a token is peeked again), or one
+// blank or line break before it (the pre-code keeps the source's spacing).
 static inline int sget_nextchar_fast(QVPP *edt, unsigned char *srcbuf, int ii, int glen,
                                      unsigned char *pUU)
 {
-    if (ii < glen && srcbuf[ii] > QV_HEAD_BYTE_LINE) {
-        *pUU = srcbuf[ii];
-        return ii;
+    if (ii < glen) {
+        unsigned char c = srcbuf[ii];
+        if (c > QV_HEAD_BYTE_LINE) {
+            *pUU = c;
+            return ii;
+        }
+        if ((c == QV_HEAD_SPACE || c == QV_HEAD_OA) && ii + 1 < glen &&
+            srcbuf[ii + 1] > QV_HEAD_BYTE_LINE) {
+            if (c == QV_HEAD_OA)
+                edt->lineNo++;
+            *pUU = srcbuf[ii + 1];
+            return ii + 1;
+        }
     }
     return QV_compile_sget_nextchar(edt, srcbuf, ii, glen, pUU);
 }

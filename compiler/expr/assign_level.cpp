@@ -19,9 +19,14 @@
  *
  * After the store the target's address stays on the stack: the result kind
  * is QV_EXPIS_addr.
+ *
+ * A name or number that ends the expression is compiled as the operand it
+ * is, without the descent through the levels between, none of which would
+ * find an operator of its own behind it.
  */
 #include <stdlib.h>
 #include "compiler/expr/levels.h"
+#include "compiler/expr/operand.h"
 #include "compiler/expr/level_code.h"
 #include "compiler/expr/emit.h"
 #include "compiler/expr/convert.h"
@@ -424,12 +429,53 @@ done:
     return result;
 }
 
+/* 1 when the token at p is a name (no keyword) or a number that `;` `)`
+ * `,` `]` or `}` follows at once: the operand is that token alone, and no
+ * level from the conditional one down takes the token after it, so each
+ * of them would only return what the operand left. */
+static int lone_operand_at(const QVPP *edt, const unsigned char *t, int p, int end)
+{
+    if (p < 0 || p >= end)
+        return 0;
+    int n;
+    switch (t[p]) {
+    case QV_HEAD_BYTE_VARIABLE: {
+        const HASH_TABLE *names = edt->qv_hashptr;
+        if (p + 5 >= end || names == NULL)
+            return 0;
+        int hp = precode_i32(t + p + 1);
+        if (hp <= 0 || hp + HASH_NAME_POS > names->used || hp == edt->CC_KEYW_align ||
+            QV_hashGetKey(names, hp) >= QV_KEYW_BASE)
+            return 0;
+        n = 5;
+        break;
+    }
+    case QV_HEAD_BYTE_CHAR: case QV_HEAD_BYTE_USHORT: case QV_HEAD_BYTE_INT:
+    case QV_HEAD_BYTE_UINT: case QV_HEAD_BYTE_FLOAT: case QV_HEAD_BYTE_DOUBLE:
+    case QV_HEAD_BYTE_INT64: case QV_HEAD_BYTE_UINT64:
+        n = precode_token_size(t + p);
+        break;
+    default:
+        return 0;
+    }
+    if (n <= 0 || p + n >= end)
+        return 0;
+    switch (t[p + n]) {
+    case ';': case ')': case ',': case ']': case '}':
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 int compile_assign_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                               int *frame, QV_VAR_ATTR *attr, unsigned char *next, int keepLists)
 {
     int start = code->cnt;
     int zeroMark = edt->zeroCnt, oneMark = edt->oneCnt;
-    int kind = compile_conditional_expression(edt, code, tokens, pos, end, frame, attr);
+    int kind = lone_operand_at(edt, tokens, *pos, end)
+                   ? compile_operand(edt, code, tokens, pos, end, frame, attr)
+                   : compile_conditional_expression(edt, code, tokens, pos, end, frame, attr);
     int p = next_token(edt, tokens, pos, end);
     int op = 0, number = 0;
     int length = 0;

@@ -88,12 +88,18 @@ static int set_operator(OPERATOR *o, int op, int number, const char *text)
     return 1;
 }
 
-/* 1 when c may be the first character of an operator of some level. */
-static int may_begin_operator(int c)
+/* 1 when the token c0 c1 may be an operator of some level: not `=`, a
+ * compound assignment, `&&` or `||`, which no level takes. */
+static int may_begin_operator(int c0, int c1)
 {
-    switch (c) {
-    case '|': case '^': case '&': case '=': case '!': case '<': case '>': case '+': case '-':
-    case '*': case '/': case '%':
+    switch (c0) {
+    case '=':
+        return c1 == '=';
+    case '|': case '&':
+        return c1 != c0 && c1 != '=';
+    case '^': case '+': case '-': case '*': case '/': case '%':
+        return c1 != '=';
+    case '!': case '<': case '>':
         return 1;
     default:
         return 0;
@@ -587,7 +593,7 @@ static int compile_binary_level(QVPP *edt, QV_BUFFER *code, unsigned char *token
         /* No level has an operator to take when the next token cannot
          * begin one. */
         int p = next_token(edt, tokens, pos, end);
-        if (!may_begin_operator(byte_at(tokens, p, end)))
+        if (!may_begin_operator(byte_at(tokens, p, end), byte_at(tokens, p + 1, end)))
             break;
         kind = compile_level_operators(edt, code, tokens, pos, end, frame, attr, inner, &start,
                                        kind);

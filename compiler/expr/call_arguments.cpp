@@ -40,6 +40,9 @@
 #define LOC_TRAILING_COMMA      199
 #define LOC_TYPE_ARGUMENT       1
 
+/* Arguments whose bookkeeping needs no heap block. */
+#define CALL_SHORT_LIST         16
+
 typedef struct CALL_STATE {
     QVPP *edt;
     unsigned char *tokens;
@@ -61,12 +64,41 @@ typedef struct CALL_STATE {
     /* Text of the argument being compiled (source or stored default). */
     unsigned char *argText;
     int argStart, argEnd, argLine;
+    /* Per argument: its block and the class temporary it passes. The rows
+     * of a short list lie in `rows`; a list that reaches CALL_SHORT_LIST
+     * arguments moves them to one heap block of QV_CALL_MAX_ARGS each. */
+    int capacity;
+    int *start, *stop, *tempPos, *tempClass;
+    int *heapRows;
     /* Written before they are read: not cleared. */
-    int start[QV_CALL_MAX_ARGS];
-    int stop[QV_CALL_MAX_ARGS];
-    int tempPos[QV_CALL_MAX_ARGS];
-    int tempClass[QV_CALL_MAX_ARGS];
+    int rows[4 * CALL_SHORT_LIST];
 } CALL_STATE;
+
+/* Room for the rows of argument `index`: 0 (C1111 reported) when the
+ * heap block cannot be had. */
+static int room_for_argument(CALL_STATE *cs, int index)
+{
+    if (index < cs->capacity)
+        return 1;
+    if (cs->heapRows != NULL)
+        return 0;
+    int *rows = (int *)malloc(4 * QV_CALL_MAX_ARGS * sizeof(int));
+    if (rows == NULL) {
+        QV_compile_err(1111, cs->edt, CONV_LOC_ARG_COPY, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    memcpy(rows, cs->start, CALL_SHORT_LIST * sizeof(int));
+    memcpy(rows + QV_CALL_MAX_ARGS, cs->stop, CALL_SHORT_LIST * sizeof(int));
+    memcpy(rows + 2 * QV_CALL_MAX_ARGS, cs->tempPos, CALL_SHORT_LIST * sizeof(int));
+    memcpy(rows + 3 * QV_CALL_MAX_ARGS, cs->tempClass, CALL_SHORT_LIST * sizeof(int));
+    cs->heapRows = rows;
+    cs->start = rows;
+    cs->stop = rows + QV_CALL_MAX_ARGS;
+    cs->tempPos = rows + 2 * QV_CALL_MAX_ARGS;
+    cs->tempClass = rows + 3 * QV_CALL_MAX_ARGS;
+    cs->capacity = QV_CALL_MAX_ARGS;
+    return 1;
+}
 
 /* ------------------------------------------------------------------------
  * Parameters
@@ -298,7 +330,7 @@ static int convert_class_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_ATT
         QV_VAR_ATTR value = *param;
         load_lvalue(edt, &value, code);
         SET_PARA_STATE(edt, cs->param, QV_VSTATE_arg_destru);
-    } else if (cs->tempCount < QV_CALL_MAX_ARGS) {
+    } else if (cs->tempCount < cs->capacity) {
         cs->tempPos[cs->tempCount] = temp;
         cs->tempClass[cs->tempCount++] = param->varStructpos;
     }
@@ -514,7 +546,8 @@ static void reverse_blocks(CALL_STATE *cs, int argbinPos)
         return;
     int from = cs->start[0];
     int total = code->cnt - from;
-    unsigned char *copy = (unsigned char *)malloc((size_t)total);
+    unsigned char local[1024];
+    unsigned char *copy = total <= (int)sizeof local ? local : (unsigned char *)malloc((size_t)total);
     if (copy == NULL) {
         QV_compile_err(1111, edt, CONV_LOC_ARG_COPY, 0, 0, 0, QV_LINE_ERR);
         return;
@@ -526,7 +559,8 @@ static void reverse_blocks(CALL_STATE *cs, int argbinPos)
         n += len;
     }
     memcpy(cv_bytes(code) + from, copy, (size_t)n);
-    free(copy);
+    if (copy != local)
+        free(copy);
     (void)argbinPos;
     /* Positions recorded inside the moved code are stale now. */
     edt->incdec_code_tail = -1;
@@ -537,14 +571,17 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
                            int *callbackCount, int *callbackIndex, int *callbackConvention,
                            const unsigned char *firstArg, int firstLen)
 {
-    /* On the heap: calls nest as deep as the source nests them. */
-    CALL_STATE *cs = (CALL_STATE *)malloc(sizeof(CALL_STATE));
+    /* Calls nest as deep as the source nests them: the state of each is
+     * small, the rows of a long list go to the heap. */
+    CALL_STATE state;
+    CALL_STATE *cs = &state;
     int dummy[3];
-    if (cs == NULL) {
-        QV_compile_err(1111, edt, CONV_LOC_ARG_COPY, 0, 0, 0, QV_LINE_ERR);
-        return 0;
-    }
-    memset(cs, 0, offsetof(CALL_STATE, start));
+    memset(cs, 0, offsetof(CALL_STATE, rows));
+    cs->capacity = CALL_SHORT_LIST;
+    cs->start = cs->rows;
+    cs->stop = cs->rows + CALL_SHORT_LIST;
+    cs->tempPos = cs->rows + 2 * CALL_SHORT_LIST;
+    cs->tempClass = cs->rows + 3 * CALL_SHORT_LIST;
     cs->edt = edt;
     cs->tokens = tokens;
     cs->end = tokens ? end : 0;
@@ -630,6 +667,8 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
             p = q;
             break;
         }
+        if (!room_for_argument(cs, cs->index))
+            break;
         if (!cs->param && !cs->variadic)
             cs->tooMany = 1;
         compile_one_argument(cs, &p);
@@ -676,6 +715,8 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
                 missing = 1;
             break;
         }
+        if (!room_for_argument(cs, cs->index))
+            break;
         QV_VAR_ATTR param;
         QV_compile_parapos_to_pattr(edt, cs->param, &param);
         cs->start[cs->blocks] = code->cnt;
@@ -710,6 +751,6 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
     }
     if (pos)
         *pos = p;
-    free(cs);
+    free(cs->heapRows);
     return size;
 }
