@@ -17,7 +17,7 @@
 // Location number of the driver's own C1111 at the start of a compilation.
 #define LOC_SYMBOL_TABLE 1
 
-static const char *const operator_names[QV_OPERATOR_COUNT] = {
+const char *const operator_names[QV_OPERATOR_COUNT] = {
     "operator new", "operator delete", "operator new[]", "operator delete[]", "operator+",
     "operator-", "operator*", "operator/", "operator%", "operator<<", "operator>>", "operator&",
     "operator^", "operator|", "operator+=", "operator-=", "operator*=", "operator/=", "operator%=",

@@ -5,6 +5,10 @@
 #include "compiler/driver/qvpp.h"
 #include "compiler/interfaces.h"
 
+// The operator-function names the driver enters when a source is compiled:
+// operator number n at entry n - 1 (compile_driver.cpp).
+extern const char *const operator_names[QV_OPERATOR_COUNT];
+
 // Keywords (keywords.cpp).
 const char *keyword_name(int row, int *len);
 void enter_keywords(QVPP *edt);

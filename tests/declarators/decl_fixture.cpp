@@ -5,22 +5,12 @@
 #include <stdlib.h>
 #include <string.h>
 #include "test_files.h"
+#include "compiler/driver/driver.h"
 
 static testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
 
-// The operator-function names as the compile driver enters them when a
-// source is compiled (operator number n at entry n - 1).
-static const char *const operator_names[QV_OPERATOR_COUNT] = {
-    "operator new", "operator delete", "operator new[]", "operator delete[]", "operator+",
-    "operator-", "operator*", "operator/", "operator%", "operator<<", "operator>>", "operator&",
-    "operator^", "operator|", "operator+=", "operator-=", "operator*=", "operator/=", "operator%=",
-    "operator<<=", "operator>>=", "operator&=", "operator^=", "operator|=", "operator<",
-    "operator>", "operator<=", "operator>=", "operator&&", "operator||", "operator==",
-    "operator!=", "operator=", "operator ++", "operator --", "operator[]", "operator +",
-    "operator -", "operator~", "operator,", "operator!", "operator++", "operator--",
-    "operator->", "operator *", "operator &", "operator force", "operator()",
-};
-
+// The operator-function names are entered as the compile driver enters
+// them when a source is compiled.
 void DeclTest::SetUp()
 {
     CompileTest::SetUp();
