@@ -419,13 +419,23 @@ static void free_buffer(QV_BUFFER *b)
 
 #define FREE_MEMBER(p) do { free(p); (p) = NULL; } while (0)
 
+// The jump lists of every loop depth: a closed row keeps its block.
+static void free_loop_lists(FOR_STRUCT *rows, int *capacity)
+{
+    for (int i = 0; rows && i < *capacity; i++)
+        free(rows[i].ptr);
+    *capacity = 0;
+}
+
 // Step 14: the working lists of the compile.
 static void free_working_lists(QVPP *edt, QV_BUFFER *pCmem)
 {
     FREE_MEMBER(edt->waitPtr);
     FREE_MEMBER(edt->exind_staticPtr);
     edt->exind_staticCnt = 0;
+    free_loop_lists(edt->pbreak, &edt->break_tal);
     FREE_MEMBER(edt->pbreak);
+    free_loop_lists(edt->pcontinue, &edt->continue_tal);
     FREE_MEMBER(edt->pcontinue);
     FREE_MEMBER(edt->vfunc_ptr);
     FREE_MEMBER(edt->zeroPos);
