@@ -57,6 +57,10 @@ static long long offset_in(const QV_BUFFER *code, const void *bytes)
     return -1;
 }
 
+#define SHORT_COPY_BYTES        32
+
+// The short copy stays a loop (not turned back into a library call).
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
 int emit_code_bytes(QVPP *edt, QV_BUFFER *code, const void *bytes, int n)
 {
     if (n <= 0)
@@ -66,7 +70,15 @@ int emit_code_bytes(QVPP *edt, QV_BUFFER *code, const void *bytes, int n)
         return 0;
     if (self >= 0)
         bytes = code->buf + self;
-    memmove(code->buf + code->cnt, bytes, (size_t)n);
+    char *to = code->buf + code->cnt;
+    // Most writes are one instruction: copied in place, without the library
+    // call. The source never overlaps the free tail it is written to.
+    if (n <= SHORT_COPY_BYTES) {
+        const char *from = (const char *)bytes;
+        for (int i = 0; i < n; i++)
+            to[i] = from[i];
+    } else
+        memmove(to, bytes, (size_t)n);
     code->cnt += n;
     return 1;
 }
