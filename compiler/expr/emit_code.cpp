@@ -29,6 +29,23 @@ int negated_compare(int op)
     return compare_negation[op - QV_CODE_FIRST_COMPARE];
 }
 
+int grow_code_buffer(QV_BUFFER *code, int n)
+{
+    if (code->len < 0) {
+        char *heap = NULL;
+        int capacity = 0;
+        if (!QV_growRealloc(&heap, code->cnt, &capacity, code->cnt + n, 1, EMIT_CODE_FIRST))
+            return 0;
+        if (code->cnt > 0)
+            memcpy(heap, code->buf, (size_t)code->cnt);
+        code->buf = heap;
+        code->len = capacity;
+    } else if (!QV_growRealloc(&code->buf, code->cnt, &code->len, n, 1, EMIT_CODE_STEP(code))) {
+        return 0;
+    }
+    return (long long)code->cnt + n <= code->len;
+}
+
 int reserve_code(QVPP *edt, QV_BUFFER *code, int n)
 {
     if (n < 0)
@@ -39,8 +56,7 @@ int reserve_code(QVPP *edt, QV_BUFFER *code, int n)
     } else {
         if ((long long)code->cnt + n <= code->len)
             return 1;
-        if (QV_growRealloc(&code->buf, code->cnt, &code->len, n, 1, EMIT_CODE_STEP(code)) &&
-            code->cnt + n <= code->len)
+        if (grow_code_buffer(code, n))
             return 1;
     }
     QV_compile_err(1111, edt, LOC_CODE_GROWTH, 0, 0, 0, QV_LINE_ERR);
