@@ -32,6 +32,8 @@ int negated_compare(int op)
 int grow_code_buffer(QV_BUFFER *code, int n)
 {
     if (code->len < 0) {
+        if ((long long)code->cnt + n <= -(long long)code->len)
+            return 1;
         char *heap = NULL;
         int capacity = 0;
         if (!QV_growRealloc(&heap, code->cnt, &capacity, code->cnt + n, 1, EMIT_CODE_FIRST))
