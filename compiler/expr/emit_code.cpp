@@ -143,6 +143,7 @@ void emit_lpush(QVPP *edt, QV_BUFFER *code, long long v)
     code->cnt += LCODE_SIZE;
 }
 
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
 int insert_code_bytes(QVPP *edt, QV_BUFFER *code, int pos, const void *bytes, int n)
 {
     if (n <= 0)
@@ -152,7 +153,16 @@ int insert_code_bytes(QVPP *edt, QV_BUFFER *code, int pos, const void *bytes, in
     long long self = offset_in(code, bytes);
     if (!reserve_code(edt, code, n))
         return 0;
-    memmove(code->buf + pos + n, code->buf + pos, (size_t)(code->cnt - pos));
+    // A short tail (most inserts land near the end) moves up from its last
+    // byte, in place.
+    int tail = code->cnt - pos;
+    if (tail <= SHORT_COPY_BYTES) {
+        char *at = code->buf + pos;
+        for (int i = tail - 1; i >= 0; i--)
+            at[i + n] = at[i];
+    } else {
+        memmove(code->buf + pos + n, code->buf + pos, (size_t)tail);
+    }
     if (self >= 0) {
         // The source moved up with the tail when it lay behind pos; a source
         // that straddles pos is split by the move.
