@@ -267,7 +267,8 @@ static void compile_bodies_on_demand(QVPP *edt, unsigned char *pre)
                     compile_body(edt, pre, rec);
             }
         }
-        free(list);
+        if (list)
+            free(list);
     }
 }
 
@@ -635,14 +636,18 @@ extern "C" QV_API void QV_compile_end(QVPP *edt, int stayFlag)
     FREE_MEMBER(edt->loadcpp_buf);
     edt->loadcpp_cnt = 0;
     if (edt->funcasm_ptr) {
+        // Most rows hold no block: the library call is left out for them.
         for (int i = 0; i < edt->funcasm_cnt; i++)
-            free(edt->funcasm_ptr[i].db_buf);
+            if (edt->funcasm_ptr[i].db_buf)
+                free(edt->funcasm_ptr[i].db_buf);
     }
     FREE_MEMBER(edt->funcasm_ptr);
     if (edt->funcpos_ptr) {
         for (int i = 0; i < edt->funcpos_cnt; i++) {
-            free(edt->funcpos_ptr[i].locvar_buf);
-            free(edt->funcpos_ptr[i].exindPtr);
+            if (edt->funcpos_ptr[i].locvar_buf)
+                free(edt->funcpos_ptr[i].locvar_buf);
+            if (edt->funcpos_ptr[i].exindPtr)
+                free(edt->funcpos_ptr[i].exindPtr);
         }
     }
     FREE_MEMBER(edt->funcpos_ptr);
