@@ -116,12 +116,17 @@ static int open_list(QVPP *edt, FOR_STRUCT **array, int *count, int *capacity, i
         memset(*array + old, 0, (size_t)(*capacity - old) * sizeof(FOR_STRUCT));
     }
     FOR_STRUCT *row = *array + *count + 1;
-    row->ptr = (int *)malloc(16 * sizeof(int));
-    if (row->ptr == NULL) {
-        QV_compile_err(1111, edt, LOC_STMT_MEMORY, 0, 0, 0, QV_LINE_ERR);
-        return 0;
+    // A closed row keeps its block for the next loop of that depth.
+    if (row->ptr == NULL || row->Len < 1) {
+        free(row->ptr);
+        row->ptr = (int *)malloc(16 * sizeof(int));
+        if (row->ptr == NULL) {
+            row->Len = 0;
+            QV_compile_err(1111, edt, LOC_STMT_MEMORY, 0, 0, 0, QV_LINE_ERR);
+            return 0;
+        }
+        row->Len = 16;
     }
-    row->Len = 16;
     row->cnt = 1;
     row->ptr[0] = edt->localDestructormem.cnt;
     (*count)++;
@@ -139,7 +144,8 @@ int open_continue_list(QVPP *edt)
 }
 
 /* Patches the jumps of the innermost list to target and closes it; the
- * number of jumps it held. */
+ * number of jumps it held. The row's block stays for reuse (freed with the
+ * lists at the end of the compile). */
 static int close_list(QV_BUFFER *code, FOR_STRUCT *array, int *count, int target)
 {
     if (*count < 0)
@@ -148,9 +154,7 @@ static int close_list(QV_BUFFER *code, FOR_STRUCT *array, int *count, int target
     int jumps = row->cnt - 1;
     for (int i = 1; i < row->cnt; i++)
         patch_jump(code, row->ptr[i], target);
-    free(row->ptr);
-    row->ptr = NULL;
-    row->cnt = row->Len = 0;
+    row->cnt = 0;
     (*count)--;
     return jumps > 0 ? jumps : 0;
 }

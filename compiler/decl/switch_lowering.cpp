@@ -19,6 +19,7 @@
  * table index is the low word of the difference, which the bounds test has
  * checked.
  */
+#include <malloc.h>
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/front.h"
@@ -26,6 +27,11 @@
 
 #define RANGE_MAX_STEP          10
 #define RANGE_MIN_ROWS          3
+/* The saved body and the dispatch's position lists take the stack up to
+ * these sizes (taken once the body is compiled, so nested switches do not
+ * pile them up); larger ones go to the heap. */
+#define STACK_BODY_BYTES        1024
+#define STACK_LIST_INTS         64
 
 typedef struct CASE_ROW {
     int low;
@@ -492,8 +498,10 @@ int compile_switch_statement(QVPP *edt, STATEMENT_STATE *st)
     int bodyLen = code->cnt - bodyStart;
     int result = STMT_DONE;
     unsigned char *body = NULL;
+    int bodyOnHeap = bodyLen > STACK_BODY_BYTES;
     if (bodyLen > 0) {
-        body = (unsigned char *)malloc((size_t)bodyLen);
+        body = bodyOnHeap ? (unsigned char *)malloc((size_t)bodyLen)
+                          : (unsigned char *)alloca((size_t)bodyLen);
         if (body == NULL) {
             QV_compile_err(1111, edt, LOC_STMT_MEMORY, 0, 0, 0, QV_LINE_ERR);
             close_case_record(edt);
@@ -538,23 +546,26 @@ int compile_switch_statement(QVPP *edt, STATEMENT_STATE *st)
         DISPATCH d = { edt, code, &st->running, var, wide };
         int rangeCount = edt->cacnt - save.caseBufCnt;
         int *countFields = NULL, *firstEntries = NULL, *compareJumps = NULL;
-        if (rangeCount > 0) {
-            countFields = (int *)malloc((size_t)rangeCount * 2 * sizeof(int));
-            if (countFields == NULL) {
+        /* One block: the count fields and first entries of the ranges, then
+         * the compare jumps of the rows. */
+        int *lists = NULL;
+        int listInts = rangeCount * 2 + rowCount;
+        int listsOnHeap = listInts > STACK_LIST_INTS;
+        if (listInts > 0) {
+            lists = listsOnHeap ? (int *)malloc((size_t)listInts * sizeof(int))
+                                : (int *)alloca((size_t)listInts * sizeof(int));
+            if (lists == NULL) {
                 QV_compile_err(1111, edt, LOC_STMT_MEMORY, 0, 0, 0, QV_LINE_ERR);
                 result = STMT_ABORT;
                 goto fail;
             }
+        }
+        if (rangeCount > 0) {
+            countFields = lists;
             firstEntries = countFields + rangeCount;
         }
         if (rowCount > 0) {
-            compareJumps = (int *)malloc((size_t)rowCount * sizeof(int));
-            if (compareJumps == NULL) {
-                free(countFields);
-                QV_compile_err(1111, edt, LOC_STMT_MEMORY, 0, 0, 0, QV_LINE_ERR);
-                result = STMT_ABORT;
-                goto fail;
-            }
+            compareJumps = lists + rangeCount * 2;
             for (int k = 0; k < rowCount; k++)
                 compareJumps[k] = -1;
         }
@@ -596,15 +607,15 @@ int compile_switch_statement(QVPP *edt, STATEMENT_STATE *st)
         }
         int finalJump = !ok ? -1 : fallsIntoBody ? 0 : emit_open_jump(edt, code);
         if (finalJump < 0 || !ok) {
-            free(countFields);
-            free(compareJumps);
+            if (listsOnHeap)
+                free(lists);
             result = STMT_ABORT;
             goto fail;
         }
         int delta = code->cnt - bodyStart;
         if (bodyLen > 0 && !emit_code_bytes(edt, code, body, bodyLen)) {
-            free(countFields);
-            free(compareJumps);
+            if (listsOnHeap)
+                free(lists);
             result = STMT_ABORT;
             goto fail;
         }
@@ -632,18 +643,20 @@ int compile_switch_statement(QVPP *edt, STATEMENT_STATE *st)
                 patch_jump(code, compareJumps[k], rows[k].label);
         if (finalJump > 0)
             patch_jump(code, finalJump, target0);
-        free(countFields);
-        free(compareJumps);
+        if (listsOnHeap)
+            free(lists);
         if (close_break_list(edt, code, switchEnd) || cs->defaultpos == 0)
             mark_join(st);
-        free(body);
+        if (bodyOnHeap)
+            free(body);
         close_case_record(edt);
         edt->cacnt = save.caseBufCnt;
         close_scope_layer(edt, layer);
         return STMT_DONE;
     }
 fail:
-    free(body);
+    if (bodyOnHeap)
+        free(body);
     close_case_record(edt);
     close_break_list(edt, code, code->cnt);
     edt->cacnt = save.caseBufCnt;

@@ -267,7 +267,8 @@ static void compile_bodies_on_demand(QVPP *edt, unsigned char *pre)
                     compile_body(edt, pre, rec);
             }
         }
-        free(list);
+        if (list)
+            free(list);
     }
 }
 
@@ -419,13 +420,23 @@ static void free_buffer(QV_BUFFER *b)
 
 #define FREE_MEMBER(p) do { free(p); (p) = NULL; } while (0)
 
+// The jump lists of every loop depth: a closed row keeps its block.
+static void free_loop_lists(FOR_STRUCT *rows, int *capacity)
+{
+    for (int i = 0; rows && i < *capacity; i++)
+        free(rows[i].ptr);
+    *capacity = 0;
+}
+
 // Step 14: the working lists of the compile.
 static void free_working_lists(QVPP *edt, QV_BUFFER *pCmem)
 {
     FREE_MEMBER(edt->waitPtr);
     FREE_MEMBER(edt->exind_staticPtr);
     edt->exind_staticCnt = 0;
+    free_loop_lists(edt->pbreak, &edt->break_tal);
     FREE_MEMBER(edt->pbreak);
+    free_loop_lists(edt->pcontinue, &edt->continue_tal);
     FREE_MEMBER(edt->pcontinue);
     FREE_MEMBER(edt->vfunc_ptr);
     FREE_MEMBER(edt->zeroPos);
@@ -625,14 +636,18 @@ extern "C" QV_API void QV_compile_end(QVPP *edt, int stayFlag)
     FREE_MEMBER(edt->loadcpp_buf);
     edt->loadcpp_cnt = 0;
     if (edt->funcasm_ptr) {
+        // Most rows hold no block: the library call is left out for them.
         for (int i = 0; i < edt->funcasm_cnt; i++)
-            free(edt->funcasm_ptr[i].db_buf);
+            if (edt->funcasm_ptr[i].db_buf)
+                free(edt->funcasm_ptr[i].db_buf);
     }
     FREE_MEMBER(edt->funcasm_ptr);
     if (edt->funcpos_ptr) {
         for (int i = 0; i < edt->funcpos_cnt; i++) {
-            free(edt->funcpos_ptr[i].locvar_buf);
-            free(edt->funcpos_ptr[i].exindPtr);
+            if (edt->funcpos_ptr[i].locvar_buf)
+                free(edt->funcpos_ptr[i].locvar_buf);
+            if (edt->funcpos_ptr[i].exindPtr)
+                free(edt->funcpos_ptr[i].exindPtr);
         }
     }
     FREE_MEMBER(edt->funcpos_ptr);

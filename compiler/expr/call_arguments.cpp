@@ -751,6 +751,7 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
     }
     if (pos)
         *pos = p;
-    free(cs->heapRows);
+    if (cs->heapRows)
+        free(cs->heapRows);
     return size;
 }

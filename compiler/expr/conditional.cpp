@@ -18,6 +18,7 @@
  * int constants under an int condition select without branches; a void
  * branch keeps the code in place.
  */
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/expr/emit_internal.h"
@@ -27,9 +28,13 @@
 #define LOC_THIRD_OPERAND       1213
 #define LOC_CONVERSION          18
 
-/* One branch: its own code buffer and its value. */
+/* One branch: its own code buffer, which starts in the branch's own bytes
+ * (lent, see grow_code_buffer) and moves to the heap past them. */
+#define BRANCH_LOCAL_BYTES      128
+
 typedef struct BRANCH {
     QV_BUFFER code;
+    char local[BRANCH_LOCAL_BYTES];
     QV_VAR_ATTR attr;
     int kind;
     int incHead, incTail;       /* value read of its last ++/--, in its buffer */
@@ -141,8 +146,10 @@ static void decay_function_type(QVPP *edt, QV_VAR_ATTR *a)
 
 static void free_branch(BRANCH *b)
 {
-    free(b->code.buf);
+    if (b->code.len >= 0)
+        free(b->code.buf);
     b->code.buf = NULL;
+    b->code.len = 0;
 }
 
 /* Compiles one branch into its own buffer; comma selects the second
@@ -151,7 +158,10 @@ static void free_branch(BRANCH *b)
 static void compile_branch(QVPP *edt, BRANCH *b, unsigned char *tokens, int *pos, int end,
                            int *frame, int comma, int unchosen)
 {
-    memset(b, 0, sizeof *b);
+    memset(b, 0, offsetof(BRANCH, local));
+    memset(&b->attr, 0, sizeof *b - offsetof(BRANCH, attr));
+    b->code.buf = b->local;
+    b->code.len = -BRANCH_LOCAL_BYTES;
     unsigned char unevaluated = edt->decltype_val;
     if (unchosen && edt->decltype_val < 255)
         edt->decltype_val++;

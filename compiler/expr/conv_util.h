@@ -90,8 +90,7 @@ static inline int cv_room(QVPP *edt, QV_BUFFER *code, int n)
     if (code->len >= MEM_MAX_SIZE) {
         if (code->cnt + n <= MEM_BUF_SIZE)
             return 1;
-    } else if (code->cnt + n <= code->len ||
-               QV_growRealloc(&code->buf, code->cnt, &code->len, n, 1, EMIT_CODE_STEP(code))) {
+    } else if (code->cnt + n <= code->len || grow_code_buffer(code, n)) {
         return 1;
     }
     if (edt != NULL)

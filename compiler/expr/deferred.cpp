@@ -43,7 +43,8 @@ int append_deferred_code(QVPP *edt, QV_BUFFER *buffer, const void *bytes, int n,
         }
     }
     if (toFront) {
-        memmove(buffer->buf + n, buffer->buf, (size_t)buffer->cnt);
+        if (buffer->cnt > 0)
+            memmove(buffer->buf + n, buffer->buf, (size_t)buffer->cnt);
         memcpy(buffer->buf, bytes, (size_t)n);
     } else {
         memcpy(buffer->buf + buffer->cnt, bytes, (size_t)n);
@@ -77,7 +78,8 @@ void flush_deferred_code(QVPP *edt, QV_BUFFER *code, const DEFER_MARK *mark, int
     if (mark->afterCnt >= 0 && after->cnt > mark->afterCnt) {
         int n = after->cnt - mark->afterCnt;
         emit_code_bytes(edt, code, after->buf, n);
-        memmove(after->buf, after->buf + n, (size_t)(after->cnt - n));
+        if (after->cnt > n)
+            memmove(after->buf, after->buf + n, (size_t)(after->cnt - n));
         after->cnt -= n;
     }
 }

@@ -60,6 +60,12 @@ int negated_compare(int op);
  */
 /* Makes room for n more bytes: 1, or 0 after C1111 (fixed buffers included). */
 int reserve_code(QVPP *edt, QV_BUFFER *code, int n);
+/* Room for n more bytes in a growable code buffer, without a diagnostic: 1,
+ * or 0. A negative len marks a buffer lent by its owner (-len bytes, e.g. on
+ * the stack; every write comes here, as len never shows room): past its
+ * bytes it is copied to the heap, it is never resized or freed in place (the
+ * owner frees buf only once len is no longer negative). */
+int grow_code_buffer(QV_BUFFER *code, int n);
 /* Appends n raw bytes; 0 after C1111. */
 int emit_code_bytes(QVPP *edt, QV_BUFFER *code, const void *bytes, int n);
 /* One-byte instruction op. */

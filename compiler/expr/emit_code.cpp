@@ -29,6 +29,25 @@ int negated_compare(int op)
     return compare_negation[op - QV_CODE_FIRST_COMPARE];
 }
 
+int grow_code_buffer(QV_BUFFER *code, int n)
+{
+    if (code->len < 0) {
+        if ((long long)code->cnt + n <= -(long long)code->len)
+            return 1;
+        char *heap = NULL;
+        int capacity = 0;
+        if (!QV_growRealloc(&heap, code->cnt, &capacity, code->cnt + n, 1, EMIT_CODE_FIRST))
+            return 0;
+        if (code->cnt > 0)
+            memcpy(heap, code->buf, (size_t)code->cnt);
+        code->buf = heap;
+        code->len = capacity;
+    } else if (!QV_growRealloc(&code->buf, code->cnt, &code->len, n, 1, EMIT_CODE_STEP(code))) {
+        return 0;
+    }
+    return (long long)code->cnt + n <= code->len;
+}
+
 int reserve_code(QVPP *edt, QV_BUFFER *code, int n)
 {
     if (n < 0)
@@ -39,8 +58,7 @@ int reserve_code(QVPP *edt, QV_BUFFER *code, int n)
     } else {
         if ((long long)code->cnt + n <= code->len)
             return 1;
-        if (QV_growRealloc(&code->buf, code->cnt, &code->len, n, 1, EMIT_CODE_STEP(code)) &&
-            code->cnt + n <= code->len)
+        if (grow_code_buffer(code, n))
             return 1;
     }
     QV_compile_err(1111, edt, LOC_CODE_GROWTH, 0, 0, 0, QV_LINE_ERR);
@@ -57,6 +75,10 @@ static long long offset_in(const QV_BUFFER *code, const void *bytes)
     return -1;
 }
 
+#define SHORT_COPY_BYTES        32
+
+// The short copy stays a loop (not turned back into a library call).
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
 int emit_code_bytes(QVPP *edt, QV_BUFFER *code, const void *bytes, int n)
 {
     if (n <= 0)
@@ -66,7 +88,15 @@ int emit_code_bytes(QVPP *edt, QV_BUFFER *code, const void *bytes, int n)
         return 0;
     if (self >= 0)
         bytes = code->buf + self;
-    memmove(code->buf + code->cnt, bytes, (size_t)n);
+    char *to = code->buf + code->cnt;
+    // Most writes are one instruction: copied in place, without the library
+    // call. The source never overlaps the free tail it is written to.
+    if (n <= SHORT_COPY_BYTES) {
+        const char *from = (const char *)bytes;
+        for (int i = 0; i < n; i++)
+            to[i] = from[i];
+    } else
+        memmove(to, bytes, (size_t)n);
     code->cnt += n;
     return 1;
 }
@@ -113,6 +143,7 @@ void emit_lpush(QVPP *edt, QV_BUFFER *code, long long v)
     code->cnt += LCODE_SIZE;
 }
 
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
 int insert_code_bytes(QVPP *edt, QV_BUFFER *code, int pos, const void *bytes, int n)
 {
     if (n <= 0)
@@ -122,7 +153,16 @@ int insert_code_bytes(QVPP *edt, QV_BUFFER *code, int pos, const void *bytes, in
     long long self = offset_in(code, bytes);
     if (!reserve_code(edt, code, n))
         return 0;
-    memmove(code->buf + pos + n, code->buf + pos, (size_t)(code->cnt - pos));
+    // A short tail (most inserts land near the end) moves up from its last
+    // byte, in place.
+    int tail = code->cnt - pos;
+    if (tail <= SHORT_COPY_BYTES) {
+        char *at = code->buf + pos;
+        for (int i = tail - 1; i >= 0; i--)
+            at[i + n] = at[i];
+    } else {
+        memmove(code->buf + pos + n, code->buf + pos, (size_t)tail);
+    }
     if (self >= 0) {
         // The source moved up with the tail when it lay behind pos; a source
         // that straddles pos is split by the move.

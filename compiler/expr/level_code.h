@@ -24,8 +24,7 @@ static inline int lv_reserve(QVPP *edt, QV_BUFFER *code, int n)
     if (code->len >= MEM_MAX_SIZE) {
         if (code->cnt + n <= MEM_BUF_SIZE)
             return 1;
-    } else if (code->cnt + n <= code->len ||
-               QV_growRealloc(&code->buf, code->cnt, &code->len, n, 1, EMIT_CODE_STEP(code))) {
+    } else if (code->cnt + n <= code->len || grow_code_buffer(code, n)) {
         return 1;
     }
     QV_compile_err(1111, edt, 0, 0, 0, 0, QV_LINE_ERR);
