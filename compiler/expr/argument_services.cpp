@@ -18,17 +18,6 @@
 #include "compiler/decl/lifetime.h"
 #include "compiler/class/class.h"
 
-static int slot_size(const QV_VAR_ATTR *a)
-{
-    if (cv_pointer(a) || cv_function(a) || cv_funcptr(a) || cv_ref(a) || cv_memberptr(a))
-        return 4;
-    if (cv_is_wide(a->varType))
-        return 8;
-    if (cv_class_value(a))
-        return (a->varBaseSize + 3) & ~3;
-    return 4;
-}
-
 /* The first parameter record of a function or function-type record. */
 static int first_parameter(QVPP *edt, int funcRecord)
 {
@@ -48,7 +37,7 @@ int get_parameter_slot_size(QVPP *edt, int funcRecord, int *slotSize)
     QV_VAR_ATTR a;
     QV_compile_parapos_to_pattr(edt, param, &a);
     if (slotSize)
-        *slotSize = slot_size(&a);
+        *slotSize = cv_slot_size(&a);
     return (int)(a.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
 }
 
@@ -111,7 +100,7 @@ void spill_argument_to_temporary(QVPP *edt, int *frame, QV_BUFFER *code, QV_VAR_
 {
     (void)starts;
     (void)ends;
-    int bytes = slot_size(arg);
+    int bytes = cv_slot_size(arg);
     int temp = alloc_local_temp(edt, frame, bytes);
     emit_var_address(edt, code, temp);
     emit_typed_store(edt, code, arg, QV_OP_EQU);

@@ -157,18 +157,6 @@ static void open_parameters(CALL_STATE *cs)
     cs->variadic = IS_PARA_STATE(edt, cs->callee, QV_VSTATE_moreargs);
 }
 
-/* Stack bytes of a value of the attribute's type. */
-static int slot_of(const QV_VAR_ATTR *a)
-{
-    if (cv_function(a) || cv_ref(a) || cv_memberptr(a) || cv_pointer(a) || cv_funcptr(a))
-        return 4;
-    if (cv_is_wide(a->varType))
-        return 8;
-    if (cv_class_value(a))
-        return (a->varBaseSize + 3) & ~3;
-    return 4;
-}
-
 /* ------------------------------------------------------------------------
  * Small emitters
  */
@@ -226,7 +214,7 @@ static void promote_variadic(CALL_STATE *cs, QV_VAR_ATTR *arg, int kind)
         arg->varStructpos = 0;
         arg->varBaseSize = 4;
     }
-    cs->size += slot_of(arg);
+    cs->size += cv_slot_size(arg);
 }
 
 /* ------------------------------------------------------------------------
@@ -347,7 +335,7 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
     QV_BUFFER *code = cs->code;
     if (arg->varType == QV_VAR_typedef) {
         QV_compile_err(2275, edt, (intptr_t)arg, 0, LOC_TYPE_ARGUMENT, 0, QV_LINE_ERR);
-        cs->size += slot_of(param);
+        cs->size += cv_slot_size(param);
         return;
     }
     if ((cv_array_value(arg) || cv_array_based(arg)) && cv_record_ok(edt, arg->varParapos))
@@ -383,7 +371,7 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
     if (wasConstant && !cv_pointer(param) && cv_is_floating(param->varType) &&
         (cv_tail_ipush(code) || cv_tail_lpush(code)))
         *marker = QV_CODE_double;
-    cs->size += slot_of(param);
+    cs->size += cv_slot_size(param);
 }
 
 /* ------------------------------------------------------------------------

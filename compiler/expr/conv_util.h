@@ -66,6 +66,20 @@ static inline int cv_is_64(int kind) { return kind == QV_VAR_int64 || kind == QV
 static inline int cv_is_floating(int kind) { return kind == QV_VAR_double || kind == QV_VAR_float; }
 /* Kinds whose constant is held in 8 bytes (lpush). */
 static inline int cv_is_wide(int kind) { return cv_is_64(kind) || kind == QV_VAR_double; }
+
+/* Stack bytes of an argument of the attribute's type: 4 for every pointer,
+ * reference and 4-byte value, 8 for the 8-byte kinds, a class object rounded
+ * up to whole words. */
+static inline int cv_slot_size(const QV_VAR_ATTR *a)
+{
+    if (cv_pointer(a) || cv_function(a) || cv_funcptr(a) || cv_ref(a) || cv_memberptr(a))
+        return 4;
+    if (cv_is_wide(a->varType))
+        return 8;
+    if (cv_class_value(a))
+        return (a->varBaseSize + 3) & ~3;
+    return 4;
+}
 static inline int cv_is_unsigned(int kind)
 {
     return kind == QV_VAR_uchar || kind == QV_VAR_ushort || kind == QV_VAR_uint ||
