@@ -79,7 +79,7 @@ int position_unreachable(const STATEMENT_STATE *st);
 void mark_exit(STATEMENT_STATE *st);
 void mark_join(STATEMENT_STATE *st);
 
-/* Records a const level at the current star count (specifiers.cpp). */
+/* Records a const level at the current star count (declaration_words.cpp). */
 void record_const_level(QVPP *edt, STATEMENT_STATE *st);
 
 /* ------------------------------------------------------------------------

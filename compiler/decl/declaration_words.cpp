@@ -1,5 +1,5 @@
-/* specifiers.cpp - the declaration-specifier word of the statement loop:
- * specifier keywords with their conflict masks, const levels, typedef
+/* declaration_words.cpp - the declaration-specifier word of the statement
+ * loop: specifier keywords with their conflict masks, const levels, typedef
  * names taken as type specifiers, the base kind and size a word gives, and
  * the type attribute of a type-id.
  *

@@ -1,4 +1,4 @@
-/* declspec_names.cpp - the words of `__declspec(...)`, entered in the name
+/* attribute_names.cpp - the words of `__declspec(...)`, entered in the name
  * hash the first time a declspec is read, and the report of two
  * declaration specifiers that cannot be combined.
  */

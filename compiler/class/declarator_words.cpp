@@ -1,4 +1,4 @@
-/* specifier_words.cpp - the words around declarators and class heads:
+/* declarator_words.cpp - the words around declarators and class heads:
  * __declspec groups with uuid, the trailing words after a function
  * declarator or class name, the align(n) value, and the test that
  * `typename` stands inside a template.

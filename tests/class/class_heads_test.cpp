@@ -5,7 +5,7 @@
 
 using Specifiers = ClassTest;
 
-struct Spec {
+struct ClassHead {
     int record = 0;
     int type = 0;
     int size = 0;
@@ -14,10 +14,11 @@ struct Spec {
     int pos = 0;
 };
 
-static Spec specify(ClassTest *t, QVPP *edt, unsigned char *pre, int count, int keywordPos,
-                    int keyword, int mode = STMT_MODE_FILE, int flags = 0)
+static ClassHead read_class_head(ClassTest *t, QVPP *edt, unsigned char *pre, int count,
+                                 int keywordPos, int keyword, int mode = STMT_MODE_FILE,
+                                 int flags = 0)
 {
-    Spec s;
+    ClassHead s;
     s.pos = keywordPos + 5;
     s.record = compile_class_specifier(edt, pre, &s.pos, count, &s.type, &s.size, &s.align, keyword,
                                        0, mode, flags, 0, &s.body);
@@ -28,7 +29,7 @@ static Spec specify(ClassTest *t, QVPP *edt, unsigned char *pre, int count, int 
 TEST_F(Specifiers, EmptyClassesHaveSizeOne)
 {
     source("struct E {};\nunion U {};\n");
-    Spec e = specify(this, edt, pre, preCount, find_name("struct"), QV_KEYWORD_struct);
+    ClassHead e = read_class_head(this, edt, pre, preCount, find_name("struct"), QV_KEYWORD_struct);
     ASSERT_GT(e.record, 0);
     EXPECT_EQ(e.size, 1);
     EXPECT_EQ(e.align, 1);
@@ -39,7 +40,7 @@ TEST_F(Specifiers, EmptyClassesHaveSizeOne)
     EXPECT_EQ(QV_var_head(edt, e.record)->baseType, QV_VAR_struct);
     EXPECT_EQ(QV_var_head(edt, e.record)->structPos, e.record);
     EXPECT_EQ(pre[e.pos], ';');
-    Spec u = specify(this, edt, pre, preCount, find_name("union"), QV_KEYWORD_union);
+    ClassHead u = read_class_head(this, edt, pre, preCount, find_name("union"), QV_KEYWORD_union);
     EXPECT_EQ(QV_var_head(edt, u.record)->baseType, QV_VAR_union);
     EXPECT_EQ(errors(), "");
 }
@@ -48,12 +49,12 @@ TEST_F(Specifiers, ForwardDeclarationThenDefinition)
 {
     source("class X; class X {};\n");
     int first = find_name("class");
-    Spec f = specify(this, edt, pre, preCount, first, QV_KEYWORD_class);
+    ClassHead f = read_class_head(this, edt, pre, preCount, first, QV_KEYWORD_class);
     EXPECT_EQ(f.size, CLASS_SIZE_EXISTING);
     EXPECT_EQ(f.body, 0);
     ASSERT_GT(f.record, 0);
     int second = next_keyword(f.pos, QV_KEYWORD_class);
-    Spec d = specify(this, edt, pre, preCount, second, QV_KEYWORD_class);
+    ClassHead d = read_class_head(this, edt, pre, preCount, second, QV_KEYWORD_class);
     ASSERT_GT(d.record, 0);
     EXPECT_NE(d.record, f.record);
     EXPECT_EQ(QV_var_head(edt, f.record)->structPos, d.record);
@@ -65,17 +66,19 @@ TEST_F(Specifiers, HeadErrors)
 {
     source("struct int {}; struct D : B { }; struct declspec(uuid(\"12\")) G {};\n");
     int p = find_name("struct");
-    Spec r = specify(this, edt, pre, preCount, p, QV_KEYWORD_struct);
+    ClassHead r = read_class_head(this, edt, pre, preCount, p, QV_KEYWORD_struct);
     EXPECT_EQ(r.record, 0);
     EXPECT_EQ(r.size, CLASS_SIZE_NOTHING);
     EXPECT_EQ(count(2628), 1);
     EXPECT_EQ(pre[r.pos], ';') << "the body is skipped";
-    Spec b = specify(this, edt, pre, preCount, next_keyword(r.pos, QV_KEYWORD_struct), QV_KEYWORD_struct);
+    ClassHead b = read_class_head(this, edt, pre, preCount, next_keyword(r.pos, QV_KEYWORD_struct),
+                                  QV_KEYWORD_struct);
     EXPECT_EQ(b.size, CLASS_SIZE_BASE_ERROR);
     EXPECT_EQ(count(2999), 1);
     EXPECT_NE(errors().find("'base class' : this construct is not supported yet"), std::string::npos);
     EXPECT_EQ(pre[b.pos], ';');
-    Spec g = specify(this, edt, pre, preCount, next_keyword(b.pos, QV_KEYWORD_struct), QV_KEYWORD_struct);
+    ClassHead g = read_class_head(this, edt, pre, preCount, next_keyword(b.pos, QV_KEYWORD_struct),
+                                  QV_KEYWORD_struct);
     EXPECT_EQ(count(2778), 1);
     EXPECT_GT(g.record, 0);
 }
@@ -83,7 +86,7 @@ TEST_F(Specifiers, HeadErrors)
 TEST_F(Specifiers, UuidIsStoredWithTheClass)
 {
     source("struct declspec(uuid(\"{00112233-4455-6677-8899-aabbccddeeff}\")) I {};\n");
-    Spec s = specify(this, edt, pre, preCount, find_name("struct"), QV_KEYWORD_struct);
+    ClassHead s = read_class_head(this, edt, pre, preCount, find_name("struct"), QV_KEYWORD_struct);
     ASSERT_GT(s.record, 0);
     EXPECT_EQ(errors(), "");
     int g = QV_get_GUIDpos(edt, s.record);
@@ -96,8 +99,8 @@ TEST_F(Specifiers, UuidIsStoredWithTheClass)
 TEST_F(Specifiers, TypedefNamesAnAnonymousClass)
 {
     source("typedef struct { } T;\n");
-    Spec s = specify(this, edt, pre, preCount, find_name("struct"), QV_KEYWORD_struct,
-                     STMT_MODE_FILE, CLASS_SPEC_TYPEDEF);
+    ClassHead s = read_class_head(this, edt, pre, preCount, find_name("struct"), QV_KEYWORD_struct,
+                                  STMT_MODE_FILE, CLASS_SPEC_TYPEDEF);
     ASSERT_GT(s.record, 0);
     EXPECT_EQ(s.type, id("T"));
     EXPECT_EQ(QV_PARA_NAME(edt, s.record), id("T"));
@@ -113,7 +116,8 @@ TEST_F(Specifiers, EnumeratorValuesAndRanges)
     struct Want { const char *name; long long value; };
     int p = 0;
     for (int i = 0; i < 5; i++) {
-        Spec e = specify(this, edt, pre, preCount, next_keyword(p, QV_KEYWORD_enum), QV_KEYWORD_enum);
+        ClassHead e = read_class_head(this, edt, pre, preCount, next_keyword(p, QV_KEYWORD_enum),
+                                      QV_KEYWORD_enum);
         if (i == 0) {
             EXPECT_EQ(e.size, 4);
             EXPECT_EQ(e.align, QV_VAR_int);
@@ -145,8 +149,8 @@ TEST_F(Specifiers, ScopedEnumerationKeepsItsEnumerators)
 {
     source("enum class K : short { R, S };\n");
     /* The statement compiler reads `enum class` and hands over the rest. */
-    Spec s = specify(this, edt, pre, preCount, next_keyword(0, QV_KEYWORD_class), QV_KEYWORD_enum,
-                     STMT_MODE_FILE, CLASS_SPEC_SCOPED_ENUM);
+    ClassHead s = read_class_head(this, edt, pre, preCount, next_keyword(0, QV_KEYWORD_class),
+                                  QV_KEYWORD_enum, STMT_MODE_FILE, CLASS_SPEC_SCOPED_ENUM);
     ASSERT_GT(s.record, 0);
     EXPECT_EQ(s.size, 2);
     EXPECT_EQ(s.align, QV_VAR_short);

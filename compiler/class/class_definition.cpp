@@ -1,4 +1,4 @@
-/* class_specifier.cpp - `struct`, `union` and `class` specifiers: the head,
+/* class_definition.cpp - `struct`, `union` and `class` specifiers: the head,
  * the record, the member list and the layout decided after it.
  *
  * The head is read in the order keyword, __declspec groups, name (possibly
