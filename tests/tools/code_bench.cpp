@@ -1,0 +1,249 @@
+// Speed of the generated code: each benchmark program (tests/tools/bench/)
+// built by the cross gcc at -O0 and -O1 and by the library, each build run
+// five times, the medians printed as a table with the ratios QV/gcc-O1 and
+// QV/gcc-O0 and their geometric means. Every build's output must equal the
+// output of the gcc -O0 build; a difference is reported and ends the tool
+// with exit code 1.
+//
+// The gcc builds run as whole processes. The library's build runs as a whole
+// process too when the install folder's "qvapi.dll" answers QV_cppCompile
+// with an executable; until then the program is compiled here with the test
+// harness and only its run in this process is timed (column "how": "process"
+// or "in-proc"). The ratios compare run times: the median of an empty
+// gcc-built program, started the same way, is taken off every
+// whole-process figure.
+//
+// Run it through tests/tools/code_bench.sh, which builds the gcc programs:
+//   bash tests/tools/code_bench.sh [build folder]
+// or by hand, with <work folder> holding <name>-O0.exe, <name>-O1.exe and
+// empty.exe:
+//   wine tool_code_bench.exe <install folder> <source folder> <work folder> name...
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <math.h>
+#include <io.h>
+#include <fcntl.h>
+#include <string>
+#include <vector>
+#include <algorithm>
+#include "../common/c_program.cpp"
+#include "tool_support.h"
+
+namespace {
+
+const int RUNS = 5;
+
+typedef int(__cdecl *COMPILE_FN)(char **pExebuf, const char *srcbuf, int srclen, const char *cppfile);
+
+double now_ms()
+{
+    static LARGE_INTEGER freq;
+    if (!freq.QuadPart)
+        QueryPerformanceFrequency(&freq);
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return (double)t.QuadPart * 1000.0 / (double)freq.QuadPart;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Starts the program as its own process with standard output going to
+// outFile (NUL when NULL) and waits for it; the wall time in *ms.
+bool run_process(const std::string &exe, const char *outFile, double *ms)
+{
+    SECURITY_ATTRIBUTES sa = { sizeof sa, NULL, TRUE };
+    HANDLE out = CreateFileA(outFile ? outFile : "NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (out == INVALID_HANDLE_VALUE)
+        return false;
+    STARTUPINFOA si;
+    memset(&si, 0, sizeof si);
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = out;
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi;
+    std::string cmd = "\"" + exe + "\"";
+    double start = now_ms();
+    BOOL ok = CreateProcessA(NULL, &cmd[0], NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+    if (ok) {
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        *ms = now_ms() - start;
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    CloseHandle(out);
+    return ok != 0;
+}
+
+// Median wall time of RUNS whole-process runs; the first run's output in *text.
+bool time_process(const std::string &exe, const std::string &outFile, double *ms, std::string *text)
+{
+    std::vector<double> times;
+    for (int r = 0; r < RUNS; r++) {
+        double t;
+        if (!run_process(exe, r == 0 ? outFile.c_str() : NULL, &t))
+            return false;
+        times.push_back(t);
+    }
+    *ms = median(times);
+    return tool_read_file(outFile.c_str(), text);
+}
+
+// Runs the compiled program in this process with standard output going to
+// outFile (NUL when NULL); the run's time in *ms.
+bool run_in_process(const CProgram &program, const char *outFile, double *ms)
+{
+    fflush(stdout);
+    int saved = _dup(1);
+    int fd = _open(outFile ? outFile : "NUL", _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT, 0666);
+    if (saved < 0 || fd < 0)
+        return false;
+    _dup2(fd, 1);
+    int result = 0;
+    double start = now_ms();
+    int code = run_c_image(program, &result, 0, NULL);
+    fflush(stdout);
+    *ms = now_ms() - start;
+    _dup2(saved, 1);
+    _close(fd);
+    _close(saved);
+    return code == QV_RUN_EXE;
+}
+
+// The source as the library compiles it: without the system headers in the
+// install folder the benchmark's own declarations are taken (QVNOH).
+std::string qv_source(const std::string &install, const std::string &text)
+{
+    std::string header = install + "include\\stdio.h";
+    if (GetFileAttributesA(header.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return text;
+    return "#define QVNOH\n" + text;
+}
+
+struct Row {
+    std::string name;
+    double o0 = 0, o1 = 0, qv = 0;     // run times, start-up taken off
+    const char *how = "";
+    bool same = true;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 5) {
+        fprintf(stderr, "usage: tool_code_bench <install folder> <source folder> <work folder> name...\n");
+        return 2;
+    }
+    std::string install = tool_folder(argv[1]);
+    std::string sources = tool_folder(argv[2]);
+    std::string work = tool_folder(argv[3]);
+    tool_start(install.c_str());
+    // The library as a host meets it: its exported compile entry point.
+    HMODULE dll = LoadLibraryA((install + "qvapi.dll").c_str());
+    COMPILE_FN compile = dll ? (COMPILE_FN)(void *)GetProcAddress(dll, "QV_cppCompile") : NULL;
+
+    double empty = 0;
+    std::string ignored;
+    if (!time_process(work + "empty.exe", work + "empty.out", &empty, &ignored)) {
+        fprintf(stderr, "cannot run %sempty.exe\n", work.c_str());
+        return 2;
+    }
+    std::vector<Row> rows;
+    bool allSame = true;
+    for (int i = 4; i < argc; i++) {
+        Row row;
+        row.name = argv[i];
+        std::string base = work + row.name;
+        std::string out0, out1, outq;
+        if (!time_process(base + "-O0.exe", base + "-O0.out", &row.o0, &out0) ||
+            !time_process(base + "-O1.exe", base + "-O1.out", &row.o1, &out1)) {
+            fprintf(stderr, "%s: cannot run the gcc builds in %s\n", row.name.c_str(), work.c_str());
+            return 2;
+        }
+        row.o0 = std::max(row.o0 - empty, 0.001);
+        row.o1 = std::max(row.o1 - empty, 0.001);
+        std::string path = sources + row.name + ".c", text;
+        if (!tool_read_file(path.c_str(), &text)) {
+            fprintf(stderr, "cannot read %s\n", path.c_str());
+            return 2;
+        }
+        text = qv_source(install, text);
+        char *exe = NULL;
+        int exeLen = compile ? compile(&exe, text.c_str(), (int)text.size(), path.c_str()) : 0;
+        if (exeLen > 0 && exe) {
+            std::string qvExe = base + "-qv.exe";
+            FILE *f = fopen(qvExe.c_str(), "wb");
+            bool written = f && fwrite(exe, 1, (size_t)exeLen, f) == (size_t)exeLen;
+            if (f)
+                fclose(f);
+            if (!written || !time_process(qvExe, base + "-qv.out", &row.qv, &outq)) {
+                fprintf(stderr, "%s: cannot run %s\n", row.name.c_str(), qvExe.c_str());
+                return 2;
+            }
+            row.qv = std::max(row.qv - empty, 0.001);
+            row.how = "process";
+        } else {
+            CProgram program;
+            // The compile echoes its messages to standard output.
+            fflush(stdout);
+            int saved = _dup(1), nul = _open("NUL", _O_WRONLY);
+            _dup2(nul, 1);
+            bool compiled = compile_c_program(text, path.c_str(), &program);
+            fflush(stdout);
+            _dup2(saved, 1);
+            _close(nul);
+            _close(saved);
+            if (!compiled) {
+                fprintf(stderr, "%s does not compile:\n", path.c_str());
+                fwrite(program.diagnostics.data(), 1, program.diagnostics.size(), stderr);
+                return 2;
+            }
+            std::vector<double> times;
+            std::string outFile = base + "-qv.out";
+            for (int r = 0; r < RUNS; r++) {
+                double t;
+                if (!run_in_process(program, r == 0 ? outFile.c_str() : NULL, &t)) {
+                    fprintf(stderr, "%s: the run failed\n", row.name.c_str());
+                    return 2;
+                }
+                times.push_back(t);
+            }
+            row.qv = median(times);
+            tool_read_file(outFile.c_str(), &outq);
+            row.how = "in-proc";
+        }
+        if (exe)
+            free(exe);
+        row.same = out1 == out0 && outq == out0;
+        if (!row.same) {
+            allSame = false;
+            fprintf(stderr, "%s: outputs differ\n  gcc -O0: %s  gcc -O1: %s  QV:      %s\n", row.name.c_str(),
+                    out0.c_str(), out1.c_str(), outq.c_str());
+        }
+        rows.push_back(row);
+    }
+    printf("median of %d runs, ms of run time (whole-process figures less %.1f ms, the empty program's)\n",
+           RUNS, empty);
+    printf("%-8s %9s %9s %9s  %-7s %9s %9s\n", "program", "gcc -O0", "gcc -O1", "QV", "how", "QV/O1", "QV/O0");
+    double logO1 = 0, logO0 = 0;
+    for (const Row &r : rows) {
+        double q1 = r.qv / r.o1, q0 = r.qv / r.o0;
+        logO1 += log(q1);
+        logO0 += log(q0);
+        printf("%-8s %9.1f %9.1f %9.1f  %-7s %9.2f %9.2f%s\n", r.name.c_str(), r.o0, r.o1, r.qv, r.how, q1, q0,
+               r.same ? "" : "  OUTPUT DIFFERS");
+    }
+    if (!rows.empty())
+        printf("%-8s %9s %9s %9s  %-7s %9.2f %9.2f\n", "geomean", "", "", "", "", exp(logO1 / (double)rows.size()),
+               exp(logO0 / (double)rows.size()));
+    return allSame ? 0 : 1;
+}
