@@ -106,17 +106,25 @@ static int combine_addresses(const CPU_REGISTER *a, const CPU_REGISTER *b, MEM_D
         return 0;
     int absolute = x->basreg == REG_noreg || y->basreg == REG_noreg;
     int bases[2], nb = 0, idx = -1, scale = 0, ni = 0;
-    if (x->basreg < REG_max) bases[nb++] = x->basreg;
-    if (y->basreg < REG_max) bases[nb++] = y->basreg;
-    if (x->factor) { idx = x->facreg; scale = x->factor; ni++; }
-    if (y->factor) { idx = y->facreg; scale = y->factor; ni++; }
-    if (ni > 1)
+    /* An absolute address with an unscaled index is that register plus the
+     * displacement: the register counts as a base. */
+    const MEM_DISP *sides[2] = { x, y };
+    for (int s = 0; s < 2; s++) {
+        const MEM_DISP *d = sides[s];
+        if (d->basreg < REG_max)
+            bases[nb++] = d->basreg;
+        else if (d->basreg == REG_noreg && d->factor == 1) {
+            bases[nb++] = d->facreg;
+            continue;
+        }
+        if (d->factor) { idx = d->facreg; scale = d->factor; ni++; }
+    }
+    if (ni > 1 || nb > 2)
         return 0;
     MEM_DISP m = make_mem_disp(REG_none, x->disp + y->disp, 0, 0, x->reg_type | y->reg_type);
     if (ni == 0) {
         if (nb == 0) return 0;
-        if (absolute) {
-            if (nb != 1) return 0;
+        if (absolute && nb == 1) {
             m.basreg = REG_noreg; m.facreg = (unsigned char)bases[0]; m.factor = 1;
         } else if (nb == 1) {
             m.basreg = (unsigned char)bases[0];
@@ -126,7 +134,7 @@ static int combine_addresses(const CPU_REGISTER *a, const CPU_REGISTER *b, MEM_D
             m.basreg = (unsigned char)bases[0]; m.facreg = (unsigned char)bases[1]; m.factor = 1;
         }
     } else {
-        if (nb > 1 || (nb == 1 && absolute)) return 0;
+        if (nb > 1 || (nb == 1 && absolute && bases[0] == REG_esp)) return 0;
         m.basreg = (unsigned char)(nb ? bases[0] : absolute ? REG_noreg : REG_none);
         m.facreg = (unsigned char)idx;
         m.factor = (unsigned char)scale;
@@ -178,6 +186,17 @@ static void multiply_by_constant_impl(QVPP *edt, QV_BUFFER *out, unsigned char *
             finish(edt, &m);
             return;
         }
+    }
+    int src = entry_plain_register(x);
+    if (!k && !small && src != REG_none && src != REG_esp && src != REG_ebp && is_reserved_register(edt, src)) {
+        /* A register variable stays as it is: imul t, src, K. */
+        int t = alloc_register(edt, out, c);
+        emit_reg_reg(c, fits_int8(K) ? 0x6B : 0x69, t, src);
+        if (fits_int8(K)) emit_byte(c, K);
+        else emit_dword(c, K);
+        CLS_A_OPTREG(edt, t);
+        finish_register(edt, t);
+        return;
     }
     int R = own_value_register(edt, out, c, x, REG_none);
     if (K == 2 || K == 4 || K == 8) {
@@ -368,6 +387,12 @@ void gen_int_ops(QVPP *edt, QV_BUFFER *out, int op, TRANSLATOR_STATE *ts, const 
     case QV_CODE_ishl: case QV_CODE_ishr: case QV_CODE_uishr: {
         int digit = op == QV_CODE_ishl ? 4 : op == QV_CODE_ishr ? 7 : 5;
         if (rc) {
+            /* x << 1..3 is an index scale, folded like x * 2..8. */
+            int n = R->meq.disp & 31;
+            if (op == QV_CODE_ishl && n >= 1 && n <= 3) {
+                multiply_by_constant_impl(edt, out, c, L, 1 << n);
+                return;
+            }
             int r = own_value_register(edt, out, c, L, REG_none);
             shift_by_constant(c, digit, r, R->meq.disp);
             CLS_A_OPTREG(edt, r);
