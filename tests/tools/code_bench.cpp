@@ -1,7 +1,7 @@
 // Speed of the generated code: each benchmark program (tests/tools/bench/)
 // built by the cross gcc at -O0 and -O1 and by the library, each build run
-// five times, the medians printed as a table with the ratios QV/gcc-O1 and
-// QV/gcc-O0 and their geometric means. Every build's output must equal the
+// five times (--runs n: n times), round by round, the medians printed as a
+// table with the ratios QV/gcc-O1 and QV/gcc-O0 and their geometric means. Every build's output must equal the
 // output of the gcc -O0 build; a difference is reported and ends the tool
 // with exit code 1.
 //
@@ -17,7 +17,7 @@
 //   bash tests/tools/code_bench.sh [build folder]
 // or by hand, with <work folder> holding <name>-O0.exe, <name>-O1.exe and
 // empty.exe:
-//   wine tool_code_bench.exe <install folder> <source folder> <work folder> name...
+//   wine tool_code_bench.exe [--runs n] <install folder> <source folder> <work folder> name...
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,7 +33,7 @@
 
 namespace {
 
-const int RUNS = 5;
+int RUNS = 5;
 
 typedef int(__cdecl *COMPILE_FN)(char **pExebuf, const char *srcbuf, int srclen, const char *cppfile);
 
@@ -83,20 +83,6 @@ bool run_process(const std::string &exe, const char *outFile, double *ms)
     return ok != 0;
 }
 
-// Median wall time of RUNS whole-process runs; the first run's output in *text.
-bool time_process(const std::string &exe, const std::string &outFile, double *ms, std::string *text)
-{
-    std::vector<double> times;
-    for (int r = 0; r < RUNS; r++) {
-        double t;
-        if (!run_process(exe, r == 0 ? outFile.c_str() : NULL, &t))
-            return false;
-        times.push_back(t);
-    }
-    *ms = median(times);
-    return tool_read_file(outFile.c_str(), text);
-}
-
 // Runs the compiled program in this process with standard output going to
 // outFile (NUL when NULL); the run's time in *ms.
 bool run_in_process(const CProgram &program, const char *outFile, double *ms)
@@ -135,104 +121,138 @@ struct Row {
     bool same = true;
 };
 
+// One build of a program: a whole-process executable, or the compiled
+// program run in this process.
+struct Build {
+    std::string exe;            // empty: run in this process
+    CProgram program;
+    std::string outFile;
+    std::vector<double> times;
+    std::string output;         // the first run's
+};
+
+bool run_build(Build *b, bool first)
+{
+    double t;
+    const char *out = first ? b->outFile.c_str() : NULL;
+    bool ok = b->exe.empty() ? run_in_process(b->program, out, &t) : run_process(b->exe, out, &t);
+    if (ok)
+        b->times.push_back(t);
+    return ok;
+}
+
+// The library's build of the source: an executable from the exported
+// QV_cppCompile when it makes one, else the harness's compile.
+bool qv_build(COMPILE_FN compile, const std::string &text, const std::string &path, const std::string &base,
+              Build *b)
+{
+    char *exe = NULL;
+    int exeLen = compile ? compile(&exe, text.c_str(), (int)text.size(), path.c_str()) : 0;
+    if (exeLen > 0 && exe) {
+        b->exe = base + "-qv.exe";
+        FILE *f = fopen(b->exe.c_str(), "wb");
+        bool written = f && fwrite(exe, 1, (size_t)exeLen, f) == (size_t)exeLen;
+        if (f)
+            fclose(f);
+        free(exe);
+        return written;
+    }
+    free(exe);
+    // The compile echoes its messages to standard output.
+    fflush(stdout);
+    int saved = _dup(1), nul = _open("NUL", _O_WRONLY);
+    _dup2(nul, 1);
+    bool compiled = compile_c_program(text, path.c_str(), &b->program);
+    fflush(stdout);
+    _dup2(saved, 1);
+    _close(nul);
+    _close(saved);
+    if (!compiled) {
+        fprintf(stderr, "%s does not compile:\n", path.c_str());
+        fwrite(b->program.diagnostics.data(), 1, b->program.diagnostics.size(), stderr);
+    }
+    return compiled;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 5) {
-        fprintf(stderr, "usage: tool_code_bench <install folder> <source folder> <work folder> name...\n");
+    int a = 1;
+    if (argc > 2 && strcmp(argv[1], "--runs") == 0) {
+        RUNS = std::max(atoi(argv[2]), 1);
+        a = 3;
+    }
+    if (argc - a < 4) {
+        fprintf(stderr, "usage: tool_code_bench [--runs n] <install folder> <source folder> <work folder> name...\n");
         return 2;
     }
-    std::string install = tool_folder(argv[1]);
-    std::string sources = tool_folder(argv[2]);
-    std::string work = tool_folder(argv[3]);
+    std::string install = tool_folder(argv[a]);
+    std::string sources = tool_folder(argv[a + 1]);
+    std::string work = tool_folder(argv[a + 2]);
     tool_start(install.c_str());
     // The library as a host meets it: its exported compile entry point.
     HMODULE dll = LoadLibraryA((install + "qvapi.dll").c_str());
     COMPILE_FN compile = dll ? (COMPILE_FN)(void *)GetProcAddress(dll, "QV_cppCompile") : NULL;
 
-    double empty = 0;
-    std::string ignored;
-    if (!time_process(work + "empty.exe", work + "empty.out", &empty, &ignored)) {
-        fprintf(stderr, "cannot run %sempty.exe\n", work.c_str());
-        return 2;
-    }
+    Build empty;
+    empty.exe = work + "empty.exe";
+    empty.outFile = work + "empty.out";
+    for (int r = 0; r < RUNS; r++)
+        if (!run_build(&empty, r == 0)) {
+            fprintf(stderr, "cannot run %s\n", empty.exe.c_str());
+            return 2;
+        }
+    double start = median(empty.times);
     std::vector<Row> rows;
     bool allSame = true;
-    for (int i = 4; i < argc; i++) {
+    for (int i = a + 3; i < argc; i++) {
         Row row;
         row.name = argv[i];
         std::string base = work + row.name;
-        std::string out0, out1, outq;
-        if (!time_process(base + "-O0.exe", base + "-O0.out", &row.o0, &out0) ||
-            !time_process(base + "-O1.exe", base + "-O1.out", &row.o1, &out1)) {
-            fprintf(stderr, "%s: cannot run the gcc builds in %s\n", row.name.c_str(), work.c_str());
-            return 2;
-        }
-        row.o0 = std::max(row.o0 - empty, 0.001);
-        row.o1 = std::max(row.o1 - empty, 0.001);
         std::string path = sources + row.name + ".c", text;
         if (!tool_read_file(path.c_str(), &text)) {
             fprintf(stderr, "cannot read %s\n", path.c_str());
             return 2;
         }
-        text = qv_source(install, text);
-        char *exe = NULL;
-        int exeLen = compile ? compile(&exe, text.c_str(), (int)text.size(), path.c_str()) : 0;
-        if (exeLen > 0 && exe) {
-            std::string qvExe = base + "-qv.exe";
-            FILE *f = fopen(qvExe.c_str(), "wb");
-            bool written = f && fwrite(exe, 1, (size_t)exeLen, f) == (size_t)exeLen;
-            if (f)
-                fclose(f);
-            if (!written || !time_process(qvExe, base + "-qv.out", &row.qv, &outq)) {
-                fprintf(stderr, "%s: cannot run %s\n", row.name.c_str(), qvExe.c_str());
-                return 2;
-            }
-            row.qv = std::max(row.qv - empty, 0.001);
-            row.how = "process";
-        } else {
-            CProgram program;
-            // The compile echoes its messages to standard output.
-            fflush(stdout);
-            int saved = _dup(1), nul = _open("NUL", _O_WRONLY);
-            _dup2(nul, 1);
-            bool compiled = compile_c_program(text, path.c_str(), &program);
-            fflush(stdout);
-            _dup2(saved, 1);
-            _close(nul);
-            _close(saved);
-            if (!compiled) {
-                fprintf(stderr, "%s does not compile:\n", path.c_str());
-                fwrite(program.diagnostics.data(), 1, program.diagnostics.size(), stderr);
-                return 2;
-            }
-            std::vector<double> times;
-            std::string outFile = base + "-qv.out";
-            for (int r = 0; r < RUNS; r++) {
-                double t;
-                if (!run_in_process(program, r == 0 ? outFile.c_str() : NULL, &t)) {
-                    fprintf(stderr, "%s: the run failed\n", row.name.c_str());
+        Build builds[3];
+        builds[0].exe = base + "-O0.exe";
+        builds[1].exe = base + "-O1.exe";
+        builds[0].outFile = base + "-O0.out";
+        builds[1].outFile = base + "-O1.out";
+        builds[2].outFile = base + "-qv.out";
+        if (!qv_build(compile, qv_source(install, text), path, base, &builds[2]))
+            return 2;
+        // Round by round, so that a change in the machine's load meets
+        // every build alike.
+        for (int r = 0; r < RUNS; r++)
+            for (Build &b : builds)
+                if (!run_build(&b, r == 0)) {
+                    fprintf(stderr, "%s: cannot run %s\n", row.name.c_str(),
+                            b.exe.empty() ? "the compiled program" : b.exe.c_str());
                     return 2;
                 }
-                times.push_back(t);
-            }
-            row.qv = median(times);
-            tool_read_file(outFile.c_str(), &outq);
+        for (Build &b : builds)
+            tool_read_file(b.outFile.c_str(), &b.output);
+        row.o0 = std::max(median(builds[0].times) - start, 0.001);
+        row.o1 = std::max(median(builds[1].times) - start, 0.001);
+        row.qv = median(builds[2].times);
+        if (builds[2].exe.empty()) {
             row.how = "in-proc";
+        } else {
+            row.how = "process";
+            row.qv = std::max(row.qv - start, 0.001);
         }
-        if (exe)
-            free(exe);
-        row.same = out1 == out0 && outq == out0;
+        row.same = builds[1].output == builds[0].output && builds[2].output == builds[0].output;
         if (!row.same) {
             allSame = false;
             fprintf(stderr, "%s: outputs differ\n  gcc -O0: %s  gcc -O1: %s  QV:      %s\n", row.name.c_str(),
-                    out0.c_str(), out1.c_str(), outq.c_str());
+                    builds[0].output.c_str(), builds[1].output.c_str(), builds[2].output.c_str());
         }
         rows.push_back(row);
     }
     printf("median of %d runs, ms of run time (whole-process figures less %.1f ms, the empty program's)\n",
-           RUNS, empty);
+           RUNS, start);
     printf("%-8s %9s %9s %9s  %-7s %9s %9s\n", "program", "gcc -O0", "gcc -O1", "QV", "how", "QV/O1", "QV/O0");
     double logO1 = 0, logO0 = 0;
     for (const Row &r : rows) {

@@ -6,7 +6,7 @@
 # build five times and prints the table of medians and ratios. Not part of
 # the test suite.
 #
-#   bash tests/tools/code_bench.sh [build folder] [program...]
+#   [QV_BENCH_RUNS=n] bash tests/tools/code_bench.sh [build folder] [program...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR="$(cd "${1:-build}" && pwd)"
@@ -28,5 +28,5 @@ done
 source scripts/wine-env.sh
 qv_wine_start
 winpath() { echo "Z:${1//\//\\}"; }
-wine "$BUILD_DIR/tests/tool_code_bench.exe" "$(winpath "$BUILD_DIR/dist")" "$(winpath "$src")" \
+wine "$BUILD_DIR/tests/tool_code_bench.exe" ${QV_BENCH_RUNS:+--runs "$QV_BENCH_RUNS"} "$(winpath "$BUILD_DIR/dist")" "$(winpath "$src")" \
   "$(winpath "$work")" "${programs[@]}"
