@@ -34,7 +34,8 @@ bool HeaderTest::compile(const std::string &source, CProgram *program)
 int HeaderTest::run(const CProgram &program, std::string *out)
 {
     out->clear();
-    std::string path = test_folder_path("hdr", "out.txt");
+    TempFolder folder("hdr");
+    std::string path = folder.file("out.txt");
     fflush(stdout);
     int saved = _dup(1);
     int file = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0600);
@@ -50,6 +51,5 @@ int HeaderTest::run(const CProgram &program, std::string *out)
     _close(saved);
     _close(file);
     *out = read_whole_file(path);
-    remove(path.c_str());
     return code == QV_RUN_EXE ? result : -1000;
 }
