@@ -104,12 +104,13 @@ bool run_in_process(const CProgram &program, const char *outFile, double *ms)
     return code == QV_RUN_EXE;
 }
 
-// The source as the library compiles it: without the system headers in the
-// install folder the benchmark's own declarations are taken (QVNOH).
+// The source as the library compiles it: until the install folder holds
+// the system headers and the function-table module that a compile with
+// them loads, the benchmark's own declarations are taken (QVNOH).
 std::string qv_source(const std::string &install, const std::string &text)
 {
-    std::string header = install + "include\\stdio.h";
-    if (GetFileAttributesA(header.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesA((install + "include\\stdio.h").c_str()) != INVALID_FILE_ATTRIBUTES &&
+        GetFileAttributesA((install + "src\\qvfunc.cpp").c_str()) != INVALID_FILE_ATTRIBUTES)
         return text;
     return "#define QVNOH\n" + text;
 }

@@ -1,8 +1,8 @@
 // Writes the x86 code a C source compiles to, for reading the generated
 // code: the code bytes go to <out file>, and one line per translated
 // function (row, code position, length, frame size, callee-saved registers
-// taken) to standard output, in source order. Sources without the system
-// headers in the install folder are compiled with QVNOH.
+// taken) to standard output, in source order. Without the system headers
+// and "src\qvfunc.cpp" in the install folder the source gets QVNOH.
 //
 //   tool_code_dump <install folder> <source file> <out file>
 //   i686-w64-mingw32-objdump -D -b binary -m i386 -M intel <out file>
@@ -27,7 +27,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "cannot read %s\n", argv[2]);
         return 2;
     }
-    if (GetFileAttributesA((install + "include\\stdio.h").c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (GetFileAttributesA((install + "include\\stdio.h").c_str()) == INVALID_FILE_ATTRIBUTES ||
+        GetFileAttributesA((install + "src\\qvfunc.cpp").c_str()) == INVALID_FILE_ATTRIBUTES)
         source = "#define QVNOH\n" + source;
     QVPP *edt = (QVPP *)calloc(1, sizeof(QVPP));
     QV_BUFFER cmem = {};
