@@ -446,6 +446,10 @@ int link_program(QVPP *edt, int beginPos, int entryRecord, int entryKind, int *m
         int G = edt->qv_StringVar_pos;
         if (G && edt->qv_align < 4)
             edt->qv_align = 4;
+        /* Static data starts on an 8-byte boundary, so that its doubles and
+         * 64-bit integers (placed at multiples of 8 within it) are aligned. */
+        if (edt->qv_GlobalVar_pos > 0 && edt->qv_align < 8)
+            edt->qv_align = 8;
         if (edt->vm_flag) {
             for (int i = 0; i < edt->funcpos_cnt; i++)
                 qv_function_set_vpos(edt, i, G, NULL, NULL, n);

@@ -4,7 +4,8 @@
 # for the process start-up figure) into <build folder>/bench/, then runs
 # tool_code_bench under Wine, which builds them with the library, runs every
 # build five times and prints the table of medians and ratios. Not part of
-# the test suite.
+# the test suite. The gcc builds call msvcrt's printf family, as the
+# library's builds do, not mingw's own.
 #
 #   [QV_BENCH_RUNS=n] bash tests/tools/code_bench.sh [build folder] [program...]
 set -euo pipefail
@@ -22,7 +23,7 @@ echo 'int main(void) { return 0; }' > "$work/empty.c"
 "$CC" -O1 -o "$work/empty.exe" "$work/empty.c"
 for p in "${programs[@]}"; do
   for o in O0 O1; do
-    "$CC" -$o -w -o "$work/$p-$o.exe" "$src/$p.c"
+    "$CC" -$o -w -D__USE_MINGW_ANSI_STDIO=0 -o "$work/$p-$o.exe" "$src/$p.c"
   done
 done
 source scripts/wine-env.sh
