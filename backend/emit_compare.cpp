@@ -90,6 +90,17 @@ static void refresh(QVPP *edt, QV_BUFFER *out, unsigned char **c, CPU_REGISTER *
  * caching it). */
 static void compare_with_constant(QVPP *edt, QV_BUFFER *out, unsigned char **c, CPU_REGISTER *x, int k)
 {
+    /* A sign-extended char or short against 0: the flags of the narrow
+     * compare in memory are those of the widened value, signed or not. */
+    if (k == 0 && x->type == OPND_VALUE && (x->aload == QV_CODE_cload || x->aload == QV_CODE_sload) &&
+        x->iload == 0 && x->tcnt == 0) {
+        MEM_DISP m = entry_address(x);
+        if (x->aload == QV_CODE_cload) emit_mem_operand(edt, out, c, &m, 7, 0x80);
+        else emit_mem_operand(edt, out, c, &m, 7, 0x66, 0x83);
+        emit_byte(c, 0);
+        release_operand_registers(edt, x);
+        return;
+    }
     if (entry_is_mem32(x)) {
         int t = qv_gen_get_optreg(edt, x->meq.reg_type, x->meq.basreg, x->meq.disp, x->meq.factor,
                                   x->meq.facreg, QV_CODE_iload);

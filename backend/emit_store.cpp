@@ -407,6 +407,11 @@ const unsigned char *gen_store_ops(QVPP *edt, QV_BUFFER *out, int op, TRANSLATOR
                 emit_dword(c, QV_gen_set_func_state(edt, V->meq.disp, pos, 4));
             }
             dropped_by_write(edt, &m, 4);
+        } else if (bytes != 1 && !reuse && entry_plain_register(V) != REG_none &&
+                   entry_plain_register(V) != REG_esp && entry_plain_register(V) != REG_ebp &&
+                   is_reserved_register(edt, entry_plain_register(V))) {
+            /* A register variable is stored as it is, not through a copy. */
+            store_register(edt, out, c, &m, entry_plain_register(V), kind);
         } else {
             if (bytes == 1) {
                 r1 = V->aload ? load_byte_operand_to_register(edt, out, c, V, REG_none)

@@ -1172,6 +1172,25 @@ static void translate_getprocaddress(QVPP *edt, TRANSLATOR_STATE *ts, int p)
 
 /* Emits the compare at p, fused with a je behind it when there is one.
  * Returns the VM position to continue at. */
+/* A char or short widened to int and compared with 0 is compared where it
+ * lies (compare_with_constant): its widening is dropped. A sign-extended
+ * value keeps the zero test and the sign; a zero-extended one only the
+ * zero test, so it is narrowed for eq and ne alone. */
+static void narrow_compare_with_zero(QVPP *edt, int op)
+{
+    CPU_REGISTER *L = operand_at(edt, edt->regCnt - 2), *R = operand_top(edt);
+    if (R->tcnt || !operand_is_constant(R) || R->meq.disp != 0 || L->type != OPND_VALUE || L->iload ||
+        L->bas_flag || L->fac_flag || L->tcnt != 2 || (L->tranbuf[1] != QV_VAR_int && L->tranbuf[1] != QV_VAR_uint))
+        return;
+    int from = L->tranbuf[0];
+    int eqne = op == QV_CODE_icmpeq || op == QV_CODE_icmpne;
+    int narrow = L->aload == QV_CODE_cload ? from == QV_VAR_char || (eqne && from == QV_VAR_uchar)
+               : L->aload == QV_CODE_sload ? from == QV_VAR_short || (eqne && from == QV_VAR_ushort)
+               : 0;
+    if (narrow)
+        L->tcnt = 0;
+}
+
 static int translate_compare(QVPP *edt, TRANSLATOR_STATE *ts, int p)
 {
     int op = ts->vm[p];
@@ -1184,6 +1203,8 @@ static int translate_compare(QVPP *edt, TRANSLATOR_STATE *ts, int p)
     int isFloat = op >= QV_CODE_fcmple && op <= QV_CODE_dcmpne;
     int isLong = op >= QV_CODE_lcmple && op <= QV_CODE_ulcmpgt;
     int isStruct = op == QV_CODE_structcmpeq || op == QV_CODE_structcmpne;
+    if (!isFloat && !isLong && !isStruct)
+        narrow_compare_with_zero(edt, op);
     fetch_operand(edt, ts->out, &ts->cursor, edt->regCnt - 2, isFloat ? 0 : 1);
     fetch_operand(edt, ts->out, &ts->cursor, edt->regCnt - 1, isFloat ? 0 : 1);
     if (vm_op_at(ts, q) != QV_CODE_je) {
