@@ -516,9 +516,14 @@ static void clear_register_variables(QVPP *edt)
     memset(&edt->edi, 0, sizeof edt->edi);
 }
 
+/* Weighted uses a register variable needs: a callee-saved register costs a
+ * push and a pop per call, which two or three uses outside loops (a
+ * conditional's result slot, an argument read twice) do not pay back. */
+#define REGVAR_MIN_USES 4
+
 static int qualifies(const VARNUM *v)
 {
-    return (v->x.codetype == 1 || v->x.codetype == 2) && v->cnt >= 2 &&
+    return (v->x.codetype == 1 || v->x.codetype == 2) && v->cnt >= REGVAR_MIN_USES &&
            v->x.vtype != REGVAR_UNCLASSIFIED;
 }
 
@@ -531,7 +536,7 @@ static void choose_register_variables(QVPP *edt, TRANSLATOR_STATE *ts, int pass,
     *wanted = 0;
     VARNUM *v = edt->vdat;
     int n = edt->vcnt;
-    if (n == 0 || v[0].cnt < 2)
+    if (n == 0 || v[0].cnt < REGVAR_MIN_USES)
         return;
     int used[3] = { -1, -1, -1 };
     int next = 0;
