@@ -27,61 +27,15 @@
 #include <fcntl.h>
 #include <string>
 #include <vector>
-#include <algorithm>
 #include "../common/c_program.cpp"
 #include "tool_support.h"
+#include "bench_support.h"
 
 namespace {
 
 int RUNS = 5;
 
 typedef int(__cdecl *COMPILE_FN)(char **pExebuf, const char *srcbuf, int srclen, const char *cppfile);
-
-double now_ms()
-{
-    static LARGE_INTEGER freq;
-    if (!freq.QuadPart)
-        QueryPerformanceFrequency(&freq);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart * 1000.0 / (double)freq.QuadPart;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-// Starts the program as its own process with standard output going to
-// outFile (NUL when NULL) and waits for it; the wall time in *ms.
-bool run_process(const std::string &exe, const char *outFile, double *ms)
-{
-    SECURITY_ATTRIBUTES sa = { sizeof sa, NULL, TRUE };
-    HANDLE out = CreateFileA(outFile ? outFile : "NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
-                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
-    if (out == INVALID_HANDLE_VALUE)
-        return false;
-    STARTUPINFOA si;
-    memset(&si, 0, sizeof si);
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = out;
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION pi;
-    std::string cmd = "\"" + exe + "\"";
-    double start = now_ms();
-    BOOL ok = CreateProcessA(NULL, &cmd[0], NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
-    if (ok) {
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        *ms = now_ms() - start;
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
-    CloseHandle(out);
-    return ok != 0;
-}
 
 // Runs the compiled program in this process with standard output going to
 // outFile (NUL when NULL); the run's time in *ms.
@@ -94,10 +48,10 @@ bool run_in_process(const CProgram &program, const char *outFile, double *ms)
         return false;
     _dup2(fd, 1);
     int result = 0;
-    double start = now_ms();
+    double start = bench_now_ms();
     int code = run_c_image(program, &result, 0, NULL);
     fflush(stdout);
-    *ms = now_ms() - start;
+    *ms = bench_now_ms() - start;
     _dup2(saved, 1);
     _close(fd);
     _close(saved);
@@ -136,7 +90,9 @@ bool run_build(Build *b, bool first)
 {
     double t;
     const char *out = first ? b->outFile.c_str() : NULL;
-    bool ok = b->exe.empty() ? run_in_process(b->program, out, &t) : run_process(b->exe, out, &t);
+    DWORD code = 0;
+    bool ok = b->exe.empty() ? run_in_process(b->program, out, &t)
+                             : bench_run_process("\"" + b->exe + "\"", out, &t, &code);
     if (ok)
         b->times.push_back(t);
     return ok;
@@ -204,7 +160,7 @@ int main(int argc, char **argv)
             fprintf(stderr, "cannot run %s\n", empty.exe.c_str());
             return 2;
         }
-    double start = median(empty.times);
+    double start = bench_median(empty.times);
     std::vector<Row> rows;
     bool allSame = true;
     for (int i = a + 3; i < argc; i++) {
@@ -235,9 +191,9 @@ int main(int argc, char **argv)
                 }
         for (Build &b : builds)
             tool_read_file(b.outFile.c_str(), &b.output);
-        row.o0 = std::max(median(builds[0].times) - start, 0.001);
-        row.o1 = std::max(median(builds[1].times) - start, 0.001);
-        row.qv = median(builds[2].times);
+        row.o0 = std::max(bench_median(builds[0].times) - start, 0.001);
+        row.o1 = std::max(bench_median(builds[1].times) - start, 0.001);
+        row.qv = bench_median(builds[2].times);
         if (builds[2].exe.empty()) {
             row.how = "in-proc";
         } else {

@@ -19,56 +19,11 @@
 #include <string.h>
 #include <string>
 #include <vector>
-#include <algorithm>
+#include "bench_support.h"
 
 namespace {
 
 typedef int(__cdecl *RUN_FN)(const char *srcbuf, int srclen, int argc, char **argv);
-
-double now_ms()
-{
-    static LARGE_INTEGER freq;
-    if (!freq.QuadPart)
-        QueryPerformanceFrequency(&freq);
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return (double)t.QuadPart * 1000.0 / (double)freq.QuadPart;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-// Starts the command line as its own process, output to NUL; the wall time
-// in *ms and the exit code in *code.
-bool run_process(const std::string &cmdLine, double *ms, DWORD *code)
-{
-    SECURITY_ATTRIBUTES sa = { sizeof sa, NULL, TRUE };
-    HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, NULL);
-    STARTUPINFOA si;
-    memset(&si, 0, sizeof si);
-    si.cb = sizeof si;
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = nul;
-    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION pi;
-    std::string cmd = cmdLine;
-    double start = now_ms();
-    BOOL ok = CreateProcessA(NULL, &cmd[0], NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
-    if (ok) {
-        WaitForSingleObject(pi.hProcess, INFINITE);
-        *ms = now_ms() - start;
-        GetExitCodeProcess(pi.hProcess, code);
-        CloseHandle(pi.hThread);
-        CloseHandle(pi.hProcess);
-    }
-    if (nul != INVALID_HANDLE_VALUE)
-        CloseHandle(nul);
-    return ok != 0;
-}
 
 RUN_FN load_run(const char *install)
 {
@@ -90,8 +45,9 @@ int host_run(const char *install, const char *source)
     return run ? run(source, 0, 0, NULL) : 100;
 }
 
-// The host that times the parts; prints "<noh> <first> <second>" in ms.
-int host_parts(const char *install)
+// The host that times the parts; writes "<noh> <first> <second>" in ms to
+// the file.
+int host_parts(const char *install, const char *file)
 {
     RUN_FN run = load_run(install);
     if (!run)
@@ -102,11 +58,15 @@ int host_parts(const char *install)
     int r[3];
     char *bufs[3] = { noh, plain, plain };
     for (int i = 0; i < 3; i++) {
-        double s = now_ms();
+        double s = bench_now_ms();
         r[i] = run(bufs[i], (int)strlen(bufs[i]), 0, NULL);
-        t[i] = now_ms() - s;
+        t[i] = bench_now_ms() - s;
     }
-    fprintf(stderr, "%.2f %.2f %.2f\n", t[0], t[1], t[2]);
+    FILE *f = fopen(file, "w");
+    if (!f)
+        return 102;
+    fprintf(f, "%.2f %.2f %.2f\n", t[0], t[1], t[2]);
+    fclose(f);
     return r[0] || r[1] || r[2] ? 101 : 0;
 }
 
@@ -116,8 +76,8 @@ int main(int argc, char **argv)
 {
     if (argc >= 4 && strcmp(argv[1], "--host") == 0)
         return host_run(argv[2], argv[3]);
-    if (argc >= 3 && strcmp(argv[1], "--parts") == 0)
-        return host_parts(argv[2]);
+    if (argc >= 4 && strcmp(argv[1], "--parts") == 0)
+        return host_parts(argv[2], argv[3]);
     if (argc < 4) {
         fprintf(stderr, "usage: tool_startup_bench <install folder> <hello.c> <hello.exe> [runs]\n");
         return 2;
@@ -132,41 +92,28 @@ int main(int argc, char **argv)
     for (int r = 0; r < runs; r++) {
         double t;
         DWORD code = 0;
-        if (!run_process(hostCmd, &t, &code) || code != 0) {
+        if (!bench_run_process(hostCmd, NULL, &t, &code) || code != 0) {
             fprintf(stderr, "QV_cppRun of %s in a fresh host failed (result %lu)\n", argv[2], code);
             return 1;
         }
         qv.push_back(t);
-        if (!run_process(gccCmd, &t, &code)) {
+        if (!bench_run_process(gccCmd, NULL, &t, &code)) {
             fprintf(stderr, "cannot run %s\n", argv[3]);
             return 1;
         }
         gcc.push_back(t);
     }
-    // The parts, from a host of their own (its standard error is read back).
+    // The parts, from a host of their own that writes them to a file.
     char temp[MAX_PATH], file[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
     GetTempFileNameA(temp, "qvs", 0, file);
     std::vector<double> restore, module;
     for (int r = 0; r < runs; r++) {
-        SECURITY_ATTRIBUTES sa = { sizeof sa, NULL, TRUE };
-        HANDLE err = CreateFileA(file, GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, NULL);
-        STARTUPINFOA si;
-        memset(&si, 0, sizeof si);
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdOutput = err;
-        si.hStdError = err;
-        PROCESS_INFORMATION pi;
-        std::string cmd = me + " --parts \"" + argv[1] + "\"";
+        std::string cmd = me + " --parts \"" + argv[1] + "\" \"" + file + "\"";
+        double t;
         DWORD code = 1;
-        if (CreateProcessA(NULL, &cmd[0], NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi)) {
-            WaitForSingleObject(pi.hProcess, INFINITE);
-            GetExitCodeProcess(pi.hProcess, &code);
-            CloseHandle(pi.hThread);
-            CloseHandle(pi.hProcess);
-        }
-        CloseHandle(err);
+        if (!bench_run_process(cmd, NULL, &t, &code))
+            code = 1;
         double noh = 0, first = 0, second = 0;
         FILE *f = fopen(file, "r");
         int got = f ? fscanf(f, "%lf %lf %lf", &noh, &first, &second) : 0;
@@ -181,12 +128,12 @@ int main(int argc, char **argv)
         module.push_back(first - second);
     }
     DeleteFileA(file);
-    double q = median(qv), g = median(gcc);
+    double q = bench_median(qv), g = bench_median(gcc);
     printf("median of %d runs, ms of wall time\n", runs);
     printf("hello through QV_cppRun, fresh host   %8.1f\n", q);
     printf("gcc-built hello.exe                   %8.1f\n", g);
     printf("ratio                                 %8.2f\n", g > 0 ? q / g : 0.0);
-    printf("restoring \"qv.ah\"                     %8.1f\n", median(restore));
-    printf("loading \"qvfunc.cpp\"                  %8.1f\n", median(module));
+    printf("restoring \"qv.ah\"                     %8.1f\n", bench_median(restore));
+    printf("loading \"qvfunc.cpp\"                  %8.1f\n", bench_median(module));
     return 0;
 }
