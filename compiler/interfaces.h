@@ -67,7 +67,10 @@ int compile_asm_block(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BU
                       int naked) QV_LATER;
 void compile_dll_import_block(QVPP *edt, unsigned char *tokens, int *pos, int libName) QV_LATER;
 void emit_module_unloads(QVPP *edt, QV_BUFFER *code) QV_LATER;
-int load_script_image(const char *path, char **image, int *length) QV_LATER;
+/* A module file loaded through the module cache (runtime/module_cache.cpp):
+ * an image file as it is, a source from its current cache file or compiled;
+ * a QV_RUN_* code (0, 2 not found, 3 compile errors, 6). */
+int load_script_image(const char *path, char **image, int *length);
 /* Loads the extended native-function table from "qvfunc.cpp"; ends the
  * process when the module cannot be loaded. */
 void load_func_table_module(void);
