@@ -37,25 +37,12 @@ void write_error_file(char **pText, int *pLen)
     *pLen = 0;
 }
 
-// True when [buf, buf + len) lies in committed read-write memory.
-static bool writable_range(const char *buf, int len)
-{
-    const char *p = buf, *end = buf + len;
-    while (p < end) {
-        MEMORY_BASIC_INFORMATION info;
-        if (VirtualQuery(p, &info, sizeof info) != sizeof info || info.State != MEM_COMMIT)
-            return false;
-        DWORD access = info.Protect & 0xFF;
-        if (access != PAGE_READWRITE && access != PAGE_EXECUTE_READWRITE)
-            return false;
-        p = (const char *)info.BaseAddress + info.RegionSize;
-    }
-    return true;
-}
-
+// The compiler rewrites its source in place (blanks and comments go), so it
+// never gets the caller's bytes: even a writable buffer is copied, or a host
+// that runs its buffer twice would compile the remains of the first run.
 char *writable_source_copy(const char *buf, int len)
 {
-    if (len == 0 || writable_range(buf, len))
+    if (len == 0)
         return (char *)buf;
     // The copy ends in a zero byte, as the compiler's other sources do.
     char *copy = (char *)malloc((size_t)len + 1);

@@ -68,8 +68,6 @@ bool image_built_from(const char *image, int len, const char *path);
 
 // Writes the text to the install folder's "y.err", frees it and clears both.
 void write_error_file(char **pText, int *pLen);
-// buf itself when it is writable memory (or len is 0), else a heap copy
-// (NULL when none can be made).
+// buf itself when len is 0, else a heap copy of len bytes and a zero (NULL
+// when none can be made): the compiler rewrites its source in place.
 char *writable_source_copy(const char *buf, int len);
-
-extern "C" QV_API int QV_cppRun(const char *srcbuf, int srclen, int argc, char **argv);

@@ -169,6 +169,31 @@ extern "C" QV_API int __stdcall QV_compile_get_exeInfo(const char *exe_file)
     return result;
 }
 
+// True when every position of the image's body lies inside it.
+static bool body_sound(const char *image, int len)
+{
+    int off = QV_check_exehead(image, len, NULL);
+    if (off < 0)
+        return false;
+    QVEXE head;
+    memcpy(&head, image + off, sizeof head);
+    long long bodyPos = (long long)off + head.srcpos;
+    if (head.srclen <= 0 || bodyPos < 0 || bodyPos + head.srclen > len)
+        return false;
+    const unsigned char *body = (const unsigned char *)image + bodyPos;
+    int bodyLen = head.srclen;
+    char *unpacked = NULL;
+    if (head.compress) {
+        bodyLen = QV_uncompress(&unpacked, body, head.srclen);
+        body = (const unsigned char *)unpacked;
+    }
+    bool sound = body && bodyLen > 0 &&
+                 (head.testflag >= QVEXE_SCRIPT_TEXT ? qvexe_script_valid(&head, body, bodyLen)
+                                                      : qvexe_body_valid(&head, body, bodyLen));
+    free(unpacked);
+    return sound;
+}
+
 // The cache file's image when it is current for path, else NULL.
 static char *current_cache_image(const char *cacheName, const char *path, int *len)
 {
@@ -179,7 +204,7 @@ static char *current_cache_image(const char *cacheName, const char *path, int *l
     char *image = NULL;
     int n = QV_readfile(cacheName, &image);
     // Only a whole image of this source is run; anything else is rebuilt.
-    if (n <= 0 || !image || check_image_buffer(image, n) != 0 || QV_check_exehead(image, n, NULL) < 0 ||
+    if (n <= 0 || !image || check_image_buffer(image, n) != 0 || !body_sound(image, n) ||
         !image_built_from(image, n, path)) {
         free(image);
         return NULL;

@@ -1,0 +1,196 @@
+// QV_cppRun, QV_cppLoad/QV_cppFree and QV_cppCompile through the child host
+// on private install folders: programs from files and buffers, image
+// buffers, kept programs, executables run as their own processes, and the
+// result, box and "y.err" of every failure, with the host alive after each.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include "install_copy.h"
+#include "qvapi.h"
+#include "runtime/image_format.h"
+
+static const char hello_source[] =
+    "#include <stdio.h>\n"
+    "int main(int argc, char **argv)\n"
+    "{\n"
+    "    int i;\n"
+    "    printf(\"hello, world\\n\");\n"
+    "    for (i = 1; i < argc; i++)\n"
+    "        printf(\"argument %d: %s\\n\", i, argv[i]);\n"
+    "    return 0;\n"
+    "}\n";
+
+class EntryPoints : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!dist_has_support_file())
+            FAIL() << "the install folder " << QV_TEST_DIST_DIR << " has no qv.ah";
+    }
+};
+
+static bool has(const std::string &out, const std::string &part)
+{
+    return out.find(part) != std::string::npos;
+}
+
+// Every request returns to a live host with the exit-prompt state 0.
+static void expect_host_returned(const std::string &out, int result)
+{
+    EXPECT_TRUE(has(out, "host: result " + std::to_string(result) + "\n")) << out;
+    EXPECT_TRUE(has(out, "host: prompt 0\nhost: alive\n")) << out;
+}
+
+TEST_F(EntryPoints, HelloFromAFileAndFromABuffer)
+{
+    InstallCopy folder("hello");
+    folder.write("hello.c", hello_source);
+    std::string out = host_request(folder, "run \"" + folder.file("hello.c") + "\" one two");
+    EXPECT_TRUE(has(out, "hello, world\nargument 1: one\nargument 2: two\n")) << out;
+    expect_host_returned(out, QV_RUN_EXE);
+    // A name without a drive is looked up in the install folder.
+    out = host_request(folder, "run hello.c");
+    EXPECT_TRUE(has(out, "hello, world\n")) << out;
+    expect_host_returned(out, QV_RUN_EXE);
+
+    out = host_request(folder, "runbuf \"" + folder.file("hello.c") + "\"");
+    EXPECT_TRUE(has(out, "hello, world\n")) << out;
+    expect_host_returned(out, QV_RUN_EXE);
+}
+
+TEST_F(EntryPoints, AnImageBufferRunsWithoutCompiling)
+{
+    InstallCopy folder("image");
+    folder.write("hello.c", hello_source);
+    std::string out = host_request(folder, "runimage \"" + folder.file("hello.c") + "\"");
+    size_t ran = out.find("host: image of ");
+    ASSERT_NE(ran, std::string::npos) << out;
+    std::string after = out.substr(ran);
+    EXPECT_TRUE(has(after, "hello, world\n")) << out;
+    EXPECT_FALSE(has(after, QV_TITLE)) << "no compile after the image was made: " << out;
+    expect_host_returned(out, QV_RUN_EXE);
+}
+
+TEST_F(EntryPoints, LoadKeepsTheProgramAndFreeReleasesIt)
+{
+    InstallCopy folder("load");
+    folder.write("mod.c",
+                 "#include <stdio.h>\n"
+                 "int main(int argc, char **argv)\n"
+                 "{\n"
+                 "    *(int *)argc = 1234 + (int)argv;\n"
+                 "    printf(\"module entered\\n\");\n"
+                 "    return 0;\n"
+                 "}\n");
+    std::string out = host_request(folder, "load \"" + folder.file("mod.c") + "\"");
+    EXPECT_TRUE(has(out, "module entered\nhost: handle kept, object 1241\n")) << out;
+    expect_host_returned(out, 0);
+
+    out = host_request(folder, "load \"" + folder.file("missing.c") + "\"");
+    EXPECT_TRUE(has(out, "host: handle none, object 0\n")) << out;
+    expect_host_returned(out, 1);
+}
+
+TEST_F(EntryPoints, FailuresGiveTheirResultBoxAndErrorFile)
+{
+    InstallCopy folder("fail");
+    folder.write("broken.c", "int main() { return undeclared_name; }\n");
+    folder.write("noheader.c", "#include \"not_there.h\"\nint main() { return 0; }\n");
+    std::string broken = folder.file("broken.c");
+    std::string errors = " --- Has Errors. Please See File:\" \"y.err\"";
+    struct Case { const char *what; std::string request; int result; std::string box, err; } cases[] = {
+        {"missing source", "run \"" + folder.file("gone.c") + "\"", QV_RUN_NOTFOUND,
+         "box \"File Not Found!\" \"" + folder.file("gone.c") + "\"", ""},
+        {"source with errors", "run \"" + broken + "\"", QV_RUN_COMPILEERR, "box \"" + broken + errors,
+         "undeclared_name"},
+        {"buffer with errors", "runbuf \"" + broken + "\"", QV_RUN_ERR,
+         "box \"int main() { return undeclared_name; }\n" + errors, "undeclared_name"},
+        {"header that cannot be read", "run \"" + folder.file("noheader.c") + "\"", QV_RUN_COMPILEERR,
+         errors, "C1083"},
+    };
+    for (const Case &c : cases) {
+        DeleteFileA(folder.file("y.err").c_str());
+        std::string out = host_request(folder, c.request);
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(has(out, c.box)) << out;
+        expect_host_returned(out, c.result);
+        if (!c.err.empty())
+            EXPECT_TRUE(has(read_whole_file(folder.file("y.err")), c.err)) << read_whole_file(folder.file("y.err"));
+    }
+}
+
+TEST_F(EntryPoints, ADamagedSupportFileIsADiagnostic)
+{
+    InstallCopy folder("badah");
+    folder.write("hello.c", hello_source);
+    std::string ah = read_whole_file(folder.file("qv.ah"));
+    for (size_t i = ah.size() / 2; i < ah.size(); i += 7)
+        ah[i] = (char)(ah[i] ^ 0x5A);
+    folder.write("qv.ah", ah);
+    std::string out = host_request(folder, "run \"" + folder.file("hello.c") + "\"");
+    EXPECT_FALSE(has(out, "hello, world")) << out;
+    expect_host_returned(out, QV_RUN_COMPILEERR);
+    EXPECT_TRUE(has(read_whole_file(folder.file("y.err")), "qv.ah")) << read_whole_file(folder.file("y.err"));
+}
+
+TEST_F(EntryPoints, CompileWritesExecutablesBareModulesAndTestBuilds)
+{
+    InstallCopy folder("exe");
+    folder.write("prog.c",
+                 "#include <stdio.h>\n"
+                 "void exit(int code);\n"
+                 "int main(int argc, char **argv)\n"
+                 "{\n"
+                 "    printf(\"%d %s\\n\", argc, argc > 1 ? argv[1] : \"-\");\n"
+                 "    exit(40 + argc);\n"
+                 "    return 0;\n"
+                 "}\n");
+    std::string src = folder.file("prog.c");
+    std::string out = host_request(folder, "compile \"" + src + "\" \"" + folder.file("prog.exe") + "\"");
+    EXPECT_TRUE(has(out, "host: wrote ")) << out;
+    EXPECT_TRUE(has(read_whole_file(folder.file("y.err")), "compiled OK")) << "a build that succeeds writes y.err";
+    std::string exe = read_whole_file(folder.file("prog.exe"));
+    ASSERT_GT(exe.size(), (size_t)QVW_EXE_LEN + QV_EXE_HEADLEN);
+    EXPECT_EQ(exe.compare(0, 2, "MZ"), 0);
+    EXPECT_EQ(QV_check_exehead(exe.data(), (int)exe.size(), NULL), QVW_EXE_LEN);
+
+    DWORD code = 0;
+    std::string ran = run_for_lines("\"" + folder.file("prog.exe") + "\" word", &code);
+    EXPECT_TRUE(has(ran, "2 word\n")) << ran;
+    EXPECT_EQ(code, 42u);
+
+    out = host_request(folder, "compile \"" + src + "\" \"" + folder.file("prog.exp") + "\" bare");
+    std::string bare = read_whole_file(folder.file("prog.exp"));
+    EXPECT_EQ(QV_check_exehead(bare.data(), (int)bare.size(), NULL), 0) << out;
+
+    out = host_request(folder, "compile \"" + src + "\" \"" + folder.file("test.exe") + "\" test");
+    std::string test = read_whole_file(folder.file("test.exe"));
+    ASSERT_GT(test.size(), (size_t)QVW_EXE_LEN + QV_EXE_HEADLEN) << out;
+    EXPECT_EQ(((const QVEXE *)(test.data() + QVW_EXE_LEN))->testflag, QVEXE_TEST_BANNER);
+}
+
+TEST_F(EntryPoints, CompileFailuresGoToTheCallersBuffer)
+{
+    InstallCopy folder("compilefail");
+    folder.write("pic.jpg", "not a picture");
+    struct Case { const char *what; const char *source; const char *want; } cases[] = {
+        {"no entry point", "int f(void) { return 1; }\n", "C4908"},
+        {"compile error", "int main() { return nothing_here; }\n", "nothing_here"},
+        {"self-contained stub not there yet",
+         "#define QVSELF\nint __stdcall WinMain(void *a, void *b, char *c, int d) { return 0; }\n",
+         "Not Found qxw.exe"},
+        {"missing icon picture", "#define QVICON gone.jpg \nint main() { return 0; }\n", "C1104"},
+        {"icons without the image module", "#define QVICON pic.jpg \nint main() { return 0; }\n", "C1106"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("case.c", c.source);
+        DeleteFileA(folder.file("y.err").c_str());
+        std::string out = host_request(folder, "compile \"" + folder.file("case.c") + "\" \"" + folder.file("case.exe") + "\"");
+        EXPECT_TRUE(has(out, "host: diagnostics\n")) << out;
+        EXPECT_TRUE(has(out.substr(out.find("host: diagnostics")), c.want)) << out;
+        EXPECT_FALSE(file_exists(folder.file("y.err"))) << "a failed build leaves y.err alone";
+        EXPECT_FALSE(file_exists(folder.file("case.exe")));
+        expect_host_returned(out, 1);
+    }
+}
