@@ -1,7 +1,7 @@
-// The built launcher stubs as files: exactly the stub length, and the icon
-// resources that Windows finds in them are the bytes of the icon area that
-// the exe maker copies and rewrites (48, 32 and 16 pixels, 32-bit, in that
-// order, filling the area).
+// The built launcher stubs as files: exactly the stub length, the subsystem
+// of their flavour, and icon resources that Windows finds and that are the
+// bytes of the icon area the exe maker copies and rewrites (48, 32 and 16
+// pixels, 32-bit, in that order, filling the area).
 #include <gtest/gtest.h>
 #include <string.h>
 #include "runtime/image_format.h"
@@ -16,6 +16,12 @@ TEST_P(StubFile, HasTheStubLengthAndItsIconsInTheIconArea)
     std::string path = stub_path(GetParam());
     std::string bytes = read_whole_file(path);
     ASSERT_EQ((size_t)QVW_EXE_LEN, bytes.size()) << path;
+    // Subsystem of the optional header: 2 GUI, 3 console.
+    unsigned pe;
+    unsigned short subsystem;
+    memcpy(&pe, bytes.data() + 0x3C, 4);
+    memcpy(&subsystem, bytes.data() + pe + 24 + 68, 2);
+    EXPECT_EQ(GetParam() == GUI ? IMAGE_SUBSYSTEM_WINDOWS_GUI : IMAGE_SUBSYSTEM_WINDOWS_CUI, subsystem);
 
     HMODULE module = LoadLibraryExA(path.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr) << path;
