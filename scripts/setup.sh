@@ -2,7 +2,8 @@
 # Installs what building and testing need on a Debian machine: cmake, a C++
 # compiler for the build machine's own tools, the mingw-w64 i686 POSIX-thread
 # cross compilers, zlib for mingw, GoogleTest sources, Wine (32-bit) and Xvfb
-# (a virtual display for the drawing tests). Safe to run again: it installs only what is missing.
+# (a virtual display for the drawing tests). Safe to run again: it installs
+# only what is missing.
 set -euo pipefail
 
 need=()
