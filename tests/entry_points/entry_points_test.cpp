@@ -91,9 +91,12 @@ TEST_F(EntryPoints, LoadKeepsTheProgramAndFreeReleasesIt)
     expect_host_returned(out, 1);
 }
 
+// Without the web module the boxes come from the library's own box helper,
+// which the host records.
 TEST_F(EntryPoints, FailuresGiveTheirResultBoxAndErrorFile)
 {
     InstallCopy folder("fail");
+    DeleteFileA(folder.file("src\\qvweb.cpp").c_str());
     folder.write("broken.c", "int main() { return undeclared_name; }\n");
     folder.write("noheader.c", "#include \"not_there.h\"\nint main() { return 0; }\n");
     std::string broken = folder.file("broken.c");
@@ -117,6 +120,22 @@ TEST_F(EntryPoints, FailuresGiveTheirResultBoxAndErrorFile)
         if (!c.err.empty())
             EXPECT_TRUE(has(read_whole_file(folder.file("y.err")), c.err)) << read_whole_file(folder.file("y.err"));
     }
+}
+
+// The web module shows the boxes itself (under Wine without a display they
+// return at once); the host gets the result back.
+TEST_F(EntryPoints, FailuresWithTheWebModuleReturnToTheHost)
+{
+    InstallCopy folder("failweb");
+    if (!file_exists(folder.file("src\\qvweb.cpp")))
+        GTEST_SKIP() << "the install folder has no src\\qvweb.cpp";
+    folder.write("broken.c", "int main() { return undeclared_name; }\n");
+    std::string out = host_request(folder, "run \"" + folder.file("gone.c") + "\"");
+    expect_host_returned(out, QV_RUN_NOTFOUND);
+    out = host_request(folder, "run \"" + folder.file("broken.c") + "\"");
+    expect_host_returned(out, QV_RUN_COMPILEERR);
+    out = host_request(folder, "runbuf \"" + folder.file("broken.c") + "\"");
+    expect_host_returned(out, QV_RUN_ERR);
 }
 
 TEST_F(EntryPoints, ADamagedSupportFileIsADiagnostic)
