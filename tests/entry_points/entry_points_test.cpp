@@ -8,6 +8,8 @@
 #include "install_copy.h"
 #include "qvapi.h"
 #include "runtime/image_format.h"
+#include "runtime/message_box.h"
+#include "runtime/native_binding.h"
 
 static const char hello_source[] =
     "#include <stdio.h>\n"
@@ -212,4 +214,28 @@ TEST_F(EntryPoints, CompileFailuresGoToTheCallersBuffer)
         EXPECT_FALSE(file_exists(folder.file("case.exe")));
         expect_host_returned(out, 1);
     }
+}
+
+static std::string last_box;
+static int record_box(const char *text, const char *caption, UINT)
+{
+    last_box = std::string(caption) + " | " + text;
+    return IDOK;
+}
+
+// Listing requests (pExebuf 0 to 3) go to the listing module, which this
+// install folder lacks; without source text only the banner is printed.
+TEST(CompileRequests, ListingRequestsGoToTheListingModule)
+{
+    std::string folder = set_up_install_folder("listing", INSTALL_SUPPORT_FILE);
+    qv_set_message_box_answerer(record_box);
+    last_box.clear();
+    EXPECT_EQ(QV_cppCompile(NULL, NULL, 0, NULL), 0);
+    EXPECT_EQ(last_box, "");
+    const char source[] = "int main() { return 0; }";
+    EXPECT_EQ(QV_cppCompile((char **)2, source, (int)sizeof source - 1, NULL), 0);
+    EXPECT_EQ(last_box, "File Not Found! | qvvm.cpp");
+    EXPECT_EQ(QV_exe_exit_prompt(-1), 0);
+    qv_set_message_box_answerer(NULL);
+    remove_tree(folder);
 }
