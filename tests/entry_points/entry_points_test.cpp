@@ -239,3 +239,36 @@ TEST(CompileRequests, ListingRequestsGoToTheListingModule)
     qv_set_message_box_answerer(NULL);
     remove_tree(folder);
 }
+
+// Option lines that shape the image: a compressed body that still runs, the
+// stack size, no folder record with QVPATH, and the console stub for a
+// console program even when the self-contained stub is asked for.
+TEST_F(EntryPoints, OptionLinesShapeTheImage)
+{
+    InstallCopy folder("options");
+    std::string body = hello_source;
+    for (int i = 0; i < 40; i++)
+        body += "int filler" + std::to_string(i) + "(int x) { return x * " + std::to_string(i) + " + 1; }\n";
+    folder.write("zip.c", "#define QVZIP\n#define QVSTACK 3\n#define QVPATH\n" + body);
+    std::string out = host_request(folder, "compile \"" + folder.file("zip.c") + "\" \"" + folder.file("zip.exp") + "\" bare");
+    std::string image = read_whole_file(folder.file("zip.exp"));
+    ASSERT_EQ(QV_check_exehead(image.data(), (int)image.size(), NULL), 0) << out;
+    const QVEXE *head = (const QVEXE *)image.data();
+    EXPECT_EQ(head->compress, 1);
+    EXPECT_EQ(head->stacksize, 3 * 1048576);
+    const char *list = image.data() + head->srcpos + head->headfilepos;
+    EXPECT_STREQ(list + QVC_FILEN_POS, folder.file("zip.c").c_str()) << "QVPATH: the main file comes first";
+    out = host_request(folder, "run \"" + folder.file("zip.exp") + "\" x");
+    EXPECT_TRUE(has(out, "hello, world\nargument 1: x\n")) << out;
+    expect_host_returned(out, QV_RUN_EXE);
+
+    folder.write("self.c", "#define QVSELF\n" + std::string(hello_source));
+    out = host_request(folder, "compile \"" + folder.file("self.c") + "\" \"" + folder.file("self.exe") + "\"");
+    std::string exe = read_whole_file(folder.file("self.exe"));
+    EXPECT_EQ(QV_check_exehead(exe.data(), (int)exe.size(), NULL), QVW_EXE_LEN) << out;
+    ASSERT_GT(exe.size(), (size_t)QVW_EXE_LEN + QV_EXE_HEADLEN);
+    // The folder record names the install folder.
+    const QVEXE *exeHead = (const QVEXE *)(exe.data() + QVW_EXE_LEN);
+    EXPECT_STREQ(exe.data() + QVW_EXE_LEN + exeHead->srcpos + exeHead->headfilepos + QVC_FILEN_POS,
+                 folder.path.c_str());
+}
