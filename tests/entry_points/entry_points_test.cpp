@@ -7,6 +7,7 @@
 #include <string.h>
 #include "install_copy.h"
 #include "qvapi.h"
+#include "runtime/exe_maker.h"
 #include "runtime/image_format.h"
 #include "runtime/message_box.h"
 #include "runtime/native_binding.h"
@@ -236,6 +237,13 @@ TEST(CompileRequests, ListingRequestsGoToTheListingModule)
     EXPECT_EQ(QV_cppCompile((char **)2, source, (int)sizeof source - 1, NULL), 0);
     EXPECT_EQ(last_box, "File Not Found! | qvvm.cpp");
     EXPECT_EQ(QV_exe_exit_prompt(-1), 0);
+    // A script executable needs the launcher stub: without one nothing is
+    // written.
+    char *icons[3] = {NULL, NULL, NULL};
+    char script[] = "print(1)", url[] = "start.js", head[] = "\0";
+    std::string exe = folder + "script.exe";
+    EXPECT_EQ(QV_set_jsexe(icons, 1, 0, 0, script, 8, head, 2, url, (char *)exe.c_str()), 1);
+    EXPECT_FALSE(file_exists(exe));
     qv_set_message_box_answerer(NULL);
     remove_tree(folder);
 }
