@@ -249,8 +249,9 @@ TEST(CompileRequests, ListingRequestsGoToTheListingModule)
 }
 
 // Option lines that shape the image: a compressed body that still runs, the
-// stack size, no folder record with QVPATH, and the console stub for a
-// console program even when the self-contained stub is asked for.
+// stack size, no folder record with QVPATH, the console stub for a console
+// program even when the self-contained stub is asked for, and the raw image
+// of an origin build.
 TEST_F(EntryPoints, OptionLinesShapeTheImage)
 {
     InstallCopy folder("options");
@@ -275,6 +276,14 @@ TEST_F(EntryPoints, OptionLinesShapeTheImage)
     std::string exe = read_whole_file(folder.file("self.exe"));
     EXPECT_EQ(QV_check_exehead(exe.data(), (int)exe.size(), NULL), QVW_EXE_LEN) << out;
     ASSERT_GT(exe.size(), (size_t)QVW_EXE_LEN + QV_EXE_HEADLEN);
+    // An origin build is the raw memory image: code, then the static data.
+    folder.write("org.c", "#define QVORG 0x7C00\nint v = 0x5A5A;\nint main() { return v; }\n");
+    out = host_request(folder, "compile \"" + folder.file("org.c") + "\" \"" + folder.file("org.bin") + "\"");
+    std::string raw = read_whole_file(folder.file("org.bin"));
+    ASSERT_GE(raw.size(), 8u) << out;
+    EXPECT_EQ(raw.find("Halvorsemink"), std::string::npos);
+    EXPECT_EQ(raw.substr(raw.size() - 4), std::string("\x5a\x5a\0\0", 4));
+
     // The folder record names the install folder.
     const QVEXE *exeHead = (const QVEXE *)(exe.data() + QVW_EXE_LEN);
     EXPECT_STREQ(exe.data() + QVW_EXE_LEN + exeHead->srcpos + exeHead->headfilepos + QVC_FILEN_POS,
