@@ -89,6 +89,12 @@ TEST_F(EntryPoints, LoadKeepsTheProgramAndFreeReleasesIt)
     EXPECT_TRUE(has(out, "module entered\nhost: handle kept, object 1241\n")) << out;
     expect_host_returned(out, 0);
 
+    // An ordinary program kept loaded: main's result is no clean-up function.
+    folder.write("prog.c", "#include <stdio.h>\nint main() { printf(\"program ran\\n\"); return 5; }\n");
+    out = host_request(folder, "load \"" + folder.file("prog.c") + "\"");
+    EXPECT_TRUE(has(out, "program ran\nhost: handle kept")) << out;
+    expect_host_returned(out, 0);
+
     out = host_request(folder, "load \"" + folder.file("missing.c") + "\"");
     EXPECT_TRUE(has(out, "host: handle none, object 0\n")) << out;
     expect_host_returned(out, 1);
