@@ -10,7 +10,10 @@
 #ifndef QVAPI_H
 #define QVAPI_H
 
+/* FILE; the system headers' state usually holds it already. */
+#ifndef _INC_STDIO
 #include <stdio.h>
+#endif
 
 #define QV_TITLE        "DU20.93"
 #define QV_INNER_BASE   0x0EFFD8F0

@@ -8,8 +8,8 @@
  *
  * Compiled images carry row numbers, so both lists only grow at their end.
  * They are also the source of the self-contained stub's compiled-in copy:
- * every row is one line "{ "name", n, 0 }," with its number in a comment,
- * and each list ends with a line holding only "};".
+ * every row is one line, { "DLL name", 0 } or { "function name", DLL row, 0 }
+ * with its number in a comment, and each list ends with a line "};".
  */
 
 static DLL_DATA qv_dll_rows[] = {

@@ -2,6 +2,7 @@
 // extended tables, every row names a function its DLL has, and compiled
 // programs bind and call extended rows by name.
 #include "module_fixture.h"
+#include <stdio.h>
 #include <string.h>
 #include <set>
 #include "runtime/native_binding.h"
@@ -41,6 +42,49 @@ TEST_F(FunctionTable, HandsOverRowsThatNameNoBuiltinFunction)
     }
 }
 
+// The rows as a generator reads them from the source, one line each
+// ("{ "name", n, 0 }," up to the line "};" of each list), are the rows the
+// module hands over, in the same order.
+TEST_F(FunctionTable, SourceLinesAreTheHandedOverRows)
+{
+    ASSERT_TRUE(load_function_table());
+    std::string text = read_whole_file(folder + "src\\qvfunc.cpp");
+    std::vector<std::pair<std::string, int>> lists[2];
+    int list = -1;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.find("qv_dll_rows[] = {") != std::string::npos || line.find("qv_fun_rows[] = {") != std::string::npos) {
+            list = line.find("qv_dll_rows") != std::string::npos ? 0 : 1;
+            continue;
+        }
+        if (list < 0)
+            continue;
+        if (line == "};") {
+            list = -1;
+            continue;
+        }
+        char name[128];
+        int dll = -1;
+        if (sscanf(line.c_str(), " { \"%127[^\"]\", %d, 0 },", name, &dll) == 2)
+            lists[list].push_back({name, dll});
+        else
+            ADD_FAILURE() << "not a row line: " << line;
+    }
+    ASSERT_EQ((int)lists[0].size(), table.dll_count);
+    ASSERT_EQ((int)lists[1].size(), table.fun_count);
+    for (int i = 0; i < table.dll_count; i++)
+        EXPECT_EQ(lists[0][(size_t)i].first, table.dlls[i].str);
+    for (int i = 0; i < table.fun_count; i++) {
+        EXPECT_EQ(lists[1][(size_t)i].first, table.funs[i].str) << "row " << 928 + i;
+        EXPECT_EQ(lists[1][(size_t)i].second, table.funs[i].dllno) << "row " << 928 + i;
+    }
+}
+
 // Every row outside "qvapi.dll" names a function of its DLL (the library's
 // own rows are checked against its export table).
 TEST_F(FunctionTable, EveryRowNamesAFunctionOfItsDll)
@@ -69,13 +113,13 @@ TEST_F(FunctionTable, CompiledProgramCallsExtendedRows)
         "unsigned int stdcall GetTickCount(void);\n"
         "unsigned int stdcall GetCurrentProcessId(void);\n"
         "int stdcall MultiByteToWideChar(unsigned int cp, unsigned int flags, const char *s, int n,\n"
-        "                                wchar_t *w, int wn);\n"
+        "                                unsigned short *w, int wn);\n"
         "unsigned int strnlen(const char *s, unsigned int n);\n"
         "static int stack_mark(void) { int here; return (int)&here; }\n"
         "int main(int argc, char **argv)\n"
         "{\n"
         "    unsigned int *out = (unsigned int *)argc;\n"
-        "    wchar_t wide[8];\n"
+        "    unsigned short wide[8];\n"
         "    int mark = stack_mark();\n"
         "    out[0] = GetTickCount();\n"
         "    out[1] = GetCurrentProcessId();\n"

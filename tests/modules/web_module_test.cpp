@@ -135,6 +135,24 @@ TEST_F(WebModule, MemberObjectsMakeNothing)
     EXPECT_EQ(js(jit, NULL, L"1+1", 3, NULL, NULL, NULL, JS_IS_runjs), -1);
 }
 
+// Loaded by the library's own QV_cppLoad, as QV_web loads it: the object
+// word is filled, and the release runs no clean-up of the module's.
+TEST_F(WebModule, LibraryLoadFillsTheObjectWord)
+{
+    ASSERT_TRUE(load_function_table());
+    CProgram program;
+    std::string path = folder + "src\\qvweb.cpp";
+    ASSERT_TRUE(compile_c_program(read_whole_file(path), path.c_str(), &program)) << program.diagnostics;
+    void *object = (void *)1;
+    void *handle = QV_cppLoad((const char *)program.image.data(), (int)program.image.size(), &object, 0);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(object, (void *)1);
+    EXPECT_EQ(((int *)handle)[1], 0) << "the entry returned a clean-up function";
+    EXPECT_EQ(((cpp_run_slot)slot(object, QVWEB_SLOT_cpp_run))(object, "start.js", 8, 0, NULL), -1);
+    QV_cppFree(handle);
+}
+
 // In a child whose standard input is a pipe (no console) the any-key slot
 // returns at once.
 TEST_F(WebModule, AnyKeyWithoutConsoleReturnsAtOnce)
