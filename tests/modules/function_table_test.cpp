@@ -114,7 +114,7 @@ TEST_F(FunctionTable, CompiledProgramCallsExtendedRows)
         "unsigned int stdcall GetCurrentProcessId(void);\n"
         "int stdcall MultiByteToWideChar(unsigned int cp, unsigned int flags, const char *s, int n,\n"
         "                                unsigned short *w, int wn);\n"
-        "unsigned int strnlen(const char *s, unsigned int n);\n"
+        "int *__p__timezone(void);\n"
         "static int stack_mark(void) { int here; return (int)&here; }\n"
         "int main(int argc, char **argv)\n"
         "{\n"
@@ -125,7 +125,7 @@ TEST_F(FunctionTable, CompiledProgramCallsExtendedRows)
         "    out[1] = GetCurrentProcessId();\n"
         "    out[2] = MultiByteToWideChar(0, 0, \"abc\", -1, wide, 8);\n"
         "    out[3] = wide[1];\n"
-        "    out[4] = strnlen(\"abcdef\", 4);\n"
+        "    out[4] = (unsigned int)__p__timezone();\n"
         "    out[5] = stack_mark() == mark;\n"
         "    return 7;\n"
         "}\n";
@@ -140,7 +140,10 @@ TEST_F(FunctionTable, CompiledProgramCallsExtendedRows)
     EXPECT_EQ(out[1], GetCurrentProcessId());
     EXPECT_EQ(out[2], 4u);
     EXPECT_EQ(out[3], (unsigned)'b');
-    EXPECT_EQ(out[4], 4u);
+    typedef int *(*timezone_fn)(void);
+    timezone_fn timezone = (timezone_fn)GetProcAddress(GetModuleHandleA("msvcrt.dll"), "__p__timezone");
+    ASSERT_NE(timezone, nullptr);
+    EXPECT_EQ(out[4], (unsigned int)(uintptr_t)timezone());
     EXPECT_EQ(out[5], 1u) << "the calls left the stack moved";
     EXPECT_EQ(table.funs[extended_row("GetTickCount")].func,
               (void *)GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetTickCount"));
