@@ -6,6 +6,11 @@
 #include <string.h>
 #include "runtime/module_interfaces.h"
 #include "runtime/native_binding.h"
+#include "runtime/web_module.h"
+#if __has_include("runtime/exe_maker.h")
+#include "runtime/exe_maker.h"
+#define QV_HAVE_CPP_RUN 1
+#endif
 
 namespace {
 
@@ -152,6 +157,28 @@ TEST_F(WebModule, LibraryLoadFillsTheObjectWord)
     EXPECT_EQ(((cpp_run_slot)slot(object, QVWEB_SLOT_cpp_run))(object, "start.js", 8, 0, NULL), -1);
     QV_cppFree(handle);
 }
+
+#ifdef QV_HAVE_CPP_RUN
+// QV_web compiles and loads the module by name and keeps it; a failing
+// QV_cppRun shows its box through the module's message-box slot.
+TEST_F(WebModule, QvWebLoadsTheModuleForTheBoxesOfQvCppRun)
+{
+    ASSERT_TRUE(load_function_table());
+    int row = extended_row("MessageBoxA");
+    ASSERT_GE(row, 0);
+    table.funs[row].func = (void *)fake_message_box;
+    EXPECT_EQ(QV_cppRun("missing.c"), QV_RUN_NOTFOUND);
+    EXPECT_EQ(box.calls, 1);
+    EXPECT_EQ(box.text, "missing.c");
+    EXPECT_EQ(box.caption, "File Not Found!");
+    EXPECT_TRUE(box.type & MB_ICONERROR);
+    qvwebCLASS *loaded = QV_web();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(QV_web(), loaded);
+    EXPECT_EQ(((cpp_run_slot)slot(loaded, QVWEB_SLOT_cpp_run))(loaded, "start.js", 8, 0, NULL), -1);
+    web_module_release();
+}
+#endif
 
 // In a child whose standard input is a pipe (no console) the any-key slot
 // returns at once.
