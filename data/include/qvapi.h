@@ -360,8 +360,10 @@ int QV_RunFunction(char *buf, int size, int argc, char **argv, char **envp, void
 #endif /* QVAPI_H */
 
 /* In test builds the allocating and file functions go to their tracked twins
- * with the caller's file and line. Outside the guard, so that a QVTEST
- * defined before a later include still takes effect. */
+ * with the caller's file and line. Blocks of the untracked allocators
+ * (_strdup, _wcsdup, _fullpath and _getcwd with NULL, _tempnam) are not
+ * known to the tracked free, which reports them and keeps them. Outside the
+ * guard, so that a QVTEST defined before a later include still takes effect. */
 #if defined(QVTEST) && !defined(QVAPI_TRACKED)
 #define QVAPI_TRACKED
 /* QVC_realloc takes the address of the block pointer; a copy keeps
