@@ -249,6 +249,7 @@ static void check_object_without_value(INIT_WORK *w)
         QV_vm_set_int(ins + 5, d->staticPos);
         QV_vm_set_int(ins + 9, strPos);
         emit_code_bytes(edt, &edt->dllCmem, ins, 14);
+        write_function_listing(edt, rec);
     }
     unsigned int st = GET_PARA_STATE(edt, rec);
     if ((st & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) && !w->isExtern && !w->isTypedef &&
