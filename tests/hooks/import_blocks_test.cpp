@@ -135,7 +135,7 @@ const char *const three_blocks =
     "#pragma lib(\"kernel32.dll\")\n"
     "extern \"C\" { unsigned long stdcall GetCurrentProcessId(void); }\n"
     "#pragma lib(\"leaf.dll\")\n"
-    "extern \"C\" { int leaf_count(void); int leaf_other(int); }\n"
+    "extern \"C\" { int leaf_count(void); const char *get_a_str(void); int leaf_other(int); }\n"
     "int main() { return get_a_str() != 0 && leaf_count() == GetCurrentProcessId(); }\n";
 
 TEST_F(ImportBlocks, OneLoadSlotAndRowPerDll)
@@ -150,15 +150,17 @@ TEST_F(ImportBlocks, OneLoadSlotAndRowPerDll)
     EXPECT_EQ(loads[1].dll, "kernel32.dll");
     EXPECT_EQ(loads[0].file, mainFile);
     EXPECT_NE(loads[0].slot, loads[1].slot);
-    // Every function bound to its own DLL's slot, in the order declared.
-    ASSERT_EQ(bindings.size(), 4u);
-    const char *names[] = { "get_a_str", "GetCurrentProcessId", "leaf_count", "leaf_other" };
-    const int slots[] = { loads[0].slot, loads[1].slot, loads[0].slot, loads[0].slot };
-    for (int i = 0; i < 4; i++) {
+    // Every function bound to its own DLL's slot, in the order declared; a
+    // function declared again is bound again into its first pointer slot.
+    ASSERT_EQ(bindings.size(), 5u);
+    const char *names[] = { "get_a_str", "GetCurrentProcessId", "leaf_count", "get_a_str", "leaf_other" };
+    const int slots[] = { loads[0].slot, loads[1].slot, loads[0].slot, loads[0].slot, loads[0].slot };
+    for (int i = 0; i < 5; i++) {
         EXPECT_EQ(bindings[i].name, names[i]);
         EXPECT_EQ(bindings[i].slot, slots[i]) << names[i];
         for (int k = 0; k < i; k++)
-            EXPECT_NE(bindings[i].result, bindings[k].result) << names[i] << " shares a pointer slot";
+            EXPECT_EQ(bindings[i].result == bindings[k].result, bindings[i].name == bindings[k].name)
+                << names[i] << " and " << names[k];
     }
     std::vector<LDCPP_DATA> rows = load_rows();
     ASSERT_EQ(rows.size(), 2u);
