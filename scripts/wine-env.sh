@@ -1,6 +1,7 @@
 # Sourced by the build and test scripts: a private Wine prefix under the build
 # folder, quiet, without a display, and one persistent wine server for the
-# whole run. qv_wine_start brings both up, or says why it cannot and fails.
+# whole run. qv_wine_start brings both up (qv_wine_boot the prefix alone), or
+# says why it cannot and fails.
 : "${BUILD_DIR:=build}"
 export WINEPREFIX="$(cd "$BUILD_DIR" && pwd)/wineprefix"
 export WINEDEBUG=-all
@@ -18,41 +19,46 @@ qv_wine_show_log() {
   return 0
 }
 
-qv_wine_start() {
+# Makes the prefix when it does not exist yet, one boot at a time (scripts
+# may start together); says why and fails when it cannot.
+qv_wine_boot() {
   local log="$WINEPREFIX.log"
   local tool
   for tool in wine wineboot wineserver flock; do
     if ! command -v "$tool" >/dev/null; then
-      echo "qv_wine_start: $tool is not installed (scripts/setup.sh installs Wine)" >&2
+      echo "qv_wine_boot: $tool is not installed (scripts/setup.sh installs Wine)" >&2
       return 1
     fi
   done
   if ! mkdir -p "$WINEPREFIX"; then
-    echo "qv_wine_start: cannot create the Wine prefix $WINEPREFIX" >&2
+    echo "qv_wine_boot: cannot create the Wine prefix $WINEPREFIX" >&2
     return 1
   fi
-  # One boot of the prefix at a time: test scripts may start together.
-  if ! (
+  (
     if ! flock 9; then
-      echo "qv_wine_start: cannot lock $WINEPREFIX.lock" >&2
+      echo "qv_wine_boot: cannot lock $WINEPREFIX.lock" >&2
       exit 1
     fi
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       if ! wineboot -i </dev/null >"$log" 2>&1; then
-        echo "qv_wine_start: wineboot -i failed for $WINEPREFIX:" >&2
+        echo "qv_wine_boot: wineboot -i failed for $WINEPREFIX:" >&2
         qv_wine_show_log "$log"
         exit 1
       fi
       wineserver -w
       if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        echo "qv_wine_start: wineboot -i left no system.reg in $WINEPREFIX:" >&2
+        echo "qv_wine_boot: wineboot -i left no system.reg in $WINEPREFIX:" >&2
         qv_wine_show_log "$log"
         exit 1
       fi
     fi
-  ) 9>"$WINEPREFIX.lock"; then
-    return 1
-  fi
+  ) 9>"$WINEPREFIX.lock"
+}
+
+# The prefix, its persistent server and a first program that ran.
+qv_wine_start() {
+  local log="$WINEPREFIX.log"
+  qv_wine_boot || return 1
   # The server detaches once it serves the prefix; 2 means that one serves
   # it already.
   local status=0
