@@ -1,17 +1,17 @@
 // Speed of the generated code: each benchmark program (tests/tools/bench/)
 // built by the cross gcc at -O0 and -O1 and by the library, each build run
 // five times (--runs n: n times), round by round, the medians printed as a
-// table with the ratios QV/gcc-O1 and QV/gcc-O0 and their geometric means. Every build's output must equal the
-// output of the gcc -O0 build; a difference is reported and ends the tool
-// with exit code 1.
+// table with the ratios QV/gcc-O1 and QV/gcc-O0 and their geometric means.
+// Every build's output must equal the output of the gcc -O0 build; a
+// difference is reported and ends the tool with exit code 1.
 //
 // The gcc builds run as whole processes. The library's build runs as a whole
 // process too when the install folder's "qvapi.dll" answers QV_cppCompile
-// with an executable; until then the program is compiled here with the test
+// with an executable; otherwise the program is compiled here with the test
 // harness and only its run in this process is timed (column "how": "process"
-// or "in-proc"). The ratios compare run times: the median of an empty
-// gcc-built program, started the same way, is taken off every
-// whole-process figure.
+// or "in-proc"). The ratios compare run times: from every whole-process
+// figure the median of an empty program built the same way and started the
+// same way is taken off.
 //
 // Run it through tests/tools/code_bench.sh, which builds the gcc programs:
 //   bash tests/tools/code_bench.sh [build folder]
@@ -98,37 +98,55 @@ bool run_build(Build *b, bool first)
     return ok;
 }
 
-// The library's build of the source: an executable from the exported
-// QV_cppCompile when it makes one, else the harness's compile.
+// The library's build of the source: an executable (<base>-qv.exe) from the
+// exported QV_cppCompile when it makes one, else the harness's compile. The
+// compile's echo of its messages to standard output goes to NUL.
 bool qv_build(COMPILE_FN compile, const std::string &text, const std::string &path, const std::string &base,
               Build *b)
 {
+    fflush(stdout);
+    int saved = _dup(1), nul = _open("NUL", _O_WRONLY);
+    _dup2(nul, 1);
     char *exe = NULL;
     int exeLen = compile ? compile(&exe, text.c_str(), (int)text.size(), path.c_str()) : 0;
-    if (exeLen > 0 && exe) {
+    bool compiled = exeLen > 0 && exe;
+    if (!compiled) {
+        free(exe);
+        exe = NULL;
+        compiled = compile_c_program(text, path.c_str(), &b->program);
+    }
+    fflush(stdout);
+    _dup2(saved, 1);
+    _close(nul);
+    _close(saved);
+    if (exe) {
         b->exe = base + "-qv.exe";
         FILE *f = fopen(b->exe.c_str(), "wb");
         bool written = f && fwrite(exe, 1, (size_t)exeLen, f) == (size_t)exeLen;
         if (f)
             fclose(f);
         free(exe);
+        if (!written)
+            fprintf(stderr, "cannot write %s\n", b->exe.c_str());
         return written;
     }
-    free(exe);
-    // The compile echoes its messages to standard output.
-    fflush(stdout);
-    int saved = _dup(1), nul = _open("NUL", _O_WRONLY);
-    _dup2(nul, 1);
-    bool compiled = compile_c_program(text, path.c_str(), &b->program);
-    fflush(stdout);
-    _dup2(saved, 1);
-    _close(nul);
-    _close(saved);
     if (!compiled) {
         fprintf(stderr, "%s does not compile:\n", path.c_str());
         fwrite(b->program.diagnostics.data(), 1, b->program.diagnostics.size(), stderr);
     }
     return compiled;
+}
+
+// Median time of RUNS runs of the build; 0 after a failure.
+bool time_start(Build *b, double *ms)
+{
+    for (int r = 0; r < RUNS; r++)
+        if (!run_build(b, r == 0)) {
+            fprintf(stderr, "cannot run %s\n", b->exe.c_str());
+            return false;
+        }
+    *ms = bench_median(b->times);
+    return true;
 }
 
 } // namespace
@@ -152,15 +170,19 @@ int main(int argc, char **argv)
     HMODULE dll = LoadLibraryA((install + "qvapi.dll").c_str());
     COMPILE_FN compile = dll ? (COMPILE_FN)(void *)GetProcAddress(dll, "QV_cppCompile") : NULL;
 
-    Build empty;
+    // Start-up figures: an empty program built by gcc, and by the library
+    // when it makes executables.
+    Build empty, emptyQv;
     empty.exe = work + "empty.exe";
     empty.outFile = work + "empty.out";
-    for (int r = 0; r < RUNS; r++)
-        if (!run_build(&empty, r == 0)) {
-            fprintf(stderr, "cannot run %s\n", empty.exe.c_str());
-            return 2;
-        }
-    double start = bench_median(empty.times);
+    double start = 0, startQv = 0;
+    std::string emptySource = work + "empty.c";
+    emptyQv.outFile = work + "empty-qv.out";
+    if (!time_start(&empty, &start) ||
+        !qv_build(compile, qv_source(install, "int main(void) { return 0; }\n"), emptySource, work + "empty",
+                  &emptyQv) ||
+        (!emptyQv.exe.empty() && !time_start(&emptyQv, &startQv)))
+        return 2;
     std::vector<Row> rows;
     bool allSame = true;
     for (int i = a + 3; i < argc; i++) {
@@ -198,7 +220,7 @@ int main(int argc, char **argv)
             row.how = "in-proc";
         } else {
             row.how = "process";
-            row.qv = std::max(row.qv - start, 0.001);
+            row.qv = std::max(row.qv - startQv, 0.001);
         }
         row.same = builds[1].output == builds[0].output && builds[2].output == builds[0].output;
         if (!row.same) {
@@ -208,8 +230,8 @@ int main(int argc, char **argv)
         }
         rows.push_back(row);
     }
-    printf("median of %d runs, ms of run time (whole-process figures less %.1f ms, the empty program's)\n",
-           RUNS, start);
+    printf("median of %d runs, ms of run time: whole-process figures less the empty program's, %.1f ms "
+           "(gcc) and %.1f ms (QV)\n", RUNS, start, startQv);
     printf("%-8s %9s %9s %9s  %-7s %9s %9s\n", "program", "gcc -O0", "gcc -O1", "QV", "how", "QV/O1", "QV/O0");
     double logO1 = 0, logO0 = 0;
     for (const Row &r : rows) {
