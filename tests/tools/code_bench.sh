@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR="$(cd "${1:-build}" && pwd)"
-shift || true
+if [ $# -gt 0 ]; then shift; fi
 export BUILD_DIR
 programs=("$@")
 [ ${#programs[@]} -gt 0 ] || programs=(fib sieve matmul hash lists sort)
