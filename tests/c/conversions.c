@@ -1,11 +1,15 @@
-#define QVNOH
 /* Conversions: casts of constants and of values at every width, the
  * conversion of call arguments to their parameters and of returned values,
  * the promotions of a variadic tail, 64-bit values narrowed to int, and
  * the side effects of arguments completed before the call. */
+#ifdef QVNOH
 int printf(const char *, ...);
 int sprintf(char *, const char *, ...);
 int strcmp(const char *, const char *);
+#else
+#include <stdio.h>
+#include <string.h>
+#endif
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)

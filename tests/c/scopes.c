@@ -1,10 +1,13 @@
-#define QVNOH
 /* Declarations and scopes: shadowing in nested blocks, typedefs at every
  * scope, static and extern at file and block scope, declarations after
  * statements, tentative definitions, enums and their constants, forward
  * struct declarations, objects and functions that hide a struct or enum
  * name, const and volatile objects, sizeof of everything. */
+#ifdef QVNOH
 int printf(const char *, ...);
+#else
+#include <stdio.h>
+#endif
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)

@@ -3,10 +3,16 @@
 // standard error; the exit code is main's return value, 200 when the source
 // did not compile, 201 when the image did not run.
 //
-//   tool_qvrun <install folder> <source file> [program arguments]
+//   tool_qvrun [--noh] <install folder> <source file> [program arguments]
+//
+// --noh compiles the source as if it began with "#define QVNOH" (the
+// program declares the C run-time functions itself instead of including the
+// system headers). The define is put on the source's first line, so that
+// line numbers stay those of the file when that line opens a comment.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <io.h>
 #include <fcntl.h>
 #include <string>
@@ -15,8 +21,13 @@
 
 int main(int argc, char **argv)
 {
+    bool noHeaders = argc > 1 && strcmp(argv[1], "--noh") == 0;
+    if (noHeaders) {
+        argc--;
+        argv++;
+    }
     if (argc < 3) {
-        fprintf(stderr, "usage: tool_qvrun <install folder> <source file> [arguments]\n");
+        fprintf(stderr, "usage: tool_qvrun [--noh] <install folder> <source file> [arguments]\n");
         return 2;
     }
     tool_start(tool_folder(argv[1]).c_str());
@@ -25,6 +36,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "cannot read %s\n", argv[2]);
         return 2;
     }
+    if (noHeaders)
+        source.insert(0, source.compare(0, 2, "/*") == 0 ? "#define QVNOH " : "#define QVNOH\n");
     const char *name = strrchr(argv[2], '\\');
     name = name ? name + 1 : argv[2];
     // The compile echoes its messages to standard output: that output is the
