@@ -109,13 +109,15 @@ static void enter_extended_names(QVPP *edt, const char *cppfile)
     }
 }
 
-extern "C" QV_API void QV_compile_begin(QVPP *edt, char *srcbuf, int glen, QV_BUFFER *pCmem,
-                                        const char *cppfile, int toasmFlag, int tsFlag,
-                                        long long cpp_time, int create_exp)
+// QV_compile_begin, and with `header` set the compilation of the default
+// header that the snapshot is made from: no snapshot restored, no extended
+// names, the built-in names entered as the snapshot must hold them.
+static void open_compilation(QVPP *edt, char *srcbuf, int glen, QV_BUFFER *pCmem,
+                             const char *cppfile, int toasmFlag, int tsFlag, long long cpp_time,
+                             int create_exp, int header)
 {
-    if (!edt)
-        return;
     memset(edt, 0, sizeof(*edt));
+    edt->is_compiling_qv_header = (unsigned char)header;
     if (pCmem)
         memset(pCmem, 0, sizeof(*pCmem));
     QV_exe_exit_prompt(0);
@@ -154,7 +156,9 @@ extern "C" QV_API void QV_compile_begin(QVPP *edt, char *srcbuf, int glen, QV_BU
     read_option_block(edt, srcbuf, glen);
     enter_keywords(edt);
 
-    if (edt->code_org_pos == QV_NO_ORIGIN && !edt->noh_flag) {
+    if (header) {
+        enter_builtin_names(edt);
+    } else if (edt->code_org_pos == QV_NO_ORIGIN && !edt->noh_flag) {
         // Diagnostics of the restore belong to no file of the list yet.
         int optionFile = edt->qv_headCurrentNo;
         edt->qv_headCurrentNo = -1;
@@ -177,6 +181,21 @@ extern "C" QV_API void QV_compile_begin(QVPP *edt, char *srcbuf, int glen, QV_BU
     edt->qv_headCurrentNo = cppfile
         ? QV_set_headfile((char *)cppfile, &edt->qv_headBuf, &edt->qv_headLen, cpp_time, NULL, NULL)
         : -1;
+}
+
+extern "C" QV_API void QV_compile_begin(QVPP *edt, char *srcbuf, int glen, QV_BUFFER *pCmem,
+                                        const char *cppfile, int toasmFlag, int tsFlag,
+                                        long long cpp_time, int create_exp)
+{
+    if (edt)
+        open_compilation(edt, srcbuf, glen, pCmem, cppfile, toasmFlag, tsFlag, cpp_time,
+                         create_exp, 0);
+}
+
+void begin_header_compile(QVPP *edt, char *srcbuf, int glen, QV_BUFFER *pCmem, const char *file)
+{
+    if (edt)
+        open_compilation(edt, srcbuf, glen, pCmem, file, 0, 0, 0, -1, 1);
 }
 
 // Special names, type words and operator-function names of step 1.

@@ -32,3 +32,23 @@ unsigned char *write_header_snapshot(const QVPP *edt, int *len);
 // Wraps a snapshot into a "qv.ah" image: offset word, seven empty members,
 // the snapshot. NULL when memory runs out.
 unsigned char *make_support_file(const unsigned char *snapshot, int snapLen, int *len);
+
+// QV_compile_begin for the default header (compile_driver.cpp): no snapshot
+// restored, no extended names, is_compiling_qv_header set and the built-in
+// native names entered under row + 1, as the snapshot must hold them.
+void begin_header_compile(QVPP *edt, char *srcbuf, int glen, QV_BUFFER *pCmem, const char *file);
+
+// Default header state and support file (header_state.cpp).
+// Compiles folder (ending in a backslash) + "include\qva.h" and writes the
+// snapshot into *snap (malloc, *snapLen bytes). Returns 1 on success; the
+// compile's messages and the maker's own are in *messages (malloc or NULL).
+int make_header_snapshot(const char *folder, unsigned char **snap, int *snapLen, char **messages,
+                         int *msgLen);
+struct SUPPORT_RECORD {
+    const void *bytes;
+    int len;
+};
+// "qv.ah": offset word, each record packed into one gzip member behind its
+// length word, then the snapshot. NULL when memory runs out.
+unsigned char *assemble_support_file(const SUPPORT_RECORD *records, int count,
+                                     const unsigned char *snap, int snapLen, int *len);
