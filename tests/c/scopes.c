@@ -28,8 +28,8 @@ typedef enum { SMALL = 1, LARGE = 1000000 } size_kind;
 
 int plus(int a, int b) { return a + b; }
 
-struct stat { int size; };
-static int stat(struct stat *s) { s->size = 42; return 1; }
+struct gauge { int size; };
+static int gauge(struct gauge *s) { s->size = 42; return 1; }
 enum mode { OFF, ON } mode = ON;
 
 static int next_id(void)
@@ -119,8 +119,8 @@ static void enums(void)
 
 static void tags(void)
 {
-    struct stat st;
-    CHECK(stat(&st) == 1 && st.size == 42);
+    struct gauge st;
+    CHECK(gauge(&st) == 1 && st.size == 42);
     enum mode m = mode;
     CHECK(m == ON && sizeof(enum mode) == 4);
     struct pair { short x; } pair = { 9 };

@@ -9,6 +9,8 @@
 // program declares the C run-time functions itself instead of including the
 // system headers). The define is put on the source's first line, so that
 // line numbers stay those of the file when that line opens a comment.
+// An install folder without "src\qvfunc.cpp" gets an empty extended table:
+// the programs then bind only the built-in native rows.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -18,6 +20,16 @@
 #include <string>
 #include "../common/c_program.cpp"
 #include "tool_support.h"
+#include "runtime/native_binding.h"
+
+static void empty_extended_table(FUN_DATA **pFun, int *pFunCount, DLL_DATA **pDll, int *pDllCount,
+                                 FUN_DATA *, int)
+{
+    *pFun = NULL;
+    *pFunCount = 0;
+    *pDll = NULL;
+    *pDllCount = 0;
+}
 
 int main(int argc, char **argv)
 {
@@ -31,6 +43,8 @@ int main(int argc, char **argv)
         return 2;
     }
     tool_start(tool_folder(argv[1]).c_str());
+    if (GetFileAttributesA((tool_folder(argv[1]) + "src\\qvfunc.cpp").c_str()) == INVALID_FILE_ATTRIBUTES)
+        native_binding_set_table_entry_for_tests(empty_extended_table);
     std::string source;
     if (!tool_read_file(argv[2], &source)) {
         fprintf(stderr, "cannot read %s\n", argv[2]);
