@@ -13,7 +13,7 @@ typedef int (*classifier)(int);
 static const struct { const char *name; classifier fn; } classes[] = {
     { "isalnum", isalnum }, { "isalpha", isalpha }, { "iscntrl", iscntrl }, { "isdigit", isdigit },
     { "isgraph", isgraph }, { "islower", islower }, { "isprint", isprint }, { "ispunct", ispunct },
-    { "isspace", isspace }, { "isupper", isupper }, { "isxdigit", isxdigit },
+    { "isspace", isspace }, { "isupper", isupper }, { "isxdigit", isxdigit }, { "isblank", isblank },
 };
 
 static void class_ranges(void)

@@ -101,9 +101,31 @@ static void specials(void)
     CHECK(1.0 + DBL_EPSILON != 1.0 && 1.0 + DBL_EPSILON / 4 == 1.0);
 }
 
+/* The C99 functions and macros the run time lacks under these names. */
+double rounding_args[] = { 2.5, -2.5, 3.49, -3.51, 0.5, -0.0, 1e15 + 0.5, 7.0 };
+
+static void c99(void)
+{
+    int i;
+    for (i = 0; i < (int)(sizeof rounding_args / sizeof rounding_args[0]); i++) {
+        double x = rounding_args[i];
+        printf("round %g: %g %g %ld %lld\n", x, round(x), trunc(x), lround(x), llround(x));
+    }
+    printf("fmin %g %g fmax %g %g\n", fmin(1.5, -2.0), fmin(-0.5, 3.0), fmax(1.5, -2.0), fmax(-7.0, -8.0));
+    printf("cbrt %.12g %.12g log2 %.12g %.12g\n", cbrt(27.0), cbrt(-2.0), log2(1024.0), log2(10.0));
+    CHECK(cbrt(27.0) == 3.0 && log2(8.0) == 3.0 && trunc(-1.7) == -1.0 && round(-0.4) == 0.0);
+    double inf = INFINITY, nan = NAN;
+    CHECK(inf == HUGE_VAL && inf > 1e308 && nan != nan && !(nan < inf));
+    CHECK(fmax(nan, 2.0) == 2.0 && fmin(2.0, nan) == 2.0);
+    CHECK(copysign(3.0, -0.5) == -3.0 && fdim(5.0, 3.0) == 2.0 && fdim(3.0, 5.0) == 0.0);
+    CHECK(sqrtf(16.0f) == 4.0f && sizeof(sqrtf(2.0f)) == sizeof(float));
+    printf("float %.6g %.6g\n", (double)sqrtf(2.0f), (double)expf(1.0f));
+}
+
 int main(void)
 {
     unary_table();
+    c99();
     binary_tables();
     exact();
     specials();

@@ -173,6 +173,16 @@ static int say(FILE *f, const char *fmt, ...)
     return n;
 }
 
+static int bounded(char *buf, size_t size, const char *fmt, ...)
+{
+    va_list ap;
+    int n;
+    va_start(ap, fmt);
+    n = vsnprintf(buf, size, fmt, ap);
+    va_end(ap);
+    return n;
+}
+
 static int shout(const char *fmt, ...)
 {
     va_list ap;
@@ -253,6 +263,10 @@ int main(void)
     printf("vsprintf %s\n", buf);
     int n = say(stdout, "vfprintf %d %s %g\n", 99, "end", 0.1);
     printf("count %d\n", n);
+    n = bounded(buf, 8, "%s:%d:%g", "abcdef", 42, 1.5);
+    CHECK(n == 13 && strcmp(buf, "abcdef:") == 0);
+    n = bounded(buf, sizeof buf, "%lld/%c", -5ll, 'q');
+    printf("vsnprintf %d [%s]\n", n, buf);
     n = shout("vprintf %u %e\n", 3000000000u, 123456.0);
     printf("count %d\n", n);
     prefixed("%s=%d", 7, "x", 5);

@@ -2,6 +2,7 @@
  * precisions over every argument width; sprintf and _snprintf results and
  * truncation; sscanf; a file written, read back, positioned, pushed back
  * and removed; character and line output on stdout. */
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -79,6 +80,17 @@ static void string_output(void)
     CHECK(n < 0 && memcmp(buf, "over#", 5) == 0);
     n = _snprintf(buf, 4, "%s", "abcd");
     CHECK(n == 4 && memcmp(buf, "abcd#", 5) == 0);
+    /* The standard forms: the full length comes back and the text always ends. */
+    memset(buf, '#', sizeof buf);
+    n = snprintf(buf, 4, "%s", "overflow");
+    CHECK(n == 8 && strcmp(buf, "ove") == 0);
+    n = snprintf(buf, sizeof buf, "%d-%d", 12, 34);
+    CHECK(n == 5 && strcmp(buf, "12-34") == 0);
+    n = snprintf(NULL, 0, "%05d", 7);
+    CHECK(n == 5);
+    n = snprintf(buf, 1, "abc");
+    CHECK(n == 3 && buf[0] == 0);
+    printf("snprintf %d [%s]\n", snprintf(buf, 6, "%g|%s", 2.5, "tail"), buf);
     n = sprintf(buf, "%c%c%c", 'a', 0, 'b');
     CHECK(n == 3 && buf[1] == 0 && buf[2] == 'b');
     printf("snprintf %d\n", n);
@@ -173,7 +185,8 @@ static void files(void)
         fclose(f);
     }
     CHECK(remove(name) == 0);
-    CHECK(fopen(name, "rb") == NULL);
+    errno = 0;
+    CHECK(fopen(name, "rb") == NULL && errno == ENOENT);
     CHECK(remove(name) != 0);
 }
 

@@ -2,6 +2,7 @@
  * and overflow; abs, div and ldiv; qsort and bsearch over ints, strings and
  * structs; the heap (malloc, calloc, realloc, free) in patterns; rand after
  * srand; getenv of an unset name. */
+#include <assert.h>
 #include <errno.h>
 #include <limits.h>
 #include <stdio.h>
@@ -45,6 +46,9 @@ static void integers(void)
     printf("div %d %d ldiv %ld %ld\n", q.quot, q.rem, lq.quot, lq.rem);
     q = div(-7, 2);
     CHECK(q.quot == -3 && q.rem == -1);
+    lldiv_t llq = lldiv(-10000000007ll, 10ll);
+    CHECK(llq.quot == -1000000000ll && llq.rem == -7);
+    printf("lldiv %lld %lld\n", llq.quot, llq.rem);
 }
 
 static const char *const double_texts[] = {
@@ -207,9 +211,32 @@ static void others(void)
     printf("exit codes %d %d\n", EXIT_SUCCESS, EXIT_FAILURE);
 }
 
+/* assert evaluates its operand once, and not at all under NDEBUG (the
+ * header may be read again with another setting; the reference build may
+ * start with NDEBUG defined). */
+static int evaluated;
+static int touch(void) { return ++evaluated; }
+
+static void assertions(void)
+{
+#undef NDEBUG
+#include <assert.h>
+    assert(touch() == 1);
+    assert(evaluated == 1 && sizeof(int) == 4);
+#define NDEBUG
+#include <assert.h>
+    assert(touch() == 100);
+#undef NDEBUG
+#include <assert.h>
+    assert(touch() == 2);
+    CHECK(evaluated == 2);
+    printf("asserts %d\n", evaluated);
+}
+
 int main(void)
 {
     integers();
+    assertions();
     floats();
     sorting();
     heap();

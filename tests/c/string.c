@@ -32,6 +32,7 @@ static void copies(void)
 {
     char buf[32];
     CHECK(strlen("") == 0 && strlen("hello") == 5 && strlen("a\0b") == 1);
+    CHECK(strnlen("hello", 3) == 3 && strnlen("hi", 10) == 2 && strnlen("", 0) == 0 && strnlen("abc", 0) == 0);
     CHECK(strcpy(buf, "copy") == buf && strcmp(buf, "copy") == 0);
     memset(buf, 'x', sizeof buf);
     CHECK(strncpy(buf, "ab", 5) == buf);
