@@ -8,6 +8,7 @@
 #define _INC_MATH
 
 #include <crtdefs.h>
+#include <float.h>
 
 struct _exception {
     int type;
@@ -120,6 +121,9 @@ float fabsf(float);
 #define HUGE_VALL HUGE_VAL
 #define INFINITY HUGE_VALF
 #define NAN ((float)_nan_val())
+#define isnan(x) (_isnan(x) != 0)
+#define isfinite(x) (_finite(x) != 0)
+#define isinf(x) (!_finite(x) && !_isnan(x))
 
 double _huge_val(void)
 {
