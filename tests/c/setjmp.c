@@ -2,10 +2,12 @@
  * (0 arrives as 1), jumps out of deep recursion and out of nested calls
  * through several buffers, volatile locals kept across the jump, a buffer
  * in a struct and in an array, setjmp in the conditions programs write
- * (if, switch, a comparison, a negation), and an error-recovery loop that
- * jumps back into the same function many times. */
+ * (if, switch, a comparison, a negation), an error-recovery loop that
+ * jumps back into the same function many times, and a jump out of a
+ * comparator called by qsort. */
 #include <setjmp.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 static int first_failure;
@@ -201,6 +203,31 @@ static void recovery_loop(void)
     CHECK(rounds == 1000);
 }
 
+/* A jump out of the C run time's frames: a comparator ends the sort. */
+static jmp_buf abort_sort;
+static int compares;
+
+static int stop_after_five(const void *a, const void *b)
+{
+    if (++compares == 5)
+        longjmp(abort_sort, 99);
+    return *(const int *)a - *(const int *)b;
+}
+
+static void out_of_the_run_time(void)
+{
+    int v[20], i;
+    for (i = 0; i < 20; i++)
+        v[i] = (i * 7) % 20;
+    int r = setjmp(abort_sort);
+    if (r == 0) {
+        qsort(v, 20, sizeof v[0], stop_after_five);
+        CHECK(0);
+    }
+    CHECK(r == 99 && compares == 5);
+    printf("sort ended %d after %d\n", r, compares);
+}
+
 int main(void)
 {
     basics();
@@ -209,6 +236,7 @@ int main(void)
     buffers_in_data();
     condition_forms();
     recovery_loop();
+    out_of_the_run_time();
     printf("done %d\n", first_failure);
     return first_failure;
 }

@@ -216,6 +216,54 @@ static int recurse(int depth, ...)
     return depth == 0 ? v : v + recurse(depth - 1, v * 2);
 }
 
+/* A struct result (its hidden address comes before the named argument), a
+ * struct whose size is not a multiple of the slot, a list ended by NULL. */
+static struct pair accumulate(int n, ...)
+{
+    va_list ap;
+    struct pair p = { 0, 0 };
+    va_start(ap, n);
+    while (n-- > 0) {
+        p.a += va_arg(ap, int);
+        p.b += va_arg(ap, double);
+    }
+    va_end(ap);
+    return p;
+}
+
+struct six { char c[6]; };
+
+static int sixes(int n, ...)
+{
+    va_list ap;
+    int sum = 0;
+    va_start(ap, n);
+    while (n-- > 0) {
+        struct six s = va_arg(ap, struct six);
+        sum = sum * 100 + (s.c[0] - '0') * 10 + (s.c[5] - '0');
+    }
+    sum = sum * 1000 + va_arg(ap, int);
+    va_end(ap);
+    return sum;
+}
+
+static char *join(char *out, const char *sep, ...)
+{
+    va_list ap;
+    const char *s;
+    int first = 1;
+    out[0] = 0;
+    va_start(ap, sep);
+    while ((s = va_arg(ap, const char *)) != NULL) {
+        if (!first)
+            strcat(out, sep);
+        strcat(out, s);
+        first = 0;
+    }
+    va_end(ap);
+    return out;
+}
+
 typedef int (*variadic_fn)(int, ...);
 
 int main(void)
@@ -274,6 +322,12 @@ int main(void)
     prefixed("%d %d %d", 9, 1, 2, 3);
     printf("prefixed %s\n", forward_buf);
 
+    struct pair acc = accumulate(3, 1, 0.5, 2, 0.25, 3, 0.125);
+    printf("accumulate %d %g\n", acc.a, acc.b);
+    struct six s1 = { { '1', 'a', 'b', 'c', 'd', '2' } }, s2 = { { '3', 'e', 'f', 'g', 'h', '4' } };
+    printf("sixes %d\n", sixes(2, s1, s2, 77));
+    printf("join [%s]\n", join(buf, ", ", "a", "bb", "ccc", (char *)NULL));
+    CHECK(strcmp(join(buf, "-", (char *)NULL), "") == 0);
     printf("recurse %d\n", recurse(4, 1));
     variadic_fn fn = sum_ints;
     CHECK(fn(3, 1, 1, 1) == 3);
