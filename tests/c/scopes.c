@@ -131,6 +131,16 @@ static void tags(void)
         struct pair inner = { 4 };
         CHECK(pair == 3 && inner.x == 4);
     }
+    /* A tag first named in a closed block is named anew after it. */
+    {
+        struct only_named *first = 0;
+        CHECK(first == 0);
+    }
+    int after = 1;
+    {
+        struct only_named *again = 0;
+        CHECK(again == 0 && after == 1);
+    }
     printf("tags %d %d %d\n", st.size, m, other.x);
 }
 

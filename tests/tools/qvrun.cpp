@@ -20,16 +20,6 @@
 #include <string>
 #include "../common/c_program.cpp"
 #include "tool_support.h"
-#include "runtime/native_binding.h"
-
-static void empty_extended_table(FUN_DATA **pFun, int *pFunCount, DLL_DATA **pDll, int *pDllCount,
-                                 FUN_DATA *, int)
-{
-    *pFun = NULL;
-    *pFunCount = 0;
-    *pDll = NULL;
-    *pDllCount = 0;
-}
 
 int main(int argc, char **argv)
 {
@@ -43,8 +33,7 @@ int main(int argc, char **argv)
         return 2;
     }
     tool_start(tool_folder(argv[1]).c_str());
-    if (GetFileAttributesA((tool_folder(argv[1]) + "src\\qvfunc.cpp").c_str()) == INVALID_FILE_ATTRIBUTES)
-        native_binding_set_table_entry_for_tests(empty_extended_table);
+    tool_builtin_rows_without_table_module(tool_folder(argv[1]));
     std::string source;
     if (!tool_read_file(argv[2], &source)) {
         fprintf(stderr, "cannot read %s\n", argv[2]);
