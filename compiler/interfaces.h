@@ -3,17 +3,11 @@
  * services of the image builder and module loaders, and what the driver
  * offers to the front end and the run time. The front end's own services
  * are declared in compiler/front.h.
- *
- * Operations of the image builder that are not in the tree yet are declared
- * weak (QV_LATER): an undefined weak function is NULL at run time, and the
- * caller skips the step.
  */
 #pragma once
 
 #include "qvapi.h"
 #include "compiler/driver/qvpp.h"
-
-#define QV_LATER __attribute__((weak))
 
 /* ------------------------------------------------------------------------
  * Function-table row (x86 back end), 104 bytes
@@ -62,12 +56,25 @@ int link_program(QVPP *edt, int beginPos, int entryRecord, int entryKind, int *m
  * declared in qvapi.h and runtime/ (install_folder.h, native_binding.h,
  * asm_module.h, web_module.h, runner.h).
  */
-LDCPP_DATA *add_load_record(QVPP *edt) QV_LATER;
+/* Appends a load-list row, uninitialised, for the caller to fill; NULL when
+ * the list cannot grow (the count is unchanged). */
+LDCPP_DATA *add_load_record(QVPP *edt);
+/* Hands the asm block at *pos to the inline assembler, or skips it when the
+ * assembler module is not available (returns 1 then, no code, no report);
+ * naked is 1 for the whole body of a naked function. */
 int compile_asm_block(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
-                      int naked) QV_LATER;
-void compile_dll_import_block(QVPP *edt, unsigned char *tokens, int *pos, int libName) QV_LATER;
-void emit_module_unloads(QVPP *edt, QV_BUFFER *code) QV_LATER;
-int load_script_image(const char *path, char **image, int *length) QV_LATER;
+                      int naked);
+/* Compiles the declarations of an `extern "C"` block after `#pragma lib`
+ * (*pos just after its `{`) with the DLL's load in the start-up code; *pos
+ * is left after the block. */
+void compile_dll_import_block(QVPP *edt, unsigned char *tokens, int *pos, int end, int libName);
+/* Appends the releases of the load list's modules, then its DLLs, each in
+ * reverse order, to the exit function's code. */
+void emit_module_unloads(QVPP *edt, QV_BUFFER *code);
+/* A module file loaded through the module cache (runtime/module_cache.cpp):
+ * an image file as it is, a source from its current cache file or compiled;
+ * a QV_RUN_* code (0, 2 not found, 3 compile errors, 6). */
+int load_script_image(const char *path, char **image, int *length);
 /* Loads the extended native-function table from "qvfunc.cpp"; ends the
  * process when the module cannot be loaded. */
 void load_func_table_module(void);

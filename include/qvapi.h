@@ -260,8 +260,23 @@ QV_API int QV_RunFunction(char *buf, int size, ptrdiff_t argc, char **argv, char
 /* Offset of the image header in buf (0 for a bare image) or -1; the format
  * version found (0 for none) goes to *pVer when pVer is given. */
 QV_API int QV_check_exehead(const char *buf, int len, int *pVer);
+/* Compile, load and run a program given as a file name (srclen 0; a name
+ * without a drive is looked up in the install folder) or as a buffer of
+ * source text or a compiled image. QV_cppRun returns a QV_RUN_* code and
+ * shows a box for failures; QV_cppLoad keeps the program loaded and returns
+ * its handle (NULL, and *pObj cleared, on failure); QV_cppCompile returns the
+ * image length with the image in *pExebuf, or 0 with the diagnostics text
+ * there (srclen bit 31: test build, bit 30: bare image). */
+#ifdef __cplusplus
+QV_API int QV_cppRun(const char *srcbuf, int srclen = 0, int argc = 0, char **argv = NULL);
+QV_API int QV_cppCompile(char **pExebuf = NULL, const char *srcbuf = NULL, int srclen = 0,
+                         const char *cppfile = NULL);
+QV_API void *QV_cppLoad(const char *srcbuf, int srclen, void *pObj, int isScript = 0);
+#else
+QV_API int QV_cppRun(const char *srcbuf, int srclen, int argc, char **argv);
 QV_API int QV_cppCompile(char **pExebuf, const char *srcbuf, int srclen, const char *cppfile);
 QV_API void *QV_cppLoad(const char *srcbuf, int srclen, void *pObj, int isScript);
+#endif
 QV_API void QV_cppFree(void *handle);
 
 /* Compile driver: one compilation on a caller-supplied context. */

@@ -13,6 +13,18 @@
 // Exit code of a process ended by a failed load whose record asks for it.
 #define LOAD_FAILURE_EXIT_CODE 1
 
+// A module's entry returns 0 or its clean-up function, but an ordinary
+// program kept loaded leaves main's result in that word: only an address of
+// executable memory is called.
+static bool is_code_address(const void *p)
+{
+    MEMORY_BASIC_INFORMATION info;
+    if (!p || VirtualQuery(p, &info, sizeof info) != sizeof info || info.State != MEM_COMMIT)
+        return false;
+    DWORD exec = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    return (info.Protect & exec) != 0;
+}
+
 void release_program(unsigned char *block)
 {
     if (!block)
@@ -21,7 +33,7 @@ void release_program(unsigned char *block)
     qv_module_cleanup_fn cleanup;
     memcpy(&exitPos, block, 4);
     memcpy(&cleanup, block + 4, 4);
-    if (cleanup)
+    if (cleanup && is_code_address((const void *)cleanup))
         cleanup();
     if (exitPos != 0 && QV_exe_exit_prompt(-1) == 0)
         ((void (*)(void))(void *)(program_load_address(block) + exitPos))();

@@ -7,6 +7,7 @@
 #include "compiler/interfaces.h"
 #include "backend/encoder.h"
 #include "backend/link_step.h"
+#include "runtime/exe_maker.h"
 #include "runtime/install_folder.h"
 #include "runtime/lifecycle.h"
 #include "runtime/native_binding.h"

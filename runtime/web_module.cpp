@@ -3,17 +3,18 @@
 // assembler (qvasm.cpp, object qvasmCLASS). Both are loaded on first use and
 // released at shut-down.
 #include <windows.h>
+#include <string.h>
 #include "qvapi.h"
 #include "runtime/asm_module.h"
 #include "runtime/message_box.h"
+#include "runtime/module_interfaces.h"
 #include "runtime/native_binding.h"
 #include "runtime/web_module.h"
 
 #define MODULE_ERROR_CAPTION "File has errors. See y.err"
 
-// The generated headers ("qvname.h" and others) come from running
-// "qvdat.cpp" through QV_cppRun, which the library does not offer yet; until
-// then the modules rely on the headers shipped in the install folder.
+// The generated headers ("qvname.h" and others) are shipped in the install
+// folder; the modules rely on them.
 
 static qvwebCLASS *web_object;
 static void *web_handle;
@@ -77,6 +78,24 @@ void qvweb_free_mem(qvwebCLASS *web, char *buf)
         return;
     free_memweb_fn release = (free_memweb_fn)web->vtable[QVWEB_SLOT_free_memWeb];
     release(web, buf);
+}
+
+int qvweb_message_box(qvwebCLASS *web, const char *text, const char *caption, unsigned type)
+{
+    if (!text)
+        text = "";
+    if (!web)
+        return qv_message_box(GetActiveWindow(), text, caption, type);
+    qvweb_message_box_fn box = (qvweb_message_box_fn)web->vtable[QVWEB_SLOT_MessageBoxA];
+    return box(web, NULL, text, caption, type, (int)strlen(text));
+}
+
+int qvweb_cpp_run(qvwebCLASS *web, const char *name, int len, int argc, char **argv)
+{
+    if (!web)
+        return -1;
+    qvweb_cpp_run_fn run = (qvweb_cpp_run_fn)web->vtable[QVWEB_SLOT_cpp_run];
+    return run(web, name, len, argc, argv);
 }
 
 void load_asm_module(void)

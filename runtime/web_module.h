@@ -31,5 +31,11 @@ enum {
 int qvweb_read_file(qvwebCLASS *web, const char *name, char **pbuf);
 // Hands a buffer from qvweb_read_file back to the module (NULL allowed).
 void qvweb_free_mem(qvwebCLASS *web, char *buf);
+// The module's message box (slot 2: no page); the library's own box when
+// web is NULL, so that a missing module never ends the host.
+int qvweb_message_box(qvwebCLASS *web, const char *text, const char *caption, unsigned type);
+// The module's cpp_run (slot 126) for script and executable names; -1 when
+// web is NULL or the module does not handle the name.
+int qvweb_cpp_run(qvwebCLASS *web, const char *name, int len, int argc, char **argv);
 // Releases the web module when it was loaded; called by runtime_detach.
 void web_module_release(void);

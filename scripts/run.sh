@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds the install folder and runs the sample host,
-# which loads qvapi.dll and leaf.dll from build/dist/.
+# which loads qvapi.dll and leaf.dll from build/dist/ and compiles and runs
+# samples/hello.c in memory through QV_cppRun (arguments: another source and
+# its program arguments).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

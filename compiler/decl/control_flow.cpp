@@ -988,21 +988,7 @@ int compile_asm_statement(QVPP *edt, STATEMENT_STATE *st)
     if (sep < 0)
         return STMT_ABORT;
     *st->pos = at;
-    if (compile_asm_block == NULL) {
-        report_unsupported(edt, "asm", LOC_STMT_UNSUPPORTED);
-        int depth = 0;
-        while (*st->pos < st->end) {
-            unsigned char c = st->tokens[*st->pos];
-            if (c == '{')
-                depth++;
-            else if (c == '}' && --depth <= 0) {
-                (*st->pos)++;
-                break;
-            } else if (c == QV_HEAD_OA)
-                edt->lineNo++;
-            *st->pos += precode_token_size(st->tokens + *st->pos);
-        }
-    } else if (compile_asm_block(edt, st->tokens, st->pos, st->end, st->code, 0)) {
+    if (compile_asm_block(edt, st->tokens, st->pos, st->end, st->code, 0)) {
         if (st->context)
             st->context->asm_end = st->code->cnt;
     }

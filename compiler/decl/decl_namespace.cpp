@@ -439,13 +439,8 @@ static int linkage_statement(QVPP *edt, STATEMENT_STATE *st)
     }
     if (libName && st->mode == STMT_MODE_FILE) {
         edt->libName = 0;
-        if (!compile_dll_import_block) {
-            report_unsupported(edt, "DLL import block", 51);
-            *st->pos = decl_skip_balanced_group(edt, st->tokens, q, st->end);
-            return STMT_DONE;
-        }
-        int at = q;
-        compile_dll_import_block(edt, st->tokens, &at, libName);
+        int at = q + 1;
+        compile_dll_import_block(edt, st->tokens, &at, st->end, libName);
         *st->pos = at;
         return STMT_DONE;
     }

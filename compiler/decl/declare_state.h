@@ -64,6 +64,12 @@ static inline void dd_spec_attr(const DECL_SPEC *s, QV_VAR_ATTR *a)
     a->varType = s->kind;
     a->varBaseType = s->baseKind;
     a->varStructpos = s->typePos;
+    /* The bool and wchar_t marks, as the record writer sets them: an
+     * array or pointer derived from the attribute keeps its element's mark. */
+    if ((s->specLow & DSPEC_BOOL) && !(s->specLow & DSPEC_SIGNED))
+        a->varStructpos = QV_VTYPE_bool;
+    else if ((s->specLow & DSPEC_WCHAR_T) && !(s->specLow & (DSPEC_SIGNED | DSPEC_BOOL)))
+        a->varStructpos = QV_VTYPE_wchar_t;
     a->varStars = s->stars;
     a->varConst = s->constByte;
     a->varBaseSize = s->typeSize;

@@ -20,11 +20,13 @@
  * A label is a join point, so a void function that ends in a label always
  * gets its `ret0`.
  */
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "compiler/decl/statement_private.h"
+#include "runtime/asm_module.h"
 
 enum {
     LOC_TABLE_GROWTH = 11965,
@@ -32,7 +34,8 @@ enum {
     LOC_FUNCTION_REFERENCES = 11967,
     LOC_LOCAL_ROWS = 11968,
     LOC_RETURN = 11970,
-    LOC_LABEL = 11971
+    LOC_LABEL = 11971,
+    LOC_NAKED_BODY = 11972
 };
 
 /* ------------------------------------------------------------------------
@@ -348,6 +351,21 @@ static int find_body_start(QVPP *edt, unsigned char *tokens, int *pos, int end)
     return p < end && k == '{';
 }
 
+/* A naked body the assembler did not take would compile to nothing, and a
+ * call would run into the code behind it: an error at the function's line,
+ * naming it, until the assembler is there. */
+static void report_naked_without_assembler(QVPP *edt, int funcRecord)
+{
+    char name[128];
+    if (QV_compile_get_name_parapos(edt, funcRecord, name, (int)sizeof name) <= 0)
+        name[0] = 0;
+    char text[192];
+    snprintf(text, sizeof text, "naked function %s without the inline assembler", name);
+    int line = QV_get_LINEpos(edt, funcRecord);
+    QV_compile_err(QV_MSG_NOT_SUPPORTED, edt, (intptr_t)text, LOC_NAKED_BODY, 0, 0,
+                   line > 0 ? line : QV_LINE_ERR);
+}
+
 void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int end,
                                  int paramPos, int paramLen, int argSize, int funcRecord,
                                  RECORD_BLOCK *extra)
@@ -442,21 +460,10 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
     STATEMENT_CONTEXT context;
     memset(&context, 0, sizeof context);
     if (fstate & QV_VSTATE_naked) {
-        if (compile_asm_block == NULL) {
-            report_unsupported(edt, "naked function", 21);
-            if (find_body_start(edt, tokens, pos, end)) {
-                int depth = 0;
-                while (*pos < end) {
-                    unsigned char c = tokens[*pos];
-                    *pos += precode_token_size(tokens + *pos);
-                    if (c == '{')
-                        depth++;
-                    else if (c == '}' && --depth <= 0)
-                        break;
-                }
-            }
-        } else if (find_body_start(edt, tokens, pos, end)) {
+        if (find_body_start(edt, tokens, pos, end)) {
             compile_asm_block(edt, tokens, pos, end, code, 1);
+            if (!qvasm_object)
+                report_naked_without_assembler(edt, funcRecord);
         }
         context.exit_end = code->cnt;
         context.join_end = 0;

@@ -235,9 +235,13 @@ static void check_object_without_value(INIT_WORK *w)
                  d->mode != STMT_MODE_PARAMS)
             QV_compile_err(2133, edt, rec, 0, 0, 0, QV_LINE_ERR);
     }
+    /* The pointer slot is the record's value: a function declared again
+     * keeps the slot of its first declaration. */
+    int procSlot = GET_PARA_VALUE(edt, rec);
     if (d->mode == STMT_MODE_IMPORT && (w->isFunction || w->isFuncType) && !w->isTypedef &&
         !w->isExtern && d->importName > 0 && !edt->compile_unused &&
-        !IS_PARA_STATE(edt, rec, QV_VSTATE_valued)) {
+        !IS_PARA_STATE(edt, rec, QV_VSTATE_valued) && procSlot != QV_VAR_NOT_DEFINED &&
+        QV_is_value_global((unsigned int)procSlot)) {
         char name[PP_PATH_MAX];
         int len = QV_compile_get_name_varpos(edt, d->importName, name, (int)sizeof name, 0);
         if (len < 0)
@@ -246,9 +250,10 @@ static void check_object_without_value(INIT_WORK *w)
         unsigned char ins[14];
         ins[0] = ins[13] = QV_CODE_GetProcAddress;
         QV_vm_set_int(ins + 1, d->libSlot);
-        QV_vm_set_int(ins + 5, d->staticPos);
+        QV_vm_set_int(ins + 5, procSlot);
         QV_vm_set_int(ins + 9, strPos);
         emit_code_bytes(edt, &edt->dllCmem, ins, 14);
+        write_function_listing(edt, rec);
     }
     unsigned int st = GET_PARA_STATE(edt, rec);
     if ((st & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) && !w->isExtern && !w->isTypedef &&

@@ -374,7 +374,7 @@ static int make_exit_function(QVPP *edt)
     if (edt->globalDestructormem.cnt > 0)
         emit_destructor_list(edt, &edt->gautoLen, &edt->qv_CodeFunc, &edt->globalDestructormem, 0);
     memcpy(edt->qv_CodeFunc.buf + pos + 1, &edt->gautoLen, 4);
-    if (edt->loadcpp_cnt > 0 && emit_module_unloads)
+    if (edt->loadcpp_cnt > 0)
         emit_module_unloads(edt, &edt->qv_CodeFunc);
     if (!reserve_code(edt, 1, CODE_GROW_MIN)) {
         edt->qv_CodeFunc.cnt = pos;

@@ -7,7 +7,23 @@
 #include "runtime/install_folder.h"
 
 #define SOURCE_NAME_MAX 259
+#define NAME_HASH_LEN 9     // "~" and eight hex digits
 
+// FNV-1a of the whole path: tells apart the paths that turn into one name.
+static unsigned path_hash(const char *path)
+{
+    unsigned h = 2166136261u;
+    for (; *path; path++)
+        h = (h ^ (unsigned char)*path) * 16777619u;
+    return h;
+}
+
+// The turned name keeps its readable form: separators become '_', a run of
+// them one '_'. A literal '_' makes that ambiguous (C:\a_b\c.cpp and
+// C:\a\b_c.cpp turn alike) and a cut loses the end of the path, so such a
+// name gets "~" and a hash of the whole path before the extension, and a
+// name too long for desptr is shortened in front of that mark, never at
+// its extension. A name that cannot keep its extension is left empty.
 extern "C" void __stdcall QV_changefilename(char *desptr, int deslen, const char *dirptr,
                                             const char *srcptr, const char *extptr)
 {
@@ -18,8 +34,11 @@ extern "C" void __stdcall QV_changefilename(char *desptr, int deslen, const char
         return;
     char changed[SOURCE_NAME_MAX + 1];
     int n = 0;
+    bool ambiguous = strlen(srcptr) > SOURCE_NAME_MAX;
     for (int i = 0; srcptr[i] && i < SOURCE_NAME_MAX; i++) {
         char c = srcptr[i];
+        if (c == '_')
+            ambiguous = true;
         if (c == ':' || c == '/' || c == '\\') {
             char next = srcptr[i + 1];
             if (next == '/' || next == '\\')
@@ -30,13 +49,31 @@ extern "C" void __stdcall QV_changefilename(char *desptr, int deslen, const char
     }
     changed[n] = 0;
     const char *folder = QV_path();
-    snprintf(desptr, (size_t)deslen, "%s%s%s%s", folder ? folder : "", dirptr ? dirptr : "", changed,
-             extptr ? extptr : "");
+    if (!folder)
+        folder = "";
+    if (!dirptr)
+        dirptr = "";
+    if (!extptr)
+        extptr = "";
+    int fixed = (int)(strlen(folder) + strlen(dirptr) + strlen(extptr));
+    if (fixed + n > deslen - 1)
+        ambiguous = true;
+    if (!ambiguous) {
+        snprintf(desptr, (size_t)deslen, "%s%s%s%s", folder, dirptr, changed, extptr);
+        return;
+    }
+    int room = deslen - 1 - fixed - NAME_HASH_LEN;
+    if (room <= 0)
+        return;
+    if (n > room)
+        n = room;
+    changed[n] = 0;
+    snprintf(desptr, (size_t)deslen, "%s%s%s~%08x%s", folder, dirptr, changed, path_hash(srcptr), extptr);
 }
 
 int load_module_by_name(const char *name, char **image, int *length)
 {
-    if (!name || !load_script_image)
+    if (!name)
         return 2;
     char path[MAX_PATH];
     QV_getFile(path, MAX_PATH, name);

@@ -824,6 +824,10 @@ static void do_pragma(PP_CTX *c, const unsigned char *body, int blen)
                 for (int k = 0; k < t.cnt; k++)
                     if (t.buf[k] >= 'A' && t.buf[k] <= 'Z')
                         t.buf[k] = (char)(t.buf[k] + 32);
+                // Position 0 means "no library pending": the pool's first
+                // entry is never a library name.
+                if (edt->preStr_pos == 0)
+                    add_prestr(edt, c->ses, "", 0, -1);
                 int off = add_prestr(edt, c->ses, t.cnt ? t.buf : "", t.cnt, -1);
                 if (off >= 0)
                     put_org_mark(edt, c->out, QV_LIB, off);

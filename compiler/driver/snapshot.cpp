@@ -9,7 +9,6 @@
 
 #define TREE_GROWTH         16
 #define TREE_MAX_DEPTH      256
-#define LOAD_ROWS_GROWTH    8
 #define STATIC_ROWS_EXTRA   32
 #define SUPPORT_MEMBERS     7
 
@@ -283,20 +282,6 @@ const unsigned char *read_name_tree(QVPP *edt, NAME_TREE *node, const unsigned c
     return after;
 }
 
-// A load-list row of the staged context; the rows grow 8 at a time.
-static LDCPP_DATA *stage_load_row(QVPP *ctx)
-{
-    if (add_load_record)
-        return add_load_record(ctx);
-    if (ctx->loadcpp_cnt % LOAD_ROWS_GROWTH == 0) {
-        size_t rows = (size_t)ctx->loadcpp_cnt + LOAD_ROWS_GROWTH;
-        LDCPP_DATA *grown = (LDCPP_DATA *)realloc(ctx->loadcpp_buf, rows * sizeof(LDCPP_DATA));
-        if (!grown)
-            return NULL;
-        ctx->loadcpp_buf = grown;
-    }
-    return &ctx->loadcpp_buf[ctx->loadcpp_cnt++];
-}
 
 static int read_load_records(SNAP_READER *r, QVPP *ctx)
 {
@@ -318,7 +303,7 @@ static int read_load_records(SNAP_READER *r, QVPP *ctx)
         if (!bytes)
             return 0;
         r->p += n;
-        LDCPP_DATA *row = stage_load_row(ctx);
+        LDCPP_DATA *row = add_load_record(ctx);
         if (!row) {
             free(bytes);
             r->noMemory = 1;

@@ -170,6 +170,14 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
     }
     if (state & QV_VSTATE_noreturn)
         edt->noreturn_funcFlag = 1;
+    if (varpos != QV_VAR_NOT_DEFINED && QV_is_value_global((unsigned int)varpos)) {
+        // A function of a DLL import block is the pointer in its static
+        // slot, filled at start-up: its value is read, and the call goes
+        // through it.
+        emit_op_int(edt, code, QV_CODE_globalpush, varpos);
+        emit_op(edt, code, QV_CODE_iload);
+        return QV_EXPIS_val;
+    }
     emit_op_int(edt, code, QV_CODE_funcpush, QV_compile_get_defpos(edt, rec));
     return QV_EXPIS_val;
 }

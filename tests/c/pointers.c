@@ -9,6 +9,11 @@ unsigned int strlen(const char *);
 #include <string.h>
 #endif
 
+#ifdef __GNUC__
+#include <stddef.h>
+#include <stdbool.h>
+#endif
+
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)
 
@@ -157,8 +162,34 @@ static void strings(void)
     printf("str %s %s %d\n", s, buf, (int)strlen("twelve chars"));
 }
 
+/* Arrays of wchar_t and bool keep their element type: they decay to
+ * pointers of that type. */
+static wchar_t wide_table[4];
+static bool flags[3];
+static int fill_wide(wchar_t *p, int n)
+{
+    for (int i = 0; i < n; i++)
+        p[i] = (wchar_t)('a' + i);
+    return p[n - 1];
+}
+static int set_flag(bool *b) { b[1] = true; return b[0] + b[1]; }
+
+static void element_marks(void)
+{
+    wchar_t w[6];
+    wchar_t w2[2][3];
+    wchar_t *p = &w[0];
+    const wchar_t *q = w;
+    bool local[2] = { false, false };
+    CHECK(fill_wide(w, 5) == 'e' && p == q);
+    CHECK(fill_wide(wide_table, 4) == 'd' && fill_wide(w2[1], 3) == 'c' && w2[1][0] == 'a');
+    CHECK(set_flag(flags) == 1 && set_flag(local) == 1 && !local[0]);
+    printf("marks %d %d\n", (int)sizeof(w2), (int)sizeof(flags));
+}
+
 int main(void)
 {
+    element_marks();
     arithmetic();
     dimensions();
     indirection();

@@ -3,46 +3,20 @@
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/interfaces.h"
+#include "runtime/exe_maker.h"
 #include "runtime/image_format.h"
 
 std::vector<unsigned char> image_from_context(QVPP *edt, const int argPos[4], int exitPos, int retSize,
                                               int entryKind)
 {
-    int codeLen = edt->qv_CodeFunc.cnt + edt->qv_StringVar_pos;
-    std::vector<BINPOS> rows((size_t)edt->DataNum + 1);
-    for (int i = 0; i < edt->DataNum; i++) {
-        rows[(size_t)i].pos = codeLen + edt->pDataPos[i].pos;
-        rows[(size_t)i].len = edt->pDataPos[i].len;
-    }
-    QVEXE_PARTS parts;
-    memset(&parts, 0, sizeof parts);
-    parts.code = (const unsigned char *)edt->qv_CodeFunc.buf;
-    parts.codeLen = codeLen;
-    parts.segs = rows.data();
-    parts.segNum = edt->DataNum;
-    parts.segBytes = edt->qv_staticDataPtr;
-    parts.codelen = codeLen + edt->qv_GlobalVar_pos;
-    parts.relocs = edt->switch_addrPtr;
-    parts.relocNum = edt->switch_addrCnt;
-    parts.inners = edt->innerFuncPtr;
-    parts.innerNum = edt->innerFuncCnt;
-    memcpy(parts.argPos, argPos, sizeof parts.argPos);
-    QVEXE head;
-    qvexe_init_header(&head);
-    QV_BUFFER out = { (char *)malloc(QV_EXE_HEADLEN), QV_EXE_HEADLEN, QV_EXE_HEADLEN };
+    // The library's own writer, as a bare image.
+    edt->create_exp = 1;
+    int len = 0;
+    char *written = write_compiled_image(edt, entryKind, argPos, exitPos, retSize, &len);
     std::vector<unsigned char> image;
-    if (qvexe_write_body(&head, &parts, &out) > 0 && headlist_end(&out) > 0) {
-        head.exitpos = exitPos;
-        head.retsize = retSize;
-        head.doswinpos = entryKind;
-        head.stacksize = 1 << 20;
-        head.headfilepos = head.srclen;
-        head.headfilelen = 2;
-        head.length = out.cnt;
-        memcpy(out.buf, &head, sizeof head);
-        image.assign(out.buf, out.buf + out.cnt);
-    }
-    free(out.buf);
+    if (written)
+        image.assign(written, written + len);
+    free(written);
     return image;
 }
 

@@ -1,7 +1,6 @@
 // C programs compiled by the library itself: a source compiled through the
-// compile driver, linked, laid out as an image the way the exe maker writes
-// one (code and string pool, static data, relocations, native references,
-// entry-argument slots), and run through the image loader.
+// compile driver, linked, written as a bare image by the exe maker's writer,
+// and run through the image loader.
 #pragma once
 #include <string>
 #include <vector>
@@ -18,10 +17,8 @@ struct CProgram {
 // folder; true when it compiled and linked without a diagnostic.
 bool compile_c_program(const std::string &source, const char *file, CProgram *out);
 
-// The image as the exe maker lays it out from the context the link step
-// leaves: code and string pool as row 0, the static-data rows behind them,
-// the relocation and native-reference lists, the entry-argument positions.
-// Empty when the writer fails.
+// The bare image the exe maker writes from the context the link step
+// leaves (write_compiled_image). Empty when the writer fails.
 std::vector<unsigned char> image_from_context(QVPP *edt, const int argPos[4], int exitPos, int retSize,
                                               int entryKind);
 

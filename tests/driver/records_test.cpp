@@ -127,8 +127,32 @@ TEST(ModuleNames, CacheNameOfASourceFile)
     char out[MAX_PATH];
     QV_changefilename(out, sizeof out, "www\\", "C:\\a\\\\b/c.cpp", ".exp");
     EXPECT_EQ(std::string(out), std::string(QV_path()) + "www\\C_a_b_c.cpp.exp");
+    // A name that cannot keep its extension is no cache name at all.
     QV_changefilename(out, 8, "www\\", "x.cpp", ".exp");
-    EXPECT_EQ(strlen(out), 7u);
+    EXPECT_STREQ(out, "");
     QV_changefilename(out, sizeof out, "www\\", NULL, ".exp");
     EXPECT_STREQ(out, "");
+}
+
+// Paths that turn into one name (a literal '_' against a separator) or that
+// are too long for the buffer get a hash of the whole path before the
+// extension; the extension always stays.
+TEST(ModuleNames, CacheNamesStayUniqueAndKeepTheirExtension)
+{
+    char a[MAX_PATH], b[MAX_PATH];
+    QV_changefilename(a, sizeof a, "www\\", "C:\\a_b\\c.cpp", ".exp");
+    QV_changefilename(b, sizeof b, "www\\", "C:\\a\\b_c.cpp", ".exp");
+    std::string www = std::string(QV_path()) + "www\\";
+    EXPECT_EQ(std::string(a).compare(0, www.size() + 12, www + "C_a_b_c.cpp~"), 0) << a;
+    EXPECT_STRNE(a, b);
+    EXPECT_EQ(std::string(a).substr(strlen(a) - 4), ".exp");
+
+    std::string longer = "C:\\" + std::string(300, 'x') + "\\" + std::string(40, 'y') + ".cpp";
+    std::string other = longer;
+    other[other.size() - 5] = 'z';
+    QV_changefilename(a, sizeof a, "www\\", longer.c_str(), ".exp");
+    QV_changefilename(b, sizeof b, "www\\", other.c_str(), ".exp");
+    EXPECT_LT(strlen(a), sizeof a);
+    EXPECT_EQ(std::string(a).substr(strlen(a) - 4), ".exp");
+    EXPECT_STRNE(a, b);
 }

@@ -138,10 +138,14 @@ TEST_F(DriverTest, StartupFunctionWrapsStartupCode)
     int exitPos = -5, retSize = -5;
     QV_compile_source(edt, &text[0], (int)text.size(), &cmem, 1, NULL, NULL, &exitPos, &retSize);
     EXPECT_EQ(edt->lineErr, 0) << diagnostics();
-    ASSERT_EQ(edt->qv_CodeFunc.cnt, 17);
-    EXPECT_EQ(std::string(edt->qv_CodeFunc.buf, 17),
+    // The module row at static position 0 is released by QV_ExpFree(blob
+    // word 8, handle word 4).
+    ASSERT_EQ(edt->qv_CodeFunc.cnt, 43);
+    EXPECT_EQ(std::string(edt->qv_CodeFunc.buf, 43),
               std::string("\x00\x08\x00\x00\x00\x00\x20\x21\x22\x27"
-                          "\x00\x00\x00\x00\x00\x00\x27", 17));
+                          "\x00\x00\x00\x00\x00\x00"
+                          "\x03\x04\x00\x00\x00\x03\x87\x00\x87\x03\x08\x00\x00\x00\x03\x87\x00\x87"
+                          "\x24\xF3\xD8\xFF\x8E\x08\x8B\x24\x27", 43));
     EXPECT_EQ(edt->dllCmem.buf, nullptr);
     EXPECT_EQ(exitPos, -5);
     EXPECT_EQ(retSize, -5);
@@ -161,7 +165,7 @@ TEST_F(DriverTest, StartupFunctionWrapsStartupCode)
     EXPECT_EQ(startRow->function_autolen, 8);
     EXPECT_EQ(startRow->function_RetParapos, rec);
     EXPECT_EQ(exitRow->function_pos, 10);
-    EXPECT_EQ(exitRow->function_len, 7);
+    EXPECT_EQ(exitRow->function_len, 33);
     EXPECT_EQ(exitRow->function_autolen, 0);
     EXPECT_EQ(exitRow->function_RetParapos, QV_hashGetKey(edt->qv_hashptr, endName));
 }

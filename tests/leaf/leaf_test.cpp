@@ -1,5 +1,6 @@
 // The sample DLL leaf.dll from the install folder: its one export and its
-// text; and the sample host qvdemo.exe run as a child process.
+// text; and the sample host qvdemo.exe run as a child process, which compiles
+// and runs samples/hello.c in memory.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <ctype.h>
@@ -110,6 +111,9 @@ TEST_F(LeafDll, SampleHostPrintsBannerFolderAndText)
     size_t eol = out.find('\n');
     ASSERT_NE(eol, std::string::npos);
     EXPECT_GT(eol, 10u);   // the banner line
+    // The sample C program compiled and run in memory.
+    EXPECT_NE(out.find("QV_cppRun(\"samples\\hello.c\"):\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("hello, world\nQV_cppRun result: 0\n"), std::string::npos) << out;
 }
 
 } // namespace

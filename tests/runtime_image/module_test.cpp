@@ -1,5 +1,5 @@
-// Load lists and module loads (QV_ExpLoad, QV_ExpFree), the least forms of
-// QV_cppLoad and QV_cppCompile, the exit-function runners, and script and
+// Load lists and module loads (QV_ExpLoad, QV_ExpFree), QV_cppLoad of
+// images and its failures, the exit-function runners, and script and
 // VM images without a web module.
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -227,20 +227,24 @@ TEST_F(ImageModules, CppLoadOfAnImageBuffer)
     EXPECT_EQ(mod_log, "ex");
 }
 
-TEST_F(ImageModules, CppLoadAndCompileCannotCompileYet)
+// The folder's "qv.ah" holds no snapshot: sources do not compile, and the
+// entry points say so without a program.
+TEST_F(ImageModules, CppLoadAndCompileWithADamagedSupportFile)
 {
     void *object = (void *)1;
     const char source[] = "int main() { return 0; }";
     EXPECT_EQ(QV_cppLoad(source, (int)sizeof source - 1, &object, 0), nullptr);
     EXPECT_EQ(object, nullptr);
+    EXPECT_NE(read_whole_file(folder + "y.err").find("C1085"), std::string::npos);
     object = (void *)1;
     EXPECT_EQ(QV_cppLoad("hello.cpp", 0, &object, 0), nullptr);
     EXPECT_EQ(object, nullptr);
     EXPECT_EQ(QV_cppLoad(NULL, 0, NULL, 0), nullptr);
-    char *image = (char *)1;
-    EXPECT_EQ(QV_cppCompile(&image, source, (int)sizeof source - 1, "a.cpp"), 0);
-    EXPECT_EQ(image, nullptr);
-    EXPECT_EQ(QV_cppCompile((char **)2, source, (int)sizeof source - 1, NULL), 0);
+    char *text = (char *)1;
+    EXPECT_EQ(QV_cppCompile(&text, source, (int)sizeof source - 1, "a.cpp"), 0);
+    ASSERT_NE(text, nullptr) << "the diagnostics go to the caller";
+    EXPECT_NE(std::string(text).find("C1085"), std::string::npos) << text;
+    free(text);
 }
 
 TEST_F(ImageModules, ExitFunctionRunners)

@@ -13,6 +13,7 @@ BUILD_DIR="$(cd "$1" && pwd)"
 export BUILD_DIR
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$root/scripts/wine-env.sh"
+qv_wine_start || { echo "FAIL: the Wine prefix or its server cannot be brought up"; exit 1; }
 
 tool="$BUILD_DIR/tests/tool_c_fuzz.exe"
 [ -f "$tool" ] || { echo "FAIL: $tool not built"; exit 1; }

@@ -7,6 +7,7 @@ set -u
 BUILD_DIR="$(cd "$1" && pwd)"
 export BUILD_DIR
 source "$(dirname "$0")/../../scripts/wine-env.sh"
+qv_wine_start || { echo "FAIL: the Wine prefix or its server cannot be brought up"; exit 1; }
 
 tool="$BUILD_DIR/tests/tool_qvgzip.exe"
 work="$(pwd)/gzip_interop_$$"

@@ -7,9 +7,9 @@ file="$root/data/qv.cmp"
 table="$root/compiler/driver/message_args.cpp"
 dirs=()
 for d in compiler backend runtime stub launcher; do [ -d "$root/$d" ] && dirs+=("$root/$d"); done
-numbers=$(grep -rhoE '(QV_compile_err|report_token_error)\( *[0-9]{4}\b|pp_err\( *edt, *[0-9]{4}\b' \
-              --include='*.cpp' "${dirs[@]}" | grep -oE '[0-9]{4}$' | sort -u || true)
-[ -n "$numbers" ] || { echo "no reports found"; exit 1; }
+reports=$(grep -rhoE '(QV_compile_err|report_token_error)\( *[0-9]{4}\b|pp_err\( *edt, *[0-9]{4}\b' \
+              --include='*.cpp' "${dirs[@]}") || { echo "no reports found (grep status $?)"; exit 1; }
+numbers=$(printf '%s\n' "$reports" | grep -oE '[0-9]{4}$' | sort -u)
 status=0
 for n in $numbers; do
     if [ "$n" = 4799 ]; then

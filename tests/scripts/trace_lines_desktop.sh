@@ -14,11 +14,13 @@ command -v Xvfb >/dev/null || { echo "FAIL: Xvfb not installed"; exit 1; }
 exec 5< <(Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp 2>/dev/null)
 xpid=$!
 read -t 20 -u 5 display || { echo "FAIL: Xvfb did not start"; exit 1; }
+export BUILD_DIR
+source "$(dirname "$0")/../../scripts/wine-env.sh"
 export WINEPREFIX="$BUILD_DIR/wineprefix-display"
-export WINEDEBUG=-all WINEARCH=win32 WINEDLLOVERRIDES="mscoree,mshtml="
 export DISPLAY=":$display"
-cleanup() { wineserver -k >/dev/null 2>&1; kill "$xpid" 2>/dev/null; }
+cleanup() { qv_wine_stop; kill "$xpid" 2>/dev/null; }
 trap cleanup EXIT
+qv_wine_start || { echo "FAIL: the Wine prefix or its server cannot be brought up"; exit 1; }
 
 out="$(wine "$tool" 2>/dev/null | tr -d '\r')"
 echo "$out"
