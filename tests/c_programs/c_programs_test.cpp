@@ -1,10 +1,12 @@
 // The test programs of tests/c/ and tests/cpp/: each is compiled and run by
 // the library (tool_qvrun, in a child process) and by the cross gcc or g++
-// (gcc_<name>.exe); both must end with 0 (no failed check) and print the same
-// text. Every program is compiled as it stands, with the system headers of
-// the build's install folder (unless it defines QVNOH itself); a program
-// that also carries its own declarations under `#ifdef QVNOH` is compiled
-// that way too.
+// (gcc_<name>.exe); both must print the same text, and the reference build
+// must end with 0 (no failed check). A program that includes the system
+// headers runs through QV_cppRun with the headers of the build's install
+// folder, twice: compiled, then from its cache file. A program that carries
+// its own declarations under `#ifdef QVNOH` is also compiled without the
+// headers, and one that begins with `#define QVNOH` only that way; there its
+// exit code must be 0 too.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -20,9 +22,20 @@ std::string source_path(const std::string &file)
     return QV_TEST_SOURCE_DIR "tests\\" + file;
 }
 
-// The programs of tests\c and tests\cpp as "c\\name.c" and "cpp\\name.cpp";
-// with ownDeclarations only those that can be compiled without the headers.
-std::vector<std::string> topic_files(bool ownDeclarations)
+enum Form { WITH_HEADERS, OWN_DECLARATIONS };
+
+// Whether the program can be compiled in that form.
+bool has_form(const std::string &text, Form form)
+{
+    bool noHeadersOnly = text.compare(0, 13, "#define QVNOH") == 0;
+    if (form == WITH_HEADERS)
+        return !noHeadersOnly;
+    return noHeadersOnly || text.find("#ifdef QVNOH") != std::string::npos;
+}
+
+// The programs of tests\c and tests\cpp that have the form, as "c\\name.c"
+// and "cpp\\name.cpp".
+std::vector<std::string> topic_files(Form form)
 {
     std::vector<std::string> files;
     const char *const folders[] = { "c", "cpp" };
@@ -34,7 +47,7 @@ std::vector<std::string> topic_files(bool ownDeclarations)
             continue;
         do {
             std::string file = std::string(folder) + "\\" + found.cFileName;
-            if (!ownDeclarations || read_whole_file(source_path(file)).find("#ifdef QVNOH") != std::string::npos)
+            if (has_form(read_whole_file(source_path(file)), form))
                 files.push_back(file);
         } while (FindNextFileA(h, &found));
         FindClose(h);
@@ -64,10 +77,16 @@ void copy_files(const std::string &from, const std::string &to)
     FindClose(h);
 }
 
+std::string failure_text(DWORD code)
+{
+    return code == 200 ? "compile errors" : code == 201 ? "the image did not run"
+                                                        : "first failing check at line " + std::to_string(code);
+}
+
 // Compiles and runs the program with tool_qvrun (noHeaders: with its own
-// declarations) in a fresh install folder, and compares its output with the
-// reference build's. The programs run in the install folder, where they may
-// leave files.
+// declarations; else through QV_cppRun, twice) in a fresh install folder,
+// and compares its output with the reference build's. The programs run in
+// the install folder, where they may leave files.
 void compare_with_reference(const std::string &file, bool noHeaders)
 {
     std::string name = topic_name(file);
@@ -84,12 +103,25 @@ void compare_with_reference(const std::string &file, bool noHeaders)
     ASSERT_EQ(0u, reference) << "the reference build fails its check at line " << reference;
     // The folder goes without its final backslash, which would quote the quote.
     std::string bare = folder.substr(0, folder.size() - 1);
-    std::string got = run_program_piped("\"" + program_folder() + "tool_qvrun.exe\" " + (noHeaders ? "--noh " : "") +
-                                            "\"" + bare + "\" \"" + source_path(file) + "\"",
-                                        &ours, how);
-    EXPECT_EQ(0u, ours) << (ours == 200 ? "compile errors" : ours == 201 ? "the image did not run"
-                                                                     : "first failing check at line " + std::to_string(ours));
+    std::string command = "\"" + program_folder() + "tool_qvrun.exe\" " + (noHeaders ? "--noh" : "--cpprun") + " \"" +
+                          bare + "\" \"" + source_path(file) + "\"";
+    std::string got = run_program_piped(command, &ours, how);
+    EXPECT_EQ(0u, ours) << failure_text(ours);
+    if (!noHeaders) {
+        // The first run compiles: the compile's messages to the console come
+        // first, ending with the program's "compiled OK" line.
+        const std::string compiled = " - compiled OK.\r\n";
+        size_t cut = got.size() >= expected.size() ? got.size() - expected.size() : 0;
+        EXPECT_TRUE(cut >= compiled.size() && got.compare(cut - compiled.size(), compiled.size(), compiled) == 0)
+            << got;
+        got.erase(0, cut);
+    }
     EXPECT_EQ(expected, got);
+    if (!noHeaders) {
+        got = run_program_piped(command, &ours, how);
+        EXPECT_EQ(0u, ours) << "from the cache: " << failure_text(ours);
+        EXPECT_EQ(expected, got) << "from the cache";
+    }
     remove_tree(folder);
 }
 
@@ -112,7 +144,8 @@ std::string param_name(const testing::TestParamInfo<std::string> &info)
     return topic_name(info.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(Topics, CProgram, testing::ValuesIn(topic_files(false)), param_name);
-INSTANTIATE_TEST_SUITE_P(Topics, CProgramOwnDeclarations, testing::ValuesIn(topic_files(true)), param_name);
+INSTANTIATE_TEST_SUITE_P(Topics, CProgram, testing::ValuesIn(topic_files(WITH_HEADERS)), param_name);
+INSTANTIATE_TEST_SUITE_P(Topics, CProgramOwnDeclarations, testing::ValuesIn(topic_files(OWN_DECLARATIONS)),
+                         param_name);
 
 }  // namespace
