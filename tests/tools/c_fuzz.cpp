@@ -14,9 +14,11 @@
 //       (internal) compiles the mutants, printing "@k" before and
 //       "=k C" (compiled) or "=k D" (rejected with a diagnostic) after each
 // Without --headers every mutant begins with "#define QVNOH" and asks for no
-// system header; with it the mutants are compiled as they stand, against
-// the headers and the snapshot of the install folder (which must hold
-// "qv.ah" and "include\").
+// system header; with it the mutants are compiled as they stand, through a
+// host's entry point (QV_cppCompile, a bare image: compiled, never run, as a
+// mutant that compiles may loop or crash when run), against the headers and
+// the snapshot of the install folder (which must hold "qv.ah" and
+// "include\").
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -211,8 +213,15 @@ int run_child(const char *folder, unsigned seed, int first, int count,
     for (int k = first; k < first + count; k++) {
         progress("@%d\n", k, 0);
         std::string text = make_mutant(sources, seed, k);
-        CProgram program;
-        bool ok = compile_c_program(text, "mutant.c", &program);
+        bool ok;
+        if (with_headers) {
+            char *result = NULL;
+            ok = QV_cppCompile(&result, text.data(), (int)text.size() | 0x40000000, "mutant.c") > 0;
+            free(result);
+        } else {
+            CProgram program;
+            ok = compile_c_program(text, "mutant.c", &program);
+        }
         progress("=%d %c\n", k, ok ? 'C' : 'D');
     }
     return 0;
