@@ -199,8 +199,6 @@ int run_child(const char *folder, unsigned seed, int first, int count,
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     SetUnhandledExceptionFilter(report_crash);
     tool_start(tool_folder(folder).c_str());
-    if (with_headers)
-        tool_builtin_rows_without_table_module(tool_folder(folder));
     // The compile echoes its messages to standard output, which goes to NUL;
     // only the progress lines reach the parent.
     DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(),

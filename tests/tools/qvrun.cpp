@@ -15,8 +15,6 @@
 // returned there, so the exit code is 0 when the program ran, 200 after
 // compile errors (the text of "y.err" follows on standard error), 201 for
 // any other result; a message box is written to standard error.
-// An install folder without "src\qvfunc.cpp" gets an empty extended table:
-// the programs then bind only the built-in native rows.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -64,7 +62,6 @@ int main(int argc, char **argv)
         return 2;
     }
     tool_start(tool_folder(argv[1]).c_str());
-    tool_builtin_rows_without_table_module(tool_folder(argv[1]));
     if (entryPoint)
         return run_through_entry_point(tool_folder(argv[1]), argc, argv);
     std::string source;
