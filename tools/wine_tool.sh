@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows build tool under the build folder's Wine prefix (the same
 # prefix settings as scripts/wine-env.sh). The prefix is made first when it
-# does not exist yet; a failure of either step fails the build with its
-# cause shown.
+# does not exist yet (one boot at a time, as the test scripts do); a failure
+# of either step fails the build with its cause shown.
 #
 #   wine_tool.sh <build folder> <program> [arguments]
 set -uo pipefail
@@ -14,17 +14,9 @@ BUILD_DIR="$1"
 shift
 export BUILD_DIR
 source "$(dirname "$0")/../scripts/wine-env.sh"
-if ! command -v wine >/dev/null 2>&1; then
-  echo "wine_tool.sh: wine is not installed; cannot run $1" >&2
+if ! qv_wine_boot; then
+  echo "wine_tool.sh: no Wine prefix to run $1 in" >&2
   exit 1
-fi
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  if ! log=$(wineboot -i 2>&1); then
-    echo "wine_tool.sh: cannot make the Wine prefix $WINEPREFIX:" >&2
-    echo "$log" >&2
-    exit 1
-  fi
-  wineserver -w
 fi
 wine "$@"
 rc=$?

@@ -9,10 +9,7 @@
 #include "compiler/interfaces.h"
 #include "runtime/image_format.h"
 #include "runtime/native_binding.h"
-#if __has_include("runtime/exe_maker.h")
 #include "runtime/exe_maker.h"
-#define QV_HOST_HAS_BUILD_DATA 1
-#endif
 
 namespace {
 
@@ -42,12 +39,10 @@ const Probe probes[] = {
     FIELD(QV_STATE_DATA, longjmp_runpos), FIELD(QV_STATE_DATA, longjmp_autostk), FIELD(QV_STATE_DATA, longjmp_argstk),
     FIELD(QV_STATE_DATA, qv_end), FIELD(QV_STATE_DATA, retsize), FIELD(QV_STATE_DATA, stacksize),
     FIELD(QV_STATE_DATA, longjmp_oldstkptr),
-#ifdef QV_HOST_HAS_BUILD_DATA
     SIZE(BUILD_DATA), FIELD(BUILD_DATA, exebuf), FIELD(BUILD_DATA, exelen), FIELD(BUILD_DATA, qv_Errptr),
     FIELD(BUILD_DATA, qv_Errlen), FIELD(BUILD_DATA, srcptr), FIELD(BUILD_DATA, srclen), FIELD(BUILD_DATA, cppfile),
     FIELD(BUILD_DATA, time), FIELD(BUILD_DATA, outfile), FIELD(BUILD_DATA, exp_flag), FIELD(BUILD_DATA, test_flag),
     FIELD(BUILD_DATA, vm_flag), FIELD(BUILD_DATA, ret), FIELD(BUILD_DATA, code_org_pos), FIELD(BUILD_DATA, codeBit),
-#endif
     VALUE(QV_INNER_BASE), VALUE(MEM_MAX_SIZE), VALUE(MEM_BUF_SIZE), VALUE(QVSYS_key_wnd), VALUE(QVSYS_qvexe_wnd),
     VALUE(QVSYS_qvexe_state), VALUE(HTML_DIALOG), VALUE(HTML_EXE), VALUE(JS_build_all), VALUE(JS_build_one),
     VALUE(JS_IS_runjs), VALUE(CPP_STAY_NONE), VALUE(CPP_STAY_IN_MEM), VALUE(CPP_STAY_OKERR), VALUE(CPP_STAY_WRERR),

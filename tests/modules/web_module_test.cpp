@@ -7,10 +7,7 @@
 #include "runtime/module_interfaces.h"
 #include "runtime/native_binding.h"
 #include "runtime/web_module.h"
-#if __has_include("runtime/exe_maker.h")
 #include "runtime/exe_maker.h"
-#define QV_HAVE_CPP_RUN 1
-#endif
 
 namespace {
 
@@ -158,7 +155,6 @@ TEST_F(WebModule, LibraryLoadFillsTheObjectWord)
     QV_cppFree(handle);
 }
 
-#ifdef QV_HAVE_CPP_RUN
 // QV_web compiles and loads the module by name and keeps it; a failing
 // QV_cppRun shows its box through the module's message-box slot.
 TEST_F(WebModule, QvWebLoadsTheModuleForTheBoxesOfQvCppRun)
@@ -178,7 +174,6 @@ TEST_F(WebModule, QvWebLoadsTheModuleForTheBoxesOfQvCppRun)
     EXPECT_EQ(((cpp_run_slot)slot(loaded, QVWEB_SLOT_cpp_run))(loaded, "start.js", 8, 0, NULL), -1);
     web_module_release();
 }
-#endif
 
 // In a child whose standard input is a pipe (no console) the any-key slot
 // returns at once.
