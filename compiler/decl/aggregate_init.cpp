@@ -791,9 +791,35 @@ int compile_struct_initializer(QVPP *edt, unsigned char *tokens, int *pos, int e
     return taken;
 }
 
-void compile_scalar_braces(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
-                           QV_VAR_ATTR *target, int position, int *runPos, int isStatic,
-                           int *frame)
+/* Nested braces of a scalar's list deeper than this are skipped whole:
+ * the list is error recovery (C2075 is reported), and its recursion
+ * follows the text's braces. */
+#define SCALAR_BRACES_MAX_DEPTH 64
+
+/* Skips a braced group whose `{` lies before *pos, up to its `}`. */
+static void skip_braced_group(QVPP *edt, unsigned char *tokens, int *pos, int end)
+{
+    int depth = 1;
+    int q = *pos;
+    while (q < end) {
+        unsigned char c = 0;
+        q = decl_next_token(edt, tokens, q, end, &c);
+        if (q >= end)
+            break;
+        if (c == '{') {
+            depth++;
+        } else if (c == '}' && --depth == 0) {
+            q++;
+            break;
+        }
+        q += decl_token_length(tokens, q, end);
+    }
+    *pos = q;
+}
+
+static void scalar_braces_level(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
+                                QV_VAR_ATTR *target, int position, int *runPos, int isStatic,
+                                int *frame, int depth)
 {
     int size = type_size_align(edt, target, 0, NULL);
     int endMax = 0;
@@ -809,7 +835,11 @@ void compile_scalar_braces(QVPP *edt, unsigned char *tokens, int *pos, int end, 
             break;
         if (c == '{') {
             p = q + 1;
-            compile_scalar_braces(edt, tokens, &p, end, code, target, position, runPos, isStatic, frame);
+            if (depth >= SCALAR_BRACES_MAX_DEPTH)
+                skip_braced_group(edt, tokens, &p, end);
+            else
+                scalar_braces_level(edt, tokens, &p, end, code, target, position, runPos, isStatic, frame,
+                                    depth + 1);
         } else {
             int start = code->cnt;
             QV_VAR_ATTR V;
@@ -837,4 +867,11 @@ void compile_scalar_braces(QVPP *edt, unsigned char *tokens, int *pos, int end, 
     }
     close_level(&a, &p);
     *pos = p;
+}
+
+void compile_scalar_braces(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
+                           QV_VAR_ATTR *target, int position, int *runPos, int isStatic,
+                           int *frame)
+{
+    scalar_braces_level(edt, tokens, pos, end, code, target, position, runPos, isStatic, frame, 0);
 }

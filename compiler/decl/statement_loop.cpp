@@ -97,8 +97,10 @@ void close_scope_layer(QVPP *edt, int sep)
         return;
     if (edt->qv_layer > 0)
         edt->qv_layer--;
-    if (sep <= edt->qv_stable_cnt)
+    if (sep <= edt->qv_stable_cnt) {
         edt->qv_stable_cnt = sep;
+        forget_forward_classes_from(edt, sep);
+    }
 }
 
 int position_unreachable(const STATEMENT_STATE *st)

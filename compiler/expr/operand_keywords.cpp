@@ -419,6 +419,9 @@ static int specifier_fits(int word, int bit)
     case TS_LONG:
         return !(word & TS_LONGLONG) && !(word & TS_BASE_TYPES & ~TS_DOUBLE) &&
                !((word & TS_DOUBLE) && (word & TS_LONG));
+    case TS_LONGLONG:
+        // The second `long` of a word that already holds one.
+        return !(word & TS_BASE_TYPES);
     case TS_SHORT:
         return !(word & (TS_BASE_TYPES | TS_LONG | TS_LONGLONG));
     case TS_DOUBLE:

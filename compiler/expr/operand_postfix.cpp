@@ -214,6 +214,18 @@ static int is_alloca_function(QVPP *edt, int record)
     return n == 7 && memcmp(name, "_alloca", 7) == 0;
 }
 
+/* 1 for the native "_setjmp": a longjmp back to its call restores ebx,
+ * esi and edi as they were at the call, so a function that calls it keeps
+ * its variables in memory, where the stores made after the call survive. */
+static int is_setjmp_function(QVPP *edt, int record)
+{
+    if (!is_native_function(edt, record))
+        return 0;
+    char name[16];
+    int n = QV_compile_get_name_parapos(edt, record, name, (int)sizeof name, 0);
+    return n == 7 && memcmp(name, "_setjmp", 7) == 0;
+}
+
 /* Skips the argument list at p (its `(`) and returns the position after it. */
 static int skip_argument_list(QVPP *edt, unsigned char *tokens, int p, int end)
 {
@@ -372,6 +384,8 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
     }
     kind = emit_call(edt, code, argSize, cbCount, cbIndex, cbConvention, attr, callTarget,
                      structSize);
+    if (is_setjmp_function(edt, funcRecord))
+        edt->no_optimize = 1;
     if (structSize > 0 && !edt->nowr_warn)
         attr->varState |= QV_VSTATE_has_despos;
     attr->bakState = attr->varState;

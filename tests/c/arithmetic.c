@@ -1,9 +1,12 @@
-#define QVNOH
 /* Integer arithmetic at every width: promotions, the usual arithmetic
  * conversions, wrap-around of unsigned values, division and remainder
  * signs, shifts, 64-bit operations, compound assignments, precedence, and
  * the same operations folded from constants and computed at run time. */
+#ifdef QVNOH
 int printf(const char *, ...);
+#else
+#include <stdio.h>
+#endif
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)

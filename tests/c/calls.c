@@ -1,16 +1,21 @@
-#define QVNOH
 /* Calls: arguments of every kind and width, many arguments, recursion,
  * mutual recursion through a prototype, structs by value both ways, calls
  * of variadic library functions with promoted arguments, function
  * pointers, callbacks from the C run time, __stdcall functions. */
-#ifndef __stdcall
-#define __stdcall stdcall   /* the keyword's alias, as the system headers give it */
-#endif
+#ifdef QVNOH
 int printf(const char *, ...);
 int sprintf(char *, const char *, ...);
 int strcmp(const char *, const char *);
 void qsort(void *, unsigned int, unsigned int, int (*)(const void *, const void *));
 void *bsearch(const void *, const void *, unsigned int, unsigned int, int (*)(const void *, const void *));
+#else
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#endif
+#ifndef __stdcall
+#define __stdcall stdcall   /* the keyword's alias, as the system headers give it */
+#endif
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)

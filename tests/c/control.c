@@ -1,9 +1,12 @@
-#define QVNOH
 /* Control flow: if/else chains, while, do, for with break and continue,
  * nested loops, goto and labels, && and || short-circuit with side
  * effects, the conditional operator, the comma operator, and conditions of
  * every kind (integers, pointers, 64-bit, floating). */
+#ifdef QVNOH
 int printf(const char *, ...);
+#else
+#include <stdio.h>
+#endif
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)

@@ -1,11 +1,16 @@
-#define QVNOH
 /* Conversions: casts of constants and of values at every width, the
  * conversion of call arguments to their parameters and of returned values,
  * the promotions of a variadic tail, 64-bit values narrowed to int, and
  * the side effects of arguments completed before the call. */
+#ifdef QVNOH
 int printf(const char *, ...);
 int sprintf(char *, const char *, ...);
 int strcmp(const char *, const char *);
+#else
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#endif
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)
@@ -30,14 +35,8 @@ struct pair swap(struct pair p) { struct pair r; r.a = (int)p.b; r.b = p.a; retu
 
 /* Reads the variadic tail in order: int, double (a promoted float), int (a
  * promoted char), int (a promoted short), long long. Without a header the
- * tail is walked as the argument block it is; gcc takes its built-ins, as
- * its optimiser may move a parameter whose address is taken. */
-#ifdef __GNUC__
-typedef __builtin_va_list va_list;
-#define va_start(ap, last) __builtin_va_start(ap, last)
-#define va_arg(ap, type) __builtin_va_arg(ap, type)
-#define va_end(ap) __builtin_va_end(ap)
-#else
+ * tail is walked as the argument block it is. */
+#ifdef QVNOH
 typedef char *va_list;
 #define va_start(ap, last) (ap = (char *)(&(last) + 1))
 #define va_arg(ap, type) (*(type *)((ap += (sizeof(type) + 3) & ~3) - ((sizeof(type) + 3) & ~3)))

@@ -1,4 +1,3 @@
-#define QVNOH
 /* Enumerations: default and explicit values with their implicit
  * increments, negative and extreme values, anonymous and typedef'd
  * enumerations, enumerators in constant expressions (array sizes, case
@@ -6,7 +5,11 @@
  * arithmetic and conditions, sizeof, enum members, parameters and
  * results, block-scope enumerations that hide outer names. Enum values
  * change only through a cast from int, which both languages take. */
+#ifdef QVNOH
 int printf(const char *, ...);
+#else
+#include <stdio.h>
+#endif
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)

@@ -1,8 +1,11 @@
-#define QVNOH
 /* float and double: arithmetic, comparisons (NaN included), conversions to
  * and from every integer width, negative zero, constants folded and
  * computed at run time. */
+#ifdef QVNOH
 int printf(const char *, ...);
+#else
+#include <stdio.h>
+#endif
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)

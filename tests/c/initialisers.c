@@ -1,9 +1,12 @@
-#define QVNOH
 /* Initialisers: scalars, nested aggregates with and without inner braces
  * (brace elision), strings in character arrays, sizes taken from the
  * list, the zero fill of what the list leaves out, static and automatic
  * objects, addresses in static initialisers. */
+#ifdef QVNOH
 int printf(const char *, ...);
+#else
+#include <stdio.h>
+#endif
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)

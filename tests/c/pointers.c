@@ -1,9 +1,13 @@
-#define QVNOH
 /* Pointers and arrays: arithmetic and differences, arrays of any
  * dimension, pointers to pointers, pointers to arrays, void pointers,
  * function pointers and calls through them, const pointers, comparisons. */
+#ifdef QVNOH
 int printf(const char *, ...);
 unsigned int strlen(const char *);
+#else
+#include <stdio.h>
+#include <string.h>
+#endif
 
 #ifdef __GNUC__
 #include <stddef.h>

@@ -1,10 +1,13 @@
-#define QVNOH
 /* Declarations and scopes: shadowing in nested blocks, typedefs at every
  * scope, static and extern at file and block scope, declarations after
  * statements, tentative definitions, enums and their constants, forward
  * struct declarations, objects and functions that hide a struct or enum
  * name, const and volatile objects, sizeof of everything. */
+#ifdef QVNOH
 int printf(const char *, ...);
+#else
+#include <stdio.h>
+#endif
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)
@@ -25,8 +28,8 @@ typedef enum { SMALL = 1, LARGE = 1000000 } size_kind;
 
 int plus(int a, int b) { return a + b; }
 
-struct stat { int size; };
-static int stat(struct stat *s) { s->size = 42; return 1; }
+struct gauge { int size; };
+static int gauge(struct gauge *s) { s->size = 42; return 1; }
 enum mode { OFF, ON } mode = ON;
 
 static int next_id(void)
@@ -116,8 +119,8 @@ static void enums(void)
 
 static void tags(void)
 {
-    struct stat st;
-    CHECK(stat(&st) == 1 && st.size == 42);
+    struct gauge st;
+    CHECK(gauge(&st) == 1 && st.size == 42);
     enum mode m = mode;
     CHECK(m == ON && sizeof(enum mode) == 4);
     struct pair { short x; } pair = { 9 };
@@ -127,6 +130,16 @@ static void tags(void)
         int pair = 3;
         struct pair inner = { 4 };
         CHECK(pair == 3 && inner.x == 4);
+    }
+    /* A tag first named in a closed block is named anew after it. */
+    {
+        struct only_named *first = 0;
+        CHECK(first == 0);
+    }
+    int after = 1;
+    {
+        struct only_named *again = 0;
+        CHECK(again == 0 && after == 1);
     }
     printf("tags %d %d %d\n", st.size, m, other.x);
 }

@@ -1,10 +1,13 @@
-#define QVNOH
 /* Static data: addresses of objects, members, elements and functions in
  * static initialisers, an object named like its struct, casts to pointers
  * to arrays, tables of strings and of function pointers, const
  * tables, static objects inside functions that keep their values, large
  * zero-filled arrays, and data written at run time. */
+#ifdef QVNOH
 int printf(const char *, ...);
+#else
+#include <stdio.h>
+#endif
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)

@@ -1,8 +1,11 @@
-#define QVNOH
 /* Structs and unions: layout and sizes, nested and anonymous members,
  * bit fields of every width, copies, arguments and results by value,
  * pointers to members' containers, self-referential lists. */
+#ifdef QVNOH
 int printf(const char *, ...);
+#else
+#include <stdio.h>
+#endif
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)

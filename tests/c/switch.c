@@ -1,9 +1,12 @@
-#define QVNOH
 /* switch: dense cases (jump tables), sparse cases (compare chains),
  * negative values, default anywhere, fall-through, nested switches, break
  * and continue of enclosing loops, char and 64-bit controlling values,
  * cases reached from inside blocks. */
+#ifdef QVNOH
 int printf(const char *, ...);
+#else
+#include <stdio.h>
+#endif
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)

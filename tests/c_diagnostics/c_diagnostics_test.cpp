@@ -630,4 +630,21 @@ TEST(CDiagnostics, Conversions) { check_rows(conversions); }
 TEST(CDiagnostics, Calls) { check_rows(calls); }
 TEST(CDiagnostics, ConstructsNotSupportedYet) { check_rows(unsupported); }
 
+// The braces of a list for an object that takes none are read for recovery
+// only: a nesting far deeper than the stack could follow ends with the
+// object's messages.
+TEST(CDiagnostics, DeeplyNestedBracesOfAVoidObject)
+{
+    std::string folder = set_up_install_folder("cdiag", INSTALL_MESSAGE_FILE);
+    std::string source = "#define QVNOH\nvoid v = " + std::string(20000, '{') + "1" + std::string(20000, '}') + ";\n";
+    CProgram program;
+    EXPECT_FALSE(compile_c_program(source, "diag.c", &program));
+    std::vector<std::string> expected = {
+        "diag.c (2):error C2182: 'v' : illegal use of type 'void'",
+        "diag.c (2):error C2075: 'v' : void initialization has not exact curly braces {}    --33",
+        "        diag.c (2) : see declaration of 'v'"};
+    EXPECT_EQ(expected, diagnostic_lines(program.diagnostics));
+    remove_tree(folder);
+}
+
 }  // namespace

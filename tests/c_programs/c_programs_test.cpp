@@ -1,7 +1,12 @@
 // The test programs of tests/c/ and tests/cpp/: each is compiled and run by
 // the library (tool_qvrun, in a child process) and by the cross gcc or g++
-// (gcc_<name>.exe); both must end with 0 (no failed check) and print the same
-// text.
+// (gcc_<name>.exe); both must print the same text, and the reference build
+// must end with 0 (no failed check). A program that includes the system
+// headers runs through QV_cppRun with the headers of the build's install
+// folder, twice: compiled, then from its cache file. A program that carries
+// its own declarations under `#ifdef QVNOH` is also compiled without the
+// headers, and one that begins with `#define QVNOH` only that way; there its
+// exit code must be 0 too.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -12,8 +17,25 @@ namespace {
 
 testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
 
-// The programs of tests\c and tests\cpp as "c\\name.c" and "cpp\\name.cpp".
-std::vector<std::string> topic_files()
+std::string source_path(const std::string &file)
+{
+    return QV_TEST_SOURCE_DIR "tests\\" + file;
+}
+
+enum Form { WITH_HEADERS, OWN_DECLARATIONS };
+
+// Whether the program can be compiled in that form.
+bool has_form(const std::string &text, Form form)
+{
+    bool noHeadersOnly = text.compare(0, 13, "#define QVNOH") == 0;
+    if (form == WITH_HEADERS)
+        return !noHeadersOnly;
+    return noHeadersOnly || text.find("#ifdef QVNOH") != std::string::npos;
+}
+
+// The programs of tests\c and tests\cpp that have the form, as "c\\name.c"
+// and "cpp\\name.cpp".
+std::vector<std::string> topic_files(Form form)
 {
     std::vector<std::string> files;
     const char *const folders[] = { "c", "cpp" };
@@ -23,9 +45,11 @@ std::vector<std::string> topic_files()
         HANDLE h = FindFirstFileA(pattern.c_str(), &found);
         if (h == INVALID_HANDLE_VALUE)
             continue;
-        do
-            files.push_back(std::string(folder) + "\\" + found.cFileName);
-        while (FindNextFileA(h, &found));
+        do {
+            std::string file = std::string(folder) + "\\" + found.cFileName;
+            if (has_form(read_whole_file(source_path(file)), form))
+                files.push_back(file);
+        } while (FindNextFileA(h, &found));
         FindClose(h);
     }
     return files;
@@ -37,29 +61,91 @@ std::string topic_name(const std::string &file)
     return file.substr(slash + 1, dot - slash - 1);
 }
 
+// Copies the files of folder from into folder to (both ending in a
+// backslash), without subfolders.
+void copy_files(const std::string &from, const std::string &to)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA((from + "*").c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    CreateDirectoryA(to.c_str(), NULL);
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            write_whole_file(to + found.cFileName, read_whole_file(from + found.cFileName));
+    } while (FindNextFileA(h, &found));
+    FindClose(h);
+}
+
+std::string failure_text(DWORD code)
+{
+    return code == 200 ? "compile errors" : code == 201 ? "the image did not run"
+                                                        : "first failing check at line " + std::to_string(code);
+}
+
+// Compiles and runs the program with tool_qvrun (noHeaders: with its own
+// declarations; else through QV_cppRun, twice) in a fresh install folder,
+// and compares its output with the reference build's. The programs run in
+// the install folder, where they may leave files.
+void compare_with_reference(const std::string &file, bool noHeaders)
+{
+    std::string name = topic_name(file);
+    std::string folder = set_up_install_folder("cprog", INSTALL_MESSAGE_FILE);
+    if (!noHeaders) {
+        write_whole_file(folder + "qv.ah", read_whole_file(QV_TEST_DIST_DIR "qv.ah"));
+        copy_files(QV_TEST_DIST_DIR "include\\", folder + "include\\");
+        copy_files(QV_TEST_DIST_DIR "src\\", folder + "src\\");
+    }
+    PipedRun how;
+    how.folder = folder.c_str();
+    DWORD reference = 0, ours = 0;
+    std::string expected = run_program_piped("\"" + program_folder() + "gcc_" + name + ".exe\"", &reference, how);
+    ASSERT_EQ(0u, reference) << "the reference build fails its check at line " << reference;
+    // The folder goes without its final backslash, which would quote the quote.
+    std::string bare = folder.substr(0, folder.size() - 1);
+    std::string command = "\"" + program_folder() + "tool_qvrun.exe\" " + (noHeaders ? "--noh" : "--cpprun") + " \"" +
+                          bare + "\" \"" + source_path(file) + "\"";
+    std::string got = run_program_piped(command, &ours, how);
+    EXPECT_EQ(0u, ours) << failure_text(ours);
+    if (!noHeaders) {
+        // The first run compiles: the compile's messages to the console come
+        // first, ending with the program's "compiled OK" line.
+        const std::string compiled = " - compiled OK.\r\n";
+        size_t cut = got.size() >= expected.size() ? got.size() - expected.size() : 0;
+        EXPECT_TRUE(cut >= compiled.size() && got.compare(cut - compiled.size(), compiled.size(), compiled) == 0)
+            << got;
+        got.erase(0, cut);
+    }
+    EXPECT_EQ(expected, got);
+    if (!noHeaders) {
+        got = run_program_piped(command, &ours, how);
+        EXPECT_EQ(0u, ours) << "from the cache: " << failure_text(ours);
+        EXPECT_EQ(expected, got) << "from the cache";
+    }
+    remove_tree(folder);
+}
+
 class CProgram : public testing::TestWithParam<std::string> {};
 
 TEST_P(CProgram, MatchesTheReferenceCompiler)
 {
-    std::string name = topic_name(GetParam());
-    std::string folder = set_up_install_folder("cprog", INSTALL_MESSAGE_FILE);
-    std::string source = QV_TEST_SOURCE_DIR "tests\\" + GetParam();
-    DWORD reference = 0, ours = 0;
-    std::string expected = run_program_piped("\"" + program_folder() + "gcc_" + name + ".exe\"", &reference);
-    ASSERT_EQ(0u, reference) << "the reference build fails its check at line " << reference;
-    // The folder goes without its final backslash, which would quote the quote.
-    std::string bare = folder.substr(0, folder.size() - 1);
-    std::string got = run_program_piped("\"" + program_folder() + "tool_qvrun.exe\" \"" + bare + "\" \"" + source + "\"",
-                                        &ours);
-    EXPECT_EQ(0u, ours) << (ours == 200 ? "compile errors" : ours == 201 ? "the image did not run"
-                                                                     : "first failing check at line " + std::to_string(ours));
-    EXPECT_EQ(expected, got);
-    remove_tree(folder);
+    compare_with_reference(GetParam(), false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Topics, CProgram, testing::ValuesIn(topic_files()),
-                         [](const testing::TestParamInfo<std::string> &info) {
-                             return topic_name(info.param);
-                         });
+class CProgramOwnDeclarations : public testing::TestWithParam<std::string> {};
+
+TEST_P(CProgramOwnDeclarations, MatchesTheReferenceCompiler)
+{
+    compare_with_reference(GetParam(), true);
+}
+
+std::string param_name(const testing::TestParamInfo<std::string> &info)
+{
+    return topic_name(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Topics, CProgram, testing::ValuesIn(topic_files(WITH_HEADERS)), param_name);
+INSTANTIATE_TEST_SUITE_P(Topics, CProgramOwnDeclarations, testing::ValuesIn(topic_files(OWN_DECLARATIONS)),
+                         param_name);
 
 }  // namespace

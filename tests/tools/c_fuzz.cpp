@@ -5,14 +5,20 @@
 // new child goes on with the next mutant. Mutant k of a seed is always the
 // same text, so every finding can be reproduced alone.
 //
-//   tool_c_fuzz <install folder> <seed> <first> <count> <source>...
+//   tool_c_fuzz [--headers] <install folder> <seed> <first> <count> <source>...
 //       prints one line per finding and the figures; exit 1 when a mutant
 //       crashed or hung
-//   tool_c_fuzz --write <seed> <index> <out file> <source>...
+//   tool_c_fuzz [--headers] --write <seed> <index> <out file> <source>...
 //       writes that mutant's text
-//   tool_c_fuzz --child <install folder> <seed> <first> <count> <source>...
+//   tool_c_fuzz [--headers] --child <install folder> <seed> <first> <count> <source>...
 //       (internal) compiles the mutants, printing "@k" before and
 //       "=k C" (compiled) or "=k D" (rejected with a diagnostic) after each
+// Without --headers every mutant begins with "#define QVNOH" and asks for no
+// system header; with it the mutants are compiled as they stand, through a
+// host's entry point (QV_cppCompile, a bare image: compiled, never run, as a
+// mutant that compiles may loop or crash when run), against the headers and
+// the snapshot of the install folder (which must hold "qv.ah" and
+// "include\").
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -27,6 +33,8 @@
 namespace {
 
 const DWORD MUTANT_TIME_LIMIT_MS = 20000;
+
+bool with_headers;
 
 struct Rng {
     unsigned long long s;
@@ -147,6 +155,14 @@ void mutate_once(std::string &s, Rng &r)
     }
 }
 
+// Without the headers only the programs that can declare the C run time
+// themselves are worth mutating.
+bool source_wanted(const std::string &text)
+{
+    return with_headers || text.find("#ifdef QVNOH") != std::string::npos ||
+           text.compare(0, 13, "#define QVNOH") == 0;
+}
+
 std::string make_mutant(const std::vector<std::string> &sources, unsigned seed, int index)
 {
     Rng r((unsigned long long)seed * 1000003ULL + (unsigned)index);
@@ -155,7 +171,7 @@ std::string make_mutant(const std::vector<std::string> &sources, unsigned seed, 
     for (int i = 0; i < rounds; i++)
         mutate_once(s, r);
     // The option line stays first, so that no system header is asked for.
-    if (s.compare(0, 13, "#define QVNOH") != 0)
+    if (!with_headers && s.compare(0, 13, "#define QVNOH") != 0)
         s = "#define QVNOH\n" + s;
     return s;
 }
@@ -182,7 +198,7 @@ int run_child(const char *folder, unsigned seed, int first, int count,
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     SetUnhandledExceptionFilter(report_crash);
-    tool_start(folder);
+    tool_start(tool_folder(folder).c_str());
     // The compile echoes its messages to standard output, which goes to NUL;
     // only the progress lines reach the parent.
     DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(),
@@ -195,8 +211,15 @@ int run_child(const char *folder, unsigned seed, int first, int count,
     for (int k = first; k < first + count; k++) {
         progress("@%d\n", k, 0);
         std::string text = make_mutant(sources, seed, k);
-        CProgram program;
-        bool ok = compile_c_program(text, "mutant.c", &program);
+        bool ok;
+        if (with_headers) {
+            char *result = NULL;
+            ok = QV_cppCompile(&result, text.data(), (int)text.size() | 0x40000000, "mutant.c") > 0;
+            free(result);
+        } else {
+            CProgram program;
+            ok = compile_c_program(text, "mutant.c", &program);
+        }
         progress("=%d %c\n", k, ok ? 'C' : 'D');
     }
     return 0;
@@ -211,7 +234,8 @@ struct Figures {
 int run_batch(const std::string &self, const char *folder, unsigned seed, int first, int end,
               const std::vector<const char *> &paths, Figures *fig)
 {
-    std::string cmd = "\"" + self + "\" --child \"" + folder + "\" " + std::to_string(seed) + " " +
+    std::string cmd = "\"" + self + "\"" + (with_headers ? " --headers" : "") + " --child \"" + folder + "\" " +
+                      std::to_string(seed) + " " +
                       std::to_string(first) + " " + std::to_string(end - first);
     for (const char *p : paths)
         cmd += std::string(" \"") + p + "\"";
@@ -312,10 +336,18 @@ int run_batch(const std::string &self, const char *folder, unsigned seed, int fi
 
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && strcmp(argv[1], "--headers") == 0) {
+        with_headers = true;
+        argc--;
+        argv++;
+    }
     if (argc >= 6 && strcmp(argv[1], "--write") == 0) {
         std::vector<std::string> sources;
-        for (int i = 5; i < argc; i++)
-            sources.push_back(read_file(argv[i]));
+        for (int i = 5; i < argc; i++) {
+            std::string text = read_file(argv[i]);
+            if (source_wanted(text))
+                sources.push_back(text);
+        }
         std::string text = make_mutant(sources, (unsigned)strtoul(argv[2], NULL, 10), atoi(argv[3]));
         FILE *f = fopen(argv[4], "wb");
         if (!f)
@@ -327,7 +359,7 @@ int main(int argc, char **argv)
     bool child = argc >= 2 && strcmp(argv[1], "--child") == 0;
     int a = child ? 2 : 1;
     if (argc < a + 5) {
-        fprintf(stderr, "usage: tool_c_fuzz <install folder> <seed> <first> <count> <source>...\n");
+        fprintf(stderr, "usage: tool_c_fuzz [--headers] <install folder> <seed> <first> <count> <source>...\n");
         return 2;
     }
     const char *folder = argv[a];
@@ -336,7 +368,10 @@ int main(int argc, char **argv)
     std::vector<std::string> sources;
     std::vector<const char *> paths;
     for (int i = a + 4; i < argc; i++) {
-        sources.push_back(read_file(argv[i]));
+        std::string text = read_file(argv[i]);
+        if (!source_wanted(text))
+            continue;
+        sources.push_back(text);
         paths.push_back(argv[i]);
     }
     if (child)

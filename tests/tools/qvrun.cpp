@@ -3,28 +3,74 @@
 // standard error; the exit code is main's return value, 200 when the source
 // did not compile, 201 when the image did not run.
 //
-//   tool_qvrun <install folder> <source file> [program arguments]
+//   tool_qvrun [--noh | --cpprun] <install folder> <source file> [program arguments]
+//
+// --noh compiles the source as if it began with "#define QVNOH" (the
+// program declares the C run-time functions itself instead of including the
+// system headers). The define is put on the source's first line, so that
+// line numbers stay those of the file when that line opens a comment (a
+// source that begins with the define is taken as it is).
+// --cpprun hands the file name to QV_cppRun, as a host does (module cache,
+// exe maker, the install folder's headers): main's return value is not
+// returned there, so the exit code is 0 when the program ran, 200 after
+// compile errors (the text of "y.err" follows on standard error), 201 for
+// any other result; a message box is written to standard error.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <io.h>
 #include <fcntl.h>
 #include <string>
 #include "../common/c_program.cpp"
+#include "runtime/message_box.h"
 #include "tool_support.h"
+
+static int box_to_stderr(const char *text, const char *caption, UINT)
+{
+    fprintf(stderr, "box \"%s\" \"%s\"\n", caption, text);
+    return IDOK;
+}
+
+static int run_through_entry_point(const std::string &folder, int argc, char **argv)
+{
+    qv_set_message_box_answerer(box_to_stderr);
+    fflush(stdout);
+    int code = QV_cppRun(argv[2], 0, argc - 2, argv + 2);
+    fflush(stdout);
+    if (code == QV_RUN_EXE)
+        return 0;
+    fprintf(stderr, "QV_cppRun: %d\n", code);
+    if (code != QV_RUN_COMPILEERR)
+        return 201;
+    std::string errors;
+    tool_read_file((folder + "y.err").c_str(), &errors);
+    fwrite(errors.data(), 1, errors.size(), stderr);
+    return 200;
+}
 
 int main(int argc, char **argv)
 {
+    bool noHeaders = argc > 1 && strcmp(argv[1], "--noh") == 0;
+    bool entryPoint = argc > 1 && strcmp(argv[1], "--cpprun") == 0;
+    if (noHeaders || entryPoint) {
+        argc--;
+        argv++;
+    }
     if (argc < 3) {
-        fprintf(stderr, "usage: tool_qvrun <install folder> <source file> [arguments]\n");
+        fprintf(stderr, "usage: tool_qvrun [--noh | --cpprun] <install folder> <source file> [arguments]\n");
         return 2;
     }
     tool_start(tool_folder(argv[1]).c_str());
+    if (entryPoint)
+        return run_through_entry_point(tool_folder(argv[1]), argc, argv);
     std::string source;
     if (!tool_read_file(argv[2], &source)) {
         fprintf(stderr, "cannot read %s\n", argv[2]);
         return 2;
     }
+    if (noHeaders && source.compare(0, 13, "#define QVNOH") != 0)
+        source.insert(0, source.compare(0, 2, "/*") == 0 ? "#define QVNOH " : "#define QVNOH\n");
     const char *name = strrchr(argv[2], '\\');
     name = name ? name + 1 : argv[2];
     // The compile echoes its messages to standard output: that output is the
