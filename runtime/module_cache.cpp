@@ -40,15 +40,7 @@ static void expand_listed_name(const char *name, char *out, int outlen)
 static bool same_path(const char *a, const char *b)
 {
     for (;; a++, b++) {
-        unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
-        if (x == '/')
-            x = '\\';
-        if (y == '/')
-            y = '\\';
-        if (x >= 'A' && x <= 'Z')
-            x = (unsigned char)(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = (unsigned char)(y + 32);
+        unsigned char x = path_char_key((unsigned char)*a), y = path_char_key((unsigned char)*b);
         if (x != y)
             return false;
         if (!x)

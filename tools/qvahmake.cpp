@@ -14,21 +14,6 @@
 #include "support/codepage.h"
 #include "support/tracker.h"
 
-static bool read_whole(const char *path, std::string *bytes)
-{
-    bytes->clear();
-    FILE *f = fopen(path, "rb");
-    if (!f)
-        return false;
-    char chunk[65536];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes->append(chunk, n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
-}
-
 int main(int argc, char **argv)
 {
     if (argc < 3) {
@@ -43,16 +28,17 @@ int main(int argc, char **argv)
     install_folder_set_for_tests(folder.c_str());
 
     int count = argc - 3;
-    std::vector<std::string> bytes((size_t)count);
+    std::vector<char *> bytes((size_t)count, (char *)NULL);
     std::vector<SUPPORT_RECORD> records((size_t)count);
     for (int i = 0; i < count; i++) {
         const char *name = argv[3 + i];
-        if (strcmp(name, "-") != 0 && !read_whole(name, &bytes[(size_t)i])) {
+        int len = 0;
+        if (strcmp(name, "-") != 0 && (len = QV_readfile(name, &bytes[(size_t)i])) <= 0) {
             fprintf(stderr, "qvahmake: cannot read record %d: %s\n", i, name);
             return 1;
         }
-        records[(size_t)i].bytes = bytes[(size_t)i].data();
-        records[(size_t)i].len = (int)bytes[(size_t)i].size();
+        records[(size_t)i].bytes = bytes[(size_t)i];
+        records[(size_t)i].len = len;
     }
 
     unsigned char *snap = NULL;
@@ -68,6 +54,8 @@ int main(int argc, char **argv)
     int fileLen = 0;
     unsigned char *file = assemble_support_file(records.data(), count, snap, snapLen, &fileLen);
     free(snap);
+    for (char *b : bytes)
+        free(b);
     if (!file) {
         fprintf(stderr, "qvahmake: out of memory\n");
         return 1;

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/driver/driver.h"
+#include "support/files.h"
 
 #define DEFAULT_HEADER "include\\qva.h"
 #define PATH_ROOM 260
@@ -38,19 +39,9 @@ static void note(char **text, int *len, const char *fmt, const char *arg)
 static int under_folder(const char *name, const char *folder, const char **rest)
 {
     size_t n = strlen(folder);
-    for (size_t i = 0; i < n; i++) {
-        unsigned char a = (unsigned char)name[i], b = (unsigned char)folder[i];
-        if (a == '/')
-            a = '\\';
-        if (b == '/')
-            b = '\\';
-        if (a >= 'A' && a <= 'Z')
-            a = (unsigned char)(a + 32);
-        if (b >= 'A' && b <= 'Z')
-            b = (unsigned char)(b + 32);
-        if (a != b)
+    for (size_t i = 0; i < n; i++)
+        if (path_char_key((unsigned char)name[i]) != path_char_key((unsigned char)folder[i]))
             return 0;
-    }
     *rest = name + n;
     return 1;
 }

@@ -11,6 +11,9 @@ std::string read_whole_file(const std::string &path);
 // Writes bytes as the whole file; a file that cannot be created fails the test.
 void write_whole_file(const std::string &path, const std::string &bytes);
 bool file_exists(const std::string &path);
+// Copies the folder's files and subfolders into to (made when missing);
+// both names end in a backslash.
+void copy_tree(const std::string &from, const std::string &to);
 // Removes the folder with everything in it (read-only files too); the name
 // may end in a backslash or not.
 void remove_tree(const std::string &folder);

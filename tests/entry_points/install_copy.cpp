@@ -11,25 +11,6 @@ static const char stand_in_func_table[] =
     "{ *f = 0; *fc = 0; *d = 0; *dc = 0; }\n"
     "int main(int argc, char **argv) { *(void **)argc = (void *)get_function; return 0; }\n";
 
-static void copy_tree(const std::string &from, const std::string &to)
-{
-    CreateDirectoryA(to.c_str(), NULL);
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((from + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        std::string name = found.cFileName;
-        if (name == "." || name == "..")
-            continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            copy_tree(from + name + "\\", to + name + "\\");
-        else
-            CopyFileA((from + name).c_str(), (to + name).c_str(), FALSE);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-}
-
 bool dist_has_support_file(void)
 {
     return file_exists(std::string(QV_TEST_DIST_DIR) + "qv.ah");

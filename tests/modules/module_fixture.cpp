@@ -8,20 +8,6 @@ namespace {
 
 testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
 
-void copy_folder_files(const std::string &from, const std::string &to)
-{
-    CreateDirectoryA(to.c_str(), NULL);
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA((from + "*").c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            CopyFileA((from + found.cFileName).c_str(), (to + found.cFileName).c_str(), FALSE);
-    } while (FindNextFileA(h, &found));
-    FindClose(h);
-}
-
 // The stand-in for the entry word of the function-table module, so that the
 // library takes the table of the module this test loaded.
 void (*loaded_entry)(FUN_DATA **, int *, DLL_DATA **, int *, FUN_DATA *, int);
@@ -39,8 +25,8 @@ std::string module_install_folder()
     std::string folder = set_up_install_folder("mod", INSTALL_MESSAGE_FILE);
     std::string dist = QV_TEST_DIST_DIR;
     CopyFileA((dist + "qv.ah").c_str(), (folder + "qv.ah").c_str(), FALSE);
-    copy_folder_files(dist + "include\\", folder + "include\\");
-    copy_folder_files(dist + "src\\", folder + "src\\");
+    copy_tree(dist + "include\\", folder + "include\\");
+    copy_tree(dist + "src\\", folder + "src\\");
     CreateDirectoryA((folder + "www").c_str(), NULL);
     return folder;
 }
