@@ -180,6 +180,9 @@ int declare_forward_class(QVPP *edt, int nameId, int kind, int size, int scoped,
 /* Points the forward records of name (same enclosing class) at classRecord;
  * the rows are removed unless keep. */
 void resolve_struct_fill(QVPP *edt, int nameId, int classRecord, int keep);
+/* Removes the STRUCTFILL rows of forward records at or after pos, which a
+ * closing scope has taken out of the table. */
+void drop_struct_fill_from(QVPP *edt, int pos);
 /* The words after a declarator or class name as TRAIL_* bits; with
  * classHead set only final and sealed. pos is left after the last word. */
 int parse_trailing_specifiers(QVPP *edt, unsigned char *tokens, int *pos, int end,

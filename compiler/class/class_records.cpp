@@ -158,6 +158,15 @@ void resolve_struct_fill(QVPP *edt, int nameId, int classRecord, int keep)
     }
 }
 
+void drop_struct_fill_from(QVPP *edt, int pos)
+{
+    int kept = 0;
+    for (int i = 0; i < edt->structFill_cnt; i++)
+        if (edt->structFill_ptr[i].mclassPos < pos)
+            edt->structFill_ptr[kept++] = edt->structFill_ptr[i];
+    edt->structFill_cnt = kept;
+}
+
 static void shift_members(QVPP *edt, int classRecord, int shift, int depth)
 {
     if (depth > 64 || !cls_record_ok(edt, classRecord))

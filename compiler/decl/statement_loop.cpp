@@ -97,8 +97,12 @@ void close_scope_layer(QVPP *edt, int sep)
         return;
     if (edt->qv_layer > 0)
         edt->qv_layer--;
-    if (sep <= edt->qv_stable_cnt)
+    if (sep <= edt->qv_stable_cnt) {
+        // A struct tag first named in the block goes with its record; its
+        // row would point into whatever the table holds there next.
+        drop_struct_fill_from(edt, sep);
         edt->qv_stable_cnt = sep;
+    }
 }
 
 int position_unreachable(const STATEMENT_STATE *st)
