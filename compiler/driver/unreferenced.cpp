@@ -46,6 +46,10 @@ void report_unreferenced(QVPP *edt)
     int savedFile = edt->qv_headCurrentNo;
     int end = edt->qv_stable_cnt;
     while (end - 4 >= VAR_BLANK_HEAD) {
+        // A block opens its layer with a bare separator word, so an empty
+        // layer ends at once; the word before it is no length word.
+        if (*(int *)(edt->qv_sTable + end - 4) == QV_KEYW_LAY_SEP)
+            break;
         int lengthWord = *(int *)(edt->qv_sTable + end - 8);
         if (lengthWord < VAR_BLANK_HEAD - 4 || lengthWord > end - 8)
             break;

@@ -146,6 +146,17 @@ const Row statements[] = {
      "    return a;\n"
      "}\n",
      {"diag.c (5):error C2189: missing ';' after identifier 'while'"}},
+    // Blocks without declarations of their own report nothing of the
+    // enclosing scope's records.
+    {"unreferenced local beside blocks without declarations",
+     "#define QVLEV 4\n"
+     "int main(void) {\n"
+     "    int x = 1, unused;\n"
+     "    if (x) { }\n"
+     "    while (x) { x = 0; }\n"
+     "    return x;\n"
+     "}\n",
+     {"diag.c (4):error C4101: 'unused' : unreferenced local variable"}},
     {"else without if",
      "int main(void) {\n"
      "    else return 1;\n"

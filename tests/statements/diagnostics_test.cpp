@@ -152,6 +152,9 @@ TEST_F(StatementDiagnostics, MalformedBodies)
         "{ case 1: default: }",
         "{ switch (a) { default: case 3: case 2: case 1: } return 0; }",
         "{ break continue goto ; }",
+        // A struct tag first named inside a closed block, then named again.
+        "{ do { if (!(struct i == 3) && !g) g = 1; } while (0); double d = i_five;"
+        " i /= 2.0; do { if (!(struct i == 3) && !g) g = 1; } while (0); }",
     };
     for (const char *g : garbage) {
         compile(g, "a");

@@ -5,20 +5,25 @@
 // new child goes on with the next mutant. Mutant k of a seed is always the
 // same text, so every finding can be reproduced alone.
 //
-//   tool_c_fuzz [--headers] <install folder> <seed> <first> <count> <source>...
-//       prints one line per finding and the figures; exit 1 when a mutant
-//       crashed or hung
-//   tool_c_fuzz [--headers] --write <seed> <index> <out file> <source>...
-//       writes that mutant's text
-//   tool_c_fuzz [--headers] --child <install folder> <seed> <first> <count> <source>...
-//       (internal) compiles the mutants, printing "@k" before and
-//       "=k C" (compiled) or "=k D" (rejected with a diagnostic) after each
-// Without --headers every mutant begins with "#define QVNOH" and asks for no
-// system header; with it the mutants are compiled as they stand, through a
-// host's entry point (QV_cppCompile, a bare image: compiled, never run, as a
-// mutant that compiles may loop or crash when run), against the headers and
-// the snapshot of the install folder (which must hold "qv.ah" and
-// "include\").
+// With --entry the sources go through QV_cppRun the way a host meets it, on
+// a private install folder (its "www\" cache and "y.err" are written): the
+// sources include the system headers, the mutants also break includes,
+// header names, option lines and leave constructs unterminated, and some
+// cases name files that do not exist (see entry_cases.h). The child checks
+// each result code, "y.err" after a failed build, the exit-prompt state, and
+// what a known-good source printed against its "<name>.out" next to it.
+//
+//   tool_c_fuzz [--entry] <install folder> <seed> <first> <count> <source>...
+//       prints one line per finding and the figures; exit 1 when a case
+//       crashed, hung or (with --entry) gave a wrong result
+//   tool_c_fuzz [--entry] --write <seed> <index> <out file> <source>...
+//       writes that case's text (with --entry, a local header it includes
+//       goes next to it and the request is printed)
+//   tool_c_fuzz --child[-entry] <install folder> <seed> <first> <count> <source>...
+//       (internal) compiles or runs the cases, printing "@k" before and
+//       "=k C" (compiled) or "=k D" (rejected with a diagnostic), with
+//       --entry "=k R" (ran), "=k E" (compile errors) or "=k N" (not
+//       found), after each, and "?k text" for a wrong outcome
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,139 +33,24 @@
 #include <string>
 #include <vector>
 #include "../common/c_program.cpp"
+#include "runtime/message_box.h"
+#include "runtime/native_binding.h"
+#include "fuzz_mutation.h"
+#include "entry_cases.h"
 #include "tool_support.h"
 
 namespace {
 
+using fuzz::Rng;
+using fuzz::mutate_once;
+
 const DWORD MUTANT_TIME_LIMIT_MS = 20000;
-
-bool with_headers;
-
-struct Rng {
-    unsigned long long s;
-    explicit Rng(unsigned long long seed) : s(seed * 0x9E3779B97F4A7C15ULL + 0x632BE59BD9B4E019ULL) {}
-    unsigned next()
-    {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return (unsigned)(s >> 11);
-    }
-    int below(int n) { return n > 0 ? (int)(next() % (unsigned)n) : 0; }
-};
 
 std::string read_file(const char *path)
 {
     std::string s;
     tool_read_file(path, &s);
     return s;
-}
-
-// A position at the start of a token-like run, so that deletions and
-// duplications cut whole words and operators more often than not.
-int token_start(const std::string &s, Rng &r)
-{
-    int p = r.below((int)s.size());
-    while (p > 0 && (isalnum((unsigned char)s[p - 1]) || s[p - 1] == '_'))
-        p--;
-    return p;
-}
-
-int token_length(const std::string &s, int p)
-{
-    int q = p;
-    while (q < (int)s.size() && (isalnum((unsigned char)s[q]) || s[q] == '_'))
-        q++;
-    return q > p ? q - p : 1;
-}
-
-void mutate_once(std::string &s, Rng &r)
-{
-    static const char punct[] = "{}()[];,.*&+-/%<>=!?:~^|\"'#\\ \n0123456789";
-    static const char *const words[] = { "int", "struct", "union", "enum", "typedef", "static",
-                                         "extern", "return", "if", "else", "for", "while", "do",
-                                         "switch", "case", "default", "break", "goto", "sizeof",
-                                         "const", "void", "char", "double", "unsigned", "long" };
-    if (s.empty()) {
-        s = "int";
-        return;
-    }
-    int n = (int)s.size();
-    switch (r.below(10)) {
-    case 0: {   // flip one byte
-        s[(size_t)r.below(n)] = (char)(r.below(4) == 0 ? r.below(256) : punct[r.below((int)sizeof punct - 1)]);
-        break;
-    }
-    case 1: {   // delete a token
-        int p = token_start(s, r);
-        s.erase((size_t)p, (size_t)token_length(s, p));
-        break;
-    }
-    case 2: {   // delete a span
-        int p = r.below(n), len = 1 + r.below(40);
-        s.erase((size_t)p, (size_t)len);
-        break;
-    }
-    case 3: {   // duplicate a token or a span
-        int p = token_start(s, r);
-        int len = r.below(2) ? token_length(s, p) : 1 + r.below(60);
-        std::string piece = s.substr((size_t)p, (size_t)len);
-        s.insert((size_t)token_start(s, r), piece);
-        break;
-    }
-    case 4:     // truncate
-        s.resize((size_t)r.below(n));
-        break;
-    case 5: {   // an unbalanced bracket
-        static const char brackets[] = "{}()[]";
-        s.insert((size_t)r.below(n), 1, brackets[r.below(6)]);
-        break;
-    }
-    case 6: {   // deep nesting of one bracket kind
-        static const char *const opens[] = { "(", "{", "[", "((", "*", "-", "!" };
-        std::string open = opens[r.below(7)];
-        int depth = 50 + r.below(r.below(2) ? 300 : 20000);
-        std::string run;
-        for (int i = 0; i < depth; i++)
-            run += open;
-        s.insert((size_t)token_start(s, r), run);
-        break;
-    }
-    case 7: {   // a keyword in a random place
-        s.insert((size_t)token_start(s, r), std::string(" ") + words[r.below(25)] + " ");
-        break;
-    }
-    case 8: {   // swap two tokens
-        int a = token_start(s, r), b = token_start(s, r);
-        if (a > b) {
-            int t = a; a = b; b = t;
-        }
-        int la = token_length(s, a), lb = token_length(s, b);
-        if (a + la <= b) {
-            std::string ta = s.substr((size_t)a, (size_t)la), tb = s.substr((size_t)b, (size_t)lb);
-            s.replace((size_t)b, (size_t)lb, ta);
-            s.replace((size_t)a, (size_t)la, tb);
-        }
-        break;
-    }
-    default: {  // a large or odd number
-        static const char *const numbers[] = { "2147483648", "0x7FFFFFFF", "-2147483648",
-                                               "18446744073709551615", "1e400", "0.", "1e-400",
-                                               "0xFFFFFFFFFFFFFFFFFF", "077777777777777777777",
-                                               "'\\0'", "\"\\x\"", "1.5e", "0x" };
-        int p = token_start(s, r);
-        s.replace((size_t)p, (size_t)token_length(s, p), numbers[r.below(13)]);
-        break;
-    }
-    }
-}
-
-// Without the headers only the programs that can declare the C run time
-// themselves are worth mutating.
-bool source_wanted(const std::string &text)
-{
-    return with_headers || text.find("#ifdef QVNOH") != std::string::npos ||
-           text.compare(0, 13, "#define QVNOH") == 0;
 }
 
 std::string make_mutant(const std::vector<std::string> &sources, unsigned seed, int index)
@@ -171,9 +61,16 @@ std::string make_mutant(const std::vector<std::string> &sources, unsigned seed, 
     for (int i = 0; i < rounds; i++)
         mutate_once(s, r);
     // The option line stays first, so that no system header is asked for.
-    if (!with_headers && s.compare(0, 13, "#define QVNOH") != 0)
+    if (s.compare(0, 13, "#define QVNOH") != 0)
         s = "#define QVNOH\n" + s;
     return s;
+}
+
+// Without the system headers only the programs that can declare the C run
+// time themselves are worth mutating.
+bool bare_source(const std::string &text)
+{
+    return text.find("#ifdef QVNOH") != std::string::npos || text.compare(0, 13, "#define QVNOH") == 0;
 }
 
 HANDLE progress_out;
@@ -211,31 +108,225 @@ int run_child(const char *folder, unsigned seed, int first, int count,
     for (int k = first; k < first + count; k++) {
         progress("@%d\n", k, 0);
         std::string text = make_mutant(sources, seed, k);
-        bool ok;
-        if (with_headers) {
-            char *result = NULL;
-            ok = QV_cppCompile(&result, text.data(), (int)text.size() | 0x40000000, "mutant.c") > 0;
-            free(result);
-        } else {
-            CProgram program;
-            ok = compile_c_program(text, "mutant.c", &program);
-        }
+        CProgram program;
+        bool ok = compile_c_program(text, "mutant.c", &program);
         progress("=%d %c\n", k, ok ? 'C' : 'D');
     }
     return 0;
 }
 
+// --- The entry-point cases ------------------------------------------------
+
+std::string without_returns(const std::string &s)
+{
+    std::string t;
+    for (char c : s)
+        if (c != '\r')
+            t += c;
+    return t;
+}
+
+bool ends_with(const std::string &s, const std::string &end)
+{
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// The seeds with their expected output ("<name>.out" next to the source,
+// when there is one) and the headers a local header is mutated from.
+void read_entry_seeds(const std::vector<std::string> &sources, const std::vector<const char *> &paths,
+                      std::vector<fuzz::EntrySeed> *seeds)
+{
+    for (size_t i = 0; i < sources.size(); i++) {
+        fuzz::EntrySeed seed;
+        seed.text = fuzz::entry_seed_text(sources[i]);
+        std::string out = paths[i];
+        size_t dot = out.rfind('.');
+        if (dot != std::string::npos)
+            out.erase(dot);
+        seed.hasExpected = tool_read_file((out + ".out").c_str(), &seed.expected);
+        seed.expected = without_returns(seed.expected);
+        seeds->push_back(seed);
+    }
+}
+
+void read_entry_headers(const std::string &folder, std::vector<std::string> *headers)
+{
+    static const char *const names[] = { "stdio.h", "stdlib.h", "string.h", "ctype.h", "math.h", "qvapi.h" };
+    for (const char *name : names) {
+        std::string text;
+        if (tool_read_file((folder + "include\\" + name).c_str(), &text))
+            headers->push_back(text);
+    }
+}
+
+void write_text(const std::string &path, const std::string &text)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    if (f) {
+        fwrite(text.data(), 1, text.size(), f);
+        fclose(f);
+    }
+}
+
+int quiet_box(const char *, const char *, UINT)
+{
+    return IDOK;
+}
+
+struct EntryHost {
+    std::string folder;     // the install folder, ending in a backslash
+    std::string cases;      // the case folder in it
+    int nul;                // descriptor of NUL, standard output between runs
+};
+
+// One QV_cppRun with standard output caught in a file; *printed gets what
+// the compile and the program wrote.
+int entry_run(EntryHost *h, const char *buf, int len, std::string *printed)
+{
+    std::string capture = h->cases + "printed.txt";
+    fflush(stdout);
+    int fd = _open(capture.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0666);
+    if (fd >= 0) {
+        _dup2(fd, 1);
+        _close(fd);
+    }
+    DeleteFileA((h->folder + "y.err").c_str());
+    static char arg0[] = "fuzz";
+    char *argv[] = { arg0, NULL };
+    int result = QV_cppRun(buf, len, 1, argv);
+    fflush(stdout);
+    _dup2(h->nul, 1);
+    tool_read_file(capture.c_str(), printed);
+    *printed = without_returns(*printed);
+    return result;
+}
+
+// Runs case k; its outcome letter, with *wrong set to what was wrong.
+char entry_case(EntryHost *h, const std::vector<fuzz::EntrySeed> &seeds, const fuzz::EntryCase &c, int k,
+                std::string *wrong)
+{
+    std::string printed;
+    if (c.kind == fuzz::ENTRY_MISSING) {
+        std::string name = c.name;
+        size_t f = name.find("%F");
+        if (f != std::string::npos)
+            name.replace(f, 2, h->cases);
+        int result = entry_run(h, c.nullName ? NULL : name.c_str(), 0, &printed);
+        if (result != QV_RUN_NOTFOUND)
+            *wrong = "missing file \"" + name + "\" gave " + std::to_string(result);
+        return 'N';
+    }
+    std::string file = h->cases + "m" + std::to_string(k) + ".c";
+    if (!c.header.empty())
+        write_text(h->cases + "h" + std::to_string(k) + ".h", c.header);
+    int runs = c.mode == fuzz::RUN_FILE_TWICE ? 2 : 1;
+    int result = 0;
+    for (int run = 0; run < runs && wrong->empty(); run++) {
+        if (c.mode == fuzz::RUN_BUFFER) {
+            result = entry_run(h, c.text.data(), (int)c.text.size(), &printed);
+        } else {
+            if (run == 0)
+                write_text(file, c.text);
+            result = entry_run(h, file.c_str(), 0, &printed);
+        }
+        int failed = c.mode == fuzz::RUN_BUFFER ? QV_RUN_ERR : QV_RUN_COMPILEERR;
+        const fuzz::EntrySeed &seed = seeds[(size_t)c.seedIndex];
+        if (result != QV_RUN_EXE && result != failed)
+            *wrong = "result " + std::to_string(result);
+        else if (result == failed && GetFileAttributesA((h->folder + "y.err").c_str()) == INVALID_FILE_ATTRIBUTES)
+            *wrong = "result " + std::to_string(result) + " without \"y.err\"";
+        else if (c.kind == fuzz::ENTRY_GOOD && result != QV_RUN_EXE)
+            *wrong = "a known-good source gave " + std::to_string(result);
+        else if (c.kind == fuzz::ENTRY_GOOD && seed.hasExpected && !ends_with(printed, seed.expected))
+            *wrong = "a known-good source printed what gcc's build does not";
+        if (!wrong->empty() && run == 1)
+            *wrong += " on its run from the cache";
+    }
+    if (QV_exe_exit_prompt(-1) != 0)
+        *wrong = "exit-prompt state " + std::to_string(QV_exe_exit_prompt(-1));
+    DeleteFileA(file.c_str());
+    DeleteFileA((h->cases + "h" + std::to_string(k) + ".h").c_str());
+    return result == QV_RUN_EXE ? 'R' : 'E';
+}
+
+int run_entry_child(const char *folderArg, unsigned seed, int first, int count,
+                    const std::vector<std::string> &sources, const std::vector<const char *> &paths)
+{
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(report_crash);
+    EntryHost h;
+    h.folder = tool_folder(folderArg);
+    h.cases = h.folder + "fz\\";
+    tool_start(h.folder.c_str());
+    qv_set_message_box_answerer(quiet_box);
+    CreateDirectoryA(h.cases.c_str(), NULL);
+    for (const auto &fixed : fuzz::entry_fixed_headers)
+        write_text(h.cases + fixed[0], fixed[1]);
+    std::vector<fuzz::EntrySeed> seeds;
+    std::vector<std::string> headers;
+    read_entry_seeds(sources, paths, &seeds);
+    read_entry_headers(h.folder, &headers);
+    DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_OUTPUT_HANDLE), GetCurrentProcess(),
+                    &progress_out, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    h.nul = _open("NUL", _O_WRONLY);
+    if (h.nul >= 0)
+        _dup2(h.nul, 1);
+    setvbuf(stdout, NULL, _IOFBF, 1 << 16);
+    for (int k = first; k < first + count; k++) {
+        progress("@%d\n", k, 0);
+        fuzz::EntryCase c = fuzz::make_entry_case(seeds, headers, seed, k);
+        std::string wrong;
+        char letter = entry_case(&h, seeds, c, k, &wrong);
+        if (!wrong.empty()) {
+            std::string line = "?" + std::to_string(k) + " " + wrong + "\n";
+            DWORD written;
+            WriteFile(progress_out, line.data(), (DWORD)line.size(), &written, NULL);
+        }
+        progress("=%d %c\n", k, letter);
+    }
+    return 0;
+}
+
+// Writes case k of an entry run for reproducing it; prints its request.
+int write_entry_case(const char *folderArg, unsigned seed, int k, const char *outFile,
+                     const std::vector<std::string> &sources, const std::vector<const char *> &paths)
+{
+    std::vector<fuzz::EntrySeed> seeds;
+    std::vector<std::string> headers;
+    read_entry_seeds(sources, paths, &seeds);
+    read_entry_headers(tool_folder(folderArg), &headers);
+    fuzz::EntryCase c = fuzz::make_entry_case(seeds, headers, seed, k);
+    static const char *const kinds[] = { "known-good", "mutant", "missing" };
+    static const char *const modes[] = { "file", "buffer", "file twice" };
+    if (c.kind == fuzz::ENTRY_MISSING) {
+        printf("missing: QV_cppRun(%s%s%s)\n", c.nullName ? "NULL" : "\"", c.nullName ? "" : c.name.c_str(),
+               c.nullName ? "" : "\"");
+        return 0;
+    }
+    write_text(outFile, c.text);
+    std::string dir = outFile;
+    size_t slash = dir.find_last_of("\\/");
+    dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
+    if (!c.header.empty())
+        write_text(dir + "h" + std::to_string(k) + ".h", c.header);
+    for (const auto &fixed : fuzz::entry_fixed_headers)
+        write_text(dir + fixed[0], fixed[1]);
+    printf("%s, run from a %s, seed source %d%s\n", kinds[c.kind], modes[c.mode], c.seedIndex,
+           c.header.empty() ? "" : ", with its local header");
+    return 0;
+}
+
 struct Figures {
     int compiled = 0, rejected = 0, crashes = 0, hangs = 0;
+    int ran = 0, notFound = 0, wrong = 0;   // entry cases: compiled and ran, missing files, wrong outcomes
 };
 
 // Runs one child from mutant `first`; returns the next mutant to start
 // with (past a crash or hang).
-int run_batch(const std::string &self, const char *folder, unsigned seed, int first, int end,
+int run_batch(const std::string &self, bool entry, const char *folder, unsigned seed, int first, int end,
               const std::vector<const char *> &paths, Figures *fig)
 {
-    std::string cmd = "\"" + self + "\"" + (with_headers ? " --headers" : "") + " --child \"" + folder + "\" " +
-                      std::to_string(seed) + " " +
+    std::string cmd = "\"" + self + (entry ? "\" --child-entry \"" : "\" --child \"") + folder + "\" " + std::to_string(seed) + " " +
                       std::to_string(first) + " " + std::to_string(end - first);
     for (const char *p : paths)
         cmd += std::string(" \"") + p + "\"";
@@ -283,7 +374,7 @@ int run_batch(const std::string &self, const char *folder, unsigned seed, int fi
             if (GetTickCount() - lastProgress > MUTANT_TIME_LIMIT_MS) {
                 TerminateProcess(pi.hProcess, 4);
                 WaitForSingleObject(pi.hProcess, INFINITE);
-                printf("hang: mutant %d (seed %u)\n", current, seed);
+                printf("hang: %s %d (seed %u)\n", entry ? "case" : "mutant", current, seed);
                 fig->hangs++;
                 next = current + 1;
                 break;
@@ -305,13 +396,22 @@ int run_batch(const std::string &self, const char *folder, unsigned seed, int fi
                 current = atoi(line.c_str() + 1);
                 lastProgress = GetTickCount();
             } else if (line[0] == '=') {
-                if (line.find(" C") != std::string::npos)
+                char letter = line.empty() ? 0 : line[line.size() - 1];
+                if (letter == 'C')
                     fig->compiled++;
+                else if (letter == 'R')
+                    fig->ran++;
+                else if (letter == 'N')
+                    fig->notFound++;
                 else
                     fig->rejected++;
                 current = -1;
+            } else if (line[0] == '?') {
+                printf("wrong: case %s (seed %u)\n", line.c_str() + 1, seed);
+                fig->wrong++;
             } else if (line[0] == '!') {
-                printf("crash: mutant %d (seed %u) %s\n", current, seed, line.c_str() + 1);
+                printf("crash: %s %d (seed %u) %s\n", entry ? "case" : "mutant", current, seed,
+                       line.c_str() + 1);
             }
         }
     }
@@ -321,7 +421,8 @@ int run_batch(const std::string &self, const char *folder, unsigned seed, int fi
         GetExitCodeProcess(pi.hProcess, &code);
         if (current >= 0) {
             // It died inside a mutant.
-            printf("crash: mutant %d (seed %u) exit code %08lx\n", current, seed, (unsigned long)code);
+            printf("crash: %s %d (seed %u) exit code %08lx\n", entry ? "case" : "mutant", current, seed,
+                   (unsigned long)code);
             fig->crashes++;
             next = current + 1;
         }
@@ -336,20 +437,29 @@ int run_batch(const std::string &self, const char *folder, unsigned seed, int fi
 
 int main(int argc, char **argv)
 {
-    if (argc >= 2 && strcmp(argv[1], "--headers") == 0) {
-        with_headers = true;
+    bool entry = argc >= 2 && strcmp(argv[1], "--entry") == 0;
+    if (entry) {
         argc--;
         argv++;
     }
     if (argc >= 6 && strcmp(argv[1], "--write") == 0) {
+        int a = entry ? 3 : 2;   // the install folder comes first with --entry
+        if (argc < a + 4)
+            return 2;
         std::vector<std::string> sources;
-        for (int i = 5; i < argc; i++) {
+        std::vector<const char *> paths;
+        for (int i = a + 3; i < argc; i++) {
             std::string text = read_file(argv[i]);
-            if (source_wanted(text))
-                sources.push_back(text);
+            if (!entry && !bare_source(text))
+                continue;
+            sources.push_back(text);
+            paths.push_back(argv[i]);
         }
-        std::string text = make_mutant(sources, (unsigned)strtoul(argv[2], NULL, 10), atoi(argv[3]));
-        FILE *f = fopen(argv[4], "wb");
+        unsigned seed = (unsigned)strtoul(argv[a], NULL, 10);
+        if (entry)
+            return write_entry_case(argv[2], seed, atoi(argv[a + 1]), argv[a + 2], sources, paths);
+        std::string text = make_mutant(sources, seed, atoi(argv[a + 1]));
+        FILE *f = fopen(argv[a + 2], "wb");
         if (!f)
             return 2;
         fwrite(text.data(), 1, text.size(), f);
@@ -357,9 +467,10 @@ int main(int argc, char **argv)
         return 0;
     }
     bool child = argc >= 2 && strcmp(argv[1], "--child") == 0;
-    int a = child ? 2 : 1;
+    bool entryChild = argc >= 2 && strcmp(argv[1], "--child-entry") == 0;
+    int a = child || entryChild ? 2 : 1;
     if (argc < a + 5) {
-        fprintf(stderr, "usage: tool_c_fuzz [--headers] <install folder> <seed> <first> <count> <source>...\n");
+        fprintf(stderr, "usage: tool_c_fuzz [--entry] <install folder> <seed> <first> <count> <source>...\n");
         return 2;
     }
     const char *folder = argv[a];
@@ -369,22 +480,29 @@ int main(int argc, char **argv)
     std::vector<const char *> paths;
     for (int i = a + 4; i < argc; i++) {
         std::string text = read_file(argv[i]);
-        if (!source_wanted(text))
+        if (!entry && !entryChild && !bare_source(text))
             continue;
         sources.push_back(text);
         paths.push_back(argv[i]);
     }
     if (child)
         return run_child(folder, seed, first, count, sources);
+    if (entryChild)
+        return run_entry_child(folder, seed, first, count, sources, paths);
     char self[MAX_PATH];
     GetModuleFileNameA(NULL, self, sizeof self);
     Figures fig;
     DWORD start = GetTickCount();
     int k = first, end = first + count;
     while (k < end)
-        k = run_batch(self, folder, seed, k, end, paths, &fig);
-    printf("mutants %d: compiled %d, rejected with a diagnostic %d, crashes %d, hangs %d (%.1f s)\n",
-           count, fig.compiled, fig.rejected, fig.crashes, fig.hangs,
-           (GetTickCount() - start) / 1000.0);
-    return fig.crashes || fig.hangs ? 1 : 0;
+        k = run_batch(self, entry, folder, seed, k, end, paths, &fig);
+    if (entry)
+        printf("cases %d: ran %d, rejected with \"y.err\" %d, not found %d, wrong %d, crashes %d, hangs %d "
+               "(%.1f s)\n",
+               count, fig.ran, fig.rejected, fig.notFound, fig.wrong, fig.crashes, fig.hangs,
+               (GetTickCount() - start) / 1000.0);
+    else
+        printf("mutants %d: compiled %d, rejected with a diagnostic %d, crashes %d, hangs %d (%.1f s)\n",
+               count, fig.compiled, fig.rejected, fig.crashes, fig.hangs, (GetTickCount() - start) / 1000.0);
+    return fig.crashes || fig.hangs || fig.wrong ? 1 : 0;
 }
