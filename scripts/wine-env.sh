@@ -81,6 +81,15 @@ qv_wine_start() {
     try=$((try + 1))
     sleep 1
   done
+  # The desktop process likewise: the first window of a run (a message box
+  # of a test, which returns at once without a display) would start it with
+  # that test's output pipe. rundll32 without arguments makes a window and
+  # ends.
+  if ! wine rundll32.exe </dev/null >"$log" 2>&1; then
+    echo "qv_wine_start: the Wine desktop of $WINEPREFIX cannot be brought up:" >&2
+    qv_wine_show_log "$log"
+    return 1
+  fi
 }
 
 # Ends the prefix's server and waits until it is gone; when none runs there
