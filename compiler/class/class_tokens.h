@@ -109,7 +109,7 @@ static inline int cls_is_class_kind(int k) { return k >= QV_VAR_struct && k <= Q
 /* 1 for a usable record position of the table. */
 static inline int cls_record_ok(QVPP *edt, int rec)
 {
-    return rec > 0 && edt->qv_sTable && (long long)rec + VAR_BLANK_HEAD <= edt->qv_stable_cnt;
+    return QV_record_fits(edt, rec);
 }
 /* The class record a class typedef stands for (through forward records);
  * 0 when the record names no class. */

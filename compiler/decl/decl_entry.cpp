@@ -49,7 +49,7 @@ static int is_code_mode(int mode)
 
 static int record_ok(QVPP *edt, int rec)
 {
-    return rec > 0 && rec + VAR_BLANK_HEAD <= edt->qv_stable_cnt;
+    return QV_record_fits(edt, rec);
 }
 
 static int type_pending(const STATEMENT_STATE *st)

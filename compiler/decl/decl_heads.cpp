@@ -160,7 +160,7 @@ int decl_compile_class_head(QVPP *edt, STATEMENT_STATE *st, int keyword, int typ
         *st->pos = decl_skip_to_statement_end(edt, st->tokens, p, st->end);
         return STMT_DONE;
     }
-    if (sizeOut == CLASS_SIZE_NOTHING || rec <= 0 || rec + VAR_BLANK_HEAD > edt->qv_stable_cnt) {
+    if (sizeOut == CLASS_SIZE_NOTHING || !QV_record_fits(edt, rec)) {
         if (st->mode == STMT_MODE_PARAMS)
             return STMT_END;
         *st->pos = decl_skip_to_statement_end(edt, st->tokens, p, st->end);
@@ -170,7 +170,7 @@ int decl_compile_class_head(QVPP *edt, STATEMENT_STATE *st, int keyword, int typ
     int size = sizeOut;
     if (sizeOut == CLASS_SIZE_EXISTING) {
         VAR_HEAD *h = QV_var_head(edt, rec);
-        if (h->structPos > 0 && h->structPos + VAR_BLANK_HEAD <= edt->qv_stable_cnt)
+        if (QV_record_fits(edt, h->structPos))
             cls = h->structPos;
         size = QV_get_SIZE_pos(edt, cls);
     }
@@ -186,7 +186,10 @@ int decl_compile_class_head(QVPP *edt, STATEMENT_STATE *st, int keyword, int typ
         st->baseKind = kind;
         st->baseSize = size;
     }
-    QV_set_nsID_pos(edt, cls, edt->curNS);
+    /* A class being defined keeps its name in that word for the walk over
+     * its members; its namespace is stored when its body closes. */
+    if (QV_VAR_FIELD(edt, cls, VAR_FILEpos, int) != QV_CLASS_BEING)
+        QV_set_nsID_pos(edt, cls, edt->curNS);
     if (edt->DeepPos == 0 && IS_PARA_STATE(edt, cls, QV_VSTATE_class_from_temp) &&
         IS_PARA_STATE(edt, cls, QV_VSTATE_class_has_static))
         define_class_static_members(edt, cls + VAR_HEAD_SIZE, cls + VAR_HEAD_SIZE + EXDATlen(edt, cls),

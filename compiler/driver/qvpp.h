@@ -998,6 +998,19 @@ static_assert(offsetof(QVPP, create_dll_func) == 3900, "create_dll_func");
 static inline unsigned char *QV_var_ptr(const QVPP *edt, int pos) { return edt->qv_sTable + pos; }
 static inline VAR_HEAD *QV_var_head(const QVPP *edt, int pos) { return (VAR_HEAD *)(edt->qv_sTable + pos); }
 
+/* 1 when a record starting at pos fits below the table end: its head and
+ * trailer, or only the head for a class being defined, whose members follow
+ * the head directly and which has no trailer until its body closes. */
+static inline int QV_record_fits(const QVPP *edt, int pos)
+{
+    if (pos <= 0 || edt->qv_sTable == NULL)
+        return 0;
+    if ((long long)pos + VAR_BLANK_HEAD <= edt->qv_stable_cnt)
+        return 1;
+    return (long long)pos + VAR_HEAD_SIZE <= edt->qv_stable_cnt &&
+           QV_VAR_FIELD(edt, pos, VAR_FILEpos, int) == QV_CLASS_BEING;
+}
+
 static inline int QV_get_FILEpos(const QVPP *edt, int pos)
 {
     return QV_get_posFILE(QV_VAR_FIELD(edt, pos, VAR_FILEpos, unsigned int));

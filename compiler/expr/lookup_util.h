@@ -13,11 +13,11 @@
 #include "compiler/driver/qvpp.h"
 #include "compiler/expr/lookup.h"
 
-/* 1 when pos can be a record start: the head and a trailer fit below the
- * table end. */
+/* 1 when pos can be a record start: the record fits below the table end
+ * (QV_record_fits). */
 static inline int lk_record_ok(const QVPP *edt, int pos)
 {
-    return pos >= 4 && edt->qv_sTable != NULL && pos <= edt->qv_stable_cnt - VAR_BLANK_HEAD;
+    return pos >= 4 && QV_record_fits(edt, pos);
 }
 
 static inline int lk_word(const QVPP *edt, int pos) { return *(const int *)(edt->qv_sTable + pos); }

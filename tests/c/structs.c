@@ -14,6 +14,9 @@ struct point { int x, y; };
 struct mixed { char c; double d; short s; };
 struct packed_small { char a; char b; short c; };
 struct node { int value; struct node *next; };
+/* Self pointers as first members, before any other member exists. */
+struct ring { struct ring *next; int value; };
+struct chain { struct link { struct link *prev; struct link *next; int v; } head; int count; };
 struct outer { int id; struct point at; struct { int w, h; } size; };
 union number { int i; float f; unsigned char bytes[4]; long long wide; };
 struct tagged { int kind; union { int i; double d; }; };
@@ -55,6 +58,9 @@ int sum_big(struct big b)
 }
 
 void move(struct point *p, int dx) { p->x += dx; p->y -= dx; }
+
+int ring_value(struct ring *);
+int ring_value(struct ring *r) { return r->value; }
 
 static void layout(void)
 {
@@ -178,6 +184,23 @@ static void lists(void)
     CHECK(sum == 6 && count == 3);
     CHECK(n1.next->next->value == 3);
     printf("list %d %d\n", sum, n1.next->value);
+
+    struct ring *slots[2];
+    struct ring r1, r2;
+    r1.value = 1;
+    r2.value = 2;
+    r1.next = &r2;
+    r2.next = 0;
+    slots[1] = &r1;
+    struct ring *r = slots[1];
+    r2.next = slots[1];
+    CHECK(ring_value(r->next) == 2 && ring_value(r->next->next) == 1);
+    struct chain c;
+    c.head.prev = &c.head;
+    c.head.next = c.head.prev;
+    c.head.v = 7;
+    CHECK(c.head.next->prev->v == 7);
+    printf("ring %d %d\n", ring_value(r2.next->next), c.head.next->v);
 }
 
 int main(void)
