@@ -123,6 +123,7 @@ static inline MEM_DISP make_mem_disp(int basreg, int disp, int factor, int facre
 typedef struct VARNUM {
     REGVAR x;
     int cnt;                    /* weighted use count */
+    int refs;                   /* every push of the slot's address */
 } VARNUM;
 
 /* Size classes of REGVAR.vtype. */

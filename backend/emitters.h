@@ -19,6 +19,9 @@
 /* ------------------------------------------------------------------------
  * Translator state of one function translation pass
  */
+/* Conditionals open at once whose result is passed in eax (nesting depth). */
+#define TEMP_JOINS_MAX          8
+
 typedef struct TRANSLATOR_STATE {
     unsigned char *cursor;          /* output cursor; must stay the first field */
     QV_BUFFER *out;                 /* output code buffer */
@@ -27,7 +30,7 @@ typedef struct TRANSLATOR_STATE {
     int vmLen;                      /* VM code length without switch tables */
     const unsigned char *vmEnd;     /* vm + vmLen */
     unsigned char *sizeClass;       /* jump size class per VM offset (QV_J_*) */
-    unsigned char *targetMark;      /* 1 where a jump lands */
+    unsigned char *targetMark;      /* jumps that land at each VM offset (to 255) */
     int *records;                   /* jump records, JUMP_RECORD_INTS each */
     int recordCnt;
     int recordCap;
@@ -48,6 +51,9 @@ typedef struct TRANSLATOR_STATE {
     int objDepth;                   /* object-register save slots in use */
     int objDepthMax;                /* largest depth reached (slots in the frame) */
     int lastOp;                     /* previous VM opcode */
+    int joinCnt;                    /* conditionals whose result stays in eax */
+    int joinStore[TEMP_JOINS_MAX];  /* VM offset of the last branch's store */
+    int joinRead[TEMP_JOINS_MAX];   /* VM offset of the read behind the join */
     int failed;                     /* an internal error was reported */
 } TRANSLATOR_STATE;
 

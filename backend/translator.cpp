@@ -147,6 +147,7 @@ static void note_candidate(QVPP *edt, VARNUM **pVarbuf, int codetype, int offset
     for (int i = 0; i < edt->vcnt; i++) {
         VARNUM *v = *pVarbuf + i;
         if (v->x.codetype == codetype && v->x.vpos == offset) {
+            v->refs++;
             if (v->cnt == 0 || v->x.vtype != vtype || weight == 0)
                 v->cnt = 0;
             else
@@ -167,6 +168,7 @@ static void note_candidate(QVPP *edt, VARNUM **pVarbuf, int codetype, int offset
     v->x.unsignedFlag = (unsigned char)unsignedFlag;
     v->x.isThis = edt->vcnt == 0;
     v->cnt = weight;
+    v->refs = 1;
     edt->vcnt++;
 }
 
@@ -237,6 +239,13 @@ static int follow_jumps(const unsigned char *code, int start, int end, int targe
         target = next;
     }
     return target;
+}
+
+/* Counts the jumps that land at a VM offset (255 at most). */
+static void mark_target(unsigned char *marks, int at)
+{
+    if (marks[at] < 255)
+        marks[at]++;
 }
 
 static int is_below_native(unsigned int ref)
@@ -329,7 +338,7 @@ int qv_function_set_vpos(QVPP *edt, int row, int vglobal_pos, unsigned char *lab
             int t = follow_jumps(code, start, end, p + 1 + d);
             QV_vm_set_int(code + p + 1, t - (p + 1));
             if (marks && t >= start && t < end)
-                marks[t - start] = 1;
+                mark_target(marks, t - start);
             break;
         }
         case QV_CODE_switch: {
@@ -345,7 +354,7 @@ int qv_function_set_vpos(QVPP *edt, int row, int vglobal_pos, unsigned char *lab
                 if (label_buf) {
                     QV_vm_set_int(e, t - start);
                     if (t >= start && t < end)
-                        marks[t - start] = 1;
+                        mark_target(marks, t - start);
                 } else {
                     QV_vm_set_int(e, t - (p + 5));
                 }
@@ -373,7 +382,7 @@ int qv_function_set_vpos(QVPP *edt, int row, int vglobal_pos, unsigned char *lab
             if (marks) {
                 int t = p + 1 + code[p + 1];
                 if (t >= start && t < end)
-                    marks[t - start] = 1;
+                    mark_target(marks, t - start);
             }
             break;
         case QV_CODE_forbegin: edt->forNest++; break;
@@ -752,6 +761,102 @@ static int vm_op_at(const TRANSLATOR_STATE *ts, int p)
 static int vm_len_at(const TRANSLATOR_STATE *ts, int p)
 {
     return QV_vm_instruction_length(ts->vm, p, ts->vmLen);
+}
+
+/* ------------------------------------------------------------------------
+ * Temporaries that only carry a value a short way
+ */
+
+/* Pushes of the address of local slot off in the whole function; 0 when the
+ * prepass did not count them (no register-variable candidates). */
+static int local_slot_refs(const QVPP *edt, int off)
+{
+    for (int i = 0; i < edt->vcnt; i++)
+        if (edt->vdat[i].x.codetype == 2 && edt->vdat[i].x.vpos == off)
+            return edt->vdat[i].refs;
+    return 0;
+}
+
+/* autopush off, istore, pop at p (8 bytes). */
+static int is_temp_store(const TRANSLATOR_STATE *ts, int p, int off)
+{
+    const unsigned char *v = ts->vm + p;
+    return p >= 0 && p + 8 <= ts->vmLen && v[0] == QV_CODE_autopush && v[5] == QV_CODE_autopush &&
+           QV_vm_get_int(v + 1) == off && v[6] == QV_CODE_istore && v[7] == QV_CODE_pop;
+}
+
+/* autopush off, iload at p (7 bytes). */
+static int is_temp_read(const TRANSLATOR_STATE *ts, int p, int off)
+{
+    const unsigned char *v = ts->vm + p;
+    return p >= 0 && p + 7 <= ts->vmLen && v[0] == QV_CODE_autopush && v[5] == QV_CODE_autopush &&
+           QV_vm_get_int(v + 1) == off && v[6] == QV_CODE_iload;
+}
+
+static int lands_between(const TRANSLATOR_STATE *ts, int from, int to)
+{
+    for (int i = from; i < to; i++)
+        if (ts->targetMark[i])
+            return 1;
+    return 0;
+}
+
+/* The top value goes into eax and leaves the operand stack. */
+static void value_into_eax(QVPP *edt, TRANSLATOR_STATE *ts)
+{
+    if (edt->regCnt < 1) {
+        translator_fail(edt, ts, QV_LOC_OPERANDS);
+        return;
+    }
+    gen_return_value(edt, ts->out, QV_CODE_popeax, ts);
+}
+
+/* At p, autopush of the local slot off held in memory. Two forms of 4-byte
+ * temporary need not touch memory:
+ *   autopush T, istore, pop, autopush T, iload, argvar
+ * (a value spilled and read back at once to be pushed as an argument: it is
+ * pushed from where it is), and the result of a conditional,
+ *   autopush T, istore, pop, jmp E, ..., autopush T, istore, pop,
+ *   E: autopush T, iload
+ * (each branch leaves its value in eax, the read at the join takes it from
+ * there). The slot's address is pushed nowhere else, and nothing but the
+ * jmp lands at E. Returns the VM offset to go on at, or -1 for the usual
+ * translation. */
+static int forward_temporary(QVPP *edt, TRANSLATOR_STATE *ts, int p, int off)
+{
+    for (int i = 0; i < ts->joinCnt; i++) {
+        if (ts->joinStore[i] == p) {
+            value_into_eax(edt, ts);
+            return p + 8;
+        }
+        if (ts->joinRead[i] == p) {
+            take_register(edt, ts->out, &ts->cursor, REG_eax, 3);
+            push_register_value(edt, REG_eax);
+            ts->joinCnt--;
+            ts->joinStore[i] = ts->joinStore[ts->joinCnt];
+            ts->joinRead[i] = ts->joinRead[ts->joinCnt];
+            return p + 7;
+        }
+    }
+    if (!is_temp_store(ts, p, off) || edt->regCnt < 1 || operand_top(edt)->type != OPND_VALUE)
+        return -1;
+    int refs = local_slot_refs(edt, off);
+    if (refs == 2 && is_temp_read(ts, p + 8, off) && vm_op_at(ts, p + 15) == QV_CODE_argvar &&
+        !lands_between(ts, p + 1, p + 15))
+        return p + 15;
+    if (refs != 3 || edt->regCnt != 1 || vm_op_at(ts, p + 8) != QV_CODE_jmp ||
+        ts->joinCnt >= TEMP_JOINS_MAX || lands_between(ts, p + 1, p + 8 + ICODE_SIZE))
+        return -1;
+    int join = p + 9 + QV_vm_get_int(ts->vm + p + 9);
+    if (join < p + 8 + ICODE_SIZE + 8 || !is_temp_read(ts, join, off) ||
+        !is_temp_store(ts, join - 8, off) || ts->targetMark[join] != 1 ||
+        lands_between(ts, join - 7, join) || lands_between(ts, join + 1, join + 7))
+        return -1;
+    ts->joinStore[ts->joinCnt] = join - 8;
+    ts->joinRead[ts->joinCnt] = join;
+    ts->joinCnt++;
+    value_into_eax(edt, ts);
+    return p + 8;
 }
 
 /* Frame address of an argument or local slot. */
@@ -1369,6 +1474,13 @@ static void translate_body(QVPP *edt, TRANSLATOR_STATE *ts, TOASM_FUNC_STRUCT *f
                 q = (int)(next - ts->vm);
                 break;
             }
+            if (op == QV_CODE_autopush) {
+                int next = forward_temporary(edt, ts, p, off);
+                if (next >= 0) {
+                    q = next;
+                    break;
+                }
+            }
             MEM_DISP m = slot_address(edt, ts, op, off);
             push_operand(edt, OPND_VALUE, &m);
             break;
@@ -1877,6 +1989,7 @@ int toasm_function(QVPP *edt, QV_BUFFER *pCmem, int row, int *main_arg_pos, unsi
         ts.usedAlloca = 0;
         ts.rerun = 0;
         ts.objDepth = 0;
+        ts.joinCnt = 0;
         ts.cursor = (unsigned char *)pCmem->buf + start;
         ts.codeStart = start;
         edt->innerFuncCnt = cnt_inner;

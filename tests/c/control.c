@@ -1,7 +1,8 @@
 /* Control flow: if/else chains, while, do, for with break and continue,
  * nested loops, goto and labels, && and || short-circuit with side
  * effects, the conditional operator, the comma operator, and conditions of
- * every kind (integers, pointers, 64-bit, floating). */
+ * every kind (integers, pointers, 64-bit, floating); conditional results
+ * and call results passed straight on as arguments. */
 #ifdef QVNOH
 int printf(const char *, ...);
 #else
@@ -173,12 +174,36 @@ static void logic(void)
     printf("logic %d %d %d %g\n", r, v, calls, d);
 }
 
+static int twice(int v) { return 2 * v; }
+static int digits(int a, int b, int c) { return a * 100 + b * 10 + c; }
+static int pick(int k, int x, int y, int z) { return k < 0 ? x : k == 0 ? y : k == 1 ? z : twice(k); }
+
+static void passed_on(void)
+{
+    int p[2] = { 5, 6 };
+    unsigned acc = 0;
+    for (int k = -1; k <= 3; k++) {
+        int t = k > 0 ? twice(k) : touch(k) - 1;
+        int u = k & 1 ? (k > 2 ? 30 : 10) : (k < 0 ? -5 : twice(twice(k)));
+        int *q = k > 1 ? &p[1] : p;
+        int x = p[0], y = p[1];
+        int l = k > 0 ? x : y;
+        int v = digits(twice(k), k ? twice(k + 1) : 7, digits(k, twice(k), k > 0 ? k : -k));
+        int w = digits(k > 0 ? twice(k) : 1, touch(k), pick(k, t, u, *q));
+        char c = k ? 'a' + k : 'z';
+        acc = acc * 31 + (unsigned)(t + u * 3 + *q + l + v + w + c + pick(k, 1, 2, 3));
+        printf("passed %d: %d %d %d %d %d %d %d\n", k, t, u, *q, l, v, w, c);
+    }
+    printf("passed %u\n", acc);
+}
+
 int main(void)
 {
     branches();
     loops();
     jumps();
     logic();
+    passed_on();
     printf("done %d\n", first_failure);
     return first_failure;
 }
