@@ -216,11 +216,29 @@ std::string run_program_piped(const std::string &command, DWORD *code, const Pip
             CloseHandle(in_write);
             in_write = NULL;
         }
+        // The output ends with the child, not with the pipe: a process the
+        // child started (a Wine service, a program it ran) may hold the
+        // pipe's write end open for longer.
         char buf[4096];
-        DWORD n;
-        while (ReadFile(out_read, buf, sizeof buf, &n, NULL) && n > 0)
-            out.append(buf, n);
-        if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
+        DWORD n, avail, start = GetTickCount();
+        bool ended = false;
+        for (;;) {
+            if (!PeekNamedPipe(out_read, NULL, 0, NULL, &avail, NULL))
+                break;
+            if (avail > 0) {
+                if (!ReadFile(out_read, buf, avail < sizeof buf ? avail : (DWORD)sizeof buf, &n, NULL) || n == 0)
+                    break;
+                out.append(buf, n);
+                continue;
+            }
+            if (ended)
+                break;
+            if (WaitForSingleObject(pi.hProcess, 10) == WAIT_OBJECT_0)
+                ended = true;   // one more look for what it wrote last
+            else if (GetTickCount() - start > 60000)
+                break;
+        }
+        if (WaitForSingleObject(pi.hProcess, ended ? 0 : 1000) == WAIT_OBJECT_0)
             GetExitCodeProcess(pi.hProcess, code);
         else
             ADD_FAILURE() << "the child did not end: " << command;
