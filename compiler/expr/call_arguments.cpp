@@ -478,7 +478,12 @@ static void compile_one_argument(CALL_STATE *cs, int *p)
         cs->argText = cs->tokens;
         cs->argStart = *p;
         cs->argLine = edt->lineNo;
+        /* An overloaded function named for a function-pointer parameter
+         * takes the overload of the parameter's type. */
+        int savedReload = edt->reload_func_pos;
+        edt->reload_func_pos = cs->param && param.varBaseType == QV_VAR_func ? param.varFuncpos : 0;
         kind = compile_assign_expression(edt, code, cs->tokens, p, cs->end, cs->frame, &arg, &next, 0);
+        edt->reload_func_pos = savedReload;
         cs->argEnd = *p;
         edt->lambAttr = savedLamb;
     }

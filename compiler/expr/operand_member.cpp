@@ -382,7 +382,7 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
                                       NULL, 0);
         if (!chosen) {
             if (edt->lineErr == errs && !edt->nowr_warn)
-                report_unsupported(edt, "overloaded function", 44);
+                QV_compile_err(2244, edt, member, 44, 0, 0, QV_LINE_ERR);
             memset(attr, 0, sizeof *attr);
             *stop = 1;
             return QV_EXPIS_noval;

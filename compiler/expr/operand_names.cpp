@@ -132,7 +132,7 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
             // Nothing chosen is an error, reported here when the resolution
             // did not report it.
             if (edt->lineErr == errs && !edt->nowr_warn)
-                report_unsupported(edt, "overloaded function", 43);
+                QV_compile_err(2244, edt, rec, 43, 0, 0, QV_LINE_ERR);
             return unusable_name(attr);
         }
         rec = chosen;

@@ -1,6 +1,5 @@
 /* pending.h - the C++ operand forms that this compiler does not take yet:
- * new and delete, the named casts, typeid and the type traits, overload
- * resolution among several candidates, lambdas, braced-list operands, module
+ * new and delete, the named casts, typeid and the type traits, lambdas, braced-list operands, module
  * loads, user-defined conversions and operator functions.
  *
  * Every operation here is called where the language meets it. Until it is
@@ -47,7 +46,7 @@ int compile_type_trait(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *p
                        int *frame, QV_VAR_ATTR *attr, int subCode);
 
 /* ------------------------------------------------------------------------
- * Overload resolution
+ * Overload resolution (built: overload.cpp, argument_cost.cpp)
  */
 #define QV_COST_NO_CANDIDATE    (-1000000)
 #define QV_COST_AMBIGUOUS       (-1000001)

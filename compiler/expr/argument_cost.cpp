@@ -1,0 +1,400 @@
+/* argument_cost.cpp - the price of passing one argument to one parameter,
+ * and whether a candidate's parameter list takes an argument list.
+ *
+ * Prices are small integers added to a running cost: 0 for an exact match,
+ * a few points for a reference binding, a qualifier or an arithmetic
+ * conversion, 12 or more for a change of kind, a user-defined conversion or
+ * a converting constructor. A candidate that cannot take an argument is not
+ * viable and gets no cost at all. The argument's attribute may be changed
+ * while it is priced (a reference taken as its referred type and so on);
+ * the fields that are changed are put back before returning.
+ */
+#include <string.h>
+#include "compiler/expr/pending.h"
+#include "compiler/expr/calls.h"
+#include "compiler/expr/convert.h"
+#include "compiler/expr/conv_util.h"
+#include "compiler/class/class.h"
+#include "compiler/driver/diagnostics.h"
+
+/* Reason given for an argument that is neither an l-value nor bindable. */
+#define OVL_REASON_NOT_LVALUE   2020
+#define OVL_REASON_NONE         1
+
+static int rec_ok(QVPP *edt, int rec) { return rec > 0 && rec + VAR_BLANK_HEAD <= edt->qv_stable_cnt; }
+
+static int arith_kind(int kind) { return kind <= QV_VAR_float; }
+
+// The one-level reference of a (stars 1 with a reference bit) becomes the
+// referred type.
+static void take_referred(QV_VAR_ATTR *a)
+{
+    if (cv_ref(a) && a->varStars > 0)
+        a->varStars--;
+    a->varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
+    if (a->varStars == 0 && a->varType == QV_VAR_address)
+        a->varType = a->varBaseType;
+}
+
+// The price of an arithmetic conversion to P's kind.
+static int arithmetic_price(const QV_VAR_ATTR *P, const QV_VAR_ATTR *A)
+{
+    int pk = P->varType, ak = A->varType;
+    int enumA = cv_enum_value(A);
+    int unsignedEnum = enumA && cv_is_unsigned(A->varBaseType);
+    switch (pk) {
+    case QV_VAR_int:
+        return unsignedEnum || (!enumA && ak > QV_VAR_int) ? 2 : 1;
+    case QV_VAR_uint:
+        return unsignedEnum ? 1 : 2;
+    case QV_VAR_int64:
+        return ak == QV_VAR_uint64 ? 2 : 4;
+    case QV_VAR_uint64:
+        return ak == QV_VAR_int64 ? 2 : 4;
+    case QV_VAR_double:
+        return ak == QV_VAR_float ? 2 : 4;
+    default:
+        return 2;
+    }
+}
+
+static int arithmetic_pair(const QV_VAR_ATTR *P, const QV_VAR_ATTR *A)
+{
+    return !cv_enum_value(P) && !cv_nullptr(A) && P->varStars == 0 && A->varStars == 0 &&
+           !cv_ref(P) && arith_kind(P->varType) && arith_kind(A->varType) &&
+           !cv_function(A) && !cv_funcptr(A) && !cv_funcptr(P);
+}
+
+// Derivation levels from class derived to class base, 0 when unrelated.
+static int derivation_levels(QVPP *edt, int derived, int base)
+{
+    int len = 0;
+    if (derived <= 0 || base <= 0 || derived == base)
+        return 0;
+    return has_base_path(edt, derived, base, &len) ? (len > 0 ? len : 1) : 0;
+}
+
+// A user-defined way from a class value A to P: a conversion function of
+// A's class, or a converting constructor of P's class. Its price, or -1.
+static int user_conversion_price(QVPP *edt, QV_VAR_ATTR *P, QV_VAR_ATTR *A, int funcRecord,
+                                 int userConversionOff)
+{
+    if (cv_class_value(A) && !(A->exState & QV_exSTA_oper_class)) {
+        QV_VAR_ATTR target = *P, result;
+        memset(&result, 0, sizeof result);
+        if (cv_ref(&target))
+            take_referred(&target);
+        int nowr = edt->nowr_warn;
+        edt->nowr_warn = 2;
+        int fn = find_conversion_function(edt, A, &target, &result);
+        edt->nowr_warn = nowr;
+        if (fn) {
+            int fits = (cv_bool(&target) && cv_pointer(&result)) ||
+                       (arith_kind(target.varType) && !cv_nullptr(&target) && target.varStars == 0 &&
+                        arith_kind(result.varType) && result.varStars == 0) ||
+                       check_parameter_conversion(edt, &target, &result, QV_PARAM_SILENT, NULL) == 0;
+            if (fits)
+                return 3 + 4 * derivation_levels(edt, result.varStructpos, target.varStructpos);
+        }
+    }
+    QV_VAR_ATTR plain = *P;
+    if (cv_ref(&plain))
+        take_referred(&plain);
+    if (!cv_class_value(&plain) || plain.varStructpos <= 0)
+        return -1;
+    if (userConversionOff && !cv_class_value(A))
+        return -1;
+    if (rec_ok(edt, funcRecord) && IS_PARA_STATE(edt, funcRecord, QV_VSTATE_constructor) &&
+        QV_Get_STRUCT_parent(edt, funcRecord) == plain.varStructpos)
+        return -1;
+    int cls = edt->argproc_flag ? plain.varStructpos : complete_class_type(edt, plain.varStructpos);
+    int ctor = find_converting_constructor(edt, cls, A);
+    if (!rec_ok(edt, ctor) || EXDATlen(edt, ctor) < VAR_BLANK_HEAD)
+        return -1;
+    QV_VAR_ATTR first;
+    QV_compile_parapos_to_pattr(edt, ctor + VAR_HEAD_SIZE, &first);
+    if (check_parameter_conversion(edt, &first, A, QV_PARAM_CTOR_SILENT, NULL) != 0 &&
+        !arithmetic_pair(&first, A))
+        return -1;
+    int price = 12;
+    if (cv_class_value(A) && A->varStructpos != first.varStructpos)
+        price += 12;
+    return price;
+}
+
+int argument_cost(QVPP *edt, int paramRecord, QV_VAR_ATTR *arg, int *cost, int funcRecord,
+                  int userConversionOff)
+{
+    if (!rec_ok(edt, paramRecord) || arg == NULL)
+        return OVL_REASON_NONE;
+    QV_VAR_ATTR P;
+    QV_compile_parapos_to_pattr(edt, paramRecord, &P);
+    if (cv_class_based(&P) && P.varStructpos > 0)
+        P.varStructpos = complete_class_type(edt, P.varStructpos);
+    QV_VAR_ATTR saved = *arg;
+    QV_VAR_ATTR *A = arg;
+    int price = 0;
+    int reason = 0;
+
+    if (A->varType == QV_VAR_block) {
+        /* A braced list: only a class or arithmetic parameter takes one. */
+        QV_VAR_ATTR plain = P;
+        if (cv_ref(&plain)) {
+            take_referred(&plain);
+            if (cv_lref(&P))
+                price += 10;
+        }
+        reason = cv_class_value(&plain) || (plain.varStars == 0 && arith_kind(plain.varType))
+                     ? 0 : OVL_REASON_NONE;
+        goto done;
+    }
+
+    {
+        int k = A->constStr && !(A->exState & QV_exSTA_has_force) ? 1
+                : A->varStars > 0 ? (A->varConst != 0) : 0;
+        int pConst = P.varConst != 0;
+        int lvalue = cv_lvalue(A->exp_type);
+        if (!cv_function(&P) && !cv_function(A)) {
+            if (cv_rref(&P)) {
+                if (!lvalue) {
+                    if ((!pConst && k) || (pConst && !k))
+                        price += 1;
+                    take_referred(&P);
+                } else if (cv_ref(A)) {
+                    price += 10;
+                } else {
+                    price += 8;
+                    if (!(P.varState & QV_VSTATE_tempmac))
+                        price += 4 + (A->varParapos > 0 ? 10 : 0);
+                    A->varState |= QV_VSTATE_refvar;
+                    A->varStars++;
+                }
+            } else if (cv_lref(&P)) {
+                if (pConst != k)
+                    price += 4;
+                if (cv_rref(A) && A->varParapos > 0)
+                    price += 12;
+                if (pConst) {
+                    if (!k)
+                        price += 1;
+                    if (!cv_lref(A))
+                        take_referred(&P);
+                } else if (!k) {
+                    if (!lvalue && !cv_ref(A) && !cv_funcptr(A)) {
+                        reason = OVL_REASON_NOT_LVALUE;
+                        goto done;
+                    }
+                    if (A->exState & QV_exSTA_has_force)
+                        price += 8;
+                    if (!cv_ref(A)) {
+                        if (cv_array_value(A))
+                            price += 8;
+                        price += 2;
+                        A->varState |= QV_VSTATE_refvar;
+                        A->varStars++;
+                        if (A->varType != QV_VAR_address && A->varType != QV_VAR_array)
+                            A->varType = QV_VAR_address;
+                    }
+                } else if (!cv_lref(A)) {
+                    take_referred(&P);
+                }
+            } else if (cv_ref(A)) {
+                take_referred(A);
+            } else if (P.varStars != A->varStars && !cv_array_value(A)) {
+                price += 8;
+            }
+        }
+
+        /* A reference on one side only is compared by its referred type. */
+        if (cv_ref(&P) && !cv_ref(A))
+            take_referred(&P);
+        else if (cv_ref(A) && !cv_ref(&P))
+            take_referred(A);
+
+        if (cv_bool(&P) != cv_bool(A))
+            price += 8;
+        else if (cv_wchar(&P) != cv_wchar(A))
+            price += 8;
+
+        int r = check_parameter_conversion(edt, &P, A, QV_PARAM_SILENT, NULL);
+        int converts = r == 0 || r == QV_PARAM_DIFFERS || r == QV_PARAM_CONST_ONLY;
+        if (arithmetic_pair(&P, A) && A->varType != P.varType) {
+            price += arithmetic_price(&P, A);
+        } else if (!converts) {
+            if (cv_function(&P) || cv_function(A)) {
+                reason = r;
+                goto done;
+            }
+            int user = user_conversion_price(edt, &P, A, funcRecord, userConversionOff);
+            if (user >= 0) {
+                price += user;
+            } else if (cv_enum_value(&P)) {
+                if (!cv_enum_value(A) || A->varStructpos != P.varStructpos) {
+                    reason = r;
+                    goto done;
+                }
+            } else if (!arithmetic_pair(&P, A)) {
+                reason = r;
+                goto done;
+            }
+        }
+
+        /* Prices every viable argument pays for what still differs. */
+        int aKind = cv_array_value(A) ? A->varBaseType : A->varType;
+        if ((P.varState ^ A->varState) & QV_VSTATE_volatile)
+            price += 2;
+        if (aKind != P.varType && !(cv_is_class_kind(aKind) && cv_is_class_kind(P.varType)))
+            price += aKind < QV_VAR_double || P.varType < QV_VAR_double ? 4 : 2;
+        if ((P.varState ^ A->varState) & (QV_VSTATE_long | QV_VSTATE_signed))
+            price += 1;
+        else if (cv_bool(&P) != cv_bool(A))
+            price += 1;
+        else if (cv_wchar(&P) != cv_wchar(A))
+            price += 1;
+        if (P.varState & QV_VSTATE_tempmac)
+            price += 8;
+        if ((P.varConst != 0) != k && P.varStars > 0)
+            price += 4;
+        if (A->varBaseType != P.varBaseType && !(cv_class_based(A) && cv_class_based(&P)))
+            price += 12;
+        if ((P.varState ^ A->varState) & QV_VSTATE_long)
+            price += 2;
+        if ((P.varState ^ A->varState) & QV_VSTATE_signed)
+            price += 2;
+        if (cv_class_based(&P) && cv_class_based(A))
+            price += 4 * derivation_levels(edt, A->varStructpos, P.varStructpos);
+    }
+
+done:
+    arg->varType = saved.varType;
+    arg->varState = saved.varState;
+    arg->varStars = saved.varStars;
+    arg->varStructpos = saved.varStructpos;
+    if (reason == 0 && cost)
+        *cost += price;
+    return reason;
+}
+
+/* ------------------------------------------------------------------------
+ * Parameter lists
+ */
+static int skipped_parameter(QVPP *edt, int rec)
+{
+    return QV_var_head(edt, rec)->type > QV_VAR_enum && !IS_PARA_STATE(edt, rec, QV_VSTATE_npack);
+}
+
+// The parameter records of funcRecord (packs included) into params; their
+// count, at most max.
+static int list_parameters(QVPP *edt, int funcRecord, int *params, int max)
+{
+    int n = 0;
+    int first = funcRecord + VAR_HEAD_SIZE;
+    int end = first + EXDATlen(edt, funcRecord);
+    if (EXDATlen(edt, funcRecord) <= 0 || end > edt->qv_stable_cnt)
+        return 0;
+    for (int p = first; p + VAR_BLANK_HEAD <= end && n < max; p += THIS_ITEM_LEN(edt, p)) {
+        if (EXDATlen(edt, p) < 0 || p + THIS_ITEM_LEN(edt, p) > end)
+            break;
+        if (!skipped_parameter(edt, p))
+            params[n++] = p;
+    }
+    return n;
+}
+
+int match_operator_pair(QVPP *edt, int funcRecord, QV_VAR_ATTR *right, int *cost,
+                        QV_VAR_ATTR *left)
+{
+    if (!rec_ok(edt, funcRecord) || !IS_PARA_STATE(edt, funcRecord, QV_VSTATE_function) || !left)
+        return OVL_REASON_NONE;
+    int params[2];
+    int n = list_parameters(edt, funcRecord, params, 2);
+    if (n < 1 || (right && n < 2) || (!right && n > 1 && QV_get_default_pos(edt, params[1]) == 0))
+        return OVL_REASON_NONE;
+    QV_VAR_ATTR first;
+    QV_compile_parapos_to_pattr(edt, params[0], &first);
+    int c = 0;
+    int ownLeft = cv_class_based(left) && first.varStructpos == left->varStructpos;
+    if (argument_cost(edt, params[0], left, &c, funcRecord, ownLeft) != 0) {
+        /* A user-defined conversion of the left operand. */
+        int user = user_conversion_price(edt, &first, left, funcRecord, 0);
+        if (user < 0)
+            return OVL_REASON_NONE;
+        c += 100;
+    }
+    if (right) {
+        QV_VAR_ATTR second;
+        QV_compile_parapos_to_pattr(edt, params[1], &second);
+        int ownRight = cv_class_based(right) && second.varStructpos == right->varStructpos;
+        if (argument_cost(edt, params[1], right, &c, funcRecord, ownRight) != 0) {
+            int user = user_conversion_price(edt, &second, right, funcRecord, 0);
+            if (user < 0)
+                return OVL_REASON_NONE;
+            c += 100;
+        }
+    }
+    if (cost)
+        *cost = c;
+    return 0;
+}
+
+int match_argument_list(QVPP *edt, int funcRecord, QV_VAR_ATTR *args, int count, int *cost,
+                        int *leftTaken, QV_VAR_ATTR *leftOperand)
+{
+    if (leftTaken)
+        *leftTaken = 0;
+    if (!rec_ok(edt, funcRecord))
+        return OVL_REASON_NONE;
+    int params[QV_CALL_MAX_ARGS];
+    int n = list_parameters(edt, funcRecord, params, QV_CALL_MAX_ARGS);
+    if (leftOperand) {
+        /* A binary operator: a member with the right operand as its one
+         * parameter, or a two-parameter function of both operands. */
+        QV_VAR_ATTR *right = count > 0 ? args : NULL;
+        if (n == 0)
+            return right ? OVL_REASON_NONE : 0;
+        int c = 0;
+        if (right && QV_Get_STRUCT_parent(edt, funcRecord) > 0 &&
+            !IS_PARA_STATE(edt, funcRecord, QV_VSTATE_static) &&
+            argument_cost(edt, params[0], right, &c, funcRecord, 0) == 0) {
+            if (cost)
+                *cost = c;
+            return 0;
+        }
+        int r = match_operator_pair(edt, funcRecord, right, cost, leftOperand);
+        if (r == 0 && leftTaken)
+            *leftTaken = 1;
+        return r;
+    }
+    int pack = n > 0 && IS_PARA_STATE(edt, params[n - 1], QV_VSTATE_npack);
+    /* The parameters without an argument must all have defaults. */
+    int taken = 0;
+    for (int i = 0; i < n; i++) {
+        if (IS_PARA_STATE(edt, params[i], QV_VSTATE_npack))
+            continue;
+        if (taken >= count && QV_get_default_pos(edt, params[i]) == 0)
+            return OVL_REASON_NONE;
+        taken++;
+    }
+    int c = 0;
+    int pi = 0;
+    for (int i = 0; i < count; i++) {
+        while (pi < n && IS_PARA_STATE(edt, params[pi], QV_VSTATE_npack))
+            pi++;
+        if (pi >= n) {
+            if (IS_PARA_STATE(edt, funcRecord, QV_VSTATE_moreargs)) {
+                c += 16;
+                break;
+            }
+            if (pack)
+                break;
+            return OVL_REASON_NONE;
+        }
+        int r = argument_cost(edt, params[pi], &args[i], &c, funcRecord, 0);
+        if (r != 0)
+            return r;
+        pi++;
+    }
+    if (cost)
+        *cost = c;
+    return 0;
+}

@@ -1,0 +1,371 @@
+/* overload.cpp - choosing one function of an overload chain for an
+ * argument list.
+ *
+ * Every viable member of the chain (linked through VAR_LastPos) is scored
+ * by match_argument_list; the lowest cost wins and two equal lowest costs
+ * make the call ambiguous. Functions named by using-declarations are tried
+ * after the chain's own and lose a tie against them. The operator
+ * functions of a global chain are scored against (left, right) with the
+ * left operand taken as their first argument. Costs stay in a RESOLUTION
+ * record on the stack, so resolutions nest freely (a converting constructor
+ * or conversion function is resolved while a candidate is priced).
+ */
+#include <stdlib.h>
+#include <string.h>
+#include "compiler/expr/pending.h"
+#include "compiler/expr/calls.h"
+#include "compiler/expr/lookup.h"
+#include "compiler/class/class.h"
+#include "compiler/driver/diagnostics.h"
+
+#define OVL_NO_RESULT   QV_COST_NO_CANDIDATE
+#define OVL_TIE         QV_COST_AMBIGUOUS
+/* Nesting of using-declarations and of base classes that is followed. */
+#define OVL_MAX_DEPTH   32
+/* Members of one chain that are looked at: a guard against a broken link. */
+#define OVL_MAX_CHAIN   100000
+
+typedef struct RESOLUTION {
+    int best;           /* chosen function, or 0 */
+    int bestCost;       /* its cost, OVL_NO_RESULT before any */
+    int result;         /* OVL_TIE once the lowest cost is shared */
+    int tied;           /* the function sharing the lowest cost */
+    int leftTaken;      /* the chosen one takes the left operand first */
+    int templates;      /* templates and using-declarations met */
+    int usings;
+    QV_VAR_ATTR *object;
+} RESOLUTION;
+
+enum { CANDIDATE_PLAIN = 0, CANDIDATE_TEMPLATE = 1, CANDIDATE_USING = 2 };
+
+static int rec_ok(QVPP *edt, int rec) { return rec > 0 && rec + VAR_BLANK_HEAD <= edt->qv_stable_cnt; }
+static int rec_kind(QVPP *edt, int rec) { return QV_var_head(edt, rec)->type; }
+
+static int next_overload(QVPP *edt, int rec)
+{
+    int next = QV_get_Func_Last_pos(edt, rec);
+    return rec_ok(edt, next) && next != rec ? next : 0;
+}
+
+static int is_function(QVPP *edt, int rec)
+{
+    return IS_PARA_STATE(edt, rec, QV_VSTATE_function) || rec_kind(edt, rec) == QV_VAR_func;
+}
+
+static int is_function_pointer(QVPP *edt, int rec)
+{
+    return !IS_PARA_STATE(edt, rec, QV_VSTATE_function) &&
+           QV_var_head(edt, rec)->baseType == QV_VAR_func;
+}
+
+// The const and volatile prices of calling candidate on the object (or on
+// the object of the function being compiled).
+static int qualifier_price(QVPP *edt, RESOLUTION *rs, int candidate)
+{
+    unsigned int cand = GET_PARA_STATE(edt, candidate);
+    int candConst = (cand & QV_VSTATE_func_const) != 0;
+    int candVolatile = (cand & QV_VSTATE_func_volatile) != 0;
+    int compiling = rec_ok(edt, edt->compiling_funcParapos) ? edt->compiling_funcParapos : 0;
+    int price = 0;
+    if (rs->object) {
+        int objConst = rs->object->varConst != 0;
+        int objVolatile = (rs->object->varState & QV_VSTATE_volatile) != 0;
+        if (compiling && rs->object->varStars == 0 && QV_var_head(edt, compiling)->stars == 0) {
+            int own = QV_Get_STRUCT_parent(edt, compiling);
+            int cls = rs->object->varParentpos;
+            if (own > 0 && cls > 0 && (own == cls || has_base_path(edt, own, cls, NULL))) {
+                unsigned int cs = GET_PARA_STATE(edt, compiling);
+                if (!objConst && (cs & QV_VSTATE_func_const))
+                    objConst = 1;
+                if (!objVolatile && (cs & QV_VSTATE_func_volatile))
+                    objVolatile = 1;
+            }
+        }
+        if (objConst != candConst)
+            price += 2;
+        if (objVolatile != candVolatile)
+            price += 2;
+    } else if (compiling) {
+        unsigned int cs = GET_PARA_STATE(edt, compiling);
+        if (((cs & QV_VSTATE_func_const) != 0) != candConst)
+            price += 2;
+        if (((cs & QV_VSTATE_func_volatile) != 0) != candVolatile)
+            price += 2;
+    } else if (candConst || candVolatile) {
+        price += 2;
+    }
+    return price;
+}
+
+// Compares one viable candidate (cost so far in cost) with the best.
+static void record_candidate(QVPP *edt, RESOLUTION *rs, int chosen, int cost, int leftTaken,
+                             int candidateKind)
+{
+    if (candidateKind == CANDIDATE_TEMPLATE)
+        cost += 2;
+    cost += qualifier_price(edt, rs, chosen);
+    if (IS_PARA_STATE(edt, chosen, QV_VSTATE_moreargs))
+        cost += 32;
+    if (rs->bestCost == OVL_NO_RESULT || cost < rs->bestCost) {
+        rs->bestCost = cost;
+        rs->best = chosen;
+        rs->result = chosen;
+        rs->leftTaken = leftTaken;
+        rs->tied = 0;
+    } else if (cost == rs->bestCost && candidateKind != CANDIDATE_USING && chosen != rs->best) {
+        rs->result = OVL_TIE;
+        rs->tied = chosen;
+    }
+}
+
+static void score_chain(QVPP *edt, RESOLUTION *rs, int head, QV_VAR_ATTR *args, int count,
+                        int mode, QV_VAR_ATTR *leftOperand, int candidateKind);
+
+// The functions a using-declaration names, nested ones followed.
+static void resolve_using_declaration(QVPP *edt, RESOLUTION *rs, int usingRecord,
+                                      QV_VAR_ATTR *args, int count, int depth)
+{
+    if (depth > OVL_MAX_DEPTH)
+        return;
+    int named = QV_VAR_FIELD(edt, usingRecord, VAR_usingPos, int);
+    if (!rec_ok(edt, named) || named == usingRecord)
+        return;
+    if (rec_kind(edt, named) == QV_VAR_using) {
+        resolve_using_declaration(edt, rs, named, args, count, depth + 1);
+        return;
+    }
+    score_chain(edt, rs, named, args, count, OVL_MODE_SILENT, NULL, CANDIDATE_USING);
+}
+
+static void score_chain(QVPP *edt, RESOLUTION *rs, int head, QV_VAR_ATTR *args, int count,
+                        int mode, QV_VAR_ATTR *leftOperand, int candidateKind)
+{
+    int guard = 0;
+    for (int rec = head; rec && guard < OVL_MAX_CHAIN; rec = next_overload(edt, rec), guard++) {
+        int kind = rec_kind(edt, rec);
+        if (kind == QV_VAR_template) {
+            rs->templates++;
+            continue;
+        }
+        if (kind == QV_VAR_using) {
+            rs->usings++;
+            continue;
+        }
+        if (mode == OVL_MODE_FUNCPTR ? !is_function_pointer(edt, rec) : !is_function(edt, rec))
+            continue;
+        if (edt->explicit_flag && IS_PARA_STATE(edt, rec, QV_VSTATE_explicit) &&
+            IS_PARA_STATE(edt, rec, QV_VSTATE_constructor))
+            continue;
+        int target = rec;
+        if (mode == OVL_MODE_FUNCPTR) {
+            target = QV_var_head(edt, rec)->structPos;
+            if (!rec_ok(edt, target))
+                continue;
+        }
+        int cost = 0, taken = 0;
+        if (match_argument_list(edt, target, args, count, &cost, &taken, leftOperand) == 0)
+            record_candidate(edt, rs, rec, cost, taken, candidateKind);
+    }
+}
+
+// Argument-dependent lookup: the call's name in the namespaces of the
+// arguments' classes.
+static int lookup_by_arguments(QVPP *edt, int nameId, QV_VAR_ATTR *args, int count, int mode,
+                               int *bestCost, QV_VAR_ATTR *object)
+{
+    int searched[16];
+    int nSearched = 0;
+    for (int i = 0; i < count; i++) {
+        if (!(args[i].varBaseType >= QV_VAR_struct && args[i].varBaseType <= QV_VAR_class))
+            continue;
+        int cls = args[i].varStructpos;
+        if (!rec_ok(edt, cls))
+            continue;
+        int ns = QV_get_nsID_pos(edt, cls);
+        if (ns == 0 || ns == edt->curNS)
+            continue;
+        int seen = 0;
+        for (int j = 0; j < nSearched; j++)
+            seen |= searched[j] == ns;
+        if (seen)
+            continue;
+        if (nSearched < 16)
+            searched[nSearched++] = ns;
+        int found = find_function_in_class_and_bases(edt, cls, args, count, nameId, mode,
+                                                     bestCost, object);
+        if (found)
+            return found;
+    }
+    return 0;
+}
+
+int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endOrCount,
+                     int chainHead, int current, int mode, int *bestCost, QV_VAR_ATTR *object,
+                     int *leftTaken, QV_VAR_ATTR *leftOperand, int globalChain)
+{
+    if (bestCost)
+        *bestCost = 0;
+    if (leftTaken)
+        *leftTaken = 0;
+    if (!rec_ok(edt, chainHead)) {
+        chainHead = 0;
+        if (!(leftOperand && rec_ok(edt, globalChain)))
+            return 0;
+    }
+    if (chainHead && rec_kind(edt, chainHead) == QV_VAR_template &&
+        QV_VAR_FIELD(edt, chainHead, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_CLASS)
+        return 0;
+    if (current == '<') {
+        if (mode <= OVL_MODE_MATCH)
+            report_unsupported(edt, "explicit template arguments", 8);
+        return 0;
+    }
+    if (chainHead && mode <= OVL_MODE_ADDRESS && next_overload(edt, chainHead) == 0 &&
+        rec_kind(edt, chainHead) != QV_VAR_template && rec_kind(edt, chainHead) != QV_VAR_using)
+        return chainHead;
+
+    int errors = edt->lineErr;
+    QV_VAR_ATTR *args = NULL;
+    int count = 0;
+    int fromSource = tokens != NULL;
+    if (fromSource && mode == OVL_MODE_ADDRESS) {
+        /* A name without a call: the overload of the wanted function type. */
+        int rec = chainHead;
+        if (chainHead && rec_ok(edt, edt->reload_func_pos) &&
+            select_overload_for_function_type(edt, &rec, tokens, NULL, endOrCount))
+            return rec;
+        fromSource = 0;
+    } else if (fromSource) {
+        collect_arg_types(edt, tokens, (int)(intptr_t)argsOrPos, endOrCount, &args, &count,
+                          QV_ARGTYPES_PLAIN, ')');
+        if (count < 0 || (count == 1 && args && args[0].varType == QV_VAR_typedef)) {
+            free(args);
+            return 0;
+        }
+    } else {
+        args = (QV_VAR_ATTR *)argsOrPos;
+        count = endOrCount > 0 && args ? endOrCount : 0;
+    }
+
+    RESOLUTION rs;
+    memset(&rs, 0, sizeof rs);
+    rs.bestCost = OVL_NO_RESULT;
+    rs.result = OVL_NO_RESULT;
+    rs.object = object;
+    if (chainHead)
+        score_chain(edt, &rs, chainHead, args, count, mode, leftOperand, CANDIDATE_PLAIN);
+    if (leftOperand && rec_ok(edt, globalChain)) {
+        QV_VAR_ATTR *right = count > 0 ? args : NULL;
+        int guard = 0;
+        for (int g = globalChain; g && guard < OVL_MAX_CHAIN; g = next_overload(edt, g), guard++) {
+            if (rec_kind(edt, g) == QV_VAR_template) {
+                rs.templates++;
+                continue;
+            }
+            if (!is_function(edt, g))
+                continue;
+            int cost = 0;
+            if (match_operator_pair(edt, g, right, &cost, leftOperand) == 0)
+                record_candidate(edt, &rs, g, cost, 1, CANDIDATE_PLAIN);
+        }
+    }
+    if (!(rs.bestCost == 0 && rs.result != OVL_TIE) && rs.usings && chainHead) {
+        int guard = 0;
+        for (int u = chainHead; u && guard < OVL_MAX_CHAIN; u = next_overload(edt, u), guard++)
+            if (rec_kind(edt, u) == QV_VAR_using)
+                resolve_using_declaration(edt, &rs, u, args, count, 0);
+    }
+
+    int chosen = 0;
+    if (rs.result != OVL_NO_RESULT && rs.result != OVL_TIE) {
+        chosen = rs.result;
+        if (bestCost)
+            *bestCost = rs.bestCost;
+        if (leftTaken)
+            *leftTaken = rs.leftTaken;
+    } else {
+        int tie = rs.result == OVL_TIE;
+        int reports = mode == OVL_MODE_CALL || mode == OVL_MODE_EXPLICIT || mode == OVL_MODE_MATCH ||
+                      (mode == OVL_MODE_ADDRESS && tie) ||
+                      ((mode == OVL_MODE_SILENT || mode == OVL_MODE_FUNCPTR) && tie && leftOperand &&
+                       !globalChain);
+        if (reports && edt->lineErr == errors && !globalChain) {
+            int named = tie ? rs.best : (chainHead ? chainHead : globalChain);
+            QV_compile_err(tie ? 2668 : 2665, edt, named, count, (intptr_t)args,
+                           tie ? rs.tied : named, QV_LINE_ERR);
+        } else if (!reports && fromSource && chainHead) {
+            chosen = lookup_by_arguments(edt, QV_PARA_NAME(edt, chainHead), args, count, mode,
+                                         bestCost, object);
+        }
+        if (!chosen && bestCost)
+            *bestCost = 0;
+    }
+    if (fromSource)
+        free(args);
+    return chosen;
+}
+
+int find_function_in_class_and_bases(QVPP *edt, int classRecord, QV_VAR_ATTR *args, int count,
+                                     int nameId, int mode, int *bestCost, QV_VAR_ATTR *object)
+{
+    static int depth;
+    if (bestCost)
+        *bestCost = QV_COST_NO_CANDIDATE;
+    if (!rec_ok(edt, classRecord) || depth > OVL_MAX_DEPTH)
+        return 0;
+    int savedId = -1;
+    int saveArea[NS_VECTOR_WORDS];
+    enter_declaring_namespace(edt, classRecord, &savedId, saveArea);
+    int varpos = nameId;
+    int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
+    int found = 0;
+    if (varpos < QV_KEYW_hasName_noDef && rec_ok(edt, rec) &&
+        (is_function(edt, rec) || rec_kind(edt, rec) == QV_VAR_using))
+        found = resolve_overload(edt, NULL, args, count, rec, 0, mode, bestCost, object, NULL,
+                                 NULL, 0);
+    leave_declaring_namespace(edt, savedId, saveArea);
+    if (found)
+        return found;
+    /* The bases, in their order, each with its own bases. */
+    int first = classRecord + VAR_HEAD_SIZE;
+    int end = first + EXDATlen(edt, classRecord);
+    if (EXDATlen(edt, classRecord) <= 0 || end > edt->qv_stable_cnt)
+        return 0;
+    depth++;
+    for (int p = first; p + VAR_BLANK_HEAD <= end && !found; p += THIS_ITEM_LEN(edt, p)) {
+        if (EXDATlen(edt, p) < 0 || p + THIS_ITEM_LEN(edt, p) > end ||
+            rec_kind(edt, p) != QV_VAR_classbase)
+            break;
+        int base = QV_var_head(edt, p)->structPos;
+        if (base != classRecord)
+            found = find_function_in_class_and_bases(edt, base, args, count, nameId, mode,
+                                                     bestCost, object);
+    }
+    depth--;
+    return found;
+}
+
+int select_overload_for_function_type(QVPP *edt, int *chain, unsigned char *tokens, int *pos,
+                                      int end)
+{
+    (void)tokens; (void)pos; (void)end;
+    int type = edt->reload_func_pos;
+    if (!chain || !rec_ok(edt, *chain) || !rec_ok(edt, type))
+        return 0;
+    int nowr = edt->nowr_warn;
+    edt->nowr_warn = 2;
+    int chosen = 0;
+    /* Each overload is asked on its own: the one whose type is exactly the
+     * wanted one, not merely the cheapest to call. */
+    int guard = 0;
+    for (int rec = *chain; rec && !chosen && guard < OVL_MAX_CHAIN; rec = next_overload(edt, rec), guard++) {
+        if (!is_function(edt, rec))
+            continue;
+        if (match_function_signature(edt, rec, type) == 0)
+            chosen = rec;
+    }
+    edt->nowr_warn = nowr;
+    if (chosen)
+        *chain = chosen;
+    return chosen != 0;
+}
