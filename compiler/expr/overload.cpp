@@ -291,7 +291,9 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
                        !globalChain);
         if (reports && edt->lineErr == errors && !globalChain) {
             int named = tie ? rs.best : (chainHead ? chainHead : globalChain);
-            QV_compile_err(tie ? 2668 : 2665, edt, named, count, (intptr_t)args,
+            /* An empty list is still shown as "()". */
+            QV_VAR_ATTR none;
+            QV_compile_err(tie ? 2668 : 2665, edt, named, count, (intptr_t)(args ? args : &none),
                            tie ? rs.tied : named, QV_LINE_ERR);
         } else if (!reports && fromSource && chainHead) {
             chosen = lookup_by_arguments(edt, QV_PARA_NAME(edt, chainHead), args, count, mode,
