@@ -218,7 +218,7 @@ int argument_cost(QVPP *edt, int paramRecord, QV_VAR_ATTR *arg, int *cost, int f
 
         int r = check_parameter_conversion(edt, &P, A, QV_PARAM_SILENT, NULL);
         int converts = r == 0 || r == QV_PARAM_DIFFERS || r == QV_PARAM_CONST_ONLY;
-        if (arithmetic_pair(&P, A) && A->varType != P.varType) {
+        if (arithmetic_pair(&P, A) && (A->varType != P.varType || cv_enum_value(A))) {
             price += arithmetic_price(&P, A);
         } else if (!converts) {
             if (cv_function(&P) || cv_function(A)) {
@@ -240,7 +240,11 @@ int argument_cost(QVPP *edt, int paramRecord, QV_VAR_ATTR *arg, int *cost, int f
         }
 
         /* Prices every viable argument pays for what still differs. */
+        /* A bool promotes to int: its kind is int against any other type. */
         int aKind = cv_array_value(A) ? A->varBaseType : A->varType;
+        int aBase = A->varBaseType;
+        if (cv_bool(A) && !cv_bool(&P) && A->varStars == 0)
+            aKind = aBase = QV_VAR_int;
         if ((P.varState ^ A->varState) & QV_VSTATE_volatile)
             price += 2;
         if (aKind != P.varType && !(cv_is_class_kind(aKind) && cv_is_class_kind(P.varType)))
@@ -255,7 +259,7 @@ int argument_cost(QVPP *edt, int paramRecord, QV_VAR_ATTR *arg, int *cost, int f
             price += 8;
         if ((P.varConst != 0) != k && P.varStars > 0)
             price += 4;
-        if (A->varBaseType != P.varBaseType && !(cv_class_based(A) && cv_class_based(&P)))
+        if (aBase != P.varBaseType && !(cv_class_based(A) && cv_class_based(&P)))
             price += 12;
         if ((P.varState ^ A->varState) & QV_VSTATE_long)
             price += 2;

@@ -73,6 +73,38 @@ struct accumulator {
     static double twice(double d) { return 2 * d; }
 };
 
+enum color { red, green = 5 };
+const char *en(int) { return "int"; }
+const char *en(color) { return "color"; }
+const char *en(double) { return "double"; }
+
+const char *chars(char) { return "char"; }
+const char *chars(unsigned char) { return "unsigned char"; }
+const char *chars(int) { return "int"; }
+
+const char *lng(long) { return "long"; }
+const char *lng(int) { return "int"; }
+const char *lng(double) { return "double"; }
+
+const char *obj(point &) { return "point&"; }
+const char *obj(const point &) { return "const point&"; }
+
+const char *np(int *) { return "int*"; }
+const char *np(int) { return "int"; }
+
+// Declared first, defined after their use.
+int later(int a);
+int later(double d);
+
+struct vec {
+    int x, y;
+    int dot(const vec &o) const { return x * o.x + y * o.y; }
+    int dot(int k) const { return (x + y) * k; }
+    vec &scale(int k) { x *= k; y *= k; return *this; }
+    vec &scale(double k) { x = (int)(x * k); y = (int)(y * k); return *this; }
+    int inside() { return dot(2) + dot(*this); }
+};
+
 int apply(int (*f)(int), int v) { return f(v); }
 int triple(int v) { return 3 * v; }
 int triple(int a, int b) { return 3 * (a + b); }
@@ -121,8 +153,25 @@ int main(void)
     int (*pick2)(int, int) = &triple;
     printf("address: %d %d %d\n", pick(2), pick2(1, 2), apply(triple, 5));
 
+    color col = green;
+    unsigned char uc = 1;
+    long lv = 3;
+    const point cp = {3, 4};
+    printf("enum: %s %s %s %s\n", en(col), en(red), en(1), en(1.0f));
+    printf("chars: %s %s %s %s\n", chars('x'), chars(uc), chars(s), chars(true));
+    printf("long: %s %s %s\n", lng(lv), lng(2), lng(2.0f));
+    printf("obj: %s %s\n", obj(p), obj(cp));
+    printf("null: %s %s %s\n", np(nullptr), np(0), np(&i));
+    printf("later: %d %d\n", later(2), later(2.5));
+    vec a = {1, 2}, b = {3, 4};
+    a.scale(2).scale(1.5);
+    printf("vec: %d %d %d %d %d\n", a.x, a.y, a.dot(b), a.dot(3), b.inside());
+
     CHECK(num(c)[0] == 'i');
     CHECK(acc.total == 3 + 5 + 200 + 8);
     printf("done %d\n", first_failure);
     return first_failure;
 }
+
+int later(int a) { return a * 10; }
+int later(double d) { return (int)(d * 100); }
