@@ -2,8 +2,9 @@
 // Overloaded free functions and member functions of classes without bases:
 // arithmetic promotions and conversions, pointers, references and const,
 // class arguments, default arguments, variadic candidates, const member
-// functions called on const and non-const objects, overloads in namespaces
-// and the address of an overloaded function taken for a pointer type.
+// functions called on const and non-const objects, overloads in namespaces,
+// the address of an overloaded function taken for a pointer type, overloads
+// named by a using-declaration and found through the arguments' namespace.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -105,6 +106,14 @@ struct vec {
     int inside() { return dot(2) + dot(*this); }
 };
 
+namespace named { int choose(int) { return 1; } int choose(double) { return 2; } }
+using named::choose;
+namespace ns {
+    struct tag { int v; };
+    int get(tag t) { return t.v; }
+    int get(tag t, int k) { return t.v * k; }
+}
+
 int apply(int (*f)(int), int v) { return f(v); }
 int triple(int v) { return 3 * v; }
 int triple(int a, int b) { return 3 * (a + b); }
@@ -166,6 +175,9 @@ int main(void)
     vec a = {1, 2}, b = {3, 4};
     a.scale(2).scale(1.5);
     printf("vec: %d %d %d %d %d\n", a.x, a.y, a.dot(b), a.dot(3), b.inside());
+
+    ns::tag tg = {4};
+    printf("using: %d %d, by argument: %d %d\n", choose(1), choose(1.0), get(tg), get(tg, 3));
 
     CHECK(num(c)[0] == 'i');
     CHECK(acc.total == 3 + 5 + 200 + 8);
