@@ -156,8 +156,8 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
     /* On the heap: dry runs nest with the calls they look into. */
     unsigned char *scratchBytes = (unsigned char *)malloc(MEM_BUF_SIZE + 64);
     if (scratchBytes == NULL) {
-        QV_compile_err(1111, edt, CONV_LOC_ARG_COPY, 0, 0, 0, QV_LINE_ERR);
         restore_mark(edt, &mark, kind == QV_ARGTYPES_PLAIN);
+        QV_compile_err(1111, edt, CONV_LOC_ARG_COPY, 0, 0, 0, QV_LINE_ERR);
         if (count)
             *count = -1;
         free(rows);
@@ -165,6 +165,7 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
     }
     int frame = edt->gautoLen;
     int complete = 0;
+    int outOfMemory = 0;
     p++;
     int c = next_char(edt, tokens, &p, end);
     if (c == closing) {
@@ -199,7 +200,7 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
                 break;
         }
         if (!append_attr(&rows, &n, &capacity, &a)) {
-            QV_compile_err(1111, edt, CONV_LOC_ARG_COPY, 0, 0, 0, QV_LINE_ERR);
+            outOfMemory = 1;
             break;
         }
         c = next_char(edt, tokens, &p, end);
@@ -224,6 +225,11 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
     }
     free(scratchBytes);
     restore_mark(edt, &mark, kind == QV_ARGTYPES_PLAIN);
+    /* Reported in the caller's message mode: the dry run's own mode would
+     * swallow it, and a list that was not read must not pass for one that
+     * no candidate takes. */
+    if (outOfMemory)
+        QV_compile_err(1111, edt, CONV_LOC_ARG_COPY, 0, 0, 0, QV_LINE_ERR);
     if (count)
         *count = n;
     if (list)
