@@ -21,12 +21,11 @@
 #define OVL_REASON_NOT_LVALUE   2020
 #define OVL_REASON_NONE         1
 
-static int rec_ok(QVPP *edt, int rec) { return rec > 0 && rec + VAR_BLANK_HEAD <= edt->qv_stable_cnt; }
 
 static int arith_kind(int kind) { return kind <= QV_VAR_float; }
 
-// The one-level reference of a (stars 1 with a reference bit) becomes the
-// referred type.
+/* The one-level reference of a (stars 1 with a reference bit) becomes the
+ * referred type. */
 static void take_referred(QV_VAR_ATTR *a)
 {
     if (cv_ref(a) && a->varStars > 0)
@@ -36,7 +35,7 @@ static void take_referred(QV_VAR_ATTR *a)
         a->varType = a->varBaseType;
 }
 
-// The price of an arithmetic conversion to P's kind.
+/* The price of an arithmetic conversion to P's kind. */
 static int arithmetic_price(const QV_VAR_ATTR *P, const QV_VAR_ATTR *A)
 {
     int pk = P->varType, ak = A->varType;
@@ -65,7 +64,7 @@ static int arithmetic_pair(const QV_VAR_ATTR *P, const QV_VAR_ATTR *A)
            !cv_function(A) && !cv_funcptr(A) && !cv_funcptr(P);
 }
 
-// Derivation levels from class derived to class base, 0 when unrelated.
+/* Derivation levels from class derived to class base, 0 when unrelated. */
 static int derivation_levels(QVPP *edt, int derived, int base)
 {
     int len = 0;
@@ -74,8 +73,8 @@ static int derivation_levels(QVPP *edt, int derived, int base)
     return has_base_path(edt, derived, base, &len) ? (len > 0 ? len : 1) : 0;
 }
 
-// A user-defined way from a class value A to P: a conversion function of
-// A's class, or a converting constructor of P's class. Its price, or -1.
+/* A user-defined way from a class value A to P: a conversion function of
+ * A's class, or a converting constructor of P's class. Its price, or -1. */
 static int user_conversion_price(QVPP *edt, QV_VAR_ATTR *P, QV_VAR_ATTR *A, int funcRecord,
                                  int userConversionOff)
 {
@@ -104,12 +103,12 @@ static int user_conversion_price(QVPP *edt, QV_VAR_ATTR *P, QV_VAR_ATTR *A, int 
         return -1;
     if (userConversionOff && !cv_class_value(A))
         return -1;
-    if (rec_ok(edt, funcRecord) && IS_PARA_STATE(edt, funcRecord, QV_VSTATE_constructor) &&
+    if (cv_record_ok(edt, funcRecord) && IS_PARA_STATE(edt, funcRecord, QV_VSTATE_constructor) &&
         QV_Get_STRUCT_parent(edt, funcRecord) == plain.varStructpos)
         return -1;
     int cls = edt->argproc_flag ? plain.varStructpos : complete_class_type(edt, plain.varStructpos);
     int ctor = find_converting_constructor(edt, cls, A);
-    if (!rec_ok(edt, ctor) || EXDATlen(edt, ctor) < VAR_BLANK_HEAD)
+    if (!cv_record_ok(edt, ctor) || EXDATlen(edt, ctor) < VAR_BLANK_HEAD)
         return -1;
     QV_VAR_ATTR first;
     QV_compile_parapos_to_pattr(edt, ctor + VAR_HEAD_SIZE, &first);
@@ -125,7 +124,7 @@ static int user_conversion_price(QVPP *edt, QV_VAR_ATTR *P, QV_VAR_ATTR *A, int 
 int argument_cost(QVPP *edt, int paramRecord, QV_VAR_ATTR *arg, int *cost, int funcRecord,
                   int userConversionOff)
 {
-    if (!rec_ok(edt, paramRecord) || arg == NULL)
+    if (!cv_record_ok(edt, paramRecord) || arg == NULL)
         return OVL_REASON_NONE;
     QV_VAR_ATTR P;
     QV_compile_parapos_to_pattr(edt, paramRecord, &P);
@@ -287,8 +286,8 @@ static int skipped_parameter(QVPP *edt, int rec)
     return QV_var_head(edt, rec)->type > QV_VAR_enum && !IS_PARA_STATE(edt, rec, QV_VSTATE_npack);
 }
 
-// The parameter records of funcRecord (packs included) into params; their
-// count, at most max.
+/* The parameter records of funcRecord (packs included) into params; their
+ * count, at most max. */
 static int list_parameters(QVPP *edt, int funcRecord, int *params, int max)
 {
     int n = 0;
@@ -305,37 +304,36 @@ static int list_parameters(QVPP *edt, int funcRecord, int *params, int max)
     return n;
 }
 
+/* One operand of an operator function against its parameter: 0 with the
+ * price added to *c, or not viable. The constructor surcharge is off for a
+ * parameter of the operand's own class; a user-defined conversion costs 100. */
+static int operand_price(QVPP *edt, int funcRecord, int paramRecord, QV_VAR_ATTR *operand, int *c)
+{
+    QV_VAR_ATTR param;
+    QV_compile_parapos_to_pattr(edt, paramRecord, &param);
+    int own = cv_class_based(operand) && param.varStructpos == operand->varStructpos;
+    if (argument_cost(edt, paramRecord, operand, c, funcRecord, own) == 0)
+        return 0;
+    if (user_conversion_price(edt, &param, operand, funcRecord, 0) < 0)
+        return OVL_REASON_NONE;
+    *c += 100;
+    return 0;
+}
+
 int match_operator_pair(QVPP *edt, int funcRecord, QV_VAR_ATTR *right, int *cost,
                         QV_VAR_ATTR *left)
 {
-    if (!rec_ok(edt, funcRecord) || !IS_PARA_STATE(edt, funcRecord, QV_VSTATE_function) || !left)
+    if (!cv_record_ok(edt, funcRecord) || !IS_PARA_STATE(edt, funcRecord, QV_VSTATE_function) ||
+        !left)
         return OVL_REASON_NONE;
     int params[2];
     int n = list_parameters(edt, funcRecord, params, 2);
     if (n < 1 || (right && n < 2) || (!right && n > 1 && QV_get_default_pos(edt, params[1]) == 0))
         return OVL_REASON_NONE;
-    QV_VAR_ATTR first;
-    QV_compile_parapos_to_pattr(edt, params[0], &first);
     int c = 0;
-    int ownLeft = cv_class_based(left) && first.varStructpos == left->varStructpos;
-    if (argument_cost(edt, params[0], left, &c, funcRecord, ownLeft) != 0) {
-        /* A user-defined conversion of the left operand. */
-        int user = user_conversion_price(edt, &first, left, funcRecord, 0);
-        if (user < 0)
-            return OVL_REASON_NONE;
-        c += 100;
-    }
-    if (right) {
-        QV_VAR_ATTR second;
-        QV_compile_parapos_to_pattr(edt, params[1], &second);
-        int ownRight = cv_class_based(right) && second.varStructpos == right->varStructpos;
-        if (argument_cost(edt, params[1], right, &c, funcRecord, ownRight) != 0) {
-            int user = user_conversion_price(edt, &second, right, funcRecord, 0);
-            if (user < 0)
-                return OVL_REASON_NONE;
-            c += 100;
-        }
-    }
+    if (operand_price(edt, funcRecord, params[0], left, &c) != 0 ||
+        (right && operand_price(edt, funcRecord, params[1], right, &c) != 0))
+        return OVL_REASON_NONE;
     if (cost)
         *cost = c;
     return 0;
@@ -346,7 +344,7 @@ int match_argument_list(QVPP *edt, int funcRecord, QV_VAR_ATTR *args, int count,
 {
     if (leftTaken)
         *leftTaken = 0;
-    if (!rec_ok(edt, funcRecord))
+    if (!cv_record_ok(edt, funcRecord))
         return OVL_REASON_NONE;
     int params[QV_CALL_MAX_ARGS];
     int n = list_parameters(edt, funcRecord, params, QV_CALL_MAX_ARGS);

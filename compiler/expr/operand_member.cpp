@@ -384,16 +384,14 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
             if (edt->lineErr == errs && !edt->nowr_warn)
                 QV_compile_err(2244, edt, member, 44, 0, 0, QV_LINE_ERR);
             if (c == '(') {
-                /* The argument list of the call that was refused. */
+                // The argument list of the call that was refused.
                 int r = q + 1;
                 QV_compile_skip_source_code(edt, tokens, &r, end, 3, NULL);
                 *pos = r;
-                /* The call's value is an int 0, so that nothing more is
-                 * reported for it. */
+                // The call's value is an int 0, so that nothing more is
+                // reported for it.
                 discard_object_code(edt, code, st->mark);
                 memset(attr, 0, sizeof *attr);
-                attr->varType = attr->varBaseType = QV_VAR_int;
-                attr->varBaseSize = 4;
                 int kind = QV_EXPIS_const;
                 emit_zero_constant(edt, code, attr, &kind);
                 *stop = 1;

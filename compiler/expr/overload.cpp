@@ -14,6 +14,7 @@
 #include <string.h>
 #include "compiler/expr/pending.h"
 #include "compiler/expr/calls.h"
+#include "compiler/expr/conv_util.h"
 #include "compiler/expr/lookup.h"
 #include "compiler/class/class.h"
 #include "compiler/driver/diagnostics.h"
@@ -38,13 +39,12 @@ typedef struct RESOLUTION {
 
 enum { CANDIDATE_PLAIN = 0, CANDIDATE_TEMPLATE = 1, CANDIDATE_USING = 2 };
 
-static int rec_ok(QVPP *edt, int rec) { return rec > 0 && rec + VAR_BLANK_HEAD <= edt->qv_stable_cnt; }
 static int rec_kind(QVPP *edt, int rec) { return QV_var_head(edt, rec)->type; }
 
 static int next_overload(QVPP *edt, int rec)
 {
     int next = QV_get_Func_Last_pos(edt, rec);
-    return rec_ok(edt, next) && next != rec ? next : 0;
+    return cv_record_ok(edt, next) && next != rec ? next : 0;
 }
 
 static int is_function(QVPP *edt, int rec)
@@ -58,14 +58,14 @@ static int is_function_pointer(QVPP *edt, int rec)
            QV_var_head(edt, rec)->baseType == QV_VAR_func;
 }
 
-// The const and volatile prices of calling candidate on the object (or on
-// the object of the function being compiled).
+/* The const and volatile prices of calling candidate on the object (or on
+ * the object of the function being compiled). */
 static int qualifier_price(QVPP *edt, RESOLUTION *rs, int candidate)
 {
     unsigned int cand = GET_PARA_STATE(edt, candidate);
     int candConst = (cand & QV_VSTATE_func_const) != 0;
     int candVolatile = (cand & QV_VSTATE_func_volatile) != 0;
-    int compiling = rec_ok(edt, edt->compiling_funcParapos) ? edt->compiling_funcParapos : 0;
+    int compiling = cv_record_ok(edt, edt->compiling_funcParapos) ? edt->compiling_funcParapos : 0;
     int price = 0;
     if (rs->object) {
         int objConst = rs->object->varConst != 0;
@@ -97,7 +97,7 @@ static int qualifier_price(QVPP *edt, RESOLUTION *rs, int candidate)
     return price;
 }
 
-// Compares one viable candidate (cost so far in cost) with the best.
+/* Compares one viable candidate (cost so far in cost) with the best. */
 static void record_candidate(QVPP *edt, RESOLUTION *rs, int chosen, int cost, int leftTaken,
                              int candidateKind)
 {
@@ -121,14 +121,14 @@ static void record_candidate(QVPP *edt, RESOLUTION *rs, int chosen, int cost, in
 static void score_chain(QVPP *edt, RESOLUTION *rs, int head, QV_VAR_ATTR *args, int count,
                         int mode, QV_VAR_ATTR *leftOperand, int candidateKind);
 
-// The functions a using-declaration names, nested ones followed.
+/* The functions a using-declaration names, nested ones followed. */
 static void resolve_using_declaration(QVPP *edt, RESOLUTION *rs, int usingRecord,
                                       QV_VAR_ATTR *args, int count, int depth)
 {
     if (depth > OVL_MAX_DEPTH)
         return;
     int named = QV_VAR_FIELD(edt, usingRecord, VAR_usingPos, int);
-    if (!rec_ok(edt, named) || named == usingRecord)
+    if (!cv_record_ok(edt, named) || named == usingRecord)
         return;
     if (rec_kind(edt, named) == QV_VAR_using) {
         resolve_using_declaration(edt, rs, named, args, count, depth + 1);
@@ -159,7 +159,7 @@ static void score_chain(QVPP *edt, RESOLUTION *rs, int head, QV_VAR_ATTR *args, 
         int target = rec;
         if (mode == OVL_MODE_FUNCPTR) {
             target = QV_var_head(edt, rec)->structPos;
-            if (!rec_ok(edt, target))
+            if (!cv_record_ok(edt, target))
                 continue;
         }
         int cost = 0, taken = 0;
@@ -168,8 +168,8 @@ static void score_chain(QVPP *edt, RESOLUTION *rs, int head, QV_VAR_ATTR *args, 
     }
 }
 
-// Argument-dependent lookup: the call's name in the namespaces of the
-// arguments' classes.
+/* Argument-dependent lookup: the call's name in the namespaces of the
+ * arguments' classes. */
 static int lookup_by_arguments(QVPP *edt, int nameId, QV_VAR_ATTR *args, int count, int mode,
                                int *bestCost, QV_VAR_ATTR *object)
 {
@@ -179,7 +179,7 @@ static int lookup_by_arguments(QVPP *edt, int nameId, QV_VAR_ATTR *args, int cou
         if (!(args[i].varBaseType >= QV_VAR_struct && args[i].varBaseType <= QV_VAR_class))
             continue;
         int cls = args[i].varStructpos;
-        if (!rec_ok(edt, cls))
+        if (!cv_record_ok(edt, cls))
             continue;
         int ns = QV_get_nsID_pos(edt, cls);
         if (ns == 0 || ns == edt->curNS)
@@ -207,9 +207,9 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
         *bestCost = 0;
     if (leftTaken)
         *leftTaken = 0;
-    if (!rec_ok(edt, chainHead)) {
+    if (!cv_record_ok(edt, chainHead)) {
         chainHead = 0;
-        if (!(leftOperand && rec_ok(edt, globalChain)))
+        if (!(leftOperand && cv_record_ok(edt, globalChain)))
             return 0;
     }
     if (chainHead && rec_kind(edt, chainHead) == QV_VAR_template &&
@@ -231,7 +231,7 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
     if (fromSource && mode == OVL_MODE_ADDRESS) {
         /* A name without a call: the overload of the wanted function type. */
         int rec = chainHead;
-        if (chainHead && rec_ok(edt, edt->reload_func_pos) &&
+        if (chainHead && cv_record_ok(edt, edt->reload_func_pos) &&
             select_overload_for_function_type(edt, &rec, tokens, NULL, endOrCount))
             return rec;
         fromSource = 0;
@@ -254,7 +254,7 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
     rs.object = object;
     if (chainHead)
         score_chain(edt, &rs, chainHead, args, count, mode, leftOperand, CANDIDATE_PLAIN);
-    if (leftOperand && rec_ok(edt, globalChain)) {
+    if (leftOperand && cv_record_ok(edt, globalChain)) {
         QV_VAR_ATTR *right = count > 0 ? args : NULL;
         int guard = 0;
         for (int g = globalChain; g && guard < OVL_MAX_CHAIN; g = next_overload(edt, g), guard++) {
@@ -313,7 +313,7 @@ int find_function_in_class_and_bases(QVPP *edt, int classRecord, QV_VAR_ATTR *ar
     static int depth;
     if (bestCost)
         *bestCost = QV_COST_NO_CANDIDATE;
-    if (!rec_ok(edt, classRecord) || depth > OVL_MAX_DEPTH)
+    if (!cv_record_ok(edt, classRecord) || depth > OVL_MAX_DEPTH)
         return 0;
     int savedId = -1;
     int saveArea[NS_VECTOR_WORDS];
@@ -321,7 +321,7 @@ int find_function_in_class_and_bases(QVPP *edt, int classRecord, QV_VAR_ATTR *ar
     int varpos = nameId;
     int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
     int found = 0;
-    if (varpos < QV_KEYW_hasName_noDef && rec_ok(edt, rec) &&
+    if (varpos < QV_KEYW_hasName_noDef && cv_record_ok(edt, rec) &&
         (is_function(edt, rec) || rec_kind(edt, rec) == QV_VAR_using))
         found = resolve_overload(edt, NULL, args, count, rec, 0, mode, bestCost, object, NULL,
                                  NULL, 0);
@@ -352,7 +352,7 @@ int select_overload_for_function_type(QVPP *edt, int *chain, unsigned char *toke
 {
     (void)tokens; (void)pos; (void)end;
     int type = edt->reload_func_pos;
-    if (!chain || !rec_ok(edt, *chain) || !rec_ok(edt, type))
+    if (!chain || !cv_record_ok(edt, *chain) || !cv_record_ok(edt, type))
         return 0;
     int nowr = edt->nowr_warn;
     edt->nowr_warn = 2;
@@ -360,7 +360,8 @@ int select_overload_for_function_type(QVPP *edt, int *chain, unsigned char *toke
     /* Each overload is asked on its own: the one whose type is exactly the
      * wanted one, not merely the cheapest to call. */
     int guard = 0;
-    for (int rec = *chain; rec && !chosen && guard < OVL_MAX_CHAIN; rec = next_overload(edt, rec), guard++) {
+    for (int rec = *chain; rec && !chosen && guard < OVL_MAX_CHAIN;
+         rec = next_overload(edt, rec), guard++) {
         if (!is_function(edt, rec))
             continue;
         if (match_function_signature(edt, rec, type) == 0)
