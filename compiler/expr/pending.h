@@ -1,6 +1,8 @@
 /* pending.h - the C++ operand forms that this compiler does not take yet:
- * new and delete, the named casts, typeid and the type traits, lambdas, braced-list operands, module
- * loads, user-defined conversions and operator functions.
+ * new and delete, the named casts, typeid and the type traits, lambdas,
+ * braced-list operands, module loads, user-defined conversions and operator
+ * functions. Overload resolution is declared here too, where its callers
+ * look for it, and built in overload.cpp and argument_cost.cpp.
  *
  * Every operation here is called where the language meets it. Until it is
  * built, an operation that would have to compile its construct reports C2999
@@ -46,7 +48,7 @@ int compile_type_trait(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *p
                        int *frame, QV_VAR_ATTR *attr, int subCode);
 
 /* ------------------------------------------------------------------------
- * Overload resolution (built: overload.cpp, argument_cost.cpp)
+ * Overload resolution
  */
 #define QV_COST_NO_CANDIDATE    (-1000000)
 #define QV_COST_AMBIGUOUS       (-1000001)
