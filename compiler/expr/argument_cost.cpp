@@ -339,6 +339,31 @@ int match_operator_pair(QVPP *edt, int funcRecord, QV_VAR_ATTR *right, int *cost
     return 0;
 }
 
+/* An argument that names an overloaded function: the later overloads of
+ * its name, each as a value of its own type, until one fits the parameter. */
+static int overload_fits(QVPP *edt, int paramRecord, QV_VAR_ATTR *arg, int *cost, int funcRecord)
+{
+    int rec = arg->varParapos;
+    if (!cv_function(arg) || !cv_record_ok(edt, rec) || !IS_PARA_STATE(edt, rec, QV_VSTATE_function))
+        return 0;
+    int guard = 0;
+    for (int next = QV_get_Func_Last_pos(edt, rec); cv_record_ok(edt, next) && next != rec &&
+                                                    guard < 100000;
+         next = QV_get_Func_Last_pos(edt, next), guard++) {
+        if (!IS_PARA_STATE(edt, next, QV_VSTATE_function))
+            continue;
+        QV_VAR_ATTR other;
+        QV_compile_parapos_to_pattr(edt, next, &other);
+        other.exp_type = arg->exp_type;
+        int c = *cost;
+        if (argument_cost(edt, paramRecord, &other, &c, funcRecord, 0) == 0) {
+            *cost = c;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int match_argument_list(QVPP *edt, int funcRecord, QV_VAR_ATTR *args, int count, int *cost,
                         int *leftTaken, QV_VAR_ATTR *leftOperand)
 {
@@ -392,7 +417,7 @@ int match_argument_list(QVPP *edt, int funcRecord, QV_VAR_ATTR *args, int count,
             return OVL_REASON_NONE;
         }
         int r = argument_cost(edt, params[pi], &args[i], &c, funcRecord, 0);
-        if (r != 0)
+        if (r != 0 && !overload_fits(edt, params[pi], &args[i], &c, funcRecord))
             return r;
         pi++;
     }

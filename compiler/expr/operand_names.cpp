@@ -128,6 +128,11 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
                                       c == '(' ? OVL_MODE_CALL : OVL_MODE_ADDRESS, NULL, NULL, NULL,
                                       NULL, 0);
         edt->nowr_warn = nowr;
+        // The dry run over a call's arguments names the function itself: the
+        // call's candidates try its overloads for their parameters.
+        if (!record_valid(edt, chosen) && c != '(' && c != '<' && edt->nowr_warn >= 2 &&
+            kind != QV_VAR_template && kind != QV_VAR_using)
+            chosen = rec;
         if (!record_valid(edt, chosen)) {
             // Nothing chosen is an error, reported here when the resolution
             // did not report it.

@@ -115,6 +115,7 @@ namespace ns {
 }
 
 int apply(int (*f)(int), int v) { return f(v); }
+int apply(int v, int w) { return v - w; }
 int triple(int v) { return 3 * v; }
 int triple(int a, int b) { return 3 * (a + b); }
 
@@ -160,7 +161,7 @@ int main(void)
 
     int (*pick)(int) = triple;
     int (*pick2)(int, int) = &triple;
-    printf("address: %d %d %d\n", pick(2), pick2(1, 2), apply(triple, 5));
+    printf("address: %d %d %d %d\n", pick(2), pick2(1, 2), apply(triple, 5), apply(9, 5));
 
     color col = green;
     unsigned char uc = 1;
