@@ -231,9 +231,8 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
     if (fromSource && mode == OVL_MODE_ADDRESS) {
         /* A name without a call: the overload of the wanted function type. */
         int rec = chainHead;
-        if (chainHead && cv_record_ok(edt, edt->reload_func_pos) &&
-            select_overload_for_function_type(edt, &rec, tokens, NULL, endOrCount))
-            return rec;
+        if (chainHead && cv_record_ok(edt, edt->reload_func_pos))
+            return select_overload_for_function_type(edt, &rec, tokens, NULL, endOrCount) ? rec : 0;
         fromSource = 0;
     } else if (fromSource) {
         collect_arg_types(edt, tokens, (int)(intptr_t)argsOrPos, endOrCount, &args, &count,
