@@ -394,7 +394,11 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
 
     int result;
     int offset = 0;
-    if (holder != objectClass)
+    if (qualifier && qualifier != objectClass && holder != qualifier)
+        /* The qualifier selects the subobject of a base reached twice. */
+        offset = get_base_offset(edt, objectClass, qualifier, 0, NULL) +
+                 get_base_offset(edt, qualifier, holder, 0, NULL);
+    else if (holder != objectClass)
         offset = get_base_offset(edt, objectClass, holder, 0, NULL);
     if ((mkind == QV_VAR_enum || (mstate & QV_VSTATE_constvar)) && !(mstate & QV_VSTATE_function) &&
         named_constant_available(edt, member)) {
