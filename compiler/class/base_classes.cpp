@@ -476,3 +476,34 @@ void emit_base_this(QVPP *edt, QV_BUFFER *code, int base, int offset)
     }
     emit_this2ecx(edt, code, offset);
 }
+
+/* -1 when target is not reached from cls, 1 when the first path to it
+ * passes a private or protected base that own may not pass, else 0. */
+static int access_walk(QVPP *edt, int cls, int target, int own, int depth)
+{
+    int first, stop;
+    if (depth > 64 || !entry_range(edt, cls, &first, &stop))
+        return -1;
+    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
+         m += THIS_ITEM_LEN(edt, m)) {
+        if (QV_PARA_NAME(edt, m) != QV_KEYW_CLASSBASE || cls_kind(edt, m) != QV_VAR_classbase)
+            break;
+        int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
+        int below = b == target ? 0 : b ? access_walk(edt, b, target, own, depth + 1) : -1;
+        if (below < 0)
+            continue;
+        unsigned int s = GET_PARA_STATE(edt, m);
+        int passes = !(s & (QV_VSTATE_private | QV_VSTATE_protected)) || own == cls ||
+                     (own > 0 && is_inside_class_of(edt, own, m)) ||
+                     ((s & QV_VSTATE_protected) && own > 0 && has_base_path(edt, own, cls, NULL));
+        return passes ? below : 1;
+    }
+    return -1;
+}
+
+int base_access_blocked(QVPP *edt, int objectClass, int memberClass, int own)
+{
+    if (objectClass <= 0 || memberClass <= 0 || objectClass == memberClass)
+        return 0;
+    return access_walk(edt, objectClass, memberClass, own, 0) > 0;
+}

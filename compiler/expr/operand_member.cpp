@@ -109,10 +109,16 @@ int check_member_access(QVPP *edt, int member, int objectClass, int loc)
     unsigned int state = GET_PARA_STATE(edt, member);
     int isPrivate = (state & QV_VSTATE_private) != 0;
     int isProtected = (state & QV_VSTATE_protected) != 0;
-    if (!isPrivate && !isProtected)
-        return 1;
     int memberClass = QV_Get_STRUCT_parent(edt, member);
     int own = edt->func_class_Parapos;
+    if (objectClass && memberClass && objectClass != memberClass && !(state & QV_VSTATE_static) &&
+        base_access_blocked(edt, objectClass, memberClass, own) &&
+        !is_friend_of_class(edt, 0, objectClass)) {
+        QV_compile_err(2247, edt, QV_PARA_NAME(edt, member), objectClass, memberClass, 0, QV_LINE_ERR);
+        return 0;
+    }
+    if (!isPrivate && !isProtected)
+        return 1;
     if (own && (own == memberClass || is_inside_class_of(edt, own, member)))
         return 1;
     if (own && is_friend_via_enclosing(edt, own, objectClass ? objectClass : memberClass))

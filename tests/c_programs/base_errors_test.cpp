@@ -28,6 +28,11 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
           "int f(D &d) { return d.x; }",
           "C2385:" },
         { "struct B { int y; }; struct D : B int x; };", "C2059:" },
+        { "class B { public: int x; }; class D : B { }; int f(D &d) { return d.x; }",
+          "C2247: 'B::x' : cannot access member of 'D'" },
+        { "struct B { int x; }; struct D : protected B { }; struct E : D { };\n"
+          "int f(E &e) { return e.x; }",
+          "C2247:" },
     };
     std::string folder = set_up_install_folder("bases", INSTALL_MESSAGE_FILE);
     for (const BaseErrorCase &c : cases) {

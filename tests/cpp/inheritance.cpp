@@ -3,7 +3,7 @@
 // single and multiple bases, conversions between derived and base pointers
 // and references in both directions (null pointers stay null), members named
 // through a base qualifier, hiding, protected members used by a derived
-// class, a base reached twice through different paths, and bases of classes
+// class, members of private and protected bases used inside the classes, a base reached twice through different paths, and bases of classes
 // nested several levels deep.
 extern "C" int printf(const char *, ...);
 
@@ -52,6 +52,15 @@ struct root { int r; };
 struct via_one : root { int one; };
 struct via_two : root { int two; };
 struct joined : via_one, via_two { int j; };
+
+class hidden_base { public: int hv; int hget() const { return hv; } };
+class keeps_private : hidden_base {
+public:
+    void put(int v) { hv = v; }
+    int take() const { return hget() + 1; }
+};
+class keeps_protected : protected hidden_base { public: void put(int v) { hv = v; } };
+class below_protected : public keeps_protected { public: int peek() const { return hv * 3 + hget(); } };
 
 struct level1 { int l1; int f1() const { return l1 + 100; } };
 struct level2 : level1 { int l2; };
@@ -109,6 +118,12 @@ int main()
     via_one *v1 = &jn;
     via_two *v2 = &jn;
     printf("two roots %d %d %d %d size %d\n", v1->r, v2->r, jn.via_one::r, jn.via_two::r, (int)sizeof(joined));
+
+    keeps_private kp;
+    kp.put(6);
+    below_protected bp;
+    bp.put(5);
+    printf("non-public bases %d %d size %d\n", kp.take(), bp.peek(), (int)sizeof(keeps_private));
 
     level3 l;
     l.l1 = 1; l.l2 = 2; l.l3 = 3;
