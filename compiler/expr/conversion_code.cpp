@@ -379,6 +379,11 @@ int emit_conversion(QVPP *edt, QV_VAR_ATTR *V, QV_VAR_ATTR *T, QV_BUFFER *code, 
                 emit_var2var(code, h, t);
             }
         }
+        /* A returned pointer to a derived class points at the base. */
+        if (contextCode == QV_CONV_RETURN && !reason && cv_class_based(V) && cv_class_based(T) &&
+            cv_pointer(V) && cv_pointer(T) && V->varStars == 1 && T->varStars == 1 &&
+            class_of(V) > 0 && class_of(T) > 0 && class_of(V) != class_of(T))
+            emit_base_pointer_adjust(edt, code, V, T, frame);
     }
     /* The attribute step: V takes T's type. */
     unsigned int kept = V->varState & (QV_VSTATE_elementptr | QV_VSTATE_functype);
@@ -502,6 +507,11 @@ void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR
             return;
         }
     }
+    /* A base reached through two paths has no one subobject. */
+    if (has_base_path(edt, from, to, NULL))
+        check_ambiguous_base(edt, from, to, 0, to);
+    else if (has_base_path(edt, to, from, NULL))
+        check_ambiguous_base(edt, to, from, 0, from);
     int offset = get_base_offset(edt, from, to, 0, NULL);
     if (offset == 0)
         offset = -get_base_offset(edt, to, from, 0, NULL);

@@ -27,6 +27,9 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
         { "struct A { int x; }; struct B : A { }; struct E : A { }; struct D : B, E { };\n"
           "int f(D &d) { return d.x; }",
           "C2385:" },
+        { "struct A { int x; }; struct B : A { }; struct E : A { }; struct D : B, E { };\n"
+          "A *f(D *d) { return d; }",
+          "C2385: it is not clear while visiting 'A'" },
         { "struct B { int y; }; struct D : B int x; };", "C2059:" },
         { "class B { public: int x; }; class D : B { }; int f(D &d) { return d.x; }",
           "C2247: 'B::x' : cannot access member of 'D'" },

@@ -68,6 +68,8 @@ struct level3 : level2 { int l3; int all() const { return f1() + l2 + l3; } };
 
 static int read_right(const right_part &r) { return r.b; }
 static int read_left(left_part *p) { return p ? p->a : -1; }
+static right_part *as_right(both *p) { return p; }
+static both *as_both(right_part *p) { return (both *)p; }
 
 int main()
 {
@@ -93,10 +95,15 @@ int main()
     printf("back to derived %d total %d\n", back == &bo, back->total());
     printf("by reference %d by pointer %d\n", read_right(bo), read_left(&bo));
 
+    right_part *assigned;
+    assigned = &bo;
+    printf("returned %d assigned %d round trip %d\n", as_right(&bo)->b, assigned->b,
+           as_both(as_right(&bo)) == &bo);
+
     both *none = 0;
     right_part *rnone = none;
     both *dnone = (both *)rnone;
-    printf("null stays null %d %d %d\n", rnone == 0, dnone == 0, read_left(none));
+    printf("null stays null %d %d %d %d\n", rnone == 0, dnone == 0, read_left(none), as_right(none) == 0);
 
     with_empty we;
     we.v = 9;
