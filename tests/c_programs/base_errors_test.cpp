@@ -31,6 +31,12 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
           "A *f(D *d) { return d; }",
           "C2385: it is not clear while visiting 'A'" },
         { "struct B { int y; }; struct D : B int x; };", "C2059:" },
+        /* Malformed clauses: a diagnostic, and the compile reaches the end. */
+        { "struct D : { int x; };", "C2059:" },
+        { "struct D : public { int x; };", "C2059:" },
+        { "struct B { int y; }; struct D : B, { int x; };", "C2059:" },
+        { "struct B { int y; }; struct D : ::B::, B { int x; };", "error C" },
+        { "struct D : virtual", "error C" },
         { "class B { public: int x; }; class D : B { }; int f(D &d) { return d.x; }",
           "C2247: 'B::x' : cannot access member of 'D'" },
         { "struct B { int x; }; struct D : protected B { }; struct E : D { };\n"
