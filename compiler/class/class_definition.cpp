@@ -288,8 +288,14 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
     edt->func_class_Parapos = savedFuncClass;
     close_class_scope(edt, rec, h->nameId, posWord, LOC_CLOSE_CLASS);
     edt->qv_layer = layer;
-    /* Virtual functions were reported where `virtual` was written; the
-     * table builder does not run. */
+    int tables = edt->virtual_Cnt > 0;
+    for (int i = 0; i < h->baseCount && !tables; i++)
+        tables = QV_VAR_FIELD(edt, h->bases[i].base, VAR_HASVIRTUALpos, unsigned char) != 0;
+    if (tables) {
+        build_virtual_table(edt, rec, align > 4 ? align : 4, &offset);
+        if (align < 4)
+            align = 4;
+    }
     edt->virtual_Cnt = savedVirtual;
 
     if (h->baseCount > 0) {

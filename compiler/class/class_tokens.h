@@ -206,3 +206,8 @@ int place_base_entries(QVPP *edt, int cls, const BASE_ITEM *items, int count, in
 void collect_base_paths(QVPP *edt, int cls);
 /* 1 when base is a direct or indirect base of cls, walking its entries. */
 int is_base_class(QVPP *edt, int cls, int base);
+/* Lays out the virtual-function tables of the closed class cls: its list in
+ * pvirfPtr, slot numbers, overrides (C2555, C3668), and a table pointer of
+ * pointerSize inserted before the bases and members when no base pointer is
+ * shared (*classSize grows). */
+void build_virtual_table(QVPP *edt, int cls, int pointerSize, int *classSize);

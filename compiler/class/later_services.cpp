@@ -30,18 +30,6 @@ enum {
 /* ------------------------------------------------------------------------
  * Bases and virtual tables
  */
-int has_base_vtable_pointer(QVPP *edt, int classRecord)
-{
-    (void)edt; (void)classRecord;
-    return 0;
-}
-
-int find_vtable_slot(QVPP *edt, int classRecord, int funcRecord, int *slot)
-{
-    (void)edt; (void)funcRecord; (void)slot;
-    return classRecord;
-}
-
 void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos, int addrVar)
 {
     (void)edt; (void)classRecord; (void)code; (void)objectPos; (void)addrVar;
