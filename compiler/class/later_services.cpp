@@ -28,14 +28,6 @@ enum {
 };
 
 /* ------------------------------------------------------------------------
- * Bases and virtual tables
- */
-void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos, int addrVar)
-{
-    (void)edt; (void)classRecord; (void)code; (void)objectPos; (void)addrVar;
-}
-
-/* ------------------------------------------------------------------------
  * Friends and access
  */
 /* The name of the function being compiled carries an operator number. */

@@ -19,8 +19,11 @@
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "compiler/class/class_tokens.h"
+#include "compiler/decl/static_data.h"
+#include "compiler/decl/function_def.h"
+#include "compiler/expr/emit.h"
 
-enum { LOC_TABLE_LIST = 19325 };
+enum { LOC_TABLE_LIST = 19325, LOC_TWO_TABLES = 33120, LOC_MEMBER_ARRAY = 33121 };
 
 /* The class's list position, -1 without one. */
 static int list_of(QVPP *edt, int cls)
@@ -103,21 +106,29 @@ int find_vtable_slot(QVPP *edt, int classRecord, int funcRecord, int *slot)
     return 0;
 }
 
-/* Overrides the pairs of work that member matches; 1 when any. */
+/* Overrides the pairs of work that member matches; 1 when any. One
+ * function serves one table pointer: its `this` is that pointer's
+ * subobject, so a member matching pairs of two groups is refused. */
 static int override_pairs(QVPP *edt, INT_LIST *work, int member)
 {
-    int hit = 0;
+    int hit = 0, groups = 0;
     int name = QV_PARA_NAME(edt, member);
     unsigned int cv = GET_PARA_STATE(edt, member) & QV_VSTATE_func_const;
     int p = 0;
     while (p < work->n && work->v[p] > 0) {
         int n = work->v[p];
+        int inGroup = 0;
         for (int k = 0; k < n / 2 && p + 2 + 2 * k < work->n; k++) {
             int f = work->v[p + 1 + 2 * k];
             if (!cls_record_ok(edt, f) || QV_PARA_NAME(edt, f) != name ||
                 (GET_PARA_STATE(edt, f) & QV_VSTATE_func_const) != cv)
                 continue;
             if (compare_function_signatures(edt, member, f, 0) == 0) {
+                if (!inGroup && groups++ > 0) {
+                    cls_unsupported(edt, "override of functions of two bases", LOC_TWO_TABLES);
+                    return hit;
+                }
+                inGroup = 1;
                 work->v[p + 1 + 2 * k] = member;
                 SET_PARA_STATE(edt, member, QV_VSTATE_virtual);
                 hit = 1;
@@ -225,4 +236,134 @@ void build_virtual_table(QVPP *edt, int cls, int pointerSize, int *classSize)
     }
     free(work.v);
     free(fresh.v);
+}
+
+/* ------------------------------------------------------------------------
+ * Object set-up
+ */
+/* Writes the function tables of the class at the end of static data (the
+ * first set-up); their position. */
+static int write_function_tables(QVPP *edt, int at)
+{
+    int pos = (edt->qv_vapstatic + 3) & ~3;
+    int slots = 0;
+    for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0; p += 1 + edt->pvirfPtr[p])
+        slots += edt->pvirfPtr[p] / 2;
+    if (!reserve_static_data(edt, 4 * slots + 4))
+        return -1;
+    int cursor = pos;
+    for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0; p += 1 + edt->pvirfPtr[p]) {
+        int n = edt->pvirfPtr[p];
+        for (int k = 0; k < n / 2 && p + 1 + 2 * k < edt->virfcnt; k++, cursor += 4) {
+            int f = edt->pvirfPtr[p + 1 + 2 * k];
+            /* A pure function's slot stays 0. */
+            if (!cls_record_ok(edt, f) || IS_PARA_STATE(edt, f, QV_VSTATE_purevirtual))
+                continue;
+            QV_VAR_ATTR v;
+            memset(&v, 0, sizeof v);
+            v.varType = QV_VAR_int;
+            v.varBaseType = QV_VAR_int;
+            v.vInt = QV_compile_get_defpos(edt, f);
+            write_static_data(edt, QV_VAR_int, NULL, &v, cursor, 4, cursor, NULL, 0, QV_FIXUP_CODE);
+            add_global_var_row(edt, cursor, 4, f, -1, 0);
+            note_function_reference(edt, f);
+        }
+    }
+    edt->qv_vapstatic = cursor;
+    return pos;
+}
+
+static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, int inRegister,
+                            int depth)
+{
+    if (depth > 32)
+        return;
+    int at = list_of(edt, cls);
+    if (at >= 0) {
+        if (edt->pvirfPtr[at] == -1) {
+            int pos = write_function_tables(edt, at);
+            if (pos < 0)
+                return;
+            edt->pvirfPtr[at] = pos;
+        }
+        int table = edt->pvirfPtr[at];
+        int group = at + 2;
+        int lastOffset = -1;
+        if (IS_PARA_STATE(edt, cls, QV_VSTATE_first_vir) && edt->pvirfPtr[group] > 0) {
+            SET_PARA_STATE(edt, cls, QV_VSTATE_has_viraddr);
+            store_vtable_pointer(edt, table, 0, code, objectPos, inRegister);
+            table += 4 * (edt->pvirfPtr[group] / 2);
+            group += 1 + edt->pvirfPtr[group];
+            lastOffset = 0;
+        }
+        int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
+        int b = 0, e = 0;
+        if (is_entry(edt, first, stop)) {
+            b = QV_VAR_FIELD(edt, first, VAR_BASE_begin, int);
+            e = QV_VAR_FIELD(edt, first, VAR_BASE_end, int);
+            if (b < 0 || e > edt->vircnt || e < b)
+                b = e = 0;
+        }
+        for (int i = b; i < e && group < edt->virfcnt && edt->pvirfPtr[group] > 0; i++) {
+            VIR_DAT *r = edt->pvirBuf + i;
+            if (!cls_record_ok(edt, r->varParapos) || !IS_PARA_STATE(edt, r->varParapos, QV_VSTATE_first_vir))
+                continue;
+            SET_PARA_STATE(edt, r->varParapos, QV_VSTATE_has_viraddr);
+            if (r->virpos == lastOffset)
+                continue;
+            store_vtable_pointer(edt, table, r->virpos, code, objectPos, inRegister);
+            table += 4 * (edt->pvirfPtr[group] / 2);
+            group += 1 + edt->pvirfPtr[group];
+            lastOffset = r->virpos;
+        }
+    }
+    /* Members of class type get their own pointers. */
+    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
+         m += THIS_ITEM_LEN(edt, m)) {
+        VAR_HEAD *h = QV_var_head(edt, m);
+        if (h->stars || !cls_is_class_kind(h->baseType) ||
+            (h->state & (QV_VSTATE_function | QV_VSTATE_static)) || QV_PARA_NAME(edt, m) == QV_KEYW_CLASSBASE)
+            continue;
+        int mc = cls_class_of(edt, h->structPos);
+        if (!mc || mc == cls || (QV_VAR_FIELD(edt, mc, VAR_HASVIRTUALpos, unsigned char) == 0 &&
+                                 !IS_PARA_STATE(edt, mc, QV_VSTATE_class_hasvir)))
+            continue;
+        if (h->type == QV_VAR_array || h->arrays) {
+            cls_unsupported(edt, "array of objects with virtual functions", LOC_MEMBER_ARRAY);
+            continue;
+        }
+        set_up_pointers(edt, mc, code, objectPos + h->value, inRegister, depth + 1);
+    }
+}
+
+void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos, int addrVar)
+{
+    if (edt->compile_unused)
+        return;
+    int cls = cls_class_of(edt, classRecord);
+    if (!cls)
+        return;
+    if (addrVar) {
+        emit_var_address(edt, code, addrVar);
+        emit_op(edt, code, QV_CODE_iload);
+        emit_op(edt, code, QV_CODE_popecx);
+        set_up_pointers(edt, cls, code, 0, 1, 0);
+        return;
+    }
+    set_up_pointers(edt, cls, code, objectPos, 0, 0);
+}
+
+int find_pure_slot(QVPP *edt, int classRecord)
+{
+    int at = list_of(edt, cls_class_of(edt, classRecord));
+    if (at < 0)
+        return 0;
+    for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0; p += 1 + edt->pvirfPtr[p])
+        for (int k = 0; k < edt->pvirfPtr[p] / 2 && p + 1 + 2 * k < edt->virfcnt; k++) {
+            int f = edt->pvirfPtr[p + 1 + 2 * k];
+            if (cls_record_ok(edt, f) && IS_PARA_STATE(edt, f, QV_VSTATE_purevirtual))
+                return f;
+        }
+    return 0;
 }

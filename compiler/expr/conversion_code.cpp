@@ -20,6 +20,7 @@
 #include "compiler/expr/convert.h"
 #include "compiler/expr/conv_util.h"
 #include "compiler/expr/emit.h"
+#include "compiler/expr/pending.h"
 #include "compiler/class/class.h"
 #include "compiler/decl/lifetime.h"
 
@@ -413,6 +414,12 @@ void convert_arith_value(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *T, QV_VAR_ATTR
     if (t == QV_VAR_void || t == QV_VAR_func || t == QV_VAR_array)
         return;
     if (cv_is_class_kind(t)) {
+        if (cv_class_based(V) && class_of(V) != class_of(T) && cv_record_ok(edt, class_of(T)) &&
+            QV_VAR_FIELD(edt, class_of(T), VAR_HASVIRTUALpos, unsigned char) != 0) {
+            /* The copy would carry the derived class's table pointer. */
+            report_unsupported(edt, "copy of a derived object with virtual functions", 17);
+            return;
+        }
         if (cv_class_based(V) && class_of(V) != class_of(T) &&
             cv_tail_is(code, QV_CODE_structload, ICODE_SIZE)) {
             code->cnt -= ICODE_SIZE;

@@ -31,6 +31,10 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
           "A *f(D *d) { return d; }",
           "C2385: it is not clear while visiting 'A'" },
         { "struct B { int y; }; struct D : B int x; };", "C2059:" },
+        { "struct A { virtual int f() = 0; }; struct B : A { }; int g() { B b; return 0; }",
+          "C2259:" },
+        { "struct A { virtual int f(); }; struct B : A { int f() const override; };", "C3668:" },
+        { "struct A { virtual int f(); }; struct B : A { char f(); };", "C2555:" },
         /* Malformed clauses: a diagnostic, and the compile reaches the end. */
         { "struct D : { int x; };", "C2059:" },
         { "struct D : public { int x; };", "C2059:" },

@@ -25,7 +25,11 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
           "conversion function" },
         { "struct B { int y; }; struct A : virtual B { int x; }; int main() { return 0; }",
           "virtual base class" },
-        { "struct A { virtual int f() { return 1; } }; int main() { return 0; }", "virtual" },
+        { "struct A { virtual int f() { return 1; } }; struct B { virtual int f() { return 2; } };\n"
+          "struct C : A, B { int f() { return 3; } }; int main() { return 0; }",
+          "override of functions of two bases" },
+        { "struct A { virtual int f() { return 1; } }; int main() { A a[2]; return a[0].f(); }",
+          "array of objects with virtual functions" },
         { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
         { "int main() { int *p = new int; return 0; }", "new" },
         { "int main() { int *p = 0; delete p; return 0; }", "delete" },
