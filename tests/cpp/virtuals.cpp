@@ -1,9 +1,10 @@
 #define QVNOH
 // Virtual functions: calls through base pointers and references, overriding
 // across several levels, overriders that are not declared virtual, a class
-// whose table pointer is put in front of a base without one, two bases with
-// tables with overrides in each, calls from member functions, qualified
-// calls that bypass the table, and objects that share their tables.
+// whose table pointer is put in front of a base without one, layouts with
+// table pointers (4 and 8 bytes), two bases with tables and overrides in
+// each, calls from member functions, qualified calls that bypass the table,
+// pure virtual functions, and objects that share their tables.
 extern "C" int printf(const char *, ...);
 
 struct shape {
@@ -37,6 +38,8 @@ struct joined_v : left_v, right_v {
     int lf() const { return l + j; }
     int rf() const { return r * 100 + j; }
 };
+
+struct wide_v { double d; virtual int f() const { return (int)d; } };
 
 struct counter_base {
     int n;
@@ -104,6 +107,14 @@ int main()
         printf("%s %s %d\n", zoo[i]->sound(), zoo[i]->speak(), zoo[i]->legs());
     dog *dp = &p;
     printf("three levels %s\n", dp->sound());
+
+    wide_v wv;
+    wv.d = 2.5;
+    printf("layout %d %d %d %d %d %d at %d %d %d %d\n", (int)sizeof(shape), (int)sizeof(rect),
+           (int)sizeof(tagged), (int)sizeof(joined_v), (int)sizeof(wide_v), (int)sizeof(animal),
+           (int)((char *)&t.p - (char *)&t), (int)((char *)&t.t - (char *)&t),
+           (int)((char *)&wv.d - (char *)&wv), (int)((char *)rv - (char *)&jv));
+    printf("wide %d\n", wv.f());
 
     global_square.w = 7; global_square.h = 7;
     shape *gs = &global_square;
