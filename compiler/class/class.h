@@ -276,6 +276,12 @@ int has_base_path(QVPP *edt, int classC, int base, int *pathLen);
 int get_base_offset(QVPP *edt, int classC, int base, int pathLen, int *path);
 /* C2385 for an ambiguous base unless quiet; the virtual-base index or 0. */
 int check_ambiguous_base(QVPP *edt, int classC, int base, int quiet, int memberRecord);
+/* 1 when a member of memberClass, reached from objectClass, lies behind a
+ * private or protected base that the class own (0: none) may not pass. */
+int base_access_blocked(QVPP *edt, int objectClass, int memberClass, int own);
+/* A pure virtual function left in the class's tables (the class is
+ * abstract), or 0. */
+int find_pure_slot(QVPP *edt, int classRecord);
 /* 1-based index of the virtual base through which base is reached, or 0. */
 int find_virtual_base_index(QVPP *edt, int classC, int base);
 /* 1 when a non-virtual direct base's table pointer is shared by the class. */

@@ -16,7 +16,9 @@
  * in which the name as written stands for the new name, and the function's
  * scope gets a typedef of the written name for it.
  *
- * Base clauses, class-template names and the implicit constructor bodies
+ * A base clause is read before the record is made; the bases are placed
+ * as classbase entries ahead of the members and the base-path rows are
+ * built once the class is closed (base_classes.cpp). Class-template names
  * belong to constructs not compiled yet; they are reported where they are
  * met (C2999) and the body is skipped.
  */
@@ -47,6 +49,8 @@ typedef struct CLASS_HEAD {
     int qualClass;          /* the qualifying class, 0 */
     int found;              /* the record the name has in scope, 0 */
     int noBind;             /* the name's file-scope entry is left alone */
+    BASE_ITEM *bases;       /* the base clause, in placing order */
+    int baseCount;
 } CLASS_HEAD;
 
 /* The record that a lookup of nameId gives, a using record followed to its
@@ -77,6 +81,25 @@ static int skip_following_body(QVPP *edt, unsigned char *t, int p, int end)
         return cls_skip_group(edt, t, cls_next(edt, t, p, end, &c), end);
     (void)q;
     return p;
+}
+
+/* Skips a base clause from p to behind a following body (or to the `;`);
+ * *bodyRead set when a body was skipped. */
+static int skip_base_clause(QVPP *edt, unsigned char *t, int p, int end, int *bodyRead)
+{
+    unsigned char c;
+    int q = p;
+    while ((q = cls_next(edt, t, q, end, &c)) < end && c != '{' && c != ';') {
+        if (c == '(' || c == '[' || c == '<')
+            q = cls_skip_group(edt, t, q, end);
+        else
+            q += cls_token_size(t, q, end);
+    }
+    if (c == '{') {
+        *bodyRead = 1;
+        return cls_skip_group(edt, t, q, end);
+    }
+    return q;
 }
 
 /* The name after an anonymous body when a typedef declares it: an
@@ -204,12 +227,20 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
     cls_scratch_init(&scratch);
     int offset = 0;
     int memberAlign = 1;
+    int baseAlign = 1, baseNeeds = 0;
+    if (h->baseCount > 0) {
+        SET_PARA_STATE(edt, rec, QV_VSTATE_class_has_base);
+        if (h->kind == QV_VAR_union)
+            QV_compile_err(2570, edt, rec, 0, 0, 0, QV_LINE_ERR);
+        place_base_entries(edt, rec, h->bases, h->baseCount, &offset, &baseAlign, &baseNeeds);
+    }
     int bp = p + 1;
     compile_statements(edt, t, &bp, end, &scratch.code, &offset, &memberAlign, 0, h->nameId, &ctx,
                        h->mode);
     if (bp <= p + 1)
         bp = cls_skip_group(edt, t, p, end);
 
+    ctx.member_needs |= baseNeeds;
     unsigned int state = 0;
     if (ctx.member_needs & CLASS_HAS_CONSTRUCTOR)
         state |= QV_VSTATE_constructor;
@@ -243,6 +274,8 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
     }
 
     int align = memberAlign & 0x0FFFFFFF;
+    if (align < baseAlign)
+        align = baseAlign;
     if (align < 1)
         align = 1;
     if (edt->packVal > 0 && align > edt->packVal)
@@ -255,10 +288,22 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
     edt->func_class_Parapos = savedFuncClass;
     close_class_scope(edt, rec, h->nameId, posWord, LOC_CLOSE_CLASS);
     edt->qv_layer = layer;
-    /* Virtual functions were reported where `virtual` was written; the
-     * table builder does not run. */
+    int tables = edt->virtual_Cnt > 0;
+    for (int i = 0; i < h->baseCount && !tables; i++)
+        tables = QV_VAR_FIELD(edt, h->bases[i].base, VAR_HASVIRTUALpos, unsigned char) != 0;
+    if (tables) {
+        build_virtual_table(edt, rec, align > 4 ? align : 4, &offset);
+        if (align < 4)
+            align = 4;
+    }
     edt->virtual_Cnt = savedVirtual;
 
+    if (h->baseCount > 0) {
+        collect_base_paths(edt, rec);
+        int first = rec + VAR_HEAD_SIZE;
+        if (EXDATlen(edt, rec) >= VAR_BLANK_HEAD && QV_PARA_NAME(edt, first) == QV_KEYW_CLASSBASE)
+            QV_VAR_FIELD(edt, first, VAR_BASE_realsize, int) = offset;
+    }
     long long size = offset < 0 ? 0 : offset;
     size = (size + align - 1) / align * align;
     if (edt->alignVal > 1)
@@ -442,20 +487,30 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
         *sizeOut = CLASS_SIZE_NOTHING;
         return 0;
     }
+    BASE_ITEM *bases = NULL;
     if (colon) {
-        cls_unsupported(edt, "base class", LOC_BASE_CLAUSE);
-        int q = cls_next(edt, tokens, *pos, end, &c) + 1;
-        while ((q = cls_next(edt, tokens, q, end, &c)) < end && c != '{' && c != ';') {
-            if (c == '(' || c == '[' || c == '<')
-                q = cls_skip_group(edt, tokens, q, end);
-            else
-                q += cls_token_size(tokens, q, end);
+        bases = (BASE_ITEM *)malloc(sizeof(BASE_ITEM) * BASE_CLAUSE_MAX);
+        if (!bases) {
+            QV_compile_err(1111, edt, LOC_BASE_CLAUSE, 0, 0, 0, QV_LINE_ERR);
+            *pos = skip_base_clause(edt, tokens, *pos, end, bodyRead);
+            *sizeOut = CLASS_SIZE_BASE_ERROR;
+            return 0;
         }
-        *pos = c == '{' ? cls_skip_group(edt, tokens, q, end) : q;
-        if (c == '{')
-            *bodyRead = 1;
-        *sizeOut = CLASS_SIZE_BASE_ERROR;
-        return 0;
+        int count = 0;
+        int q = *pos;
+        int r = parse_base_clause(edt, tokens, &q, end, h.kind, h.nameId, bases, &count);
+        cls_peek(edt, tokens, q, end, &c);
+        if (r < 0 || c != '{') {
+            if (c != '{' && r >= 0)
+                QV_compile_err(2059, edt, 0, 0, c > 31 ? c : 0, LOC_BASE_CLAUSE, QV_LINE_ERR);
+            free(bases);
+            *pos = skip_base_clause(edt, tokens, q, end, bodyRead);
+            *sizeOut = CLASS_SIZE_BASE_ERROR;
+            return 0;
+        }
+        *pos = q;
+        h.bases = bases;
+        h.baseCount = count;
     }
 
     if (c != '{') {
@@ -509,6 +564,7 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
     if (cls_too_deep(edt, edt->DeepPos)) {
         *pos = cls_skip_group(edt, tokens, open, end);
         *sizeOut = CLASS_SIZE_NOTHING;
+        free(bases);
         return 0;
     }
     if (h.found) {
@@ -524,12 +580,14 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
             QV_compile_err(2011, edt, target, LOC_REDEFINITION, 0, 0, QV_LINE_ERR);
             *pos = cls_skip_group(edt, tokens, open, end);
             *sizeOut = CLASS_SIZE_NOTHING;
+            free(bases);
             return 0;
         }
         if (cls_kind(edt, h.found) != QV_VAR_typedef || !sameKind) {
             QV_compile_err(2371, edt, h.found, LOC_KIND_DIFFERS, 0, 0, QV_LINE_ERR);
             *pos = cls_skip_group(edt, tokens, open, end);
             *sizeOut = CLASS_SIZE_NOTHING;
+            free(bases);
             return 0;
         }
         int oldGuid = QV_get_GUIDpos(edt, target ? target : h.found);
@@ -559,6 +617,7 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
         *pos = define_local_class(edt, tokens, open, end, &h, sizeOut, alignOut, &rec);
     else
         *pos = define_class(edt, tokens, open, end, &h, sizeOut, alignOut, &rec);
+    free(bases);
     if (!rec)
         return 0;
     *typeWord = h.nameId;

@@ -185,3 +185,29 @@ static inline int cls_kind_size(int kind)
     static const unsigned char size[11] = { 1, 1, 2, 2, 4, 4, 8, 8, 8, 4, 4 };
     return kind >= 0 && kind <= 10 ? size[kind] : 4;
 }
+
+/* Bases. A base clause holds at most BASE_CLAUSE_MAX bases. */
+#define BASE_CLAUSE_MAX 1024
+#define BASE_PRIVATE    2
+#define BASE_PROTECTED  4
+typedef struct BASE_ITEM { int base; int flags; int line; } BASE_ITEM;
+/* Reads the base clause at its `:` (*pos) into items (BASE_CLAUSE_MAX
+ * rows), bases with virtual functions or virtual bases first; *pos is left
+ * at the token that ended it. The count, -1 when the class cannot be
+ * defined. */
+int parse_base_clause(QVPP *edt, unsigned char *tokens, int *pos, int end, int derivedKind,
+                      int derivedName, BASE_ITEM *items, int *count);
+/* Appends the classbase entries of the open class cls, placing each base at
+ * *offset (moved past it); the largest base alignment in *baseAlign and the
+ * CLASS_NEEDS_* bits of the bases in *needs. The number placed. */
+int place_base_entries(QVPP *edt, int cls, const BASE_ITEM *items, int count, int *offset,
+                       int *baseAlign, int *needs);
+/* Builds the base-path rows of a closed class and records their range. */
+void collect_base_paths(QVPP *edt, int cls);
+/* 1 when base is a direct or indirect base of cls, walking its entries. */
+int is_base_class(QVPP *edt, int cls, int base);
+/* Lays out the virtual-function tables of the closed class cls: its list in
+ * pvirfPtr, slot numbers, overrides (C2555, C3668), and a table pointer of
+ * pointerSize inserted before the bases and members when no base pointer is
+ * shared (*classSize grows). */
+void build_virtual_table(QVPP *edt, int cls, int pointerSize, int *classSize);

@@ -39,7 +39,6 @@ enum {
     LOC_ASSIGN_SYNTAX = 12357,
     LOC_GENERATED = 12358,
     LOC_BODY_AGAIN = 12359,
-    LOC_VIRTUAL = 12360,
     LOC_FRIEND = 12361,
     LOC_OUT_OF_CLASS = 12362,
     LOC_TEMPLATE = 12363,
@@ -709,7 +708,6 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
                 if (d.mode == STMT_MODE_UNION) {
                     QV_compile_err(2571, edt, edt->DeepPos, nameId, 0, 0, QV_LINE_ERR);
                 } else {
-                    cls_unsupported(edt, "virtual", LOC_VIRTUAL);
                     SET_PARA_STATE(edt, declared, QV_VSTATE_virtual);
                     edt->virtual_Cnt++;
                 }

@@ -1,11 +1,11 @@
 /* later_services.cpp - the class services of constructs this compiler does
- * not compile yet: bases, virtual tables, friends, user-defined conversions,
+ * not compile yet: virtual tables, friends, user-defined conversions,
  * construction and destruction, copies and assignments that need calls, and
  * templates.
  *
- * Each one answers what holds when its construct cannot have occurred: a
- * base clause, `virtual`, `friend` and `template` are reported (C2999) where
- * they are written, so no class here has bases or virtual functions and no
+ * Each one answers what holds when its construct cannot have occurred:
+ * `virtual`, `friend` and `template` are reported (C2999) where they are
+ * written, so no class here has virtual functions or virtual bases and no
  * template record exists. Where a request can still reach a construct that
  * would need code of a later kind (a member whose class has a constructor,
  * a copy constructor, a member operator=), it is reported there, never
@@ -26,58 +26,6 @@ enum {
     LOC_ASSIGN = 34107,
     LOC_DELEGATE = 34108
 };
-
-/* ------------------------------------------------------------------------
- * Bases and virtual tables
- */
-int has_base_path(QVPP *edt, int classC, int base, int *pathLen)
-{
-    (void)edt; (void)classC; (void)base;
-    if (pathLen)
-        *pathLen = 0;
-    return 0;
-}
-
-int get_base_offset(QVPP *edt, int classC, int base, int pathLen, int *path)
-{
-    (void)edt; (void)classC; (void)base; (void)pathLen; (void)path;
-    return 0;
-}
-
-int check_ambiguous_base(QVPP *edt, int classC, int base, int quiet, int memberRecord)
-{
-    (void)edt; (void)classC; (void)base; (void)quiet; (void)memberRecord;
-    return 0;
-}
-
-int find_virtual_base_index(QVPP *edt, int classC, int base)
-{
-    (void)edt; (void)classC; (void)base;
-    return 0;
-}
-
-int has_base_vtable_pointer(QVPP *edt, int classRecord)
-{
-    (void)edt; (void)classRecord;
-    return 0;
-}
-
-int find_vtable_slot(QVPP *edt, int classRecord, int funcRecord, int *slot)
-{
-    (void)edt; (void)funcRecord; (void)slot;
-    return classRecord;
-}
-
-void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos, int addrVar)
-{
-    (void)edt; (void)classRecord; (void)code; (void)objectPos; (void)addrVar;
-}
-
-void emit_base_this(QVPP *edt, QV_BUFFER *code, int base, int offset)
-{
-    (void)base;
-    emit_this2ecx(edt, code, offset);
-}
 
 /* ------------------------------------------------------------------------
  * Friends and access

@@ -928,6 +928,12 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
             discard_expression_value(edt, code, &value, kind);
         } else if (is_class_value(&ret) && is_class_value(&value)) {
             int size = ret.varBaseSize;
+            if (value.varStructpos != ret.varStructpos && ret.varStructpos > 0 &&
+                QV_record_fits(edt, ret.varStructpos) &&
+                QV_VAR_FIELD(edt, ret.varStructpos, VAR_HASVIRTUALpos, unsigned char) != 0)
+                /* The copy would carry the derived class's table pointer. */
+                report_unsupported(edt, "copy of a derived object with virtual functions",
+                                   LOC_STMT_UNSUPPORTED);
             if (find_copy_constructor(edt, ret.varStructpos) > 0)
                 report_unsupported(edt, "copy constructor", LOC_STMT_UNSUPPORTED);
             if (check_return_conversion(edt, &ret, &value, kind) == 0) {

@@ -54,8 +54,15 @@ int bind_reference_argument(QVPP *edt, int *frame, QV_VAR_ATTR *param, QV_VAR_AT
     unsigned int refBit = cv_rref(param) ? QV_VSTATE_2refvar : QV_VSTATE_refvar;
     int sameType = cv_fold_class(arg->varBaseType) == cv_fold_class(param->varBaseType) &&
                    arg->varStructpos == param->varStructpos && arg->varStars + 1 == param->varStars;
+    int toBase = !sameType && *kind == QV_EXPIS_addr && arg->varStars + 1 == param->varStars &&
+                 cv_is_class_kind(arg->varBaseType) && cv_is_class_kind(param->varBaseType) &&
+                 arg->varStructpos > 0 && param->varStructpos > 0 &&
+                 has_base_path(edt, arg->varStructpos, param->varStructpos, NULL);
     if (*kind == QV_EXPIS_addr && sameType && (cv_lref(param) || arg->varParapos > 0)) {
         /* The object's address is the argument. */
+        arg->varStars++;
+    } else if (toBase) {
+        /* The object's address; the caller moves it to the base subobject. */
         arg->varStars++;
     } else {
         if (cv_lref(param) && param->varConst == 0 && arg->varParapos == 0)

@@ -354,6 +354,11 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
         param->varStructpos != arg->varStructpos && arg->varStructpos > 0 &&
         has_base_path(edt, arg->varStructpos, param->varStructpos, NULL))
         emit_base_pointer_adjust(edt, code, arg, param, cs->frame);
+    if (cv_class_value(param) && cv_class_based(arg) && arg->varStars == 0 &&
+        arg->varStructpos != param->varStructpos && cv_record_ok(edt, param->varStructpos) &&
+        QV_VAR_FIELD(edt, param->varStructpos, VAR_HASVIRTUALpos, unsigned char) != 0)
+        /* The copy would carry the derived class's table pointer. */
+        report_unsupported(edt, "copy of a derived object with virtual functions", 18);
     if (arg->varState & QV_VSTATE_lamb_func)
         cs->size += emit_lambda_closure(edt, code, cs->frame, blockStart, arg->varParapos, 0, 0);
     function_argument(cs, param, arg);

@@ -249,16 +249,28 @@ void emit_virtual_call(QVPP *edt, QV_BUFFER *code, int funcRecord, int objectCla
         objectClass = QV_Get_STRUCT_parent(edt, funcRecord);
     if (objectClass == 0)
         return;
-    if (decidingClass == 0)
-        decidingClass = objectClass;
-    // With bases the table that holds the function, and its place in the
-    // object, come from the layout of the bases: later work.
-    if (class_has_bases(edt, decidingClass) || class_has_bases(edt, objectClass) ||
-        decidingClass != objectClass) {
-        report_unsupported(edt, "virtual function of a base class", LOC_VIRTUAL_BASES);
-        return;
-    }
+    (void)decidingClass;
+    // The slot is the one of the function's own class: the table pointer of
+    // the group that holds it lies at the introducing class's subobject,
+    // and every class derived from it keeps that slot at that place.
+    int owner = QV_Get_STRUCT_parent(edt, funcRecord);
     int slot = QV_VAR_FIELD(edt, funcRecord, VAR_VFUNC_pack, unsigned short);
+    int adjust = 0;
+    if (class_has_bases(edt, owner) || class_has_bases(edt, objectClass) || owner != objectClass) {
+        int found = -1;
+        int intro = record_ok(edt, owner) ? find_vtable_slot(edt, owner, funcRecord, &found) : 0;
+        if (intro <= 0 || found < 0) {
+            report_unsupported(edt, "virtual function of a base class", LOC_VIRTUAL_BASES);
+            return;
+        }
+        slot = found;
+        if (owner != objectClass)
+            adjust += get_base_offset(edt, objectClass, owner, 0, NULL);
+        if (intro != owner)
+            adjust += get_base_offset(edt, owner, intro, 0, NULL);
+    }
+    if (adjust)
+        emit_addecx(edt, code, adjust);
     pass_this_argument(edt, funcRecord, code);
     emit_op_int(edt, code, QV_CODE_vfpush, slot);
 }

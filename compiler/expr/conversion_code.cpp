@@ -20,6 +20,7 @@
 #include "compiler/expr/convert.h"
 #include "compiler/expr/conv_util.h"
 #include "compiler/expr/emit.h"
+#include "compiler/expr/pending.h"
 #include "compiler/class/class.h"
 #include "compiler/decl/lifetime.h"
 
@@ -379,6 +380,11 @@ int emit_conversion(QVPP *edt, QV_VAR_ATTR *V, QV_VAR_ATTR *T, QV_BUFFER *code, 
                 emit_var2var(code, h, t);
             }
         }
+        /* A returned pointer to a derived class points at the base. */
+        if (contextCode == QV_CONV_RETURN && !reason && cv_class_based(V) && cv_class_based(T) &&
+            cv_pointer(V) && cv_pointer(T) && V->varStars == 1 && T->varStars == 1 &&
+            class_of(V) > 0 && class_of(T) > 0 && class_of(V) != class_of(T))
+            emit_base_pointer_adjust(edt, code, V, T, frame);
     }
     /* The attribute step: V takes T's type. */
     unsigned int kept = V->varState & (QV_VSTATE_elementptr | QV_VSTATE_functype);
@@ -408,6 +414,12 @@ void convert_arith_value(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *T, QV_VAR_ATTR
     if (t == QV_VAR_void || t == QV_VAR_func || t == QV_VAR_array)
         return;
     if (cv_is_class_kind(t)) {
+        if (cv_class_based(V) && class_of(V) != class_of(T) && cv_record_ok(edt, class_of(T)) &&
+            QV_VAR_FIELD(edt, class_of(T), VAR_HASVIRTUALpos, unsigned char) != 0) {
+            /* The copy would carry the derived class's table pointer. */
+            report_unsupported(edt, "copy of a derived object with virtual functions", 17);
+            return;
+        }
         if (cv_class_based(V) && class_of(V) != class_of(T) &&
             cv_tail_is(code, QV_CODE_structload, ICODE_SIZE)) {
             code->cnt -= ICODE_SIZE;
@@ -502,6 +514,11 @@ void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR
             return;
         }
     }
+    /* A base reached through two paths has no one subobject. */
+    if (has_base_path(edt, from, to, NULL))
+        check_ambiguous_base(edt, from, to, 0, to);
+    else if (has_base_path(edt, to, from, NULL))
+        check_ambiguous_base(edt, to, from, 0, from);
     int offset = get_base_offset(edt, from, to, 0, NULL);
     if (offset == 0)
         offset = -get_base_offset(edt, to, from, 0, NULL);

@@ -109,10 +109,16 @@ int check_member_access(QVPP *edt, int member, int objectClass, int loc)
     unsigned int state = GET_PARA_STATE(edt, member);
     int isPrivate = (state & QV_VSTATE_private) != 0;
     int isProtected = (state & QV_VSTATE_protected) != 0;
-    if (!isPrivate && !isProtected)
-        return 1;
     int memberClass = QV_Get_STRUCT_parent(edt, member);
     int own = edt->func_class_Parapos;
+    if (objectClass && memberClass && objectClass != memberClass && !(state & QV_VSTATE_static) &&
+        base_access_blocked(edt, objectClass, memberClass, own) &&
+        !is_friend_of_class(edt, 0, objectClass)) {
+        QV_compile_err(2247, edt, QV_PARA_NAME(edt, member), objectClass, memberClass, 0, QV_LINE_ERR);
+        return 0;
+    }
+    if (!isPrivate && !isProtected)
+        return 1;
     if (own && (own == memberClass || is_inside_class_of(edt, own, member)))
         return 1;
     if (own && is_friend_via_enclosing(edt, own, objectClass ? objectClass : memberClass))
@@ -408,7 +414,11 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
 
     int result;
     int offset = 0;
-    if (holder != objectClass)
+    if (qualifier && qualifier != objectClass && holder != qualifier)
+        /* The qualifier selects the subobject of a base reached twice. */
+        offset = get_base_offset(edt, objectClass, qualifier, 0, NULL) +
+                 get_base_offset(edt, qualifier, holder, 0, NULL);
+    else if (holder != objectClass)
         offset = get_base_offset(edt, objectClass, holder, 0, NULL);
     if ((mkind == QV_VAR_enum || (mstate & QV_VSTATE_constvar)) && !(mstate & QV_VSTATE_function) &&
         named_constant_available(edt, member)) {

@@ -13,6 +13,7 @@
 #include "compiler/expr/emit.h"
 #include "compiler/expr/pending.h"
 #include "compiler/decl/lifetime.h"
+#include "compiler/class/class.h"
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/preprocessor.h"
 
@@ -241,16 +242,41 @@ int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pending
 
 /* ------------------------------------------------------------------------
  * Object lifetime: no class has a constructor or destructor while their
- * declarations are refused, so nothing is constructed and the lists stay
- * empty.
+ * declarations are refused, so construction only sets table pointers and
+ * the lists stay empty.
  */
 int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsigned char *next,
                      QV_BUFFER *code, int varPos, int record, int *frame, int addressWord,
                      int extraArgBytes)
 {
-    (void)edt; (void)tokens; (void)pos; (void)end; (void)next; (void)code; (void)varPos;
-    (void)record; (void)frame; (void)addressWord; (void)extraArgBytes;
-    return 0;
+    (void)tokens; (void)pos; (void)end; (void)next; (void)frame; (void)addressWord;
+    (void)extraArgBytes;
+    /* Until constructors are built, an object only needs its table
+     * pointers: set them for a single object of a class without a
+     * constructor; anything else is refused. */
+    if (!QV_record_fits(edt, record))
+        return 0;
+    const VAR_HEAD *h = QV_var_head(edt, record);
+    int cls = h->structPos;
+    if (QV_record_fits(edt, cls) && QV_var_head(edt, cls)->structPos != cls &&
+        QV_record_fits(edt, QV_var_head(edt, cls)->structPos))
+        cls = QV_var_head(edt, cls)->structPos;
+    if (!QV_record_fits(edt, cls) || IS_PARA_STATE(edt, cls, QV_VSTATE_constructor))
+        return 0;
+    if (QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) == 0 &&
+        !IS_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir))
+        return 0;
+    int classSize = QV_VAR_FIELD(edt, cls, VAR_SIZEpos, int);
+    if (h->type != QV_VAR_typedef && (h->type == QV_VAR_array || h->arrays > 0 || h->size > classSize)) {
+        report_unsupported(edt, "array of objects with virtual functions", 16);
+        return 0;
+    }
+    if (find_pure_slot(edt, cls)) {
+        QV_compile_err(2259, edt, cls, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    init_vtable_pointers(edt, cls, code, varPos, 0);
+    return 1;
 }
 
 void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *pos, int end,

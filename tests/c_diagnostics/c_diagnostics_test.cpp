@@ -612,13 +612,13 @@ const Row unsupported[] = {
      "    return 0;\n"
      "}\n",
      {"diag.c (2):error C2999: 'template' : this construct is not supported yet   --34103"}},
-    {"base class",
+    {"virtual base class",
      "struct A { int x; };\n"
-     "struct B : A { int y; };\n"
+     "struct B : virtual A { int y; };\n"
      "int main(void) {\n"
      "    return 0;\n"
      "}\n",
-     {"diag.c (3):error C2999: 'base class' : this construct is not supported yet   --33101"}},
+     {"diag.c (3):error C2999: 'virtual base class' : this construct is not supported yet   --33110"}},
 };
 
 template <size_t N>

@@ -73,9 +73,8 @@ TEST_F(Specifiers, HeadErrors)
     EXPECT_EQ(pre[r.pos], ';') << "the body is skipped";
     ClassHead b = read_class_head(this, edt, pre, preCount, next_keyword(r.pos, QV_KEYWORD_struct),
                                   QV_KEYWORD_struct);
-    EXPECT_EQ(b.size, CLASS_SIZE_BASE_ERROR);
-    EXPECT_EQ(count(2999), 1);
-    EXPECT_NE(errors().find("'base class' : this construct is not supported yet"), std::string::npos);
+    EXPECT_EQ(b.size, 1) << "an unknown base is dropped; the class is still defined";
+    EXPECT_EQ(count(2504), 1);
     EXPECT_EQ(pre[b.pos], ';');
     ClassHead g = read_class_head(this, edt, pre, preCount, next_keyword(b.pos, QV_KEYWORD_struct),
                                   QV_KEYWORD_struct);

@@ -33,7 +33,7 @@ cp "$root/data/qv.cmp" "$work/"
 seed="${FUZZ_SEED:-20261226}"
 count="${FUZZ_COUNT:-400}"
 sources=()
-for f in "$root"/tests/c/*.c; do
+for f in "$root"/tests/c/*.c "$root"/tests/cpp/*.cpp; do
     sources+=("$(winepath -w "$f" 2>/dev/null)")
 done
 wine "$tool" "$(winepath -w "$work" 2>/dev/null)" "$seed" 0 "$count" "${sources[@]}"

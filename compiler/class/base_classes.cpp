@@ -1,0 +1,509 @@
+/* base_classes.cpp - base clauses, the base entries of a class, its
+ * base-path rows and the queries run against them.
+ *
+ * The clause is read into BASE_ITEM rows (base class, access and virtual
+ * bits), bases with virtual functions or virtual bases first, the others
+ * after them, each group in source order. The class definition places the
+ * bases before its members as classbase entries (name QV_KEYW_CLASSBASE,
+ * kind QV_VAR_classbase, the base in VAR_BASE_CLASSpos, its offset in
+ * VAR_BASE_HERIpos). Once the class is closed, one VIR_DAT row is made per
+ * base subobject reachable from it, with the subobject's offset and the
+ * chain of classes leading to it (kept in the parPtr pool); the first
+ * classbase entry records the class's row range. Rows naming the same base
+ * count each other in same_num: such a base is ambiguous without a path.
+ *
+ * Virtual bases are reported where they are written (C2999): no class has
+ * them, so every row is non-virtual and offsets are sums of entry offsets.
+ */
+#include <stdlib.h>
+#include "compiler/front.h"
+#include "compiler/interfaces.h"
+#include "compiler/class/class_tokens.h"
+
+enum {
+    LOC_MISSING_NAME = 20,
+    LOC_UNKNOWN_BASE = 22,
+    LOC_UNDEFINED_BASE = 11,
+    LOC_NOT_MEMBER = 1703,
+    LOC_VIRTUAL_BASE = 33110,
+    LOC_BASE_TEMPLATE = 33111,
+    LOC_ROWS = 32009,
+    LOC_PATHS = 32024
+};
+
+#define BASE_PATH_MAX 100
+
+/* ------------------------------------------------------------------------
+ * The base clause
+ */
+/* The class record a base name denotes at p (an identifier), *pos moved
+ * behind the name; 0 after a reported error. */
+static int read_base_name(QVPP *edt, unsigned char *t, int *pos, int end, int global)
+{
+    unsigned char c;
+    int p = cls_next(edt, t, *pos, end, &c);
+    if (c != QV_HEAD_BYTE_VARIABLE && c != QV_HEAD_BYTE_parapos) {
+        QV_compile_err(2059, edt, 0, 0, c > 31 ? c : 0, LOC_MISSING_NAME, QV_LINE_ERR);
+        return 0;
+    }
+    int id = cls_token_id(edt, t, p, end);
+    int rec = 0;
+    *pos = p + 5;
+    if (id < 0 && cls_record_ok(edt, -id)) {
+        rec = -id;
+    } else {
+        int q = cls_peek(edt, t, *pos, end, &c);
+        if (cls_is_scope(t, q, end)) {
+            int r = cls_next(edt, t, *pos, end, &c);
+            rec = QV_compile_get_namespace_element(edt, t, &r, end, id, &c, 1);
+            *pos = r > *pos ? r : *pos;
+            if (rec <= 0 || !cls_record_ok(edt, rec))
+                return 0;
+        } else if (cls_is_plain_name(id)) {
+            int varpos = id;
+            rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL | QV_SEARCH_TYPES);
+            if (cls_not_found(varpos) || !cls_record_ok(edt, rec))
+                rec = 0;
+        }
+        if (!rec) {
+            if (global)
+                QV_compile_err(2039, edt, id, 0, 0, LOC_NOT_MEMBER, QV_LINE_ERR);
+            else
+                QV_compile_err(2504, edt, id, LOC_UNKNOWN_BASE, 0, 0, QV_LINE_ERR);
+            return 0;
+        }
+    }
+    for (int guard = 0; guard < 16 && cls_kind(edt, rec) == QV_VAR_using; guard++) {
+        int target = GET_PARA_VALUE(edt, rec);
+        if (!cls_record_ok(edt, target))
+            break;
+        rec = target;
+    }
+    cls_peek(edt, t, *pos, end, &c);
+    if (c == '<') {
+        cls_unsupported(edt, "template", LOC_BASE_TEMPLATE);
+        int q = cls_next(edt, t, *pos, end, &c);
+        *pos = cls_skip_group(edt, t, q, end);
+        return 0;
+    }
+    if (cls_kind(edt, rec) != QV_VAR_typedef || !cls_is_class_kind(cls_base_kind(edt, rec)) ||
+        cls_base_kind(edt, rec) == QV_VAR_union) {
+        QV_compile_err(2516, edt, rec, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    int cls = cls_class_of(edt, rec);
+    if (!cls || QV_VAR_FIELD(edt, cls, VAR_EDGEpos, unsigned char) == 0 ||
+        QV_VAR_FIELD(edt, cls, VAR_FILEpos, int) == QV_CLASS_BEING) {
+        QV_compile_err(2504, edt, id > 0 ? id : QV_PARA_NAME(edt, rec), LOC_UNDEFINED_BASE, 0, 0,
+                       QV_LINE_ERR);
+        return 0;
+    }
+    return cls;
+}
+
+/* Skips the rest of one base up to the next `,` or the body. */
+static int skip_base_rest(QVPP *edt, unsigned char *t, int p, int end)
+{
+    unsigned char c;
+    for (;;) {
+        int q = cls_peek(edt, t, p, end, &c);
+        if (q >= end || c == ',' || c == '{' || c == ';')
+            return p;
+        cls_next(edt, t, p, end, &c);
+        p = (c == '(' || c == '[' || c == '<') ? cls_skip_group(edt, t, q, end)
+                                               : q + cls_token_size(t, q, end);
+    }
+}
+
+int parse_base_clause(QVPP *edt, unsigned char *t, int *pos, int end, int derivedKind,
+                      int derivedName, BASE_ITEM *items, int *count)
+{
+    unsigned char c;
+    int front = 0, back = BASE_CLAUSE_MAX;       /* the back part fills from index 1023 down */
+    int p = cls_next(edt, t, *pos, end, &c) + 1;  /* behind ':' */
+    int failed = 0;
+    for (;;) {
+        int access = 0, virt = 0, line = edt->lineNo;
+        for (;;) {
+            int q = cls_peek(edt, t, p, end, &c);
+            int id = (c == QV_HEAD_BYTE_VARIABLE) ? cls_token_id(edt, t, q, end) : 0;
+            int bit = id == QV_KEYWORD_public ? 1 : id == QV_KEYWORD_private ? 2
+                    : id == QV_KEYWORD_protected ? 4 : 0;
+            if (bit) {
+                if (access)
+                    QV_compile_err(2502, edt, derivedName, 0, 0, 0, QV_LINE_ERR);
+                else
+                    access = bit;
+            } else if (id == QV_KEYWORD_virtual) {
+                if (virt)
+                    QV_compile_err(2507, edt, derivedName, 0, 0, 0, QV_LINE_ERR);
+                virt = 1;
+            } else if (id != QV_KEYWORD_const && id != QV_KEYWORD_volatile) {
+                break;
+            }
+            cls_next(edt, t, p, end, &c);
+            p = q + 5;
+            line = edt->lineNo;
+        }
+        int q = cls_peek(edt, t, p, end, &c);
+        int global = cls_is_scope(t, q, end);
+        if (global)
+            p = q + 2;
+        int base = read_base_name(edt, t, &p, end, global);
+        if (base && virt) {
+            cls_unsupported(edt, "virtual base class", LOC_VIRTUAL_BASE);
+            failed = 1;
+            base = 0;
+        }
+        if (base && IS_PARA_STATE(edt, base, QV_VSTATE_final) &&
+            !IS_PARA_STATE(edt, base, QV_VSTATE_class_from_temp)) {
+            QV_compile_err(3246, edt, derivedName, base, 0, 0, QV_LINE_ERR);
+            base = 0;
+        }
+        if (base) {
+            if (front + (BASE_CLAUSE_MAX - back) >= BASE_CLAUSE_MAX) {
+                QV_compile_err(2200, edt, BASE_CLAUSE_MAX, 0, 0, 0, QV_LINE_ERR);
+            } else {
+                int flags = access == 4 ? BASE_PROTECTED
+                          : (access == 2 || (derivedKind == QV_VAR_class && access != 1)) ? BASE_PRIVATE : 0;
+                BASE_ITEM item = { base, flags, line };
+                unsigned int s = GET_PARA_STATE(edt, base);
+                if (QV_VAR_FIELD(edt, base, VAR_HASVIRTUALpos, unsigned char) || (s & QV_VSTATE_virclass))
+                    items[front++] = item;
+                else
+                    items[--back] = item;
+            }
+        }
+        p = skip_base_rest(edt, t, p, end);
+        q = cls_peek(edt, t, p, end, &c);
+        if (c != ',')
+            break;
+        cls_next(edt, t, p, end, &c);
+        p = q + 1;
+    }
+    /* The back part was filled from the end downwards: source order is the
+     * reverse of its index order. */
+    for (int i = back, j = BASE_CLAUSE_MAX - 1; i < j; i++, j--) {
+        BASE_ITEM swap = items[i];
+        items[i] = items[j];
+        items[j] = swap;
+    }
+    int n = front + (BASE_CLAUSE_MAX - back);
+    memmove(items + front, items + back, sizeof(BASE_ITEM) * (size_t)(BASE_CLAUSE_MAX - back));
+    *pos = p;
+    *count = n;
+    return failed ? -1 : n;
+}
+
+/* ------------------------------------------------------------------------
+ * Base entries of a class being defined
+ */
+/* A class being defined has its entries up to the end of the table. */
+static int base_walk(QVPP *edt, int cls, int base, int depth)
+{
+    if (!cls_record_ok(edt, cls) || base <= 0 || depth > 64)
+        return 0;
+    int first = cls + VAR_HEAD_SIZE;
+    int stop = QV_VAR_FIELD(edt, cls, VAR_FILEpos, int) == QV_CLASS_BEING ? edt->qv_stable_cnt
+                                                                         : first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= stop; m += THIS_ITEM_LEN(edt, m)) {
+        if (QV_PARA_NAME(edt, m) != QV_KEYW_CLASSBASE || cls_kind(edt, m) != QV_VAR_classbase)
+            break;
+        int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
+        if (b == base || base_walk(edt, b, base, depth + 1))
+            return 1;
+        if (THIS_ITEM_LEN(edt, m) < VAR_BLANK_HEAD)
+            break;
+    }
+    return 0;
+}
+
+int is_base_class(QVPP *edt, int cls, int base)
+{
+    return base_walk(edt, cls, base, 0);
+}
+
+int place_base_entries(QVPP *edt, int cls, const BASE_ITEM *items, int count, int *offset,
+                       int *baseAlign, int *needs)
+{
+    int placed = 0;
+    for (int i = 0; i < count; i++) {
+        int b = items[i].base;
+        int dup = 0;
+        for (int j = 0; j < i && !dup; j++) {
+            if (items[j].base == b) {
+                QV_compile_err(2500, edt, QV_PARA_NAME(edt, cls), b, 0, 0, QV_LINE_ERR);
+                dup = 1;
+            }
+        }
+        if (dup)
+            continue;
+        for (int j = 0; j < count; j++) {
+            if (j == i || items[j].base == b)
+                continue;
+            if (is_base_class(edt, items[j].base, b)) {
+                QV_compile_err(2584, edt, QV_PARA_NAME(edt, cls), b, items[j].base, 0, QV_LINE_ERR);
+                break;
+            }
+        }
+        int align = QV_VAR_FIELD(edt, b, VAR_EDGEpos, unsigned char);
+        if (align < 1)
+            align = 1;
+        if (edt->packVal > 0 && align > edt->packVal)
+            align = edt->packVal;
+        long long off = ((long long)*offset + align - 1) / align * align;
+        int e = QV_compile_create_variable(edt, QV_KEYW_CLASSBASE, items[i].line, 0, 0);
+        if (!e)
+            return placed;
+        VAR_HEAD *h = QV_var_head(edt, e);
+        h->type = QV_VAR_classbase;
+        h->baseType = QV_VAR_classbase;
+        h->bitLen = QV_VAR_FIELD(edt, b, VAR_HASVIRTUALpos, unsigned char);
+        h->structPos = b;
+        h->structParent = cls;
+        h->value = (int)off;
+        h->size = 0;
+        h->lastPos = 0;
+        h->funcRet = 0;
+        if (items[i].flags & BASE_PRIVATE)
+            h->state |= QV_VSTATE_private;
+        if (items[i].flags & BASE_PROTECTED)
+            h->state |= QV_VSTATE_protected;
+        unsigned int bs = GET_PARA_STATE(edt, b);
+        if (bs & QV_VSTATE_constructor)
+            *needs |= CLASS_NEEDS_CONSTRUCT;
+        if (bs & QV_VSTATE_destructor)
+            *needs |= CLASS_NEEDS_DESTRUCT;
+        if (!(bs & QV_VSTATE_class_zeroSize))
+            off += QV_VAR_FIELD(edt, b, VAR_SIZEpos, int);
+        if (off > 0x7FFFFFFF)
+            off = 0x7FFFFFFF;
+        *offset = (int)off;
+        if (align > *baseAlign)
+            *baseAlign = align;
+        placed++;
+    }
+    return placed;
+}
+
+/* ------------------------------------------------------------------------
+ * Base-path rows
+ */
+static int add_row(QVPP *edt, int base, int offset, const int *path, int pathLen)
+{
+    if (edt->vircnt + 1 > edt->virlen &&
+        !QV_growRealloc(&edt->pvirBuf, edt->vircnt, &edt->virlen, 1, (int)sizeof(VIR_DAT), 4096)) {
+        QV_compile_err(1111, edt, LOC_ROWS, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    if (pathLen > 0 && edt->parCount + pathLen > edt->parLen &&
+        !QV_growRealloc(&edt->parPtr, edt->parCount, &edt->parLen, pathLen, 4, 4096)) {
+        QV_compile_err(1111, edt, LOC_PATHS, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    VIR_DAT *r = edt->pvirBuf + edt->vircnt++;
+    r->varParapos = base;
+    r->virpos = offset;
+    r->parPos = edt->parCount;
+    r->parNum = pathLen;
+    r->same_num = 0;
+    r->is_virtual = 0;
+    if (pathLen > 0) {
+        memcpy(edt->parPtr + edt->parCount, path, sizeof(int) * (size_t)pathLen);
+        edt->parCount += pathLen;
+    }
+    return 1;
+}
+
+/* The classbase entries of a complete class: [*first, *stop). */
+static int entry_range(QVPP *edt, int cls, int *first, int *stop)
+{
+    if (!cls_record_ok(edt, cls) || !IS_PARA_STATE(edt, cls, QV_VSTATE_class_has_base))
+        return 0;
+    *first = cls + VAR_HEAD_SIZE;
+    *stop = *first + EXDATlen(edt, cls);
+    return 1;
+}
+
+static void collect_rows(QVPP *edt, int entry, int *path, int pathLen, int offset, int depth)
+{
+    int b = cls_class_of(edt, QV_VAR_FIELD(edt, entry, VAR_BASE_CLASSpos, int));
+    if (!b || depth > 64)
+        return;
+    int here = offset + QV_VAR_FIELD(edt, entry, VAR_BASE_HERIpos, int);
+    add_row(edt, b, here, path, pathLen);
+    int len = pathLen;
+    if (len < BASE_PATH_MAX)
+        path[len++] = b;
+    int first, stop;
+    if (!entry_range(edt, b, &first, &stop))
+        return;
+    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
+         m += THIS_ITEM_LEN(edt, m)) {
+        if (QV_PARA_NAME(edt, m) != QV_KEYW_CLASSBASE || cls_kind(edt, m) != QV_VAR_classbase)
+            break;
+        collect_rows(edt, m, path, len, here, depth + 1);
+    }
+}
+
+void collect_base_paths(QVPP *edt, int cls)
+{
+    int first, stop;
+    if (!entry_range(edt, cls, &first, &stop) || cls_kind(edt, first) != QV_VAR_classbase ||
+        QV_PARA_NAME(edt, first) != QV_KEYW_CLASSBASE)
+        return;
+    int begin = edt->vircnt;
+    int path[BASE_PATH_MAX];
+    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
+         m += THIS_ITEM_LEN(edt, m)) {
+        if (QV_PARA_NAME(edt, m) != QV_KEYW_CLASSBASE || cls_kind(edt, m) != QV_VAR_classbase)
+            break;
+        collect_rows(edt, m, path, 0, 0, 0);
+    }
+    for (int i = begin; i < edt->vircnt; i++)
+        for (int j = i + 1; j < edt->vircnt; j++)
+            if (edt->pvirBuf[i].varParapos == edt->pvirBuf[j].varParapos) {
+                edt->pvirBuf[i].same_num++;
+                edt->pvirBuf[j].same_num++;
+            }
+    QV_VAR_FIELD(edt, first, VAR_BASE_begin, int) = begin;
+    QV_VAR_FIELD(edt, first, VAR_BASE_end, int) = edt->vircnt;
+}
+
+/* The rows of a complete class: [*begin, *end); 0 without rows. */
+static int class_rows(QVPP *edt, int cls, int *begin, int *end)
+{
+    int first, stop;
+    if (cls <= 0 || !entry_range(edt, cls, &first, &stop) || first + VAR_BLANK_HEAD > stop ||
+        cls_kind(edt, first) != QV_VAR_classbase || QV_PARA_NAME(edt, first) != QV_KEYW_CLASSBASE)
+        return 0;
+    int b = QV_VAR_FIELD(edt, first, VAR_BASE_begin, int);
+    int e = QV_VAR_FIELD(edt, first, VAR_BASE_end, int);
+    if (b < 0 || e <= b || e > edt->vircnt)
+        return 0;
+    *begin = b;
+    *end = e;
+    return 1;
+}
+
+/* ------------------------------------------------------------------------
+ * Queries
+ */
+int has_base_path(QVPP *edt, int classC, int base, int *pathLen)
+{
+    if (pathLen)
+        *pathLen = 0;
+    int b, e;
+    if (base <= 0 || !class_rows(edt, classC, &b, &e)) {
+        /* A class still being defined has no rows yet: its entries tell. */
+        if (classC > 0 && base > 0 && cls_record_ok(edt, classC) &&
+            QV_VAR_FIELD(edt, classC, VAR_FILEpos, int) == QV_CLASS_BEING && is_base_class(edt, classC, base)) {
+            if (pathLen)
+                *pathLen = 1;
+            return 1;
+        }
+        return 0;
+    }
+    for (int i = b; i < e; i++)
+        if (edt->pvirBuf[i].varParapos == base) {
+            if (pathLen)
+                *pathLen = edt->pvirBuf[i].parNum + 1;
+            return 1;
+        }
+    return 0;
+}
+
+int get_base_offset(QVPP *edt, int classC, int base, int pathLen, int *path)
+{
+    int b, e;
+    if (classC <= 0 || classC == base || !class_rows(edt, classC, &b, &e))
+        return 0;
+    if (path && pathLen > 0 && path[pathLen - 1] == base)
+        pathLen--;
+    for (int i = b; i < e; i++) {
+        VIR_DAT *r = edt->pvirBuf + i;
+        if (r->varParapos != base)
+            continue;
+        if (r->same_num == 0 || !path || pathLen <= 0)
+            return r->virpos;
+        if (r->parNum < pathLen || r->parPos < 0 || r->parPos + r->parNum > edt->parCount)
+            continue;
+        if (memcmp(edt->parPtr + r->parPos, path, sizeof(int) * (size_t)pathLen) == 0)
+            return r->virpos;
+    }
+    return 0;
+}
+
+int find_virtual_base_index(QVPP *edt, int classC, int base)
+{
+    int b, e;
+    if (base <= 0 || base == classC || !class_rows(edt, classC, &b, &e))
+        return 0;
+    int k = 0;
+    for (int i = b; i < e; i++) {
+        VIR_DAT *r = edt->pvirBuf + i;
+        if (!r->is_virtual)
+            continue;
+        k++;
+        if (r->varParapos == base || has_base_path(edt, r->varParapos, base, NULL))
+            return k;
+    }
+    return 0;
+}
+
+int check_ambiguous_base(QVPP *edt, int classC, int base, int quiet, int memberRecord)
+{
+    if (quiet)
+        return 0;
+    int b, e;
+    if (classC != base && class_rows(edt, classC, &b, &e)) {
+        for (int i = b; i < e; i++)
+            if (edt->pvirBuf[i].varParapos == base) {
+                if (edt->pvirBuf[i].same_num)
+                    QV_compile_err(2385, edt, memberRecord > 0 ? memberRecord : base, 0, 0, 0, QV_LINE_ERR);
+                break;
+            }
+    }
+    return cls_record_ok(edt, classC) && IS_PARA_STATE(edt, classC, QV_VSTATE_virclass) ? find_virtual_base_index(edt, classC, base) : 0;
+}
+
+void emit_base_this(QVPP *edt, QV_BUFFER *code, int base, int offset)
+{
+    int cls = edt->func_class_Parapos;
+    if (base > 0 && cls > 0) {
+        int c = cls_class_of(edt, cls);
+        offset = c && c != base ? get_base_offset(edt, c, base, 0, NULL) : 0;
+    }
+    emit_this2ecx(edt, code, offset);
+}
+
+/* -1 when target is not reached from cls, 1 when the first path to it
+ * passes a private or protected base that own may not pass, else 0. */
+static int access_walk(QVPP *edt, int cls, int target, int own, int depth)
+{
+    int first, stop;
+    if (depth > 64 || !entry_range(edt, cls, &first, &stop))
+        return -1;
+    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
+         m += THIS_ITEM_LEN(edt, m)) {
+        if (QV_PARA_NAME(edt, m) != QV_KEYW_CLASSBASE || cls_kind(edt, m) != QV_VAR_classbase)
+            break;
+        int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
+        int below = b == target ? 0 : b ? access_walk(edt, b, target, own, depth + 1) : -1;
+        if (below < 0)
+            continue;
+        unsigned int s = GET_PARA_STATE(edt, m);
+        int passes = !(s & (QV_VSTATE_private | QV_VSTATE_protected)) || own == cls ||
+                     (own > 0 && is_inside_class_of(edt, own, m)) ||
+                     ((s & QV_VSTATE_protected) && own > 0 && has_base_path(edt, own, cls, NULL));
+        return passes ? below : 1;
+    }
+    return -1;
+}
+
+int base_access_blocked(QVPP *edt, int objectClass, int memberClass, int own)
+{
+    if (objectClass <= 0 || memberClass <= 0 || objectClass == memberClass)
+        return 0;
+    return access_walk(edt, objectClass, memberClass, own, 0) > 0;
+}

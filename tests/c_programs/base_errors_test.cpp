@@ -1,0 +1,61 @@
+// Erroneous base clauses and base uses: each source gives its diagnostic,
+// and the compile goes on to the end of the source.
+#include <gtest/gtest.h>
+#include <string>
+#include "c_program.h"
+#include "test_files.h"
+
+namespace {
+
+struct BaseErrorCase {
+    const char *source;
+    const char *message;
+};
+
+TEST(BaseErrors, EachSourceGivesItsDiagnostic)
+{
+    const BaseErrorCase cases[] = {
+        { "struct D : nothere { int x; };", "C2504: 'nothere' : base class undefined" },
+        { "struct F; struct D : F { int x; };", "C2504: 'F' : base class undefined" },
+        { "typedef int I; struct D : I { int x; };", "C2516:" },
+        { "struct B { int y; }; struct D : B, B { int x; };", "C2500:" },
+        { "struct A { int a; }; struct B : A { int b; }; struct D : A, B { int x; };", "C2584:" },
+        { "struct B { int y; }; union U : B { int x; };", "C2570:" },
+        { "struct B final { int y; }; struct D : B { int x; };", "C3246:" },
+        { "struct B { int y; }; struct D : public private B { int x; };", "C2502:" },
+        { "struct B { int y; }; struct D : virtual virtual B { int x; };", "C2507:" },
+        { "struct A { int x; }; struct B : A { }; struct E : A { }; struct D : B, E { };\n"
+          "int f(D &d) { return d.x; }",
+          "C2385:" },
+        { "struct A { int x; }; struct B : A { }; struct E : A { }; struct D : B, E { };\n"
+          "A *f(D *d) { return d; }",
+          "C2385: it is not clear while visiting 'A'" },
+        { "struct B { int y; }; struct D : B int x; };", "C2059:" },
+        { "struct A { virtual int f() = 0; }; struct B : A { }; int g() { B b; return 0; }",
+          "C2259:" },
+        { "struct A { virtual int f(); }; struct B : A { int f() const override; };", "C3668:" },
+        { "struct A { virtual int f(); }; struct B : A { char f(); };", "C2555:" },
+        /* Malformed clauses: a diagnostic, and the compile reaches the end. */
+        { "struct D : { int x; };", "C2059:" },
+        { "struct D : public { int x; };", "C2059:" },
+        { "struct B { int y; }; struct D : B, { int x; };", "C2059:" },
+        { "struct B { int y; }; struct D : ::B::, B { int x; };", "error C" },
+        { "struct D : virtual", "error C" },
+        { "class B { public: int x; }; class D : B { }; int f(D &d) { return d.x; }",
+          "C2247: 'B::x' : cannot access member of 'D'" },
+        { "struct B { int x; }; struct D : protected B { }; struct E : D { };\n"
+          "int f(E &e) { return e.x; }",
+          "C2247:" },
+    };
+    std::string folder = set_up_install_folder("bases", INSTALL_MESSAGE_FILE);
+    for (const BaseErrorCase &c : cases) {
+        CProgram program;
+        std::string source = std::string("#define QVNOH\n") + c.source + "\nint main() { return 0; }\n";
+        EXPECT_FALSE(compile_c_program(source, "bases.cpp", &program)) << c.source;
+        EXPECT_NE(program.diagnostics.find(c.message), std::string::npos) << c.source << "\n"
+                                                                          << program.diagnostics;
+    }
+    remove_tree(folder);
+}
+
+}  // namespace
