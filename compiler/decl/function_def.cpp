@@ -25,6 +25,7 @@
 #include <string.h>
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
+#include "compiler/expr/pending.h"
 #include "compiler/decl/statement_private.h"
 #include "runtime/asm_module.h"
 
@@ -207,6 +208,14 @@ static void make_this(QVPP *edt, QV_BUFFER *code, int funcRecord, int *frame, TH
     int cls = edt->func_class_Parapos;
     unsigned int fstate = GET_PARA_STATE(edt, funcRecord);
     memset(ts, 0, sizeof *ts);
+    if ((fstate & QV_VSTATE_lamb_func) && !(fstate & QV_VSTATE_naked) &&
+        get_lambda_closure_size(edt, funcRecord) > 0) {
+        // A capturing lambda: its closure comes in the object register and
+        // its captures are reached through this slot like members.
+        emit_op_int(edt, code, QV_CODE_ecx2this, 0);
+        *frame = 4;
+        return;
+    }
     if (cls <= 0 || cls >= edt->qv_stable_cnt || (fstate & (QV_VSTATE_static | QV_VSTATE_naked)))
         return;
     int rec = QV_compile_create_variable(edt, edt->CC_KEYW_this, edt->lineNo, 0, 0);

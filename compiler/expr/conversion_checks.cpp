@@ -70,14 +70,15 @@ static int function_pointer_type(QVPP *edt, QV_VAR_ATTR *S)
 }
 
 /* The function value's pointer type equals T's function type (a lambda's
- * function is compared again without its calling-convention bits). */
+ * function is compared again as a plain function of its convention: its own
+ * type is that lambda's alone). */
 static int function_matches(QVPP *edt, QV_VAR_ATTR *S, const QV_VAR_ATTR *T)
 {
     if (function_pointer_type(edt, S) == T->varFuncpos)
         return 1;
-    if ((S->varState & QV_VSTATE_lamb_func) && (S->varState & (QV_VSTATE_stdcall | QV_VSTATE_fastcall))) {
+    if (S->varState & QV_VSTATE_lamb_func) {
         QV_VAR_ATTR copy = *S;
-        copy.varState &= ~(QV_VSTATE_stdcall | QV_VSTATE_fastcall);
+        copy.varState &= ~QV_VSTATE_lamb_func;
         return make_derived_type(edt, &copy, 0, 0) == T->varFuncpos;
     }
     return 0;
