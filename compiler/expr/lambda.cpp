@@ -29,7 +29,8 @@
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/preprocessor.h"
 
-enum { LOC_LAMBDA_SYNTAX = 41301, LOC_LAMBDA_MEMORY = 41302, LOC_LAMBDA_ROOM = 41303 };
+enum { LOC_LAMBDA_SYNTAX = 41301, LOC_LAMBDA_MEMORY = 41302, LOC_LAMBDA_ROOM = 41303,
+       LOC_LAMBDA_CAPTURE = 41304 };
 
 #define CAPTURE_RECORD_SIZE     56
 #define CAPTURE_BY_VALUE        0x4000000u
@@ -267,22 +268,30 @@ static int read_capture_list(QVPP *edt, unsigned char *tokens, int *pos, int end
             unsigned int v = (unsigned int)QV_var_head(edt, rec)->value;
             int local = QV_is_value_local(v) || QV_is_value_arg(v);
             int outer = rec < edt->local_stable_cnt || !edt->compiling_funcParapos;
-            if (QV_is_value_class((unsigned int)varpos) || QV_is_value_class(v)) {
-                QV_compile_err(QV_Get_STRUCT_parent(edt, rec) ? 3480 : 3493, edt, rec, 0, 0, 0,
+            int member = QV_is_value_class((unsigned int)varpos) || QV_is_value_class(v);
+            if (member && QV_Get_STRUCT_parent(edt, rec)) {
+                QV_compile_err(3480, edt, QV_KEYW_hasName_noDef, name, LOC_LAMBDA_CAPTURE, 0,
                                QV_LINE_ERR);
+            } else if (member) {
+                /* A capture of the enclosing lambda. */
+                if (outer)
+                    QV_compile_err(3493, edt, QV_KEYW_hasName_noDef, name, LOC_LAMBDA_CAPTURE, 0,
+                                   QV_LINE_ERR);
             } else if (local && outer) {
-                QV_compile_err(3493, edt, rec, 0, 0, 0, QV_LINE_ERR);
+                QV_compile_err(3493, edt, QV_KEYW_hasName_noDef, name, LOC_LAMBDA_CAPTURE, 0,
+                               QV_LINE_ERR);
             } else if (!local && QV_var_head(edt, rec)->type != QV_VAR_typedef) {
-                QV_compile_err(3480, edt, rec, 0, 0, 0, QV_LINE_ERR);
+                QV_compile_err(3480, edt, QV_KEYW_hasName_noDef, name, LOC_LAMBDA_CAPTURE, 0,
+                               QV_LINE_ERR);
             }
             int again = find_capture(cs, name);
             if (again >= 0) {
                 if (!*dflt || is_listed_capture(edt, tokens, after, end, name))
-                    QV_compile_err(3483, edt, rec, 0, 0, 0, QV_LINE_ERR);
+                    QV_compile_err(3483, edt, name, 0, 0, 0, QV_LINE_ERR);
                 else if (*dflt == '&' && byReference)
-                    QV_compile_err(3488, edt, rec, 0, 0, 0, QV_LINE_ERR);
+                    QV_compile_err(3488, edt, name, 0, 0, 0, QV_LINE_ERR);
                 else if (*dflt == '=' && !byReference)
-                    QV_compile_err(3489, edt, rec, 0, 0, 0, QV_LINE_ERR);
+                    QV_compile_err(3489, edt, name, 0, 0, 0, QV_LINE_ERR);
             } else if (!add_capture_record(edt, cs, rec, byReference)) {
                 return 0;
             }
@@ -438,6 +447,34 @@ static int declare_lambda(QVPP *edt, unsigned char *tokens, int *pos, int end)
     return func;
 }
 
+/* The position after a refused lambda: its list, its parameters and its
+ * body, as far as they are there. */
+static int skip_lambda_text(QVPP *edt, unsigned char *tokens, int start, int end)
+{
+    int p = skip_balanced_group(tokens, start, end);
+    unsigned char c = 0;
+    int q = peek_token(tokens, p, end, &c);
+    if (c == '(') {
+        p = skip_balanced_group(tokens, q, end);
+        q = peek_token(tokens, p, end, &c);
+        while (c == QV_HEAD_BYTE_VARIABLE) {
+            p = q + op_token_size(tokens, q, end);
+            q = peek_token(tokens, p, end, &c);
+        }
+    }
+    if (c == '{') {
+        p = skip_balanced_group(tokens, q, end);
+        /* and the call of the lambda where it is written */
+        q = peek_token(tokens, p, end, &c);
+        if (c == '(')
+            p = skip_balanced_group(tokens, q, end);
+    }
+    int line = edt->lineNo;
+    next_token(edt, tokens, start, p, &c);
+    edt->lineNo = line;
+    return p;
+}
+
 int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                    int *frame, QV_VAR_ATTR *attr, int asmLambda, int conventionKeyword)
 {
@@ -455,7 +492,8 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
     }
     if (!func) {
         int savedWarn = edt->nowr_warn;
-        edt->nowr_warn = 0;
+        if (!edt->lamb_flag)
+            edt->nowr_warn = 0;
         CAPTURES cs;
         memset(&cs, 0, sizeof cs);
         int dflt = 0;
@@ -481,10 +519,18 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
             edt->nowr_warn = savedWarn;
             if (ok)
                 report_syntax_token(edt, tokens, p, end, LOC_LAMBDA_SYNTAX);
-            *pos = p > start ? p : start + 1;
-            if (attr)
+            *pos = skip_lambda_text(edt, tokens, start, end);
+            /* The int 0 stands for the refused lambda, so that the
+             * expression around it reports nothing more. */
+            if (attr) {
                 memset(attr, 0, sizeof *attr);
-            return 0;
+                attr->varType = attr->varBaseType = QV_VAR_int;
+                attr->varBaseSize = 4;
+                attr->exp_type = QV_EXPIS_const;
+            }
+            if (code)
+                emit_op_int(edt, code, QV_CODE_ipush, 0);
+            return QV_EXPIS_const;
         }
         CLASSFUNCDAT *cfd = &edt->classfunc_ptr[row];
         cfd->lambCap.ptr = cs.count ? cs.bytes : NULL;

@@ -38,11 +38,12 @@ static const unsigned int mode_tags[MODULE_MODE_MAX + 1] = {
 static char nest_paths[MODULE_NEST_MAX][MODULE_NAME_SIZE];
 static int nest_count;
 
-/* The module's path: name resolved against the current file's folder, the
+/* The module's path as the program records it: the full path with the
  * main source's folder taken off its front. */
-static void make_module_path(QVPP *edt, const char *name, char *path, int size)
+static void make_module_path(QVPP *edt, const char *full, char *path, int size)
 {
-    resolve_relative_path(name, path, size, get_current_file_name(edt), 0);
+    strncpy(path, full, (size_t)size - 1);
+    path[size - 1] = 0;
     const char *main = edt->cpp_name;
     if (!main)
         return;
@@ -125,13 +126,16 @@ void compile_module_load(QVPP *edt, unsigned char *tokens, int *pos, int end, QV
     int mode = read_module_mode(edt, tokens, pos, end, &written);
     if (edt->self_flag && written)
         mode = MODULE_MODE_EMBED;
-    make_module_path(edt, name, path, (int)sizeof path);
+    /* The name resolved against the current file's folder. */
+    char full[MODULE_NAME_SIZE];
+    resolve_relative_path(name, full, (int)sizeof full, get_current_file_name(edt), 0);
+    make_module_path(edt, full, path, (int)sizeof path);
 
     char *data;
     int length;
     unsigned int word;
     if (mode == MODULE_MODE_EMBED) {
-        data = compile_module_now(edt, path, line, &length);
+        data = compile_module_now(edt, full, line, &length);
         if (!data)
             return;
         word = (unsigned int)length;

@@ -2,7 +2,7 @@
 // Lambdas: called where they are written and through variables, captures
 // by value and by reference (explicit, default and mixed), mutable copies,
 // return types deduced from the body, captureless lambdas passed as function
-// pointers, and the same lambda text run many times.
+// pointers, nested lambdas, and the same lambda text run many times.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -86,6 +86,13 @@ int main()
     CHECK(half(3) == 1.5 && *[&values](int i) { return &values[i]; }(2) == 12);
     auto sign = [](int x) { if (x < 0) return -1; if (x > 0) return 1; return 0; };
     CHECK(sign(-4) == -1 && sign(0) == 0 && sign(8) == 1);
+
+    // A lambda inside a lambda captures the outer one's captures.
+    int outer_value = 4, seen = 0;
+    int nested = [outer_value, &seen]() {
+        return [outer_value, &seen]() { seen = 2; return outer_value * 10; }();
+    }();
+    CHECK(nested == 40 && seen == 2);
 
     // One lambda text, run many times with a new copy each time.
     int sum = 0;
