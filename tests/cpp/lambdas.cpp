@@ -1,7 +1,7 @@
 #define QVNOH
 // Lambdas: called where they are written and through variables, captures
 // by value and by reference (explicit, default and mixed), mutable copies,
-// return types deduced from the body, captureless lambdas passed as function
+// return types deduced from the body or written, captureless lambdas passed as function
 // pointers, nested lambdas, and the same lambda text run many times.
 extern "C" int printf(const char *, ...);
 
@@ -81,9 +81,13 @@ int main()
     CHECK(second() == 11 && values[3] == 13);
     CHECK(scaled_sum(4, 3) == 30);
 
-    // Return types deduced from the first return.
+    // Return types deduced from the first return, or written after `->`.
     auto half = [](int x) { return x / 2.0; };
     CHECK(half(3) == 1.5 && *[&values](int i) { return &values[i]; }(2) == 12);
+    auto ratio = [](int x, int y) -> double { return x; };
+    double (*as_pointer)(int) = [](int x) -> double { return x / 4.0; };
+    CHECK(ratio(1, 2) == 1.0 && as_pointer(3) == 0.75);
+    CHECK([k](int x) -> char { return (char)(x + k); }(-35) == 'A');
     auto sign = [](int x) { if (x < 0) return -1; if (x > 0) return 1; return 0; };
     CHECK(sign(-4) == -1 && sign(0) == 0 && sign(8) == 1);
 
