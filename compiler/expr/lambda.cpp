@@ -198,8 +198,11 @@ static void capture_all_locals(QVPP *edt, CAPTURES *cs, unsigned char *tokens, i
         p = rec - 4;
         const VAR_HEAD *h = QV_var_head(edt, rec);
         unsigned int v = (unsigned int)h->value;
+        /* Locals, parameters, and the captures of an enclosing lambda. */
+        int enclosing = QV_is_value_class(v) && h->structParent == 0;
         if (h->type == QV_VAR_typedef || (h->state & QV_VSTATE_function) ||
-            !(QV_is_value_local(v) || QV_is_value_arg(v)) || name <= 0 || name >= QV_KEYW_BASE)
+            !(QV_is_value_local(v) || QV_is_value_arg(v) || enclosing) || name <= 0 ||
+            name >= QV_KEYW_BASE)
             continue;
         int hidden = 0;
         for (int i = 0; i < seenCount; i++)
@@ -218,6 +221,8 @@ static void capture_all_locals(QVPP *edt, CAPTURES *cs, unsigned char *tokens, i
         }
         seen[seenCount++] = name;
         QV_var_head(edt, rec)->state |= QV_VSTATE_referenced;
+        if (enclosing && edt->lamb_flag == 1)
+            QV_var_head(edt, rec)->state |= QV_VSTATE_capture;
         int mode = is_listed_capture(edt, tokens, listPos, end, name) ? !byReference : byReference;
         if (!add_capture_record(edt, cs, rec, mode))
             break;
@@ -241,8 +246,13 @@ static int read_capture_list(QVPP *edt, unsigned char *tokens, int *pos, int end
             if (edt->compiling_funcParapos)
                 capture_all_locals(edt, cs, tokens, q, end, c == '&');
             p = next_token(edt, tokens, p + 1, end, &c);
-            if (c == ',')
+            if (c == ',') {
                 p = next_token(edt, tokens, p + 1, end, &c);
+                if (c == ']') {
+                    report_syntax_char(edt, ']', LOC_LAMBDA_SYNTAX);
+                    return 0;
+                }
+            }
         }
     } else if (c == ',') {
         report_syntax_char(edt, ',', LOC_LAMBDA_SYNTAX);
@@ -299,6 +309,10 @@ static int read_capture_list(QVPP *edt, unsigned char *tokens, int *pos, int end
         p = next_token(edt, tokens, after, end, &c);
         if (c == ',') {
             p = next_token(edt, tokens, p + 1, end, &c);
+            if (c == ']') {
+                report_syntax_char(edt, ']', LOC_LAMBDA_SYNTAX);
+                return 0;
+            }
             continue;
         }
         if (c != ']') {

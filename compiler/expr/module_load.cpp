@@ -122,6 +122,10 @@ void compile_module_load(QVPP *edt, unsigned char *tokens, int *pos, int end, QV
     int line = edt->lineNo;
     name[0] = 0;
     read_bracketed_file_name(edt, tokens, pos, end, name, (int)sizeof name);
+    if (name[0] == 0) {
+        QV_compile_err(2059, edt, 0, 0, '>', LOC_LOAD, line);
+        return;
+    }
     int written = 0;
     int mode = read_module_mode(edt, tokens, pos, end, &written);
     if (edt->self_flag && written)

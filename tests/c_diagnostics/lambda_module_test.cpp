@@ -60,6 +60,12 @@ const Row rows[] = {
      "    return y;\n"
      "}\n",
      {"diag.cpp (4):error C2059: syntax error : ','   --41301"}},
+    {"list ending in a comma",
+     "int main() {\n"
+     "    int x = 1;\n"
+     "    return [=, ]() { return x; }();\n"
+     "}\n",
+     {"diag.cpp (4):error C2059: syntax error : ']'   --41301"}},
     {"no parameter list",
      "int main() {\n"
      "    int x = 1;\n"
@@ -74,6 +80,13 @@ const Row rows[] = {
      "    return 0;\n"
      "}\n",
      {"diag.cpp (4):error C4092: module load mode must be 0, 1, 2 or 3; mode 0 is used"}},
+    {"module without a name",
+     "int main() {\n"
+     "    void *p;\n"
+     "    p = <>;\n"
+     "    return 0;\n"
+     "}\n",
+     {"diag.cpp (4):error C2059: syntax error : '>'   --41201"}},
     {"module to compile now missing",
      "int main() {\n"
      "    void *p;\n"

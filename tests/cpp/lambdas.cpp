@@ -97,6 +97,9 @@ int main()
         return [outer_value, &seen]() { seen = 2; return outer_value * 10; }();
     }();
     CHECK(nested == 40 && seen == 2);
+    auto layered = [&](int d) { return [=]() { return outer_value + seen + d; }(); };
+    seen = 5;
+    CHECK(layered(1) == 10);
 
     // One lambda text, run many times with a new copy each time.
     int sum = 0;
