@@ -712,7 +712,7 @@ int emit_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int mark, int fu
         emit_items(edt, code, cap, temp, 0);
         emit_var_address(edt, code, temp);
         emit_op(edt, code, QV_CODE_popecx);
-    } else if (target != -2 && target != -3) {
+    } else if (target != 0 && target != -2 && target != -3) {
         /* A lambda-typed object: the items follow its function word. */
         emit_items(edt, code, cap, target, 4 + (baseOffset > 0 ? baseOffset : 0));
     } else {

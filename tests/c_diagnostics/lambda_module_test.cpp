@@ -73,6 +73,20 @@ const Row rows[] = {
      "    return y;\n"
      "}\n",
      {"diag.cpp (4):error C2059: syntax error : '{'   --41301"}},
+    {"capturing lambda to a function pointer",
+     "int apply(int (*f)(int), int v) { return f(v); }\n"
+     "int main() {\n"
+     "    int k = 2;\n"
+     "    int (*fp)(int) = [k](int x) { return x + k; };\n"
+     "    return apply([k](int x) { return x - k; }, 1) + fp(1);\n"
+     "}\n",
+     {"diag.cpp (5):error C2440: '=' : cannot convert from 'int lamb_0000012(int x)' to 'int (int) *fp'    --1903",
+      "        diag.cpp (5) : see declaration of 'int lamb_0000012(int x)'",
+      "        diag.cpp (5) : see declaration of 'int (int) *fp'",
+      "diag.cpp (6):error C2999: 'lambda closure' : this construct is not supported yet   --33",
+      "diag.cpp (6):error C2664: 'int lamb_0000014(int x)' : cannot convert parameter 1 from 'int lamb_0000014(int x)' to 'int (int) *f'     --3813",
+      "        diag.cpp (2) : see declaration of 'int lamb_0000014(int x)'",
+      "        diag.cpp (6) : see declaration of 'int lamb_0000014(int x)'"}},
     {"module mode above 3",
      "int main() {\n"
      "    void *p;\n"
