@@ -727,19 +727,39 @@ int emit_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int mark, int fu
 int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
                           QV_VAR_ATTR *target, QV_VAR_ATTR *value)
 {
-    (void)varPos;
-    if (!target || !value || !(value->varState & QV_VSTATE_lamb_func))
+    if (!target || !value)
         return 0;
     int func = lambda_of_attribute(edt, value);
-    if (get_lambda_closure_size(edt, func) <= 0)
+    int size = get_lambda_closure_size(edt, func);
+    if (size <= 0 || lambda_of_attribute(edt, target) != func)
         return 0;
-    if (lambda_of_attribute(edt, target) != func || !record_is_usable(edt, target->varParapos))
-        return 0;
-    unsigned int v = (unsigned int)GET_PARA_VALUE(edt, target->varParapos);
-    if (QV_is_value_class(v)) {
+    unsigned int to = (unsigned int)varPos;
+    if (!varPos) {
+        if (!record_is_usable(edt, target->varParapos))
+            return 0;
+        to = (unsigned int)GET_PARA_VALUE(edt, target->varParapos);
+    }
+    if (QV_is_value_class(to) || to == (unsigned int)QV_VAR_NOT_DEFINED) {
         report_unsupported(edt, "lambda closure", 34);
         return 0;
     }
-    emit_lambda_closure(edt, code, frame, -1, func, (int)v, 0);
+    if (value->varState & QV_VSTATE_function) {
+        emit_lambda_closure(edt, code, frame, -1, func, (int)to, 0);
+        return 1;
+    }
+    /* A lambda object copied: its closure bytes follow the function word. */
+    unsigned int from = record_is_usable(edt, value->varParapos)
+                            ? (unsigned int)GET_PARA_VALUE(edt, value->varParapos) : QV_ISVAR_CLASS;
+    if (QV_is_value_class(from) || from == (unsigned int)QV_VAR_NOT_DEFINED) {
+        report_unsupported(edt, "lambda copy", 35);
+        return 0;
+    }
+    emit_var_address(edt, code, (int)from);
+    emit_add_constant(edt, code, 4);
+    emit_op_int(edt, code, QV_CODE_structload, size);
+    emit_var_address(edt, code, (int)to);
+    emit_add_constant(edt, code, 4);
+    emit_op_int(edt, code, QV_CODE_structstore, size);
+    emit_op(edt, code, QV_CODE_pop);
     return 1;
 }

@@ -1,8 +1,9 @@
 #define QVNOH
-// Lambdas: called where they are written and through variables, captures
-// by value and by reference (explicit, default and mixed), mutable copies,
-// return types deduced from the body or written, captureless lambdas passed as function
-// pointers, nested lambdas, and the same lambda text run many times.
+// Lambdas: called where they are written and through variables (and their
+// copies), captures by value and by reference (explicit, default and mixed),
+// mutable copies, return types deduced from the body or written, captureless
+// lambdas passed as function pointers, nested lambdas, and the same lambda
+// text run many times.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -35,6 +36,9 @@ int main()
     auto plus_k = [k](int x) { return x + k; };
     k = 100;
     CHECK(plus_k(1) == 6 && [k](int x) { return x + k; }(1) == 101);
+    auto copy = plus_k;
+    auto copy_of_copy = copy;
+    CHECK(copy(2) == 7 && copy_of_copy(3) == 8);
 
     // By reference: changes go both ways.
     int r = 0;
