@@ -523,6 +523,7 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
         }
         if (ok && !lambda_row_room(edt))
             ok = 0;
+        int errorsBefore = edt->lineErr;
         if (ok)
             func = declare_lambda(edt, tokens, &p, end);
         int row = func ? find_class_function_row(edt, func) : -1;
@@ -530,9 +531,10 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
             func = 0;
         if (!func) {
             free(cs.bytes);
-            edt->nowr_warn = savedWarn;
-            if (ok)
+            /* A declaration that failed without a word of its own. */
+            if (ok && edt->lineErr == errorsBefore)
                 report_syntax_token(edt, tokens, p, end, LOC_LAMBDA_SYNTAX);
+            edt->nowr_warn = savedWarn;
             *pos = skip_lambda_text(edt, tokens, start, end);
             /* The int 0 stands for the refused lambda, so that the
              * expression around it reports nothing more. */
