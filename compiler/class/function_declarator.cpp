@@ -729,7 +729,9 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
             unsigned char rn = 0;
             if (parse_trailing_return_type(edt, tokens, &p, end, &attr, 0, &rn, declared)) {
                 spec->stars = attr.varStars;
-                spec->kind = attr.varStars ? QV_VAR_address : attr.varType;
+                /* The type operand names its type as a typedef kind. */
+                spec->kind = attr.varStars ? QV_VAR_address
+                           : attr.varType == QV_VAR_typedef ? attr.varBaseType : attr.varType;
                 spec->baseKind = attr.varBaseType;
                 spec->typePos = attr.varStructpos;
                 spec->typeRecPos = attr.varFuncpos;

@@ -887,6 +887,32 @@ static int is_class_value(const QV_VAR_ATTR *a)
     return a->varStars == 0 && a->varType >= QV_VAR_struct && a->varType <= QV_VAR_class;
 }
 
+/* A lambda without a written return type returns the type of the value
+ * of its first return: the value's type with references and top-level
+ * const dropped. */
+static void deduce_lambda_return_type(QVPP *edt, int func, const QV_VAR_ATTR *value)
+{
+    VAR_HEAD *h = QV_var_head(edt, func);
+    int stars = value->varStars;
+    if ((value->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) && stars > 0)
+        stars--;
+    int kind = value->varType;
+    if (kind == QV_VAR_array || value->constStr) {
+        stars++;
+        kind = QV_VAR_address;
+    } else if (stars > 0) {
+        kind = QV_VAR_address;
+    } else if (kind == QV_VAR_address) {
+        kind = value->varBaseType;
+    }
+    h->type = (unsigned char)kind;
+    h->baseType = value->varBaseType;
+    h->structPos = value->varStructpos;
+    h->stars = (unsigned char)stars;
+    h->constStars = 0;
+    h->size = value->varBaseSize;
+}
+
 int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
 {
     QV_BUFFER *code = st->code;
@@ -920,6 +946,14 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
         int kind = compile_comma_expression(edt, code, st->tokens, st->pos, st->end, &st->running,
                                             &value, &next, 0);
         edt->lambAttr = savedTarget;
+        if (isVoid && edt->lamb_no_retFlag && IS_PARA_STATE(edt, func, QV_VSTATE_lamb_func) &&
+            (value.varType != QV_VAR_void || value.varStars)) {
+            deduce_lambda_return_type(edt, func, &value);
+            QV_compile_parapos_to_pattr(edt, func, &ret);
+            ret.varState &= ~(QV_VSTATE_function | QV_VSTATE_valued);
+            ret.varParapos = 0;
+            isVoid = 0;
+        }
         if (isVoid) {
             if (value.varType != QV_VAR_void || value.varStars) {
                 int number = name == QV_KEYW_CONSTRUCTOR ? 2534 : name == QV_KEYW_DESTRUCTOR ? 2577 : 2562;

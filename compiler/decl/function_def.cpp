@@ -25,6 +25,7 @@
 #include <string.h>
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
+#include "compiler/expr/pending.h"
 #include "compiler/decl/statement_private.h"
 #include "runtime/asm_module.h"
 
@@ -207,6 +208,14 @@ static void make_this(QVPP *edt, QV_BUFFER *code, int funcRecord, int *frame, TH
     int cls = edt->func_class_Parapos;
     unsigned int fstate = GET_PARA_STATE(edt, funcRecord);
     memset(ts, 0, sizeof *ts);
+    if ((fstate & QV_VSTATE_lamb_func) && !(fstate & QV_VSTATE_naked) &&
+        get_lambda_closure_size(edt, funcRecord) > 0) {
+        // A capturing lambda: its closure comes in the object register and
+        // its captures are reached through this slot like members.
+        emit_op_int(edt, code, QV_CODE_ecx2this, 0);
+        *frame = 4;
+        return;
+    }
     if (cls <= 0 || cls >= edt->qv_stable_cnt || (fstate & (QV_VSTATE_static | QV_VSTATE_naked)))
         return;
     int rec = QV_compile_create_variable(edt, edt->CC_KEYW_this, edt->lineNo, 0, 0);
@@ -406,9 +415,27 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
     edt->is_arg_morefunc = (fstate & QV_VSTATE_func_from_temp) ||
                            (cls > 0 && cls < edt->qv_stable_cnt && IS_PARA_STATE(edt, cls, 0x20));
 
-    /* The body's layer: separator, extra records, parameters. */
+    /* The body's layer: separator, extra records, parameters. Parameters
+     * read just past the table end (a lambda pass opens no local area) are
+     * where the separator and the extra records go: they are moved aside
+     * first. */
+    unsigned char *paramCopy = NULL;
+    if (paramLen > 0 && paramPos < edt->qv_stable_cnt + 4 + extraLen + paramLen &&
+        paramPos + paramLen > edt->qv_stable_cnt) {
+        paramCopy = (unsigned char *)malloc((size_t)paramLen);
+        if (!paramCopy) {
+            QV_compile_err(1111, edt, LOC_TABLE_GROWTH, 0, 0, 0, QV_LINE_ERR);
+            if (!lambdaPass)
+                close_local_area(edt);
+            edt->compiling_funcParapos = 0;
+            edt->loc_align = savedLocAlign;
+            return;
+        }
+        memcpy(paramCopy, edt->qv_sTable + paramPos, (size_t)paramLen);
+    }
     int sep = open_scope_layer(edt);
     if (sep < 0) {
+        free(paramCopy);
         if (!lambdaPass)
             close_local_area(edt);
         edt->compiling_funcParapos = 0;
@@ -423,9 +450,11 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
     }
     int paramsStart = edt->qv_stable_cnt;
     if (paramLen > 0) {
-        memmove(edt->qv_sTable + edt->qv_stable_cnt, edt->qv_sTable + paramPos, (size_t)paramLen);
+        memmove(edt->qv_sTable + edt->qv_stable_cnt, paramCopy ? paramCopy : edt->qv_sTable + paramPos,
+                (size_t)paramLen);
         edt->qv_stable_cnt += paramLen;
     }
+    free(paramCopy);
     int paramsEnd = edt->qv_stable_cnt;
 
     QV_BUFFER *code = &edt->qv_CodeFunc;

@@ -483,6 +483,8 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
     if (T->varBaseType == QV_VAR_func && T->varStars <= 1 && (V.varState & QV_VSTATE_lamb_func) &&
         V.varFuncpos != edt->compiling_funcParapos && get_lambda_closure_size(edt, V.varFuncpos) > 0)
         emit_lambda_closure(edt, code, w->frame, valueStart, V.varFuncpos, w->varPos, 0);
+    else if (!(V.varState & QV_VSTATE_function) && get_lambda_object_closure_size(edt, T) > 0)
+        assign_lambda_closure(edt, code, w->frame, w->varPos, T, &V);
     if (!IS_PARA_STATE(edt, rec, QV_VSTATE_pack))
         SET_PARA_STATE(edt, rec, QV_VSTATE_valued);
     if (w->memberList && !named)

@@ -53,7 +53,8 @@ int type_size_align(QVPP *edt, QV_VAR_ATTR *attr, int roundTo4, int *align)
             size = s > 0x7FFFFFFF ? 0 : (int)s;
         }
     } else if (kind == QV_VAR_address) {
-        size = 4;
+        /* A lambda-typed object holds its closure after the function word. */
+        size = 4 + (base == QV_VAR_func && stars == 1 ? get_lambda_object_closure_size(edt, attr) : 0);
         al = 4;
         if (attr->constStr && stars == 1 && attr->exp_type == QV_EXPIS_const) {
             size = string_literal_size(edt, attr);

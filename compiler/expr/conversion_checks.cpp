@@ -19,6 +19,7 @@
 #include "compiler/expr/conv_util.h"
 #include "compiler/expr/emit.h"
 #include "compiler/expr/levels.h"
+#include "compiler/expr/pending.h"
 #include "compiler/class/class.h"
 #include "compiler/decl/declarator.h"
 
@@ -69,15 +70,17 @@ static int function_pointer_type(QVPP *edt, QV_VAR_ATTR *S)
     return make_derived_type(edt, &copy, 0, 0);
 }
 
-/* The function value's pointer type equals T's function type (a lambda's
- * function is compared again without its calling-convention bits). */
+/* The function value's pointer type equals T's function type (a lambda
+ * without captures is compared again as a plain function of its convention:
+ * its own type is that lambda's alone). */
 static int function_matches(QVPP *edt, QV_VAR_ATTR *S, const QV_VAR_ATTR *T)
 {
     if (function_pointer_type(edt, S) == T->varFuncpos)
         return 1;
-    if ((S->varState & QV_VSTATE_lamb_func) && (S->varState & (QV_VSTATE_stdcall | QV_VSTATE_fastcall))) {
+    if ((S->varState & QV_VSTATE_lamb_func) && get_lambda_closure_size(edt, S->varParapos) == 0) {
+        /* Only a lambda without captures is a plain function. */
         QV_VAR_ATTR copy = *S;
-        copy.varState &= ~(QV_VSTATE_stdcall | QV_VSTATE_fastcall);
+        copy.varState &= ~QV_VSTATE_lamb_func;
         return make_derived_type(edt, &copy, 0, 0) == T->varFuncpos;
     }
     return 0;

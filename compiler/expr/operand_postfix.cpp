@@ -256,10 +256,14 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
     int funcRecord = 0;
     if (attr->varState & QV_VSTATE_function) {
         funcRecord = attr->varParapos;
-        if (attr->varState & QV_VSTATE_lamb_func) {
-            report_unsupported(edt, "lambda", 30);
-            *pos = skip_argument_list(edt, tokens, p, end);
-            return kind;
+        if ((attr->varState & QV_VSTATE_lamb_func) && get_lambda_closure_size(edt, funcRecord) > 0) {
+            // Called where it is written: the closure becomes the object.
+            if (!last_instruction_is(code, st->mark, QV_CODE_funcpush, NULL)) {
+                report_unsupported(edt, "lambda", 30);
+                *pos = skip_argument_list(edt, tokens, p, end);
+                return kind;
+            }
+            emit_lambda_closure(edt, code, frame, code->cnt - ICODE_SIZE, funcRecord, -1, 0);
         }
         if (attr->varState & QV_VSTATE_delete)
             QV_compile_err(2280, edt, funcRecord, 7, 0, 0, QV_LINE_ERR);
@@ -305,10 +309,19 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
         QV_compile_err(2064, edt, (intptr_t)attr, 1, 0, 0, QV_LINE_ERR);
         return kind;
     } else {
-        if (attr->varState & QV_VSTATE_lamb_func) {
-            report_unsupported(edt, "lambda", 32);
-            *pos = skip_argument_list(edt, tokens, p, end);
-            return kind;
+        if (get_lambda_object_closure_size(edt, attr) > 0) {
+            // A lambda-typed object: its closure follows the function word.
+            int object = attr->varParapos;
+            unsigned int v = object > 0 && object + VAR_BLANK_HEAD <= edt->qv_stable_cnt
+                                 ? (unsigned int)GET_PARA_VALUE(edt, object) : QV_ISVAR_CLASS;
+            if (kind != QV_EXPIS_addr || QV_is_value_class(v) || v == (unsigned int)QV_VAR_NOT_DEFINED) {
+                report_unsupported(edt, "lambda", 32);
+                *pos = skip_argument_list(edt, tokens, p, end);
+                return kind;
+            }
+            emit_var_address(edt, code, (int)v);
+            emit_add_constant(edt, code, 4);
+            emit_op(edt, code, QV_CODE_popecx);
         }
         int member = (attr->varState & QV_VSTATE_elementptr) != 0;
         if ((attr->varStars > 1 && !member) || (member && attr->varStars > 0))

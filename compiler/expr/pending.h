@@ -98,8 +98,9 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
 /* Emits the closure of a lambda; its size (0 without captures). */
 int emit_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int mark, int funcRecord,
                         int target, int baseOffset);
-/* Builds the closure of a capturing lambda in the variable it initialises or
- * is assigned to: 1 when it did. */
+/* Builds the closure of a capturing lambda (or copies a lambda object's) in
+ * the variable it initialises or is assigned to: varPos its position, or 0
+ * for target's record's; 1 when it did. */
 int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
                           QV_VAR_ATTR *target, QV_VAR_ATTR *value);
 int get_lambda_closure_size(QVPP *edt, int funcRecord);

@@ -138,31 +138,6 @@ int compile_type_trait(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *p
 /* ------------------------------------------------------------------------
  * Lambdas, braced-list operands, module loads
  */
-int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
-                   int *frame, QV_VAR_ATTR *attr, int asmLambda, int conventionKeyword)
-{
-    (void)frame; (void)asmLambda; (void)conventionKeyword;
-    return refused_operand(edt, code, attr, "lambda", 9, tokens, pos, end);
-}
-
-int emit_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int mark, int funcRecord,
-                        int target, int baseOffset)
-{
-    (void)edt; (void)code; (void)frame; (void)mark; (void)funcRecord; (void)target;
-    (void)baseOffset;
-    return 0;
-}
-
-int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
-                          QV_VAR_ATTR *target, QV_VAR_ATTR *value)
-{
-    (void)edt; (void)code; (void)frame; (void)varPos; (void)target; (void)value;
-    return 0;
-}
-
-int get_lambda_closure_size(QVPP *edt, int funcRecord) { (void)edt; (void)funcRecord; return 0; }
-int get_lambda_object_closure_size(QVPP *edt, QV_VAR_ATTR *attr) { (void)edt; (void)attr; return 0; }
-
 int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                 int end, int *frame, QV_VAR_ATTR *attr)
 {
@@ -182,12 +157,6 @@ int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *token
         attr->varBaseSize = 4;
     }
     return 0;
-}
-
-void compile_module_load(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code)
-{
-    (void)code;
-    refused_operand(edt, NULL, NULL, "module load", 11, tokens, pos, end);
 }
 
 /* ------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Malformed C never crashes or hangs the compiler: a fixed-seed sample of
-# mutants of the C test programs (byte flips, deleted and duplicated
+# Malformed C and C++ never crash or hang the compiler: a fixed-seed sample of
+# mutants of the C and C++ test programs (byte flips, deleted and duplicated
 # tokens, truncation, unbalanced brackets, deep nesting) is compiled, each in
 # a child process under a time limit. Then the same programs, with the
 # system headers, and the entry seeds go through QV_cppRun in a child host

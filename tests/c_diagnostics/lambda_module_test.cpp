@@ -1,0 +1,173 @@
+// Erroneous lambdas and module loads with the exact "y.err" lines they
+// give; a module that loads itself ends with a diagnostic, and a load whose
+// module is missing leaves the pointer null at run time.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string>
+#include <vector>
+#include "c_program.h"
+#include "test_files.h"
+
+namespace {
+
+struct Row {
+    const char *name;
+    const char *source;
+    std::vector<std::string> lines;
+};
+
+// Sources are compiled as "diag.cpp" after a first line "#define QVNOH".
+const Row rows[] = {
+    {"undeclared capture",
+     "int main() {\n"
+     "    return [q]() { return 1; }();\n"
+     "}\n",
+     {"diag.cpp (3):error C3481: 'q':  not found lambda capture variable"}},
+    {"name captured twice",
+     "int main() {\n"
+     "    int x = 1;\n"
+     "    return [x, x]() { return x; }();\n"
+     "}\n",
+     {"diag.cpp (4):error C3483: 'x':  is already a part of capture list"}},
+    {"&name after the default &",
+     "int main() {\n"
+     "    int x = 1;\n"
+     "    return [&, &x]() { return x; }();\n"
+     "}\n",
+     {"diag.cpp (4):error C3488: cannot use '&x'"}},
+    {"name after the default =",
+     "int main() {\n"
+     "    int x = 1;\n"
+     "    return [=, x]() { return x; }();\n"
+     "}\n",
+     {"diag.cpp (4):error C3489: must use '&x'"}},
+    {"global captured",
+     "int g = 3;\n"
+     "int main() {\n"
+     "    return [g]() { return g; }();\n"
+     "}\n",
+     {"diag.cpp (4):error C3480: 'g':  lambda capture variable must be in the scope of a closed "
+      "function"}},
+    {"member captured",
+     "struct S { int m; int f() { return [m]() { return m; }(); } };\n"
+     "int main() { S s; s.m = 1; return s.f(); }\n",
+     {"diag.cpp (2):error C3480: 'm':  lambda capture variable must be in the scope of a closed "
+      "function"}},
+    {"list opening with a comma",
+     "int main() {\n"
+     "    int x = 1;\n"
+     "    int y = [, x]() { return x; }();\n"
+     "    return y;\n"
+     "}\n",
+     {"diag.cpp (4):error C2059: syntax error : ','   --41301"}},
+    {"list ending in a comma",
+     "int main() {\n"
+     "    int x = 1;\n"
+     "    return [=, ]() { return x; }();\n"
+     "}\n",
+     {"diag.cpp (4):error C2059: syntax error : ']'   --41301"}},
+    {"no parameter list",
+     "int main() {\n"
+     "    int x = 1;\n"
+     "    int y = [x] { return x; }();\n"
+     "    return y;\n"
+     "}\n",
+     {"diag.cpp (4):error C2059: syntax error : '{'   --41301"}},
+    {"capturing lambda to a function pointer",
+     "int apply(int (*f)(int), int v) { return f(v); }\n"
+     "int main() {\n"
+     "    int k = 2;\n"
+     "    int (*fp)(int) = [k](int x) { return x + k; };\n"
+     "    return apply([k](int x) { return x - k; }, 1) + fp(1);\n"
+     "}\n",
+     {"diag.cpp (5):error C2440: '=' : cannot convert from 'int lamb_0000012(int x)' to 'int (int) *fp'    --1903",
+      "        diag.cpp (5) : see declaration of 'int lamb_0000012(int x)'",
+      "        diag.cpp (5) : see declaration of 'int (int) *fp'",
+      "diag.cpp (6):error C2999: 'lambda closure' : this construct is not supported yet   --33",
+      "diag.cpp (6):error C2664: 'int lamb_0000014(int x)' : cannot convert parameter 1 from 'int lamb_0000014(int x)' to 'int (int) *f'     --3813",
+      "        diag.cpp (2) : see declaration of 'int lamb_0000014(int x)'",
+      "        diag.cpp (6) : see declaration of 'int lamb_0000014(int x)'"}},
+    {"module mode above 3",
+     "int main() {\n"
+     "    void *p;\n"
+     "    p = <mod.cpp> 7;\n"
+     "    return 0;\n"
+     "}\n",
+     {"diag.cpp (4):error C4092: module load mode must be 0, 1, 2 or 3; mode 0 is used"}},
+    {"module without a name",
+     "int main() {\n"
+     "    void *p;\n"
+     "    p = <>;\n"
+     "    return 0;\n"
+     "}\n",
+     {"diag.cpp (4):error C2059: syntax error : '>'   --41201"}},
+    {"module to compile now missing",
+     "int main() {\n"
+     "    void *p;\n"
+     "    p = <nowhere.cpp> 1;\n"
+     "    return 0;\n"
+     "}\n",
+     {"diag.cpp (4):error C3007: file not found: nowhere.cpp     --41201"}},
+};
+
+std::string forward_slashes(std::string path)
+{
+    for (char &c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+TEST(LambdaModuleDiagnostics, Rows)
+{
+    std::string folder = set_up_install_folder("lamdiag", INSTALL_MESSAGE_FILE);
+    for (const Row &row : rows) {
+        CProgram program;
+        EXPECT_FALSE(compile_c_program(std::string("#define QVNOH\n") + row.source, "diag.cpp", &program))
+            << row.name;
+        EXPECT_EQ(row.lines, diagnostic_lines(program.diagnostics)) << row.name;
+    }
+    remove_tree(folder);
+}
+
+// A module compiled during the compile that loads itself is refused where
+// it loads itself again, and the outer load reports the module's errors.
+TEST(LambdaModuleDiagnostics, ModuleThatLoadsItselfEnds)
+{
+    std::string folder = set_up_install_folder("lamself", INSTALL_MESSAGE_FILE);
+    std::string path = forward_slashes(folder + "self.cpp");
+    std::string source = "#define QVNOH\nint main() {\n    void *p;\n    p = <" + path +
+                         "> 1;\n    return 0;\n}\n";
+    FILE *f = fopen((folder + "self.cpp").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fwrite(source.data(), 1, source.size(), f);
+    fclose(f);
+    CProgram program;
+    EXPECT_FALSE(compile_c_program(source, "self.cpp", &program));
+    std::vector<std::string> expected = {"self.cpp (4):error C1109: there are errors in file: " + path +
+                                         ". see \"y.err\"     --41201"};
+    EXPECT_EQ(expected, diagnostic_lines(program.diagnostics));
+    remove_tree(folder);
+}
+
+// Mode 2 records the path: the loader finds no module and the pointer the
+// load was stored into becomes null, without a prompt.
+TEST(LambdaModuleDiagnostics, MissingModuleLeavesNull)
+{
+    std::string folder = set_up_install_folder("lamrun", INSTALL_MESSAGE_FILE);
+    CProgram program;
+    ASSERT_TRUE(compile_c_program("#define QVNOH\n"
+                                  "int main() {\n"
+                                  "    void *p = (void *)1;\n"
+                                  "    p = <absent_module.cpp> 2;\n"
+                                  "    return p == 0 ? 7 : 1;\n"
+                                  "}\n",
+                                  "load.cpp", &program))
+        << program.diagnostics;
+    int result = 0;
+    run_c_image(program, &result);
+    EXPECT_EQ(7, result);
+    remove_tree(folder);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+#define QVNOH
+// Lambdas: called where they are written and through variables (and their
+// copies), captures by value and by reference (explicit, default and mixed),
+// mutable copies, return types deduced from the body or written, captureless
+// lambdas passed as function pointers, nested lambdas, and the same lambda
+// text run many times.
+extern "C" int printf(const char *, ...);
+
+static int first_failure;
+#define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)
+
+struct pair { int a; int b; };
+
+static int apply(int (*f)(int), int v) { return f(v); }
+
+static int scaled_sum(int n, int factor)
+{
+    int total = 0;
+    auto add = [&total, factor](int v) { total += v * factor; };
+    for (int i = 1; i <= n; i++)
+        add(i);
+    return total;
+}
+
+int main()
+{
+    // No captures.
+    CHECK([](int x) { return x * 2; }(21) == 42);
+    auto add = [](int a, int b) { return a + b; };
+    CHECK(add(3, 4) == 7 && add(-1, 1) == 0);
+    CHECK([]() { return 5; }() == 5);
+    CHECK(apply([](int x) { return x + 1; }, 9) == 10);
+
+    // By value: the copy is taken where the lambda is made.
+    int k = 5;
+    auto plus_k = [k](int x) { return x + k; };
+    k = 100;
+    CHECK(plus_k(1) == 6 && [k](int x) { return x + k; }(1) == 101);
+    auto copy = plus_k;
+    auto copy_of_copy = copy;
+    CHECK(copy(2) == 7 && copy_of_copy(3) == 8);
+
+    // By reference: changes go both ways.
+    int r = 0;
+    auto inc = [&r](int d) { r += d; };
+    inc(3);
+    inc(4);
+    CHECK(r == 7);
+    r = 10;
+    inc(1);
+    CHECK(r == 11);
+    [&r]() { r *= 2; }();
+    CHECK(r == 22);
+
+    // Default captures take only what the body uses.
+    int a = 1, b = 2, c = 3;
+    auto by_ref = [&]() { a += 10; return a + b; };
+    CHECK(by_ref() == 13 && a == 11);
+    auto by_val = [=]() { return a * 100 + b * 10 + c; };
+    a = 0;
+    CHECK(by_val() == 1123);
+    auto mixed = [=, &c](int x) { c = a + b + x; return c; };
+    CHECK(mixed(5) == 7 && c == 7);
+    auto other = [&, b](int x) { a = b + x; return a; };
+    b = 50;
+    CHECK(other(1) == 3 && a == 3);
+
+    // A mutable copy lives in the lambda object.
+    int n = 0;
+    auto counter = [n]() mutable { n++; return n; };
+    counter();
+    counter();
+    CHECK(counter() == 3 && n == 0);
+
+    // Objects, pointers and parameters.
+    pair p = { 4, 6 };
+    auto area = [p]() { return p.a * p.b; };
+    p.a = 0;
+    CHECK(area() == 24);
+    int values[4] = { 1, 2, 3, 4 };
+    int *at = values;
+    auto second = [at]() { return at[1]; };
+    auto fill = [&values](int v) { for (int i = 0; i < 4; i++) values[i] = v + i; };
+    fill(10);
+    CHECK(second() == 11 && values[3] == 13);
+    CHECK(scaled_sum(4, 3) == 30);
+
+    // Return types deduced from the first return, or written after `->`.
+    auto half = [](int x) { return x / 2.0; };
+    CHECK(half(3) == 1.5 && *[&values](int i) { return &values[i]; }(2) == 12);
+    auto ratio = [](int x, int y) -> double { return x; };
+    double (*as_pointer)(int) = [](int x) -> double { return x / 4.0; };
+    CHECK(ratio(1, 2) == 1.0 && as_pointer(3) == 0.75);
+    CHECK([k](int x) -> char { return (char)(x + k); }(-35) == 'A');
+    auto sign = [](int x) { if (x < 0) return -1; if (x > 0) return 1; return 0; };
+    CHECK(sign(-4) == -1 && sign(0) == 0 && sign(8) == 1);
+
+    // A lambda inside a lambda captures the outer one's captures.
+    int outer_value = 4, seen = 0;
+    int nested = [outer_value, &seen]() {
+        return [outer_value, &seen]() { seen = 2; return outer_value * 10; }();
+    }();
+    CHECK(nested == 40 && seen == 2);
+    auto layered = [&](int d) { return [=]() { return outer_value + seen + d; }(); };
+    seen = 5;
+    CHECK(layered(1) == 10);
+
+    // One lambda text, run many times with a new copy each time.
+    int sum = 0;
+    for (int i = 0; i < 5; i++) {
+        auto twice = [i]() { return i * 2; };
+        sum += twice() + [&sum]() { return sum > 100; }();
+    }
+    CHECK(sum == 20);
+
+    printf("lambdas %d %d %d %d %d %d\n", r, a, c, values[0], sum, counter());
+    printf("done %d\n", first_failure);
+    return first_failure;
+}
