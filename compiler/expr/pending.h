@@ -27,6 +27,13 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
  * position after the keyword): result kind. */
 int compile_named_cast(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                        int *frame, QV_VAR_ATTR *attr, int keywordId);
+/* The run-time check of a dynamic_cast that is not a cast to the class
+ * itself or to one of its bases: the pointer (or the address of the
+ * referenced object) on top becomes the object's address as a target, or
+ * the null pointer when the object is not one (a reference cast that fails
+ * has no value to give). value is the operand, target the cast's type. */
+void emit_dynamic_cast_check(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *value,
+                             QV_VAR_ATTR *target);
 /* typeid(...) (position after the keyword): result kind. */
 int compile_typeid(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                    int *frame, QV_VAR_ATTR *attr);
