@@ -1,6 +1,6 @@
 /* keyword_casts.cpp - static_cast, const_cast, reinterpret_cast and
- * dynamic_cast, and the type-trait intrinsics __is_class, __is_enum,
- * __is_empty, __is_base_of and __is_convertible_to.
+ * dynamic_cast, typeid, and the type-trait intrinsics __is_class,
+ * __is_enum, __is_empty, __is_base_of and __is_convertible_to.
  *
  * The keyword casts read `<` type-id `>` and convert the parenthesised
  * expression as a cast in parentheses does. A dynamic_cast to the operand's
@@ -8,6 +8,11 @@
  * dynamic_cast of a class pointer or reference hands the operand to the
  * run-time check (emit_dynamic_cast_check), which looks at the object's
  * virtual table.
+ *
+ * typeid fills a local object of the global class type_info: the type's
+ * record (class, enum, function or array type; 0 for the other kinds) at
+ * offset 4, its base kind as a byte at 8, its pointer levels (a reference
+ * level not counted) as a byte at 9; the operand is that object.
  *
  * A trait reads its types as type operands (no code is kept) and answers
  * an int constant.
@@ -23,10 +28,14 @@
 #include "compiler/expr/operand_internal.h"
 #include "compiler/expr/pending.h"
 #include "compiler/class/class.h"
+#include "compiler/decl/declarator.h"
+#include "compiler/expr/lookup.h"
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/preprocessor.h"
 
 #define LOC_TRAIT_SYNTAX        1980
+#define LOC_TYPEID              59
+#define TYPE_INFO_SIZE          10      /* the fields typeid writes end here */
 
 static int class_kind(int kind) { return kind >= QV_VAR_struct && kind <= QV_VAR_class; }
 
@@ -303,4 +312,90 @@ int compile_type_trait(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *p
     *pos = p + 1;
     attr->vInt = v;
     return 1;
+}
+
+/* ------------------------------------------------------------------------
+ * typeid
+ */
+/* The class type_info at file scope, or 0. */
+static int type_info_class(QVPP *edt)
+{
+    if (edt->CC_KEYW_type_info <= 0)
+        edt->CC_KEYW_type_info = QV_hashFindA(edt->qv_hashptr, "type_info", 9);
+    if (edt->CC_KEYW_type_info <= 0)
+        return 0;
+    int v = edt->CC_KEYW_type_info;
+    int rec = QV_compile_get_variablename(edt, &v, QV_SEARCH_GLOBAL | QV_SEARCH_TYPES);
+    if (v >= QV_KEYW_hasName_noDef || rec <= 0 || rec >= edt->qv_stable_cnt)
+        return 0;
+    const VAR_HEAD *h = QV_var_head(edt, rec);
+    if (h->type != QV_VAR_typedef || !class_kind(h->baseType))
+        return 0;
+    return rec;
+}
+
+int compile_typeid(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                   int *frame, QV_VAR_ATTR *attr)
+{
+    unsigned char c;
+    int p = next_token(edt, tokens, *pos, end, &c);
+    memset(attr, 0, sizeof *attr);
+    if (c != '(') {
+        report_syntax_token(edt, tokens, p, end, LOC_TYPEID);
+        *pos = p;
+        return QV_EXPIS_noval;
+    }
+    int ip = p + 1;
+    QV_VAR_ATTR a;
+    memset(&a, 0, sizeof a);
+    unsigned char savedDecl = edt->decltype_val;
+    edt->decltype_val = 1;
+    QV_compile_get_const_var(edt, tokens, &ip, end, &a, 1);
+    edt->decltype_val = savedDecl;
+    p = next_token(edt, tokens, ip, end, &c);
+    if (c != ')')
+        report_missing(edt, tokens, p, end, ')', LOC_TYPEID);
+    else
+        p++;
+    *pos = p;
+    int cls = type_info_class(edt);
+    if (!cls) {
+        /* typeid needs the class type_info (<typeinfo>). */
+        int name = edt->CC_KEYW_type_info > 0 ? edt->CC_KEYW_type_info
+                   : QV_hashAddA(&edt->qv_hashptr, "type_info", 9);
+        QV_compile_err(2065, edt, QV_KEYW_hasName_noDef, name, LOC_TYPEID, 0, QV_LINE_ERR);
+        attr->varType = attr->varBaseType = QV_VAR_int;
+        attr->varBaseSize = 4;
+        emit_op_int(edt, code, QV_CODE_ipush, 0);
+        return QV_EXPIS_val;
+    }
+    int size = get_class_size(edt, cls);
+    if (size < TYPE_INFO_SIZE)
+        size = TYPE_INFO_SIZE;
+    int stars = a.varStars;
+    if (cv_ref(&a) && !(a.varState & QV_VSTATE_function) && stars > 0)
+        stars--;
+    int record = 0;
+    if (a.varBaseType == QV_VAR_func || a.varBaseType == QV_VAR_array || (a.varState & QV_VSTATE_function))
+        record = a.varArypos > 0 ? a.varArypos : a.varParapos;
+    else if (a.varStructpos > 0)
+        record = a.varStructpos;
+    int object = alloc_local_temp(edt, frame, size);
+    emit_op_int(edt, code, QV_CODE_ipush, record);
+    emit_store_int_to_var(edt, code, object + 4);
+    emit_op_int(edt, code, QV_CODE_ipush, a.varBaseType);
+    emit_var_address(edt, code, object + 8);
+    emit_op(edt, code, QV_CODE_cstore);
+    emit_op(edt, code, QV_CODE_pop);
+    emit_op_int(edt, code, QV_CODE_ipush, stars);
+    emit_var_address(edt, code, object + 9);
+    emit_op(edt, code, QV_CODE_cstore);
+    emit_op(edt, code, QV_CODE_pop);
+    emit_var_address(edt, code, object);
+    QV_compile_parapos_to_pattr(edt, cls, attr);
+    attr->varType = attr->varBaseType;
+    attr->varConst = 1;
+    attr->varParapos = 0;
+    attr->exp_type = QV_EXPIS_addr;
+    return QV_EXPIS_addr;
 }

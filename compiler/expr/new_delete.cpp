@@ -195,6 +195,17 @@ int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR
         int rec = QV_compile_get_variablename(edt, &v, QV_SEARCH_GLOBAL);
         if (v < QV_KEYW_hasName_noDef)
             found = function_record(edt, rec);
+        /* A global allocation function of one parameter that is only
+         * declared (as the system header declares it) is the built-in one;
+         * the standard placement form, whose one placement argument is the
+         * storage, is never replaced. */
+        if (found && count <= 1) {
+            int at = QV_compile_get_defpos(edt, found);
+            if (at == -1 || at == 0)
+                return 0;
+        }
+        if (found && count == 2 && args && (args[1].varStars > 0 || args[1].varType == QV_VAR_address))
+            return 0;
     }
     if (!found && nameId == QV_operator_name(edt, QV_OPERATOR_array_new))
         return find_allocation_function(edt, classRecord, QV_operator_name(edt, QV_OPERATOR_new), args, count);
@@ -503,7 +514,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
     }
     unsigned int state = class_state(edt, cls);
     if (cls && (state & QV_VSTATE_class_has_refvar) && !(state & QV_VSTATE_constructor))
-        QV_compile_err(2512, edt, cls, (intptr_t)"", LOC_NEW_LIST, 0, QV_LINE_ERR);
+        QV_compile_err(2512, edt, cls, 0, LOC_NEW_LIST, 0, QV_LINE_ERR);
     int elemSize = elem.varStars > 0 || (elem.varState & QV_VSTATE_function) ? 4
                    : type_size_align(edt, &elem, 0, NULL);
     if (elemSize <= 0 && !cls)
@@ -511,8 +522,13 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
     q = peek_token(tokens, p, end, &c);
     int isArray = c == '[';
     int nameId = QV_operator_name(edt, isArray ? QV_OPERATOR_array_new : QV_OPERATOR_new);
-    int user = find_allocation_function(edt, searchKind == QV_SEARCH_GLOBAL ? 0 : cls, nameId, NULL,
-                                        1 + placement);
+    QV_VAR_ATTR args[2];
+    memset(args, 0, sizeof args);
+    args[0].varType = args[0].varBaseType = QV_VAR_uint;
+    args[0].varBaseSize = 4;
+    args[1] = placeAttr;
+    int user = find_allocation_function(edt, searchKind == QV_SEARCH_GLOBAL ? 0 : cls, nameId,
+                                        args, 1 + placement);
     int needsCtor = cls && (state & (QV_VSTATE_constructor | QV_VSTATE_class_hasvir));
     int hasDtor = cls && (state & QV_VSTATE_destructor);
 
@@ -522,7 +538,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         /* Placement with no allocation function of its own: a single
          * pointer argument is the storage. */
         if (!user && (placement != 1 || !(placeAttr.varStars > 0 || placeAttr.varType == QV_VAR_address))) {
-            QV_compile_err(2662, edt, (intptr_t)"operator new", placement + 1, 0, 0, QV_LINE_ERR);
+            QV_compile_err(2662, edt, nameId, placement + 1, 0, 0, QV_LINE_ERR);
         }
         refuse_user_function(edt, user, 0);
         emit_code_bytes(edt, code, place.buf, place.cnt);

@@ -70,13 +70,6 @@ static int refused_operand(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, const 
     return QV_EXPIS_noval;
 }
 
-int compile_typeid(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
-                   int *frame, QV_VAR_ATTR *attr)
-{
-    (void)frame;
-    return refused_operand(edt, code, attr, "typeid", 4, tokens, pos, end);
-}
-
 /* The class group's virtual tables are needed for the run-time check. */
 void emit_dynamic_cast_check(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *value,
                              QV_VAR_ATTR *target)

@@ -31,7 +31,8 @@ TEST_F(AllocationForms, ErroneousSourcesGiveTheirDiagnostics)
         { "int main() { int *p = new int[3; return 0; }", "C2143" },
         { "int main() { int *p = new (int; return 0; }", "C2143" },
         { "int main() { int x = 0; int *p = new x; return 0; }", "C2059" },
-        { "int main() { int v = 1, w = 2; int *p = new (v, w) int; return 0; }", "C2662" },
+        { "int main() { int v = 1, w = 2; int *p = new (v, w) int; return 0; }",
+          "C2662: 'operator new' : function cannot take 3 parameters" },
         { "int main() { return __is_class int; }", "C2059" },
         { "int main() { return __is_base_of(int 3); }", "C2059" },
         { "int main() { return __is_base_of(int, 3); }", "C2059" },
@@ -39,7 +40,8 @@ TEST_F(AllocationForms, ErroneousSourcesGiveTheirDiagnostics)
         { "int main() { int v = 1; int &r = static_cast<int &>(v + 1); return r; }", "C2102" },
         { "struct A { int x; }; struct B { int y; }; int main() { A a; B *b = dynamic_cast<B *>(&a); "
           "return b != 0; }", "'dynamic_cast' : this construct is not supported yet" },
-        { "int main() { return typeid(int) != 0; }", "'typeid' : this construct is not supported yet" },
+        { "int main() { return typeid(int).x; }", "C2065: 'type_info' : undeclared identifier" },
+        { "struct type_info { int a, b; char k, s; }; int main() { return typeid(int.k; }", "C2143" },
     };
     for (const ErrorCase &c : cases) {
         CProgram program;
@@ -98,6 +100,34 @@ TEST_F(AllocationForms, BlocksThatCannotHoldTheirElementsAreNotAllocated)
     CProgram tracked;
     EXPECT_TRUE(compile_c_program(std::string("#define QVTEST\n") + kRunSource, "blocks.cpp", &tracked))
         << tracked.diagnostics;
+}
+
+// typeid writes the type's record, base kind and pointer levels into a
+// type_info object; equal types give equal fields.
+TEST_F(AllocationForms, TypeidDescribesTheType)
+{
+    const char *source =
+        "#define QVNOH\n"
+        "struct type_info { int head; int record; unsigned char kind, stars; short pad; };\n"
+        "struct S { int a; };\n"
+        "enum E { one };\n"
+        "int main()\n"
+        "{\n"
+        "    S s; E e = one; int i = 0; int &r = i; double *dp = 0;\n"
+        "    if (typeid(int).kind != typeid(i).kind || typeid(int).stars != 0) return 1;\n"
+        "    if (typeid(int *).stars != 1 || typeid(dp).stars != 1 || typeid(dp).kind != typeid(double).kind) return 2;\n"
+        "    if (typeid(S).record == 0 || typeid(S).record != typeid(s).record) return 3;\n"
+        "    if (typeid(E).record != typeid(e).record || typeid(E).record == typeid(S).record) return 4;\n"
+        "    if (typeid(r).stars != 0 || typeid(r).kind != typeid(int).kind) return 5;\n"
+        "    if (typeid(int).kind == typeid(char).kind) return 6;\n"
+        "    const type_info &t = typeid(S);\n"
+        "    return t.record == typeid(s).record ? 0 : 7;\n"
+        "}\n";
+    CProgram program;
+    ASSERT_TRUE(compile_c_program(source, "typeid.cpp", &program)) << program.diagnostics;
+    int result = -1;
+    EXPECT_EQ(QV_RUN_EXE, run_c_image(program, &result));
+    EXPECT_EQ(0, result);
 }
 
 }  // namespace
