@@ -406,6 +406,18 @@ static int store_initial_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
     return n;
 }
 
+/* The value of `new`: a pointer to the element type. */
+static void set_pointer_result(QV_VAR_ATTR *attr, const QV_VAR_ATTR *elem)
+{
+    *attr = *elem;
+    attr->varStars = (unsigned char)(elem->varStars + 1);
+    attr->varType = QV_VAR_address;
+    attr->varState = 0;
+    attr->varParapos = 0;
+    attr->varpos = 0;
+    attr->exp_type = QV_EXPIS_val;
+}
+
 int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                            int *frame, QV_VAR_ATTR *attr, int searchKind)
 {
@@ -548,6 +560,20 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
     free(place.buf);
 
     if (!isArray) {
+        q = peek_token(tokens, p, end, &c);
+        if (!placement && !needsCtor && c != '(' && c != '{') {
+            /* Only the allocation: its result is the value. */
+            if (!refuse_user_function(edt, user, 0)) {
+                emit_op(edt, code, QV_CODE_argbin);
+                emit_op_int(edt, code, QV_CODE_ipush, elemSize);
+                emit_builtin_allocation(edt, code, 0);
+            } else {
+                emit_op_int(edt, code, QV_CODE_ipush, 0);
+            }
+            set_pointer_result(attr, &elem);
+            *pos = p;
+            return QV_EXPIS_val;
+        }
         if (!placement && !refuse_user_function(edt, user, 0)) {
             emit_op(edt, code, QV_CODE_argbin);
             emit_op_int(edt, code, QV_CODE_ipush, elemSize);
@@ -737,14 +763,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         (void)q;
     }
     load_temp(edt, code, pointer);
-    memset(attr, 0, sizeof *attr);
-    *attr = elem;
-    attr->varStars = (unsigned char)(elem.varStars + 1);
-    attr->varType = QV_VAR_address;
-    attr->varState = 0;
-    attr->varParapos = 0;
-    attr->varpos = 0;
-    attr->exp_type = QV_EXPIS_val;
+    set_pointer_result(attr, &elem);
     *pos = p;
     return result;
 }
