@@ -790,7 +790,10 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         free(scratch.buf);
         isArray = 1;
     }
+    /* The marker where the release call's arguments start: it becomes
+     * argbin in place, so no code moves behind the operand. */
     int mark = code->cnt;
+    emit_op(edt, code, QV_CODE_nop);
     QV_VAR_ATTR v;
     memset(&v, 0, sizeof v);
     int kind = compile_operand(edt, code, tokens, &p, end, frame, &v);
@@ -815,7 +818,8 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         return QV_EXPIS_val;
     unsigned int state = class_state(edt, cls);
     if (!(cls > 0 && (state & QV_VSTATE_destructor))) {
-        insert_argbin(edt, code, mark);
+        if (code->cnt > mark)
+            ((unsigned char *)code->buf)[mark] = QV_CODE_argbin;
         emit_builtin_allocation(edt, code, 1);
         return QV_EXPIS_val;
     }

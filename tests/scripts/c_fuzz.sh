@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Malformed C never crashes or hangs the compiler: a fixed-seed sample of
-# mutants of the C test programs (byte flips, deleted and duplicated
+# Malformed C and C++ never crash or hang the compiler: a fixed-seed sample
+# of mutants of the C and C++ test programs (byte flips, deleted and duplicated
 # tokens, truncation, unbalanced brackets, deep nesting) is compiled, each in
 # a child process under a time limit. Then the same programs, with the
 # system headers, and the entry seeds go through QV_cppRun in a child host
@@ -33,7 +33,7 @@ cp "$root/data/qv.cmp" "$work/"
 seed="${FUZZ_SEED:-20261226}"
 count="${FUZZ_COUNT:-400}"
 sources=()
-for f in "$root"/tests/c/*.c; do
+for f in "$root"/tests/c/*.c "$root"/tests/cpp/*.cpp; do
     sources+=("$(winepath -w "$f" 2>/dev/null)")
 done
 wine "$tool" "$(winepath -w "$work" 2>/dev/null)" "$seed" 0 "$count" "${sources[@]}"
