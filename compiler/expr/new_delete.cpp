@@ -225,6 +225,99 @@ static int refuse_user_function(QVPP *edt, int func, int release)
 }
 
 /* ------------------------------------------------------------------------
+ * operator new(...) and operator delete(...) called by name
+ */
+static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                                   int end, int *frame, QV_VAR_ATTR *attr, int searchKind, int release)
+{
+    unsigned char c;
+    int p = *pos;
+    int q = peek_token(tokens, p, end, &c);
+    int isArray = 0;
+    if (c == '[') {
+        unsigned char d;
+        int r = peek_token(tokens, q + 1, end, &d);
+        if (d == ']') {
+            p = next_token(edt, tokens, r, end, &c) + 1;
+            isArray = 1;
+        }
+        q = peek_token(tokens, p, end, &c);
+    }
+    memset(attr, 0, sizeof *attr);
+    attr->varBaseType = QV_VAR_void;
+    attr->varType = release ? QV_VAR_void : QV_VAR_address;
+    attr->varStars = release ? 0 : 1;
+    attr->exp_type = QV_EXPIS_val;
+    if (c != '(') {
+        /* The function's address. */
+        report_unsupported(edt, release ? "operator delete" : "operator new", 8);
+        *pos = p;
+        emit_op_int(edt, code, QV_CODE_ipush, 0);
+        return QV_EXPIS_val;
+    }
+    p = next_token(edt, tokens, p, end, &c) + 1;
+    int mark = code->cnt;
+    emit_op(edt, code, QV_CODE_argbin);
+    int count = 0;
+    QV_VAR_ATTR args[2];
+    memset(args, 0, sizeof args);
+    q = peek_token(tokens, p, end, &c);
+    if (c == ')') {
+        p = next_token(edt, tokens, p, end, &c) + 1;
+    } else {
+        for (;;) {
+            QV_VAR_ATTR a;
+            memset(&a, 0, sizeof a);
+            unsigned char next = 0;
+            int kind = compile_assign_expression(edt, code, tokens, &p, end, frame, &a, &next, 0);
+            if (kind == QV_EXPIS_addr) {
+                load_lvalue(edt, &a, code);
+                kind = QV_EXPIS_val;
+            }
+            if (count == 0 && !release) {
+                QV_VAR_ATTR size;
+                memset(&size, 0, sizeof size);
+                size.varType = size.varBaseType = QV_VAR_uint;
+                size.varBaseSize = 4;
+                emit_conversion(edt, &a, &size, code, frame, kind, 0, QV_CONV_ASSIGN);
+            } else if (count == 0 && a.varStars == 0 && a.varType != QV_VAR_address) {
+                QV_compile_err(4907, edt, 1, 0, 0, 0, QV_LINE_ERR);
+            }
+            if (count < 2)
+                args[count] = a;
+            count++;
+            p = next_token(edt, tokens, p, end, &c);
+            if (c == ',') {
+                p++;
+                continue;
+            }
+            if (c == ')')
+                p++;
+            else
+                report_missing(edt, tokens, p, end, ')', LOC_NEW_PAREN);
+            break;
+        }
+    }
+    *pos = p;
+    int nameId = QV_operator_name(edt, release ? (isArray ? QV_OPERATOR_array_delete : QV_OPERATOR_delete)
+                                               : (isArray ? QV_OPERATOR_array_new : QV_OPERATOR_new));
+    (void)searchKind;
+    int user = find_allocation_function(edt, 0, nameId, args, count);
+    if (user || count != 1) {
+        if (user)
+            refuse_user_function(edt, user, release);
+        else
+            QV_compile_err(2662, edt, nameId, count, 0, 0, QV_LINE_ERR);
+        code->cnt = mark;
+        if (!release)
+            emit_op_int(edt, code, QV_CODE_ipush, 0);
+        return QV_EXPIS_val;
+    }
+    emit_builtin_allocation(edt, code, release);
+    return QV_EXPIS_val;
+}
+
+/* ------------------------------------------------------------------------
  * new
  */
 int compile_new_dimension(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
@@ -423,6 +516,9 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
 {
     if (edt->argproc_flag)
         return QV_EXPIS_val;
+    if (searchKind & QV_SEARCH_ALLOCATION_CALL)
+        return compile_allocation_call(edt, code, tokens, pos, end, frame, attr, searchKind, 0);
+    searchKind &= ~QV_SEARCH_ALLOCATION_CALL;
     unsigned char c;
     int p = *pos;
     int q = peek_token(tokens, p, end, &c);
@@ -774,6 +870,8 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
 int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                               int end, int *frame, QV_VAR_ATTR *attr, int searchKind)
 {
+    if (searchKind & QV_SEARCH_ALLOCATION_CALL)
+        return compile_allocation_call(edt, code, tokens, pos, end, frame, attr, searchKind, 1);
     unsigned char c;
     int p = *pos;
     int q = peek_token(tokens, p, end, &c);

@@ -17,6 +17,10 @@
 /* ------------------------------------------------------------------------
  * new, delete, the named casts, typeid, type traits
  */
+/* Bit of the search kind given to the two below: the name `operator new`
+ * or `operator delete` followed by a call's arguments (position after the
+ * name), not a new- or delete-expression. */
+#define QV_SEARCH_ALLOCATION_CALL 0x1000
 /* `new` at the keyword (position after it): result kind, 0 after an error. */
 int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                            int *frame, QV_VAR_ATTR *attr, int searchKind);

@@ -2,7 +2,8 @@
 // new and delete of scalars, pointers, structs without constructors and
 // arrays of them: initial values in () and {}, value-initialised arrays,
 // zero fill after a short list with a constant and with a run-time count,
-// placement into storage the program owns, and delete of null pointers.
+// placement into storage the program owns, delete of null pointers, and
+// operator new and operator delete called by name.
 extern "C" int printf(const char *, ...);
 #ifdef __GNUC__
 inline void *operator new(unsigned int, void *at) { return at; }
@@ -137,6 +138,14 @@ int main()
     delete[] none;
     point *nop = 0;
     delete nop;
+
+    void *raw = operator new(3 * sizeof(int));
+    ((int *)raw)[2] = 13;
+    int *words = (int *)operator new[](8);
+    words[1] = 2;
+    printf("operator calls %d %d\n", ((int *)raw)[2], words[1]);
+    (void)operator delete(raw);
+    (void)operator delete[](words);
 
     // A big block: the array form reaches past long code.
     int big = 1000;
