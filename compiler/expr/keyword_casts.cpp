@@ -154,9 +154,8 @@ close:
 /* ------------------------------------------------------------------------
  * Type traits
  */
-/* A type operand at *pos into t: 1 when it names a type. */
-static int read_trait_type(QVPP *edt, unsigned char *tokens, int *pos, int end, int *frame,
-                           QV_VAR_ATTR *t)
+int read_type_operand(QVPP *edt, unsigned char *tokens, int *pos, int end, int *frame,
+                      QV_VAR_ATTR *t)
 {
     QV_BUFFER scratch;
     memset(&scratch, 0, sizeof scratch);
@@ -166,7 +165,14 @@ static int read_trait_type(QVPP *edt, unsigned char *tokens, int *pos, int end, 
     compile_operand(edt, &scratch, tokens, pos, end, frame, t);
     edt->has_no_effect = saved;
     free(scratch.buf);
-    if (t->varType != QV_VAR_typedef)
+    return t->varType == QV_VAR_typedef;
+}
+
+/* A trait's type at *pos into t as a value type: 1 when it names one. */
+static int read_trait_type(QVPP *edt, unsigned char *tokens, int *pos, int end, int *frame,
+                           QV_VAR_ATTR *t)
+{
+    if (!read_type_operand(edt, tokens, pos, end, frame, t))
         return 0;
     t->varType = t->varStars > 0 ? QV_VAR_address : t->varBaseType;
     int cls = named_class(t);

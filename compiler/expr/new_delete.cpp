@@ -99,7 +99,8 @@ static void emit_argvar(QVPP *edt, QV_BUFFER *code)
 /* ------------------------------------------------------------------------
  * Built-in allocation calls
  */
-void emit_test_location_args(QVPP *edt, QV_BUFFER *code)
+/* The current file's name without its folder, in the string pool. */
+static int current_file_string(QVPP *edt)
 {
     const char *name = get_current_file_name(edt);
     if (!name)
@@ -108,7 +109,12 @@ void emit_test_location_args(QVPP *edt, QV_BUFFER *code)
     for (const char *p = name; *p; p++)
         if (*p == '/' || *p == '\\')
             base = p + 1;
-    int at = QV_compile_set_string_position(edt, (const unsigned char *)base, (int)strlen(base));
+    return QV_compile_set_string_position(edt, (const unsigned char *)base, (int)strlen(base));
+}
+
+void emit_test_location_args(QVPP *edt, QV_BUFFER *code)
+{
+    int at = current_file_string(edt);
     emit_op_int(edt, code, QV_CODE_ipush, -edt->lineNo);
     emit_argvar(edt, code);
     emit_op_int(edt, code, QV_CODE_strpush, at);
@@ -117,14 +123,7 @@ void emit_test_location_args(QVPP *edt, QV_BUFFER *code)
 
 void emit_test_location_block(QVPP *edt, QV_BUFFER *code)
 {
-    const char *name = get_current_file_name(edt);
-    if (!name)
-        name = "";
-    const char *base = name;
-    for (const char *p = name; *p; p++)
-        if (*p == '/' || *p == '\\')
-            base = p + 1;
-    int at = QV_compile_set_string_position(edt, (const unsigned char *)base, (int)strlen(base));
+    int at = current_file_string(edt);
     unsigned char b[QV_VM_NEW_RECORD_SIZE] = { QV_CODE_new, 0, 0, 0, 0, QV_CODE_ipush,
                                                QV_CODE_argvar, 0, QV_CODE_argvar, QV_CODE_globalpush,
                                                0, 0, 0, 0, QV_CODE_globalpush, QV_CODE_argvar, 0,
@@ -227,6 +226,45 @@ static int refuse_user_function(QVPP *edt, int func, int release)
 /* ------------------------------------------------------------------------
  * operator new(...) and operator delete(...) called by name
  */
+/* The arguments of a parenthesised list (p after the `(`) compiled into
+ * code as values; the first two attributes in args; their number. */
+static int compile_value_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                              int *frame, QV_VAR_ATTR args[2])
+{
+    unsigned char c;
+    int p = *pos;
+    int count = 0;
+    memset(args, 0, 2 * sizeof args[0]);
+    peek_token(tokens, p, end, &c);
+    if (c == ')') {
+        *pos = next_token(edt, tokens, p, end, &c) + 1;
+        return 0;
+    }
+    for (;;) {
+        QV_VAR_ATTR a;
+        memset(&a, 0, sizeof a);
+        unsigned char next = 0;
+        int kind = compile_assign_expression(edt, code, tokens, &p, end, frame, &a, &next, 0);
+        if (kind == QV_EXPIS_addr)
+            load_lvalue(edt, &a, code);
+        a.exp_type = QV_EXPIS_val;
+        if (count < 2)
+            args[count] = a;
+        count++;
+        p = next_token(edt, tokens, p, end, &c);
+        if (c == ',') {
+            p++;
+            continue;
+        }
+        if (c == ')')
+            p++;
+        else
+            report_missing(edt, tokens, p, end, ')', LOC_NEW_PAREN);
+        break;
+    }
+    *pos = p;
+    return count;
+}
 static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                    int end, int *frame, QV_VAR_ATTR *attr, int searchKind, int release)
 {
@@ -258,45 +296,16 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
     p = next_token(edt, tokens, p, end, &c) + 1;
     int mark = code->cnt;
     emit_op(edt, code, QV_CODE_argbin);
-    int count = 0;
     QV_VAR_ATTR args[2];
-    memset(args, 0, sizeof args);
-    q = peek_token(tokens, p, end, &c);
-    if (c == ')') {
-        p = next_token(edt, tokens, p, end, &c) + 1;
-    } else {
-        for (;;) {
-            QV_VAR_ATTR a;
-            memset(&a, 0, sizeof a);
-            unsigned char next = 0;
-            int kind = compile_assign_expression(edt, code, tokens, &p, end, frame, &a, &next, 0);
-            if (kind == QV_EXPIS_addr) {
-                load_lvalue(edt, &a, code);
-                kind = QV_EXPIS_val;
-            }
-            if (count == 0 && !release) {
-                QV_VAR_ATTR size;
-                memset(&size, 0, sizeof size);
-                size.varType = size.varBaseType = QV_VAR_uint;
-                size.varBaseSize = 4;
-                emit_conversion(edt, &a, &size, code, frame, kind, 0, QV_CONV_ASSIGN);
-            } else if (count == 0 && a.varStars == 0 && a.varType != QV_VAR_address) {
-                QV_compile_err(4907, edt, 1, 0, 0, 0, QV_LINE_ERR);
-            }
-            if (count < 2)
-                args[count] = a;
-            count++;
-            p = next_token(edt, tokens, p, end, &c);
-            if (c == ',') {
-                p++;
-                continue;
-            }
-            if (c == ')')
-                p++;
-            else
-                report_missing(edt, tokens, p, end, ')', LOC_NEW_PAREN);
-            break;
-        }
+    int count = compile_value_list(edt, code, tokens, &p, end, frame, args);
+    if (count == 1 && !release) {
+        QV_VAR_ATTR size;
+        memset(&size, 0, sizeof size);
+        size.varType = size.varBaseType = QV_VAR_uint;
+        size.varBaseSize = 4;
+        emit_conversion(edt, &args[0], &size, code, frame, QV_EXPIS_val, 0, QV_CONV_ASSIGN);
+    } else if (count == 1 && args[0].varStars == 0 && args[0].varType != QV_VAR_address) {
+        QV_compile_err(4907, edt, 1, 0, 0, 0, QV_LINE_ERR);
     }
     *pos = p;
     int nameId = QV_operator_name(edt, release ? (isArray ? QV_OPERATOR_array_delete : QV_OPERATOR_delete)
@@ -357,23 +366,6 @@ int compile_new_dimension(QVPP *edt, unsigned char *tokens, int *pos, int end, Q
         p++;
     *pos = p;
     return count;
-}
-
-/* The type after `new` (or inside `new (...)`) into t; 1 when it is one. */
-static int read_new_type(QVPP *edt, unsigned char *tokens, int *pos, int end, int *frame,
-                         QV_VAR_ATTR *t)
-{
-    QV_BUFFER scratch;
-    memset(&scratch, 0, sizeof scratch);
-    unsigned char saved = edt->has_no_effect;
-    edt->has_no_effect = 1;
-    int p = *pos;
-    memset(t, 0, sizeof *t);
-    compile_operand(edt, &scratch, tokens, &p, end, frame, t);
-    edt->has_no_effect = saved;
-    free(scratch.buf);
-    *pos = p;
-    return t->varType == QV_VAR_typedef;
 }
 
 /* Zeroes bytes from to to of the block the pointer temporary addresses
@@ -539,7 +531,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         free(scratch.buf);
         edt->lineNo = line;
         int tp = q + 1;
-        if (found && read_new_type(edt, tokens, &tp, end, frame, &t)) {
+        if (found && read_type_operand(edt, tokens, &tp, end, frame, &t)) {
             /* new (T): the type in parentheses. */
             tp = next_token(edt, tokens, tp, end, &c);
             if (c != ')')
@@ -551,28 +543,9 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         } else {
             /* Placement arguments. */
             p = next_token(edt, tokens, p, end, &c) + 1;
-            for (;;) {
-                QV_VAR_ATTR a;
-                memset(&a, 0, sizeof a);
-                unsigned char next = 0;
-                int kind = compile_assign_expression(edt, &place, tokens, &p, end, frame, &a, &next, 0);
-                if (kind == QV_EXPIS_addr) {
-                    load_lvalue(edt, &a, &place);
-                }
-                if (placement == 0)
-                    placeAttr = a;
-                placement++;
-                p = next_token(edt, tokens, p, end, &c);
-                if (c == ',') {
-                    p++;
-                    continue;
-                }
-                if (c == ')')
-                    p++;
-                else
-                    report_missing(edt, tokens, p, end, ')', LOC_NEW_PAREN);
-                break;
-            }
+            QV_VAR_ATTR args[2];
+            placement = compile_value_list(edt, &place, tokens, &p, end, frame, args);
+            placeAttr = args[0];
         }
     }
     if (!haveType) {
@@ -592,7 +565,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             limit += size > 0 ? size : 1;
         }
         int tp = p;
-        if (!read_new_type(edt, tokens, &tp, limit, frame, &t)) {
+        if (!read_type_operand(edt, tokens, &tp, limit, frame, &t)) {
             report_syntax_token(edt, tokens, p, end, LOC_NEW_TYPE);
             free(place.buf);
             *pos = tp > p ? tp : p;
