@@ -491,6 +491,22 @@ static int store_initial_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
     return n;
 }
 
+/* Constructs the object whose address the temporary holds (tokens at its
+ * initialiser, or null for the default constructor); nowr_warn and
+ * explicit_flag are set for the construction and put back. */
+static void construct_new_object(QVPP *edt, unsigned char *tokens, int *pos, int end,
+                                 QV_BUFFER *code, int addressTemp, int cls, int *frame)
+{
+    int savedNowr = edt->nowr_warn;
+    unsigned char savedExplicit = edt->explicit_flag;
+    edt->nowr_warn = 2;
+    edt->explicit_flag = 0;
+    unsigned char next = 0;
+    construct_object(edt, tokens, pos, end, &next, code, addressTemp, cls, frame, 1, 0);
+    edt->nowr_warn = savedNowr;
+    edt->explicit_flag = savedExplicit;
+}
+
 /* The value of `new`: a pointer to the element type. */
 static void set_pointer_result(QV_VAR_ATTR *attr, const QV_VAR_ATTR *elem)
 {
@@ -652,14 +668,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         q = peek_token(tokens, p, end, &c);
         if (needsCtor) {
             int skip = jump_if(edt, code, pointer, 0, QV_CODE_icmpeq);
-            int savedNowr = edt->nowr_warn;
-            unsigned char savedExplicit = edt->explicit_flag;
-            edt->nowr_warn = 2;
-            edt->explicit_flag = 0;
-            unsigned char next = 0;
-            construct_object(edt, tokens, &p, end, &next, code, pointer, cls, frame, 1, 0);
-            edt->nowr_warn = savedNowr;
-            edt->explicit_flag = savedExplicit;
+            construct_new_object(edt, tokens, &p, end, code, pointer, cls, frame);
             patch_here(code, skip);
         } else if (c == '(' || c == '{') {
             int close = c == '(' ? ')' : '}';
@@ -769,15 +778,8 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             emit_store_int_to_var(edt, code, left);
             int loop = code->cnt;
             int done = jump_if(edt, code, left, 0, QV_CODE_icmpeq);
-            int savedNowr = edt->nowr_warn;
-            unsigned char savedExplicit = edt->explicit_flag;
-            edt->nowr_warn = 2;
-            edt->explicit_flag = 0;
-            unsigned char next = 0;
             int none = 0;
-            construct_object(edt, NULL, &none, 0, &next, code, element, cls, frame, 1, 0);
-            edt->nowr_warn = savedNowr;
-            edt->explicit_flag = savedExplicit;
+            construct_new_object(edt, NULL, &none, 0, code, element, cls, frame);
             load_temp(edt, code, element);
             emit_add_constant(edt, code, elemSize);
             emit_store_int_to_var(edt, code, element);
