@@ -330,7 +330,7 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
  * new
  */
 int compile_new_dimension(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
-                          QV_VAR_ATTR *type)
+                          QV_VAR_ATTR *type, int *frame)
 {
     (void)type;
     unsigned char c;
@@ -340,7 +340,7 @@ int compile_new_dimension(QVPP *edt, unsigned char *tokens, int *pos, int end, Q
     memset(&n, 0, sizeof n);
     unsigned char next = 0;
     int start = code->cnt;
-    int kind = compile_assign_expression(edt, code, tokens, &p, end, NULL, &n, &next, 0);
+    int kind = compile_assign_expression(edt, code, tokens, &p, end, frame, &n, &next, 0);
     if (kind == QV_EXPIS_addr) {
         load_lvalue(edt, &n, code);
         kind = QV_EXPIS_val;
@@ -699,7 +699,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
     } else {
         q = next_token(edt, tokens, p, end, &c);
         int countStart = code->cnt;
-        int constCount = compile_new_dimension(edt, tokens, &p, end, code, &elem);
+        int constCount = compile_new_dimension(edt, tokens, &p, end, code, &elem, frame);
         int isConst = code->cnt - countStart == ICODE_SIZE && constCount >= 0 &&
                       ((unsigned char *)code->buf)[countStart] == QV_CODE_ipush;
         q = peek_token(tokens, p, end, &c);
@@ -858,7 +858,7 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         if (c == ']') {
             p = next_token(edt, tokens, q, end, &c) + 1;
         } else {
-            compile_new_dimension(edt, tokens, &p, end, &scratch, NULL);
+            compile_new_dimension(edt, tokens, &p, end, &scratch, NULL, frame);
         }
         free(scratch.buf);
         isArray = 1;

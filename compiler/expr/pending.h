@@ -45,9 +45,10 @@ int compile_typeid(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
  * 0 for the built-in allocator. */
 int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args,
                              int count);
-/* Compiles `[n]` of new/delete; the count when it is a constant, else 0. */
+/* Compiles `[n]` of new/delete (temporaries from *frame); the count when
+ * it is a constant, else 0. */
 int compile_new_dimension(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
-                          QV_VAR_ATTR *type);
+                          QV_VAR_ATTR *type, int *frame);
 /* The built-in allocation (release 0) or release (release 1) call. */
 void emit_builtin_allocation(QVPP *edt, QV_BUFFER *code, int release);
 void emit_test_location_args(QVPP *edt, QV_BUFFER *code);

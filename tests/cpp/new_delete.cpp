@@ -147,6 +147,14 @@ int main()
     (void)operator delete(raw);
     (void)operator delete[](words);
 
+    // Counts with side effects and temporaries of their own.
+    int grow = 3;
+    int *g1 = new int[grow++];
+    int *g2 = new int[grow > 3 && count > 0 ? grow : count]{1};
+    printf("counts %d %d %d\n", grow, g2[0], g2[3]);
+    delete[] g1;
+    delete[] g2;
+
     // A big block: the array form reaches past long code.
     int big = 1000;
     int *many = new int[big];
