@@ -1,7 +1,9 @@
-/* pending.h - the C++ operand forms that this compiler does not take yet:
- * new and delete, the named casts, typeid and the type traits, overload
- * resolution among several candidates, lambdas, braced-list operands, module
- * loads, user-defined conversions and operator functions.
+/* pending.h - the C++ operand forms: new and delete, the named casts,
+ * typeid and the type traits (compiled by new_delete.cpp and
+ * keyword_casts.cpp), and those this compiler does not take yet: the
+ * run-time check of dynamic_cast, overload resolution among several
+ * candidates, lambdas, braced-list operands, module loads, user-defined
+ * conversions and operator functions.
  *
  * Every operation here is called where the language meets it. Until it is
  * built, an operation that would have to compile its construct reports C2999
