@@ -25,6 +25,10 @@ int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
  * read and ended at ')', '[', ';', '>' or ','. Returns *found. */
 int parse_type_id(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                   int *found, QV_VAR_ATTR *type);
+/* A type operand at *pos (pointer operators included, no functional cast)
+ * into t, its code dropped: 1 when it names a type (t->varType typedef). */
+int read_type_operand(QVPP *edt, unsigned char *tokens, int *pos, int end, int *frame,
+                      QV_VAR_ATTR *t);
 /* From the '(' at pos: an abstract pointer declarator group such as (*),
  * (__stdcall *const) or (&)? Returns the position after its ')' (the
  * character there in *next when next is given), else 0. */

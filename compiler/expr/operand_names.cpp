@@ -446,10 +446,10 @@ int compile_name_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
             if (nid == QV_KEYWORD_new || nid == QV_KEYWORD_delete) {
                 q = next_token(edt, tokens, p + 5, end, &nc) + 5;
                 *pos = q;
+                int kind = st->searchKind | QV_SEARCH_ALLOCATION_CALL;
                 return nid == QV_KEYWORD_new
-                           ? compile_new_expression(edt, code, tokens, pos, end, frame, attr, st->searchKind)
-                           : compile_delete_expression(edt, code, tokens, pos, end, frame, attr,
-                                                       st->searchKind);
+                           ? compile_new_expression(edt, code, tokens, pos, end, frame, attr, kind)
+                           : compile_delete_expression(edt, code, tokens, pos, end, frame, attr, kind);
             }
             unsigned char next = 0;
             q = p + 5;

@@ -1,8 +1,9 @@
-/* pending.h - the C++ operand forms that this compiler does not take yet:
- * new and delete, the named casts, typeid and the type traits, lambdas,
- * braced-list operands, module loads, user-defined conversions and operator
- * functions. Overload resolution is declared here too, where its callers
- * look for it, and built in overload.cpp and argument_cost.cpp.
+/* pending.h - the C++ operand forms: new and delete, the named casts,
+ * typeid and the type traits (compiled by new_delete.cpp and
+ * keyword_casts.cpp), and those this compiler does not take yet: the
+ * run-time check of dynamic_cast, overload resolution among several
+ * candidates, lambdas, braced-list operands, module loads, user-defined
+ * conversions and operator functions.
  *
  * Every operation here is called where the language meets it. Until it is
  * built, an operation that would have to compile its construct reports C2999
@@ -18,6 +19,10 @@
 /* ------------------------------------------------------------------------
  * new, delete, the named casts, typeid, type traits
  */
+/* Bit of the search kind given to the two below: the name `operator new`
+ * or `operator delete` followed by a call's arguments (position after the
+ * name), not a new- or delete-expression. */
+#define QV_SEARCH_ALLOCATION_CALL 0x1000
 /* `new` at the keyword (position after it): result kind, 0 after an error. */
 int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                            int *frame, QV_VAR_ATTR *attr, int searchKind);
@@ -28,6 +33,13 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
  * position after the keyword): result kind. */
 int compile_named_cast(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                        int *frame, QV_VAR_ATTR *attr, int keywordId);
+/* The run-time check of a dynamic_cast that is not a cast to the class
+ * itself or to one of its bases: the pointer (or the address of the
+ * referenced object) on top becomes the object's address as a target, or
+ * the null pointer when the object is not one (a reference cast that fails
+ * has no value to give). value is the operand, target the cast's type. */
+void emit_dynamic_cast_check(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *value,
+                             QV_VAR_ATTR *target);
 /* typeid(...) (position after the keyword): result kind. */
 int compile_typeid(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                    int *frame, QV_VAR_ATTR *attr);
@@ -35,9 +47,10 @@ int compile_typeid(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
  * 0 for the built-in allocator. */
 int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args,
                              int count);
-/* Compiles `[n]` of new/delete; the count when it is a constant, else 0. */
+/* Compiles `[n]` of new/delete (temporaries from *frame); the count when
+ * it is a constant, else 0. */
 int compile_new_dimension(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
-                          QV_VAR_ATTR *type);
+                          QV_VAR_ATTR *type, int *frame);
 /* The built-in allocation (release 0) or release (release 1) call. */
 void emit_builtin_allocation(QVPP *edt, QV_BUFFER *code, int release);
 void emit_test_location_args(QVPP *edt, QV_BUFFER *code);

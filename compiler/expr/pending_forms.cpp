@@ -71,68 +71,12 @@ static int refused_operand(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, const 
     return QV_EXPIS_noval;
 }
 
-int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
-                           int *frame, QV_VAR_ATTR *attr, int searchKind)
+/* The class group's virtual tables are needed for the run-time check. */
+void emit_dynamic_cast_check(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *value,
+                             QV_VAR_ATTR *target)
 {
-    (void)frame; (void)searchKind;
-    return refused_operand(edt, code, attr, "new", 1, tokens, pos, end);
-}
-
-int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
-                              int end, int *frame, QV_VAR_ATTR *attr, int searchKind)
-{
-    (void)frame; (void)searchKind;
-    return refused_operand(edt, code, attr, "delete", 2, tokens, pos, end);
-}
-
-int compile_named_cast(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
-                       int *frame, QV_VAR_ATTR *attr, int keywordId)
-{
-    (void)frame;
-    const char *name = keywordId == QV_KEYWORD_static_cast      ? "static_cast"
-                       : keywordId == QV_KEYWORD_dynamic_cast   ? "dynamic_cast"
-                       : keywordId == QV_KEYWORD_const_cast     ? "const_cast"
-                                                                : "reinterpret_cast";
-    return refused_operand(edt, code, attr, name, 3, tokens, pos, end);
-}
-
-int compile_typeid(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
-                   int *frame, QV_VAR_ATTR *attr)
-{
-    (void)frame;
-    return refused_operand(edt, code, attr, "typeid", 4, tokens, pos, end);
-}
-
-int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args,
-                             int count)
-{
-    (void)edt; (void)classRecord; (void)nameId; (void)args; (void)count;
-    return 0;
-}
-
-int compile_new_dimension(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
-                          QV_VAR_ATTR *type)
-{
-    (void)code; (void)type;
-    refused_operand(edt, NULL, NULL, "new[]", 5, tokens, pos, end);
-    return 0;
-}
-
-void emit_builtin_allocation(QVPP *edt, QV_BUFFER *code, int release)
-{
-    (void)code;
-    report_unsupported(edt, release ? "delete" : "new", 6);
-}
-
-void emit_test_location_args(QVPP *edt, QV_BUFFER *code) { (void)edt; (void)code; }
-void emit_test_location_block(QVPP *edt, QV_BUFFER *code) { (void)edt; (void)code; }
-
-int compile_type_trait(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
-                       int *frame, QV_VAR_ATTR *attr, int subCode)
-{
-    (void)code; (void)frame; (void)subCode;
-    refused_operand(edt, NULL, attr, "type trait", 7, tokens, pos, end);
-    return 0;
+    (void)code; (void)frame; (void)value; (void)target;
+    report_unsupported(edt, "dynamic_cast", 3);
 }
 
 /* ------------------------------------------------------------------------

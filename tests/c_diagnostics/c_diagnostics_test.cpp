@@ -600,12 +600,6 @@ const Row calls[] = {
 
 // C++ constructs that are not compiled yet: named, never skipped.
 const Row unsupported[] = {
-    {"new expression",
-     "int main(void) {\n"
-     "    int *p = new int;\n"
-     "    return 0;\n"
-     "}\n",
-     {"diag.c (3):error C2999: 'new' : this construct is not supported yet   --1"}},
     {"template declaration",
      "template <class T> T twice(T x) { return x + x; }\n"
      "int main(void) {\n"

@@ -31,8 +31,6 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
         { "struct A { virtual int f() { return 1; } }; int main() { A a[2]; return a[0].f(); }",
           "array of objects with virtual functions" },
         { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
-        { "int main() { int *p = new int; return 0; }", "new" },
-        { "int main() { int *p = 0; delete p; return 0; }", "delete" },
         { "struct A { int x; friend int g(A); }; int main() { return 0; }", "friend" },
     };
     std::string folder = set_up_install_folder("later", INSTALL_MESSAGE_FILE);

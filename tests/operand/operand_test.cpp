@@ -258,3 +258,38 @@ TEST_F(OperandTest, DeepPrefixNestingIsRefused)
         EXPECT_EQ(endPos, preCount) << prefix;
     }
 }
+
+// `new int` is the allocation call alone: the size, the malloc row with 4
+// argument bytes and an int result, the pushed result; a test build calls
+// QVC_malloc with the line negated and the file name, 12 argument bytes.
+TEST_F(OperandTest, NewOfAScalarCallsTheAllocatorRow)
+{
+    for (int test : { 0, 2 }) {
+        edt->test_flag = (unsigned char)test;
+        ASSERT_EQ(compile("new int"), QV_EXPIS_val);
+        EXPECT_EQ(attr.varStars, 1);
+        EXPECT_EQ(attr.varBaseType, QV_VAR_int);
+        const unsigned char *b = (const unsigned char *)code.buf;
+        int n = code.cnt;
+        ASSERT_GE(n, 1 + 6 + 3 + 8 + 1);
+        EXPECT_EQ(b[0], QV_CODE_argbin);
+        EXPECT_EQ(b[1], QV_CODE_ipush);
+        EXPECT_EQ(QV_vm_get_int(b + 2), 4);
+        EXPECT_EQ(b[7], QV_CODE_argvar);
+        const unsigned char *call = b + n - 9;
+        EXPECT_EQ(call[0], QV_CODE_constcall);
+        EXPECT_EQ((unsigned int)QV_vm_get_int(call + 1), 0x80000000u | (unsigned int)(QV_INNER_BASE + (test ? 4 : 6)));
+        EXPECT_EQ(call[5], test ? 12 : 4);
+        EXPECT_EQ(call[6], 4);
+        EXPECT_EQ(call[7], QV_CODE_constcall);
+        EXPECT_EQ(b[n - 1], QV_CODE_pusheax);
+        if (test) {
+            EXPECT_EQ(b[10], QV_CODE_ipush);
+            EXPECT_EQ(QV_vm_get_int(b + 11), -1);
+            EXPECT_EQ(b[19], QV_CODE_strpush);
+        } else {
+            EXPECT_EQ(n, 1 + 6 + 3 + 8 + 1);
+        }
+    }
+    edt->test_flag = 0;
+}

@@ -1,0 +1,946 @@
+/* new_delete.cpp - `new` and `delete` in their forms: single objects and
+ * arrays, initial values, placement, the built-in and the tracked
+ * allocators.
+ *
+ * Every value that lives across a jump is kept in a local temporary, never
+ * on the stack: the allocated pointer (0 until the allocation succeeded),
+ * the element count, a loop index. An array's byte size is computed only
+ * once the count is known to fit (count <= limit / element size): a count
+ * that does not fit allocates nothing and yields the null pointer, as does a
+ * run-time count smaller than the number of initial values. Null tests and
+ * loops use `je`/`jmp` with 4-byte displacements, so any amount of code in
+ * between is reached.
+ *
+ * Class objects whose class has a constructor, virtual functions or a
+ * destructor are built and destroyed through the construction operations
+ * (compiler/decl/lifetime.h); a user `operator new` or `operator delete`
+ * is refused with C2999 until overloaded calls are compiled.
+ */
+#include <stdlib.h>
+#include <string.h>
+#include "compiler/expr/emit.h"
+#include "compiler/expr/convert.h"
+#include "compiler/expr/conv_util.h"
+#include "compiler/expr/levels.h"
+#include "compiler/expr/lookup.h"
+#include "compiler/expr/operand.h"
+#include "compiler/expr/operand_internal.h"
+#include "compiler/expr/pending.h"
+#include "compiler/expr/casts.h"
+#include "compiler/decl/declarator.h"
+#include "compiler/decl/lifetime.h"
+#include "compiler/class/class.h"
+#include "compiler/driver/diagnostics.h"
+#include "compiler/driver/preprocessor.h"
+
+/* Native rows of the allocators. */
+#define ROW_TRACKED_MALLOC      4
+#define ROW_TRACKED_FREE        5
+#define ROW_MALLOC              6
+#define ROW_FREE                7
+
+#define LOC_NEW_DIMENSION       525
+#define LOC_NEW_TYPE            115
+#define LOC_NEW_PAREN           2700
+#define LOC_NEW_BRACKET         29
+#define LOC_NEW_LIST            7
+
+/* Largest block a `new[]` asks for. */
+#define NEW_BLOCK_LIMIT         0x7FFFFFF0
+
+static int is_class_type(const QV_VAR_ATTR *a)
+{
+    return a->varStars == 0 && a->varBaseType >= QV_VAR_struct && a->varBaseType <= QV_VAR_class &&
+           a->varStructpos > 0;
+}
+
+static unsigned int class_state(QVPP *edt, int cls)
+{
+    return cls > 0 && cls < edt->qv_stable_cnt ? QV_var_head(edt, cls)->state : 0;
+}
+
+/* ------------------------------------------------------------------------
+ * Small emitters over temporaries
+ */
+static void load_temp(QVPP *edt, QV_BUFFER *code, int temp)
+{
+    emit_var_address(edt, code, temp);
+    emit_op(edt, code, QV_CODE_iload);
+}
+
+static void store_constant_to_temp(QVPP *edt, QV_BUFFER *code, int temp, int v)
+{
+    emit_op_int(edt, code, QV_CODE_ipush, v);
+    emit_store_int_to_var(edt, code, temp);
+}
+
+/* temp compared with v by compare op; a je taken when it holds: the
+ * position of its displacement. */
+static int jump_if(QVPP *edt, QV_BUFFER *code, int temp, int v, int op)
+{
+    load_temp(edt, code, temp);
+    emit_op_int(edt, code, QV_CODE_ipush, v);
+    emit_op(edt, code, op);
+    return emit_op_int(edt, code, QV_CODE_je, 0);
+}
+
+static void patch_here(QV_BUFFER *code, int dispPos)
+{
+    if (dispPos >= 0)
+        patch_jump(code, dispPos, code->cnt);
+}
+
+static void emit_argvar(QVPP *edt, QV_BUFFER *code)
+{
+    unsigned char argvar[3] = { QV_CODE_argvar, 0, QV_CODE_argvar };
+    emit_code_bytes(edt, code, argvar, 3);
+}
+
+/* ------------------------------------------------------------------------
+ * Built-in allocation calls
+ */
+/* The current file's name without its folder, in the string pool. */
+static int current_file_string(QVPP *edt)
+{
+    const char *name = get_current_file_name(edt);
+    if (!name)
+        name = "";
+    const char *base = name;
+    for (const char *p = name; *p; p++)
+        if (*p == '/' || *p == '\\')
+            base = p + 1;
+    return QV_compile_set_string_position(edt, (const unsigned char *)base, (int)strlen(base));
+}
+
+void emit_test_location_args(QVPP *edt, QV_BUFFER *code)
+{
+    int at = current_file_string(edt);
+    emit_op_int(edt, code, QV_CODE_ipush, -edt->lineNo);
+    emit_argvar(edt, code);
+    emit_op_int(edt, code, QV_CODE_strpush, at);
+    emit_argvar(edt, code);
+}
+
+void emit_test_location_block(QVPP *edt, QV_BUFFER *code)
+{
+    int at = current_file_string(edt);
+    unsigned char b[QV_VM_NEW_RECORD_SIZE] = { QV_CODE_new, 0, 0, 0, 0, QV_CODE_ipush,
+                                               QV_CODE_argvar, 0, QV_CODE_argvar, QV_CODE_globalpush,
+                                               0, 0, 0, 0, QV_CODE_globalpush, QV_CODE_argvar, 0,
+                                               QV_CODE_new };
+    QV_vm_set_int(b + 1, -edt->lineNo);
+    QV_vm_set_int(b + 10, at);
+    emit_code_bytes(edt, code, b, QV_VM_NEW_RECORD_SIZE);
+}
+
+/* The function the program defines under the name id (fixed-origin
+ * images); 0 when it defines none. */
+static int program_function(QVPP *edt, int nameId)
+{
+    if (nameId <= 0)
+        return 0;
+    int v = nameId;
+    int rec = QV_compile_get_variablename(edt, &v, QV_SEARCH_GLOBAL);
+    if (v >= QV_KEYW_hasName_noDef || rec <= 0 || !IS_PARA_STATE(edt, rec, QV_VSTATE_function))
+        return 0;
+    return QV_compile_get_defpos(edt, rec);
+}
+
+void emit_builtin_allocation(QVPP *edt, QV_BUFFER *code, int release)
+{
+    if (!reserve_code(edt, code, EMIT_MARGIN))
+        return;
+    emit_argvar(edt, code);
+    int args = 4;
+    unsigned int target;
+    if (edt->code_org_pos < QV_NO_ORIGIN) {
+        target = (unsigned int)program_function(edt, release ? edt->CC_KEYW_free : edt->CC_KEYW_malloc);
+    } else if (edt->test_flag) {
+        emit_test_location_args(edt, code);
+        args = 12;
+        target = 0x80000000u | (unsigned int)(QV_INNER_BASE + (release ? ROW_TRACKED_FREE : ROW_TRACKED_MALLOC));
+    } else {
+        target = 0x80000000u | (unsigned int)(QV_INNER_BASE + (release ? ROW_FREE : ROW_MALLOC));
+    }
+    unsigned char call[8] = { QV_CODE_constcall, 0, 0, 0, 0, (unsigned char)args,
+                              (unsigned char)(release ? 11 : 4), QV_CODE_constcall };
+    QV_vm_set_int(call + 1, (int)target);
+    emit_code_bytes(edt, code, call, 8);
+    if (!release)
+        emit_op(edt, code, QV_CODE_pusheax);
+}
+
+/* ------------------------------------------------------------------------
+ * Allocation functions
+ */
+static int function_record(QVPP *edt, int rec)
+{
+    return rec > 0 && rec < edt->qv_stable_cnt && IS_PARA_STATE(edt, rec, QV_VSTATE_function) ? rec : 0;
+}
+
+int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args,
+                             int count)
+{
+    (void)args;
+    int found = 0;
+    if (nameId <= 0)
+        return 0;
+    if (classRecord > 0) {
+        int cls = classRecord;
+        found = function_record(edt, find_class_member(edt, &cls, nameId, 1, 1));
+    }
+    if (!found) {
+        int v = nameId;
+        int rec = QV_compile_get_variablename(edt, &v, QV_SEARCH_GLOBAL);
+        if (v < QV_KEYW_hasName_noDef)
+            found = function_record(edt, rec);
+        /* A global allocation function of one parameter that is only
+         * declared (as the system header declares it) is the built-in one;
+         * the standard placement form, whose one placement argument is the
+         * storage, is never replaced. */
+        if (found && count <= 1) {
+            int at = QV_compile_get_defpos(edt, found);
+            if (at == -1 || at == 0)
+                return 0;
+        }
+        if (found && count == 2 && args && (args[1].varStars > 0 || args[1].varType == QV_VAR_address))
+            return 0;
+    }
+    if (!found && nameId == QV_operator_name(edt, QV_OPERATOR_array_new))
+        return find_allocation_function(edt, classRecord, QV_operator_name(edt, QV_OPERATOR_new), args, count);
+    if (!found && nameId == QV_operator_name(edt, QV_OPERATOR_array_delete))
+        return find_allocation_function(edt, classRecord, QV_operator_name(edt, QV_OPERATOR_delete), args,
+                                        count);
+    return found;
+}
+
+/* A user allocation or release function is not called yet. */
+static int refuse_user_function(QVPP *edt, int func, int release)
+{
+    if (!func)
+        return 0;
+    report_unsupported(edt, release ? "operator delete" : "operator new", 8);
+    return 1;
+}
+
+/* ------------------------------------------------------------------------
+ * operator new(...) and operator delete(...) called by name
+ */
+/* The arguments of a parenthesised list (p after the `(`) compiled into
+ * code as values; the first two attributes in args; their number. */
+static int compile_value_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                              int *frame, QV_VAR_ATTR args[2])
+{
+    unsigned char c;
+    int p = *pos;
+    int count = 0;
+    memset(args, 0, 2 * sizeof args[0]);
+    peek_token(tokens, p, end, &c);
+    if (c == ')') {
+        *pos = next_token(edt, tokens, p, end, &c) + 1;
+        return 0;
+    }
+    for (;;) {
+        QV_VAR_ATTR a;
+        memset(&a, 0, sizeof a);
+        unsigned char next = 0;
+        int kind = compile_assign_expression(edt, code, tokens, &p, end, frame, &a, &next, 0);
+        if (kind == QV_EXPIS_addr)
+            load_lvalue(edt, &a, code);
+        a.exp_type = QV_EXPIS_val;
+        if (count < 2)
+            args[count] = a;
+        count++;
+        p = next_token(edt, tokens, p, end, &c);
+        if (c == ',') {
+            p++;
+            continue;
+        }
+        if (c == ')')
+            p++;
+        else
+            report_missing(edt, tokens, p, end, ')', LOC_NEW_PAREN);
+        break;
+    }
+    *pos = p;
+    return count;
+}
+static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                                   int end, int *frame, QV_VAR_ATTR *attr, int searchKind, int release)
+{
+    unsigned char c;
+    int p = *pos;
+    int q = peek_token(tokens, p, end, &c);
+    int isArray = 0;
+    if (c == '[') {
+        unsigned char d;
+        int r = peek_token(tokens, q + 1, end, &d);
+        if (d == ']') {
+            p = next_token(edt, tokens, r, end, &c) + 1;
+            isArray = 1;
+        }
+        q = peek_token(tokens, p, end, &c);
+    }
+    memset(attr, 0, sizeof *attr);
+    attr->varBaseType = QV_VAR_void;
+    attr->varType = release ? QV_VAR_void : QV_VAR_address;
+    attr->varStars = release ? 0 : 1;
+    attr->exp_type = QV_EXPIS_val;
+    if (c != '(') {
+        /* The function's address. */
+        report_unsupported(edt, release ? "operator delete" : "operator new", 8);
+        *pos = p;
+        emit_op_int(edt, code, QV_CODE_ipush, 0);
+        return QV_EXPIS_val;
+    }
+    p = next_token(edt, tokens, p, end, &c) + 1;
+    int mark = code->cnt;
+    emit_op(edt, code, QV_CODE_argbin);
+    QV_VAR_ATTR args[2];
+    int count = compile_value_list(edt, code, tokens, &p, end, frame, args);
+    if (count == 1 && !release) {
+        QV_VAR_ATTR size;
+        memset(&size, 0, sizeof size);
+        size.varType = size.varBaseType = QV_VAR_uint;
+        size.varBaseSize = 4;
+        emit_conversion(edt, &args[0], &size, code, frame, QV_EXPIS_val, 0, QV_CONV_ASSIGN);
+    } else if (count == 1 && args[0].varStars == 0 && args[0].varType != QV_VAR_address) {
+        QV_compile_err(4907, edt, 1, 0, 0, 0, QV_LINE_ERR);
+    }
+    *pos = p;
+    int nameId = QV_operator_name(edt, release ? (isArray ? QV_OPERATOR_array_delete : QV_OPERATOR_delete)
+                                               : (isArray ? QV_OPERATOR_array_new : QV_OPERATOR_new));
+    (void)searchKind;
+    int user = find_allocation_function(edt, 0, nameId, args, count);
+    if (user || count != 1) {
+        if (user)
+            refuse_user_function(edt, user, release);
+        else
+            QV_compile_err(2662, edt, nameId, count, 0, 0, QV_LINE_ERR);
+        code->cnt = mark;
+        if (!release)
+            emit_op_int(edt, code, QV_CODE_ipush, 0);
+        return QV_EXPIS_val;
+    }
+    emit_builtin_allocation(edt, code, release);
+    return QV_EXPIS_val;
+}
+
+/* ------------------------------------------------------------------------
+ * new
+ */
+int compile_new_dimension(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
+                          QV_VAR_ATTR *type, int *frame)
+{
+    (void)type;
+    unsigned char c;
+    int p = next_token(edt, tokens, *pos, end, &c);     /* at '[' */
+    p++;
+    QV_VAR_ATTR n;
+    memset(&n, 0, sizeof n);
+    unsigned char next = 0;
+    int start = code->cnt;
+    int kind = compile_assign_expression(edt, code, tokens, &p, end, frame, &n, &next, 0);
+    if (kind == QV_EXPIS_addr) {
+        load_lvalue(edt, &n, code);
+        kind = QV_EXPIS_val;
+    }
+    int count = 0;
+    if (n.varStars > 0 || n.varType > QV_VAR_uint64 || cv_is_floating(n.varType)) {
+        QV_VAR_ATTR want;
+        memset(&want, 0, sizeof want);
+        want.varType = want.varBaseType = QV_VAR_uint;
+        want.varBaseSize = 4;
+        report_conversion_error(edt, &want, &n, LOC_NEW_DIMENSION, 2440);
+    } else {
+        if (kind == QV_EXPIS_const && code->cnt - start == ICODE_SIZE &&
+            ((unsigned char *)code->buf)[start] == QV_CODE_ipush)
+            count = n.varType == QV_VAR_int64 || n.varType == QV_VAR_uint64 ? -1 : n.vInt;
+        else if (n.varType == QV_VAR_int64 || n.varType == QV_VAR_uint64)
+            emit_var2var(code, n.varType, QV_VAR_uint);
+    }
+    p = next_token(edt, tokens, p, end, &c);
+    if (c != ']')
+        report_missing(edt, tokens, p, end, ']', LOC_NEW_BRACKET);
+    else
+        p++;
+    *pos = p;
+    return count;
+}
+
+/* Zeroes bytes from to to of the block the pointer temporary addresses
+ * (word stores, a byte loop for large ranges). */
+static void emit_zero_range(QVPP *edt, QV_BUFFER *code, int *frame, int pointer, int from, int to);
+
+/* Zeroes elements from index `from` (a temporary) to the count (a
+ * temporary) of the block at the pointer temporary. */
+static void emit_zero_loop(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *elem, int elemSize,
+                           int pointer, int from, int count)
+{
+    int loop = code->cnt;
+    load_temp(edt, code, from);
+    load_temp(edt, code, count);
+    emit_op(edt, code, QV_CODE_icmpge);
+    int done = emit_op_int(edt, code, QV_CODE_je, 0);
+    QV_VAR_ATTR zero;
+    memset(&zero, 0, sizeof zero);
+    zero.varType = zero.varBaseType = QV_VAR_int;
+    zero.varBaseSize = 4;
+    emit_op_int(edt, code, QV_CODE_ipush, 0);
+    convert_arith_value(edt, code, elem, &zero, frame);
+    load_temp(edt, code, pointer);
+    load_temp(edt, code, from);
+    emit_scale(edt, code, elemSize);
+    emit_op(edt, code, QV_CODE_iadd);
+    emit_typed_store(edt, code, elem, QV_OP_EQU);
+    emit_op(edt, code, QV_CODE_pop);
+    load_temp(edt, code, from);
+    emit_add_constant(edt, code, 1);
+    emit_store_int_to_var(edt, code, from);
+    int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
+    if (back >= 0)
+        patch_jump(code, back, loop);
+    patch_here(code, done);
+}
+
+static void emit_zero_range(QVPP *edt, QV_BUFFER *code, int *frame, int pointer, int from, int to)
+{
+    if (to - from > 64) {
+        int index = alloc_local_temp(edt, frame, 4);
+        int last = alloc_local_temp(edt, frame, 4);
+        store_constant_to_temp(edt, code, index, from);
+        store_constant_to_temp(edt, code, last, to);
+        QV_VAR_ATTR byte;
+        memset(&byte, 0, sizeof byte);
+        byte.varType = byte.varBaseType = QV_VAR_uchar;
+        byte.varBaseSize = 1;
+        emit_zero_loop(edt, code, frame, &byte, 1, pointer, index, last);
+        return;
+    }
+    for (int at = from; at < to;) {
+        int n = to - at >= 4 ? 4 : to - at >= 2 ? 2 : 1;
+        emit_op_int(edt, code, QV_CODE_ipush, 0);
+        load_temp(edt, code, pointer);
+        emit_add_constant(edt, code, at);
+        emit_op(edt, code, n == 4 ? QV_CODE_istore : n == 2 ? QV_CODE_sstore : QV_CODE_cstore);
+        emit_op(edt, code, QV_CODE_pop);
+        at += n;
+    }
+}
+
+/* One initial value compiled and stored at byte offset of the object the
+ * pointer temporary addresses. */
+static void store_initial_value(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                                int *frame, QV_VAR_ATTR *elem, int pointer, int offset,
+                                unsigned char *next)
+{
+    QV_VAR_ATTR v;
+    memset(&v, 0, sizeof v);
+    int kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &v, next, 0);
+    if (kind == QV_EXPIS_addr) {
+        load_lvalue(edt, &v, code);
+        kind = QV_EXPIS_val;
+    }
+    QV_VAR_ATTR target = *elem;
+    if (target.varStars > 0)
+        target.varType = QV_VAR_address;
+    emit_conversion(edt, &v, &target, code, frame, kind, 0, QV_CONV_ASSIGN);
+    load_temp(edt, code, pointer);
+    emit_add_constant(edt, code, offset);
+    emit_typed_store(edt, code, &target, QV_OP_EQU);
+    emit_op(edt, code, QV_CODE_pop);
+}
+
+/* The elements of `(...)` or `{...}` (p at the opening character) stored
+ * from the pointer temporary on; their number. */
+static int store_initial_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                              int *frame, QV_VAR_ATTR *elem, int elemSize, int pointer, int close)
+{
+    int p = *pos + 1;
+    unsigned char c;
+    int n = 0;
+    int q = peek_token(tokens, p, end, &c);
+    if (c == close) {
+        *pos = next_token(edt, tokens, p, end, &c) + 1;
+        return 0;
+    }
+    (void)q;
+    for (;;) {
+        unsigned char next = 0;
+        store_initial_value(edt, code, tokens, &p, end, frame, elem, pointer, n * elemSize, &next);
+        n++;
+        p = next_token(edt, tokens, p, end, &c);
+        if (c == ',') {
+            p++;
+            q = peek_token(tokens, p, end, &c);
+            if (c == close && close == '}')
+                p = next_token(edt, tokens, p, end, &c);
+            else
+                continue;
+        }
+        if (c == close) {
+            p++;
+        } else {
+            report_missing(edt, tokens, p, end, close, LOC_NEW_LIST);
+            if (p < end)
+                p = skip_balanced_group(tokens, *pos, end);
+        }
+        break;
+    }
+    *pos = p;
+    return n;
+}
+
+/* Constructs the object whose address the temporary holds (tokens at its
+ * initialiser, or null for the default constructor); nowr_warn and
+ * explicit_flag are set for the construction and put back. */
+static void construct_new_object(QVPP *edt, unsigned char *tokens, int *pos, int end,
+                                 QV_BUFFER *code, int addressTemp, int cls, int *frame)
+{
+    int savedNowr = edt->nowr_warn;
+    unsigned char savedExplicit = edt->explicit_flag;
+    edt->nowr_warn = 2;
+    edt->explicit_flag = 0;
+    unsigned char next = 0;
+    construct_object(edt, tokens, pos, end, &next, code, addressTemp, cls, frame, 1, 0);
+    edt->nowr_warn = savedNowr;
+    edt->explicit_flag = savedExplicit;
+}
+
+/* The value of `new`: a pointer to the element type. */
+static void set_pointer_result(QV_VAR_ATTR *attr, const QV_VAR_ATTR *elem)
+{
+    *attr = *elem;
+    attr->varStars = (unsigned char)(elem->varStars + 1);
+    attr->varType = QV_VAR_address;
+    attr->varState = 0;
+    attr->varParapos = 0;
+    attr->varpos = 0;
+    attr->exp_type = QV_EXPIS_val;
+}
+
+int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                           int *frame, QV_VAR_ATTR *attr, int searchKind)
+{
+    if (edt->argproc_flag)
+        return QV_EXPIS_val;
+    if (searchKind & QV_SEARCH_ALLOCATION_CALL)
+        return compile_allocation_call(edt, code, tokens, pos, end, frame, attr, searchKind, 0);
+    searchKind &= ~QV_SEARCH_ALLOCATION_CALL;
+    unsigned char c;
+    int p = *pos;
+    int q = peek_token(tokens, p, end, &c);
+    QV_VAR_ATTR t;
+    int haveType = 0;
+    int placement = 0;
+    QV_BUFFER place;
+    memset(&place, 0, sizeof place);
+    QV_VAR_ATTR placeAttr;
+    memset(&placeAttr, 0, sizeof placeAttr);
+    if (c == '(') {
+        int line = edt->lineNo;
+        int ip = q + 1;
+        int found = 0;
+        QV_BUFFER scratch;
+        memset(&scratch, 0, sizeof scratch);
+        parse_type_id(edt, &scratch, tokens, &ip, end, &found, &t);
+        free(scratch.buf);
+        edt->lineNo = line;
+        int tp = q + 1;
+        if (found && read_type_operand(edt, tokens, &tp, end, frame, &t)) {
+            /* new (T): the type in parentheses. */
+            tp = next_token(edt, tokens, tp, end, &c);
+            if (c != ')')
+                report_missing(edt, tokens, tp, end, ')', LOC_NEW_PAREN);
+            else
+                tp++;
+            p = tp;
+            haveType = 1;
+        } else {
+            /* Placement arguments. */
+            p = next_token(edt, tokens, p, end, &c) + 1;
+            QV_VAR_ATTR args[2];
+            placement = compile_value_list(edt, &place, tokens, &p, end, frame, args);
+            placeAttr = args[0];
+        }
+    }
+    if (!haveType) {
+        /* The type ends before the initialiser: `int()` after `new` is
+         * the type int and an empty initialiser, not a function type. */
+        int limit = p;
+        while (limit < end) {
+            unsigned char d;
+            limit = peek_token(tokens, limit, end, &d);
+            if (limit >= end || d == '(' || d == '{' || d == ';' || d == ',' || d == ')')
+                break;
+            if (d == '[') {
+                limit = skip_balanced_group(tokens, limit, end);
+                continue;
+            }
+            int size = op_token_size(tokens, limit, end);
+            limit += size > 0 ? size : 1;
+        }
+        int tp = p;
+        if (!read_type_operand(edt, tokens, &tp, limit, frame, &t)) {
+            report_syntax_token(edt, tokens, p, end, LOC_NEW_TYPE);
+            free(place.buf);
+            *pos = tp > p ? tp : p;
+            memset(attr, 0, sizeof *attr);
+            attr->varType = attr->varBaseType = QV_VAR_void;
+            attr->varStars = 1;
+            attr->varType = QV_VAR_address;
+            emit_op_int(edt, code, QV_CODE_ipush, 0);
+            return QV_EXPIS_val;
+        }
+        p = tp;
+    }
+    if (t.varState & QV_VSTATE_noarg) {
+        q = peek_token(tokens, p, end, &c);
+        if (c != ';' && c != ')' && c != ',')
+            report_syntax_token(edt, tokens, q, end, LOC_NEW_TYPE);
+    }
+    /* The element type: the type named, with its pointer levels. */
+    QV_VAR_ATTR elem = t;
+    elem.varType = elem.varStars > 0 ? QV_VAR_address : elem.varBaseType;
+    elem.varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
+    int cls = is_class_type(&elem) ? elem.varStructpos : 0;
+    if (cls) {
+        cls = complete_class_type(edt, cls);
+        elem.varStructpos = cls;
+        check_abstract_class(edt, cls);
+    }
+    unsigned int state = class_state(edt, cls);
+    if (cls && (state & QV_VSTATE_class_has_refvar) && !(state & QV_VSTATE_constructor))
+        QV_compile_err(2512, edt, cls, 0, LOC_NEW_LIST, 0, QV_LINE_ERR);
+    int elemSize = elem.varStars > 0 || (elem.varState & QV_VSTATE_function) ? 4
+                   : type_size_align(edt, &elem, 0, NULL);
+    if (elemSize <= 0 && !cls)
+        elemSize = elem.varBaseType == QV_VAR_void ? 0 : elemSize;
+    q = peek_token(tokens, p, end, &c);
+    int isArray = c == '[';
+    int nameId = QV_operator_name(edt, isArray ? QV_OPERATOR_array_new : QV_OPERATOR_new);
+    QV_VAR_ATTR args[2];
+    memset(args, 0, sizeof args);
+    args[0].varType = args[0].varBaseType = QV_VAR_uint;
+    args[0].varBaseSize = 4;
+    args[1] = placeAttr;
+    int user = find_allocation_function(edt, searchKind == QV_SEARCH_GLOBAL ? 0 : cls, nameId,
+                                        args, 1 + placement);
+    int needsCtor = cls && (state & (QV_VSTATE_constructor | QV_VSTATE_class_hasvir));
+    int hasDtor = cls && (state & QV_VSTATE_destructor);
+
+    int pointer = alloc_local_temp(edt, frame, 4);
+    int result = QV_EXPIS_val;
+    if (placement) {
+        /* Placement with no allocation function of its own: a single
+         * pointer argument is the storage. */
+        if (!user && (placement != 1 || !(placeAttr.varStars > 0 || placeAttr.varType == QV_VAR_address))) {
+            QV_compile_err(2662, edt, nameId, placement + 1, 0, 0, QV_LINE_ERR);
+        }
+        refuse_user_function(edt, user, 0);
+        emit_code_bytes(edt, code, place.buf, place.cnt);
+        emit_store_int_to_var(edt, code, pointer);
+        user = 0;
+    }
+    free(place.buf);
+
+    if (!isArray) {
+        q = peek_token(tokens, p, end, &c);
+        if (!placement && !needsCtor && c != '(' && c != '{') {
+            /* Only the allocation: its result is the value. */
+            if (!refuse_user_function(edt, user, 0)) {
+                emit_op(edt, code, QV_CODE_argbin);
+                emit_op_int(edt, code, QV_CODE_ipush, elemSize);
+                emit_builtin_allocation(edt, code, 0);
+            } else {
+                emit_op_int(edt, code, QV_CODE_ipush, 0);
+            }
+            set_pointer_result(attr, &elem);
+            *pos = p;
+            return QV_EXPIS_val;
+        }
+        if (!placement && !refuse_user_function(edt, user, 0)) {
+            emit_op(edt, code, QV_CODE_argbin);
+            emit_op_int(edt, code, QV_CODE_ipush, elemSize);
+            emit_builtin_allocation(edt, code, 0);
+            emit_store_int_to_var(edt, code, pointer);
+        }
+        q = peek_token(tokens, p, end, &c);
+        if (needsCtor) {
+            int skip = jump_if(edt, code, pointer, 0, QV_CODE_icmpeq);
+            construct_new_object(edt, tokens, &p, end, code, pointer, cls, frame);
+            patch_here(code, skip);
+        } else if (c == '(' || c == '{') {
+            int close = c == '(' ? ')' : '}';
+            int skip = jump_if(edt, code, pointer, 0, QV_CODE_icmpeq);
+            p = next_token(edt, tokens, p, end, &c);
+            if (cls) {
+                unsigned char inner;
+                peek_token(tokens, p + 1, end, &inner);
+                if (inner == close) {
+                    /* new S() and new S{}: the object is zeroed. */
+                    emit_zero_range(edt, code, frame, pointer, 0, elemSize);
+                    p = skip_balanced_group(tokens, p, end);
+                } else {
+                    report_unsupported(edt, "new with a class initializer", 9);
+                    p = skip_balanced_group(tokens, p, end);
+                }
+            } else {
+                int n = store_initial_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer, close);
+                if (n == 0) {
+                    /* new T(): the value 0. */
+                    emit_zero_range(edt, code, frame, pointer, 0, elemSize);
+                }
+                if (n > 1)
+                    QV_compile_err(2078, edt, LOC_NEW_LIST, 0, 0, 0, QV_LINE_ERR);
+            }
+            patch_here(code, skip);
+        }
+    } else {
+        q = next_token(edt, tokens, p, end, &c);
+        int countStart = code->cnt;
+        int constCount = compile_new_dimension(edt, tokens, &p, end, code, &elem, frame);
+        int isConst = code->cnt - countStart == ICODE_SIZE && constCount >= 0 &&
+                      ((unsigned char *)code->buf)[countStart] == QV_CODE_ipush;
+        q = peek_token(tokens, p, end, &c);
+        if (c == '[')
+            report_unsupported(edt, "new of a multi-dimensional array", 10);
+        int count = alloc_local_temp(edt, frame, 4);
+        emit_store_int_to_var(edt, code, count);
+        if (!placement)
+            store_constant_to_temp(edt, code, pointer, 0);
+        /* The initial values of a scalar array. */
+        q = peek_token(tokens, p, end, &c);
+        int hasList = !cls && (c == '(' || c == '{');
+        int listCount = 0;
+        if (hasList) {
+            /* Count the elements first: the run-time count must hold them. */
+            int depth = 0, elems = 0, any = 0;
+            int r = q + 1;
+            unsigned char close = c == '(' ? ')' : '}';
+            while (r < end) {
+                unsigned char d;
+                r = peek_token(tokens, r, end, &d);
+                if (r >= end)
+                    break;
+                if (depth == 0 && d == close)
+                    break;
+                if (d == '(' || d == '[' || d == '{') {
+                    r = skip_balanced_group(tokens, r, end);
+                    any = 1;
+                    continue;
+                }
+                if (depth == 0 && d == ',') {
+                    elems++;
+                    any = 0;
+                } else {
+                    any = 1;
+                }
+                int size = op_token_size(tokens, r, end);
+                r += size > 0 ? size : 1;
+            }
+            listCount = elems + any;
+            if (isConst && listCount > constCount)
+                QV_compile_err(2078, edt, LOC_NEW_LIST, 0, 0, 0, QV_LINE_ERR);
+        }
+        int tooSmall = -1;
+        if (listCount > 0 && !isConst)
+            tooSmall = jump_if(edt, code, count, listCount, QV_CODE_icmplt);
+        int extra = hasDtor ? 4 : 0;
+        int limit = elemSize > 0 ? (NEW_BLOCK_LIMIT - extra) / elemSize : NEW_BLOCK_LIMIT;
+        int tooLarge = jump_if(edt, code, count, limit, QV_CODE_uicmpgt);
+        if (!placement && !refuse_user_function(edt, user, 0)) {
+            emit_op(edt, code, QV_CODE_argbin);
+            load_temp(edt, code, count);
+            emit_scale(edt, code, elemSize);
+            if (extra)
+                emit_add_constant(edt, code, extra);
+            emit_builtin_allocation(edt, code, 0);
+            emit_store_int_to_var(edt, code, pointer);
+        }
+        int failed = jump_if(edt, code, pointer, 0, QV_CODE_icmpeq);
+        if (hasDtor) {
+            /* The count word before the elements. */
+            load_temp(edt, code, count);
+            load_temp(edt, code, pointer);
+            emit_op(edt, code, QV_CODE_istore);
+            emit_op(edt, code, QV_CODE_pop);
+            load_temp(edt, code, pointer);
+            emit_add_constant(edt, code, 4);
+            emit_store_int_to_var(edt, code, pointer);
+        }
+        if (needsCtor) {
+            int element = alloc_local_temp(edt, frame, 4);
+            int left = alloc_local_temp(edt, frame, 4);
+            load_temp(edt, code, pointer);
+            emit_store_int_to_var(edt, code, element);
+            load_temp(edt, code, count);
+            emit_store_int_to_var(edt, code, left);
+            int loop = code->cnt;
+            int done = jump_if(edt, code, left, 0, QV_CODE_icmpeq);
+            int none = 0;
+            construct_new_object(edt, NULL, &none, 0, code, element, cls, frame);
+            load_temp(edt, code, element);
+            emit_add_constant(edt, code, elemSize);
+            emit_store_int_to_var(edt, code, element);
+            load_temp(edt, code, left);
+            emit_add_constant(edt, code, -1);
+            emit_store_int_to_var(edt, code, left);
+            int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
+            if (back >= 0)
+                patch_jump(code, back, loop);
+            patch_here(code, done);
+        }
+        if (hasList) {
+            p = next_token(edt, tokens, p, end, &c);
+            int close = c == '(' ? ')' : '}';
+            int n = store_initial_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer, close);
+            if (isConst) {
+                if (constCount > n) {
+                    emit_zero_range(edt, code, frame, pointer, n * elemSize, constCount * elemSize);
+                }
+            } else {
+                int index = alloc_local_temp(edt, frame, 4);
+                store_constant_to_temp(edt, code, index, n);
+                emit_zero_loop(edt, code, frame, &elem, elemSize, pointer, index, count);
+            }
+        } else if (cls && !needsCtor) {
+            q = peek_token(tokens, p, end, &c);
+            if (c == '(' || c == '{') {
+                unsigned char inner;
+                peek_token(tokens, q + 1, end, &inner);
+                if ((c == '(' && inner == ')') || (c == '{' && inner == '}')) {
+                    /* new S[n](): the elements are zeroed. */
+                    int index = alloc_local_temp(edt, frame, 4);
+                    int bytes = alloc_local_temp(edt, frame, 4);
+                    load_temp(edt, code, count);
+                    emit_scale(edt, code, elemSize);
+                    emit_store_int_to_var(edt, code, bytes);
+                    store_constant_to_temp(edt, code, index, 0);
+                    QV_VAR_ATTR byteElem;
+                    memset(&byteElem, 0, sizeof byteElem);
+                    byteElem.varType = byteElem.varBaseType = QV_VAR_uchar;
+                    byteElem.varBaseSize = 1;
+                    emit_zero_loop(edt, code, frame, &byteElem, 1, pointer, index, bytes);
+                } else {
+                    report_unsupported(edt, "new with a class initializer", 9);
+                }
+                p = skip_balanced_group(tokens, next_token(edt, tokens, p, end, &c), end);
+            }
+        }
+        patch_here(code, failed);
+        patch_here(code, tooLarge);
+        patch_here(code, tooSmall);
+        (void)q;
+    }
+    load_temp(edt, code, pointer);
+    set_pointer_result(attr, &elem);
+    *pos = p;
+    return result;
+}
+
+/* ------------------------------------------------------------------------
+ * delete
+ */
+int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                              int end, int *frame, QV_VAR_ATTR *attr, int searchKind)
+{
+    if (searchKind & QV_SEARCH_ALLOCATION_CALL)
+        return compile_allocation_call(edt, code, tokens, pos, end, frame, attr, searchKind, 1);
+    unsigned char c;
+    int p = *pos;
+    int q = peek_token(tokens, p, end, &c);
+    int isArray = 0;
+    if (c == '[') {
+        QV_BUFFER scratch;
+        memset(&scratch, 0, sizeof scratch);
+        q = peek_token(tokens, q + 1, end, &c);
+        if (c == ']') {
+            p = next_token(edt, tokens, q, end, &c) + 1;
+        } else {
+            compile_new_dimension(edt, tokens, &p, end, &scratch, NULL, frame);
+        }
+        free(scratch.buf);
+        isArray = 1;
+    }
+    /* The marker where the release call's arguments start: it becomes
+     * argbin in place, so no code moves behind the operand. */
+    int mark = code->cnt;
+    emit_op(edt, code, QV_CODE_nop);
+    QV_VAR_ATTR v;
+    memset(&v, 0, sizeof v);
+    int kind = compile_operand(edt, code, tokens, &p, end, frame, &v);
+    memset(attr, 0, sizeof *attr);
+    attr->varType = attr->varBaseType = QV_VAR_void;
+    attr->exp_type = QV_EXPIS_val;
+    *pos = p;
+    if (v.varStars == 0 && v.varType != QV_VAR_address) {
+        QV_compile_err(4907, edt, 1, 0, 0, 0, QV_LINE_ERR);
+        code->cnt = mark;
+        return QV_EXPIS_val;
+    }
+    if (kind == QV_EXPIS_addr)
+        load_lvalue(edt, &v, code);
+    int cls = v.varStars == 1 && v.varBaseType >= QV_VAR_struct && v.varBaseType <= QV_VAR_class
+                  ? v.varStructpos : 0;
+    if (cls > 0)
+        cls = complete_class_type(edt, cls);
+    int nameId = QV_operator_name(edt, isArray ? QV_OPERATOR_array_delete : QV_OPERATOR_delete);
+    int user = find_allocation_function(edt, searchKind == QV_SEARCH_GLOBAL ? 0 : cls, nameId, NULL, 1);
+    if (refuse_user_function(edt, user, 1))
+        return QV_EXPIS_val;
+    unsigned int state = class_state(edt, cls);
+    if (!(cls > 0 && (state & QV_VSTATE_destructor))) {
+        if (code->cnt > mark)
+            ((unsigned char *)code->buf)[mark] = QV_CODE_argbin;
+        emit_builtin_allocation(edt, code, 1);
+        return QV_EXPIS_val;
+    }
+    /* A class with a destructor: nothing at all for a null pointer. */
+    QV_VAR_ATTR elem = v;
+    elem.varStars = 0;
+    elem.varType = elem.varBaseType;
+    int elemSize = type_size_align(edt, &elem, 0, NULL);
+    int pointer = spill_int_to_temp(edt, code, frame);
+    int skip = jump_if(edt, code, pointer, 0, QV_CODE_icmpeq);
+    int element = alloc_local_temp(edt, frame, 4);
+    QV_BUFFER list;
+    memset(&list, 0, sizeof list);
+    add_destructor_call(edt, cls, &list, element, 0, DESTRUCT_THROUGH_WORD, 0);
+    if (!isArray) {
+        load_temp(edt, code, pointer);
+        emit_store_int_to_var(edt, code, element);
+        emit_destructor_list(edt, frame, code, &list, 0);
+        emit_op(edt, code, QV_CODE_argbin);
+        load_temp(edt, code, pointer);
+    } else {
+        /* The count word before the elements; the last element first. */
+        int left = alloc_local_temp(edt, frame, 4);
+        load_temp(edt, code, pointer);
+        emit_add_constant(edt, code, -4);
+        emit_op(edt, code, QV_CODE_iload);
+        emit_store_int_to_var(edt, code, left);
+        int loop = code->cnt;
+        int done = jump_if(edt, code, left, 0, QV_CODE_icmple);
+        load_temp(edt, code, left);
+        emit_add_constant(edt, code, -1);
+        emit_store_int_to_var(edt, code, left);
+        load_temp(edt, code, pointer);
+        load_temp(edt, code, left);
+        emit_scale(edt, code, elemSize);
+        emit_op(edt, code, QV_CODE_iadd);
+        emit_store_int_to_var(edt, code, element);
+        emit_destructor_list(edt, frame, code, &list, 0);
+        int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
+        if (back >= 0)
+            patch_jump(code, back, loop);
+        patch_here(code, done);
+        emit_op(edt, code, QV_CODE_argbin);
+        load_temp(edt, code, pointer);
+        emit_add_constant(edt, code, -4);
+    }
+    free(list.buf);
+    emit_builtin_allocation(edt, code, 1);
+    patch_here(code, skip);
+    return QV_EXPIS_val;
+}

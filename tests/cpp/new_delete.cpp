@@ -1,0 +1,168 @@
+#define QVNOH
+// new and delete of scalars, pointers, structs without constructors and
+// arrays of them: initial values in () and {}, value-initialised arrays,
+// zero fill after a short list with a constant and with a run-time count,
+// placement into storage the program owns, delete of null pointers, and
+// operator new and operator delete called by name.
+extern "C" int printf(const char *, ...);
+#ifdef __GNUC__
+inline void *operator new(unsigned int, void *at) { return at; }
+#endif
+
+static int first_failure;
+#define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)
+
+struct point {
+    int x, y;
+    double w;
+};
+struct node {
+    int value;
+    node *next;
+};
+
+static int sum(const int *a, int n)
+{
+    int s = 0;
+    for (int i = 0; i < n; i++)
+        s += a[i];
+    return s;
+}
+
+static node *push(node *list, int v)
+{
+    node *n = new node;
+    n->value = v;
+    n->next = list;
+    return n;
+}
+
+int main()
+{
+    int *i = new int;
+    *i = 41;
+    ++*i;
+    int *j = new int(7);
+    int *k = new int{9};
+    int *z = new int();
+    double *d = new double(2.5);
+    char *ch = new char('q');
+    long long *ll = new long long(1LL << 40);
+    CHECK(*i == 42 && *j == 7 && *k == 9 && *z == 0 && *d == 2.5 && *ch == 'q' && *ll == (1LL << 40));
+    printf("scalars %d %d %d %d %.1f %c %lld\n", *i, *j, *k, *z, *d, *ch, *ll);
+    delete i;
+    delete j;
+    delete k;
+    delete z;
+    delete d;
+    delete ch;
+    delete ll;
+
+    int **pp = new int *;
+    *pp = new int(5);
+    CHECK(**pp == 5);
+    delete *pp;
+    delete pp;
+
+    point *p = new point;
+    p->x = 1;
+    p->y = 2;
+    p->w = 0.5;
+    point *q = new point();
+    CHECK(q->x == 0 && q->y == 0 && q->w == 0.0);
+    printf("struct %d %d %.1f %d %d\n", p->x, p->y, p->w, q->x, q->y);
+    delete p;
+    delete q;
+
+    node *list = 0;
+    for (int v = 1; v <= 5; v++)
+        list = push(list, v * v);
+    int total = 0;
+    while (list) {
+        node *next = list->next;
+        total += list->value;
+        delete list;
+        list = next;
+    }
+    CHECK(total == 55);
+    printf("list %d\n", total);
+
+    int *a = new int[10];
+    for (int n = 0; n < 10; n++)
+        a[n] = n * 3;
+    CHECK(sum(a, 10) == 135);
+    delete[] a;
+
+    int *b = new int[4]{1, 2};
+    CHECK(b[0] == 1 && b[1] == 2 && b[2] == 0 && b[3] == 0);
+    printf("short list %d %d %d %d\n", b[0], b[1], b[2], b[3]);
+    delete[] b;
+
+    int count = 6;
+    int *c = new int[count]{5, 6, 7};
+    CHECK(c[0] == 5 && c[2] == 7 && c[3] == 0 && c[5] == 0);
+    printf("run-time count %d %d %d %d %d %d\n", c[0], c[1], c[2], c[3], c[4], c[5]);
+    delete[] c;
+
+    short *s = new short[count]();
+    CHECK(s[0] == 0 && s[count - 1] == 0);
+    delete[] s;
+
+    double *e = new double[3]{1.5, 2.5, 3.5};
+    printf("doubles %.1f %.1f %.1f\n", e[0], e[1], e[2]);
+    delete[] e;
+
+    point *ps = new point[count]();
+    CHECK(ps[0].x == 0 && ps[count - 1].w == 0.0);
+    ps[3].y = 4;
+    printf("structs %d %d\n", ps[3].y, ps[5].x);
+    delete[] ps;
+
+    char **names = new char *[3];
+    names[0] = (char *)"one";
+    names[2] = (char *)"three";
+    printf("pointers %s %s\n", names[0], names[2]);
+    delete[] names;
+
+    int storage[4] = { 0, 0, 0, 0 };
+    int *at = new (storage + 1) int(11);
+    CHECK(at == storage + 1 && storage[1] == 11);
+    point room;
+    point *pr = new (&room) point;
+    pr->x = 8;
+    CHECK(pr == &room && room.x == 8);
+    printf("placement %d %d\n", storage[1], room.x);
+
+    int *none = 0;
+    delete none;
+    delete[] none;
+    point *nop = 0;
+    delete nop;
+
+    void *raw = operator new(3 * sizeof(int));
+    ((int *)raw)[2] = 13;
+    int *words = (int *)operator new[](8);
+    words[1] = 2;
+    printf("operator calls %d %d\n", ((int *)raw)[2], words[1]);
+    (void)operator delete(raw);
+    (void)operator delete[](words);
+
+    // Counts with side effects and temporaries of their own.
+    int grow = 3;
+    int *g1 = new int[grow++];
+    int *g2 = new int[grow > 3 && count > 0 ? grow : count]{1};
+    printf("counts %d %d %d\n", grow, g2[0], g2[3]);
+    delete[] g1;
+    delete[] g2;
+
+    // A big block: the array form reaches past long code.
+    int big = 1000;
+    int *many = new int[big];
+    for (int n = 0; n < big; n++)
+        many[n] = 1;
+    CHECK(sum(many, big) == 1000);
+    delete[] many;
+
+    printf("done %d\n", first_failure);
+    return first_failure;
+}
