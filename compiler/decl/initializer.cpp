@@ -605,10 +605,15 @@ static void construct_class_object(INIT_WORK *w, int *p, int valueStart, int had
             guardStart = w->code->cnt;
             guardEnd = emit_once_guard(edt, &operand, w->code);
         }
-        if (!hadValue)
+        if (!hadValue) {
+            int at = *p;
+            unsigned char c = 0;
+            int open = decl_peek_token(edt, w->tokens, at, w->end, &c);
             construct_object(edt, w->tokens, p, w->end, &next, w->code, w->varPos, d->record, w->frame,
                              0, 0);
-        else
+            if (*p == at && c == '(')
+                *p = decl_skip_balanced_group(edt, w->tokens, open, w->end);
+        } else
             initialize_object_from_expression(edt, w->tokens, p, w->end, w->code, w->frame, &next,
                                               w->varPos, d->record, NULL);
         if (guardStart >= 0 && operand >= 0)
@@ -770,6 +775,9 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
                 p = decl_skip_to_statement_end(edt, tokens, p, end);
                 if (p > 0 && tokens[p - 1] == ';')
                     p--;
+            } else if (c == '=' && w->needsConstruct && !w->isArray && w->elemStars == 0) {
+                /* copy initialisation: construct_class_object compiles it */
+                hadValue = 1;
             } else {
                 compile_value(w, &p, end);
                 hadValue = w->compiledValue;
@@ -798,7 +806,9 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
         if (w->memberList && (c == ',' || c == ';' || c == '('))
             check_member_without_value(w);
         if (!w->memberList) {
-            if (c == '(') {
+            if (c == '(' && w->needsConstruct && !w->isArray && w->elemStars == 0) {
+                /* constructor arguments: construct_class_object reads them */
+            } else if (c == '(') {
                 int close = paren_group_end(edt, tokens, p, end);
                 if (close > p) {
                     p++;
