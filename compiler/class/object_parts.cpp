@@ -35,6 +35,14 @@ static int member_object_class(QVPP *edt, int m)
     VAR_HEAD *h = QV_var_head(edt, m);
     if (h->type > QV_VAR_classbase || (h->state & (QV_VSTATE_function | QV_VSTATE_static)))
         return 0;
+    if (h->type == QV_VAR_array) {
+        if (!cls_record_ok(edt, h->funcRet))
+            return 0;
+        VAR_HEAD *a = QV_var_head(edt, h->funcRet);
+        if (a->stars != 0 || !cls_is_class_kind(a->baseType))
+            return 0;
+        return cls_class_of(edt, a->structPos ? a->structPos : h->structPos);
+    }
     if (h->stars != 0 || !cls_is_class_kind(h->baseType))
         return 0;
     return cls_class_of(edt, h->structPos);
@@ -136,7 +144,7 @@ static void member_elements(QVPP *edt, int m, int mc, int *count, int *elemSize)
     VAR_HEAD *h = QV_var_head(edt, m);
     *elemSize = QV_get_SIZE_pos(edt, mc);
     *count = 1;
-    if (h->arrays && *elemSize > 0 && h->size > *elemSize)
+    if (h->type == QV_VAR_array && *elemSize > 0 && h->size > *elemSize)
         *count = h->size / *elemSize;
 }
 
@@ -154,7 +162,7 @@ static void call_member_constructor(QVPP *edt, unsigned char *tokens, int argPos
     }
     int cbCount = -1, cbIndex = 0, cbConv = 0;
     unsigned char next = 0;
-    int q = argPos;
+    int q = argPos >= 0 ? argPos : 0;
     int argSize = compile_call_arguments(edt, argPos >= 0 ? tokens : NULL, &q,
                                          argPos >= 0 ? end : 0, frame, code, ctor, &next, 0,
                                          &cbCount, &cbIndex, &cbConv, NULL, 0);
@@ -286,8 +294,7 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
                 init_vtable_pointers(edt, mc, code, h->value + i * elemSize, 0);
             call_member_constructor(edt, tokens, argPos, end, frame, code, ctor,
                                     h->value & 0x3FFFFFFF, count, elemSize);
-        } else if (argPos >= 0 && !(mc && !IS_PARA_STATE(edt, mc, QV_VSTATE_constructor) &&
-                                    h->arrays)) {
+        } else if (argPos >= 0 && h->type != QV_VAR_array) {
             initialize_plain_member(edt, tokens, argPos, end, frame, code, m);
         }
         edt->lineNo = line;
