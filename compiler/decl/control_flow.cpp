@@ -856,6 +856,12 @@ int compile_goto_statement(QVPP *edt, STATEMENT_STATE *st)
     }
     int name = precode_i32(st->tokens + p + 1);
     *st->pos = p + 5;
+    if (edt->localDestructormem.cnt > 0) {
+        /* which of the live objects a goto leaves depends on where its
+         * label stands: refused rather than left undestroyed */
+        report_unsupported(edt, "goto past objects with destructors", LOC_STMT_UNSUPPORTED);
+        return end_simple_statement(edt, st);
+    }
     if (edt->label_flag) {
         int jump = emit_open_jump(edt, st->code);
         if (jump < 0)
