@@ -122,10 +122,10 @@ static void check_constructor_access(QVPP *edt, int ctor, int cls)
     if (own && (cls_class_of(edt, own) == cls || is_inside_class_of(edt, own, ctor) ||
                 is_inside_class_of(edt, own, cls)))
         return;
-    if (is_friend_of_class(edt, 0, cls))
+    if (is_friend_of_class(edt, 0, cls) || (own && is_friend_via_enclosing(edt, own, cls)))
         return;
     int access = (state & QV_VSTATE_private) ? 0 : 1;
-    QV_compile_err(2248, edt, QV_PARA_NAME(edt, ctor), (access << 16) | LOC_ACCESS, cls, 0,
+    QV_compile_err(2248, edt, QV_PARA_NAME(edt, cls), (access << 16) | LOC_ACCESS, cls, 0,
                    QV_LINE_ERR);
 }
 
