@@ -174,8 +174,6 @@ static void call_member_constructor(QVPP *edt, unsigned char *tokens, int argPos
         emit_this2ecx(edt, code, offset);
     }
     pass_this_argument(edt, ctor, code);
-    if (takes_this_on_stack(edt, ctor))
-        argSize += 4;
     emit_call(edt, code, argSize, -1, 0, 0, NULL, ctor, 0);
     if (count >= 2)
         emit_array_loop_tail(edt, code, pointerSlot, counterSlot, elemSize, loopStart);

@@ -229,8 +229,6 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
         object_to_register(edt, code, varPos, addressWord);
     }
     pass_this_argument(edt, ctor, code);
-    if (takes_this_on_stack(edt, ctor))
-        argSize += 4;
     emit_call(edt, code, argSize, -1, 0, 0, NULL, ctor, 0);
     if (count >= 2)
         emit_array_loop_tail(edt, code, pointerSlot, counterSlot, elemSize, loopStart);
