@@ -2,7 +2,7 @@
 // Construction and destruction order of objects without bases: locals,
 // arrays, members (with member-initializer lists, const and reference
 // members, arrays of members), generated constructors and destructors,
-// copy initialisation, static locals and file-scope objects, and the
+// out-of-class definitions, copy initialisation, static locals and file-scope objects, and the
 // destructors run at block ends, break, continue and return.
 extern "C" int printf(const char *, ...);
 
@@ -41,6 +41,17 @@ struct OnlyDestructor {
     int tag;
     ~OnlyDestructor() { printf("~OnlyDestructor %d\n", tag); }
 };
+
+// constructor and destructor defined out of the class
+struct Outside {
+    int x;
+    Outside(int v);
+    ~Outside();
+    int get() const;
+};
+Outside::Outside(int v) : x(v) { printf("Outside(%d)\n", x); }
+Outside::~Outside() { printf("~Outside %d\n", x); }
+int Outside::get() const { return x; }
 
 struct Point {
     int x, y;
@@ -119,6 +130,11 @@ int main()
         Point pt = 4;
         Point same = pt;        // member-wise copy
         printf("point %d %d %d\n", pt.x, pt.y, same.y);
+    }
+    {
+        Outside a(5);
+        Outside b = a.get() + 1;
+        printf("outside %d\n", b.get());
     }
     printf("early %d\n", early(1));
     printf("early %d\n", early(0));
