@@ -117,6 +117,7 @@ static int expression_statement(QVPP *edt, STATEMENT_STATE *st)
     unsigned char next = 0;
     unsigned char savedEffect = edt->has_no_effect;
     edt->has_no_effect = 1;
+    int temporaries = edt->localDestructormem.cnt;
     int kind = compile_comma_expression(edt, code, t, &p, st->end, &st->running, &a, &next, 0);
     edt->has_no_effect = savedEffect;
     if (kind != QV_EXPIS_noval) {
@@ -125,7 +126,12 @@ static int expression_statement(QVPP *edt, STATEMENT_STATE *st)
             QV_compile_err(4551, edt, (intptr_t)&a, LOC_FUNCTION_CALL, 0, 0, QV_LINE_ERR);
         discard_expression_value(edt, code, &a, kind);
     }
+    if (a.varState & QV_VSTATE_has_despos)
+        add_destructor_call(edt, a.varStructpos, &edt->localDestructormem, a.destroyVpos, 0,
+                            DESTRUCT_AT_POSITION, 0);
     flush_deferred_code(edt, code, &mark, 0);
+    /* the temporaries of the full expression end here, newest first */
+    emit_temporary_destructors(edt, &st->running, code, temporaries);
     if (p <= st->tokenPos) {
         /* Nothing could be read here: report the token and step over it. */
         unsigned char c = 0;

@@ -2,7 +2,7 @@
 // Construction and destruction order of objects without bases: locals,
 // arrays, members (with member-initializer lists, const and reference
 // members, arrays of members), generated constructors and destructors,
-// out-of-class definitions, copy initialisation, static locals and file-scope objects, and the
+// out-of-class definitions, temporaries, copy initialisation, static locals and file-scope objects, and the
 // destructors run at block ends, break, continue and return.
 extern "C" int printf(const char *, ...);
 
@@ -10,7 +10,10 @@ struct Tr {
     int id;
     Tr(int n = 0) : id(n) { printf("Tr(%d)\n", id); }
     ~Tr() { printf("~Tr %d\n", id); }
+    int get() const { return id; }
 };
+
+static int twice(const Tr &t) { return t.get() * 2; }
 
 struct Holder {
     int a;
@@ -136,6 +139,9 @@ int main()
         Outside b = a.get() + 1;
         printf("outside %d\n", b.get());
     }
+    // temporaries end with their full expression, newest first
+    printf("temporary %d\n", Tr(4).get());
+    printf("argument %d %d\n", twice(Tr(6)), twice(Tr(7)));
     printf("early %d\n", early(1));
     printf("early %d\n", early(0));
     loops();
