@@ -59,6 +59,8 @@ typedef struct INIT_WORK {
     int classCopied;            /* step 7 copied a value of the same class */
     int compiledValue;          /* step 7 compiled a value */
     int codeBefore;             /* code->cnt at entry */
+    int tempMark;               /* localDestructormem.cnt at entry */
+    int objectRow;              /* the object's own row was added to it */
 } INIT_WORK;
 
 static VAR_HEAD *head(INIT_WORK *w) { return QV_var_head(w->edt, w->d->record); }
@@ -584,6 +586,31 @@ static void compile_value(INIT_WORK *w, int *p, int valueEnd)
     edt->initvar_class_Parapos = 0;
 }
 
+/* The temporaries of a local's initialiser end with it; the object's own
+ * row (the newest) stays. */
+static void end_initializer_temporaries(INIT_WORK *w)
+{
+    QVPP *edt = w->edt;
+    QV_BUFFER *list = &edt->localDestructormem;
+    int own = w->objectRow ? (int)sizeof(DESTRUCTOR_ROW) : 0;
+    if (w->memberList || w->d->isStatic || w->d->guarded || !w->frame || *w->frame == -1 ||
+        list->cnt <= w->tempMark + own)
+        return;
+    DESTRUCTOR_ROW row;
+    if (own) {
+        memcpy(&row, list->buf, sizeof row);
+        memmove(list->buf, list->buf + own, (size_t)(list->cnt - own));
+        list->cnt -= own;
+    }
+    emit_temporary_destructors(edt, w->frame, w->code, w->tempMark);
+    if (own) {
+        list = &edt->localDestructormem;
+        memmove(list->buf + own, list->buf, (size_t)list->cnt);
+        memcpy(list->buf, &row, sizeof row);
+        list->cnt += own;
+    }
+}
+
 /* ------------------------------------------------------------------------
  * Step 8: class objects that need work
  */
@@ -625,7 +652,9 @@ static void construct_class_object(INIT_WORK *w, int *p, int valueStart, int had
     if (class_has(edt, cls, QV_VSTATE_destructor) && !w->memberList) {
         QV_BUFFER *list2 = d->isStatic || d->importName == -1 || d->guarded ? &edt->globalDestructormem
                                                                           : &edt->localDestructormem;
-        add_destructor_call(edt, cls, list2, w->varPos, d->record, -1, 0);
+        if (add_destructor_call(edt, cls, list2, w->varPos, d->record, -1, 0) &&
+            list2 == &edt->localDestructormem)
+            w->objectRow = 1;
     }
     if (w->memberList && w->ctx &&
         (QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) != 0 ||
@@ -717,6 +746,7 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
     w->d = d;
     w->ctx = context;
     w->codeBefore = code ? code->cnt : 0;
+    w->tempMark = edt->localDestructormem.cnt;
     w->memberList = is_member_mode(d->mode);
     int rec = d->record;
     if (rec <= 0 || rec + VAR_BLANK_HEAD > edt->qv_stable_cnt || !code)
@@ -829,6 +859,7 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
               class_has(edt, w->classRec, QV_VSTATE_class_hasvir)) && w->elemStars == 0)
         w->ctx->member_needs |= STMT_NEEDS_VIRTUAL;
     fix_static_rows(w, firstRow);
+    end_initializer_temporaries(w);
 
     int result = end_declarator(w, &p);
     *pos = p;

@@ -142,6 +142,12 @@ int main()
     // temporaries end with their full expression, newest first
     printf("temporary %d\n", Tr(4).get());
     printf("argument %d %d\n", twice(Tr(6)), twice(Tr(7)));
+    {
+        int x = Tr(14).get();
+        Tr y(twice(Tr(15)));
+        int z = twice(Tr(16)) + twice(Tr(18));
+        printf("initialisers %d %d %d\n", x, y.get(), z);
+    }
     printf("early %d\n", early(1));
     printf("early %d\n", early(0));
     loops();
