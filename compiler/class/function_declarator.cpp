@@ -42,7 +42,6 @@ enum {
     LOC_FRIEND = 12361,
     LOC_OUT_OF_CLASS = 12362,
     LOC_TEMPLATE = 12363,
-    LOC_SPECIAL_MEMBER = 12364,
     LOC_OPERATOR_FUNCTION = 12365
 };
 
@@ -714,8 +713,6 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
             }
         }
         if (d.nameKind == QV_KEYW_CONSTRUCTOR || d.nameKind == QV_KEYW_DESTRUCTOR) {
-            cls_unsupported(edt, d.nameKind == QV_KEYW_CONSTRUCTOR ? "constructor" : "destructor",
-                            LOC_SPECIAL_MEMBER);
             if (context)
                 context->member_needs |= d.nameKind == QV_KEYW_CONSTRUCTOR ? CLASS_HAS_CONSTRUCTOR
                                                                            : CLASS_HAS_DESTRUCTOR;

@@ -1,15 +1,12 @@
 /* later_services.cpp - the class services of constructs this compiler does
- * not compile yet: virtual tables, friends, user-defined conversions,
- * construction and destruction, copies and assignments that need calls, and
- * templates.
+ * not compile yet: bases, virtual tables, friends, user-defined conversions
+ * and templates.
  *
- * Each one answers what holds when its construct cannot have occurred:
- * `virtual`, `friend` and `template` are reported (C2999) where they are
- * written, so no class here has virtual functions or virtual bases and no
- * template record exists. Where a request can still reach a construct that
- * would need code of a later kind (a member whose class has a constructor,
- * a copy constructor, a member operator=), it is reported there, never
- * compiled wrong or dropped.
+ * Each one answers what holds when its construct cannot have occurred: a
+ * base clause, `virtual`, `friend` and `template` are reported (C2999) where
+ * they are written, so no class here has bases or virtual functions and no
+ * template record exists. Construction, destruction and copies are in
+ * object_parts.cpp.
  */
 #include <stdlib.h>
 #include "compiler/front.h"
@@ -19,12 +16,7 @@
 enum {
     LOC_FRIEND = 34101,
     LOC_FRIEND_DEFINITION = 34102,
-    LOC_TEMPLATE = 34103,
-    LOC_CONSTRUCTOR = 34104,
-    LOC_DESTRUCTOR = 34105,
-    LOC_COPY = 34106,
-    LOC_ASSIGN = 34107,
-    LOC_DELEGATE = 34108
+    LOC_TEMPLATE = 34103
 };
 
 /* ------------------------------------------------------------------------
@@ -163,156 +155,6 @@ void rank_conversion_functions(QVPP *edt, int chain, QV_VAR_ATTR *target, QV_VAR
 int find_converting_constructor(QVPP *edt, int classRecord, QV_VAR_ATTR *arg)
 {
     (void)edt; (void)classRecord; (void)arg;
-    return 0;
-}
-
-/* ------------------------------------------------------------------------
- * Construction, destruction, copies
- */
-/* The class of a member's type when the member holds class objects (by
- * value, arrays of objects included); 0 otherwise. */
-static int member_object_class(QVPP *edt, int m)
-{
-    VAR_HEAD *h = QV_var_head(edt, m);
-    if (h->type > QV_VAR_classbase || (h->state & (QV_VSTATE_function | QV_VSTATE_static)))
-        return 0;
-    if (h->stars != 0 || !cls_is_class_kind(h->baseType))
-        return 0;
-    return cls_class_of(edt, h->structPos);
-}
-
-int find_copy_constructor(QVPP *edt, int classRecord)
-{
-    int cls = cls_class_of(edt, classRecord);
-    if (!cls)
-        return 0;
-    int holder = cls;
-    int ctor = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
-    for (int c = ctor, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
-        if (EXDATlen(edt, c) >= VAR_BLANK_HEAD) {
-            VAR_HEAD *p = QV_var_head(edt, c + VAR_HEAD_SIZE);
-            int byRef = p->stars == 1 && (p->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
-            if (cls_is_class_kind(p->baseType) && (p->stars == 0 || byRef) && p->arrays == 0 &&
-                cls_class_of(edt, p->structPos) == cls)
-                return c;
-        }
-        int next = QV_get_Func_Last_pos(edt, c);
-        if (next <= 0 || next >= c)
-            break;
-        c = next;
-    }
-    return 0;
-}
-
-/* 1 when copying an object of cls needs a constructor call (its own copy
- * constructor, or one of a member). */
-static int copy_needs_call(QVPP *edt, int cls, int depth)
-{
-    if (!cls || depth > 32)
-        return 0;
-    if (find_copy_constructor(edt, cls))
-        return 1;
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= end; m += THIS_ITEM_LEN(edt, m)) {
-        int mc = member_object_class(edt, m);
-        if (mc && mc != cls && copy_needs_call(edt, mc, depth + 1))
-            return 1;
-    }
-    return 0;
-}
-
-/* 1 when assigning objects of cls needs an operator= call of a member. */
-static int assignment_needs_call(QVPP *edt, int cls, int depth)
-{
-    if (!cls || depth > 32)
-        return 0;
-    int assign = QV_operator_name(edt, QV_OPERATOR_equ);
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= end; m += THIS_ITEM_LEN(edt, m)) {
-        int mc = member_object_class(edt, m);
-        if (!mc || mc == cls)
-            continue;
-        int holder = mc;
-        if (assign > 0 && find_class_member(edt, &holder, assign, 0, 1))
-            return 1;
-        if (assignment_needs_call(edt, mc, depth + 1))
-            return 1;
-    }
-    return 0;
-}
-
-int call_object_constructor(QVPP *edt, int classRecord, int ctorChain, QV_VAR_ATTR *arg,
-                            QV_BUFFER *code, const unsigned char *objCode, int objLen)
-{
-    (void)classRecord; (void)ctorChain; (void)arg; (void)code; (void)objCode; (void)objLen;
-    cls_unsupported(edt, "constructor call", LOC_CONSTRUCTOR);
-    return 1;
-}
-
-int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int initCount,
-                    QV_BUFFER *code, int constructor)
-{
-    (void)tokens; (void)end; (void)frame; (void)code;
-    int cls = cls_record_ok(edt, constructor) ? QV_VAR_FIELD(edt, constructor, VAR_STRUCTParentpos, int)
-                                              : edt->func_class_Parapos;
-    cls = cls_class_of(edt, cls);
-    if (!cls)
-        return 0;
-    for (int i = 0; i < initCount && i < edt->baseCnt; i++) {
-        int named = edt->pbaseBuf[i].base_name;
-        if (cls_class_of(edt, named) == cls) {
-            cls_unsupported(edt, "delegating constructor", LOC_DELEGATE);
-            return 0;
-        }
-    }
-    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= stop; m += THIS_ITEM_LEN(edt, m)) {
-        int mc = member_object_class(edt, m);
-        if (mc && cls_base_kind(edt, mc) != QV_VAR_union && IS_PARA_STATE(edt, mc, QV_VSTATE_constructor)) {
-            cls_unsupported(edt, "member construction", LOC_CONSTRUCTOR);
-            return 0;
-        }
-    }
-    return 0;
-}
-
-void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destructor)
-{
-    (void)frame; (void)code;
-    int cls = cls_record_ok(edt, destructor) ? QV_VAR_FIELD(edt, destructor, VAR_STRUCTParentpos, int)
-                                             : edt->func_class_Parapos;
-    cls = cls_class_of(edt, cls);
-    if (!cls)
-        return;
-    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= stop; m += THIS_ITEM_LEN(edt, m)) {
-        int mc = member_object_class(edt, m);
-        if (mc && IS_PARA_STATE(edt, mc, QV_VSTATE_destructor)) {
-            cls_unsupported(edt, "member destruction", LOC_DESTRUCTOR);
-            return;
-        }
-    }
-}
-
-void emit_class_copy(QVPP *edt, QV_BUFFER *code, int *frame, const unsigned char *valueCode,
-                     int valueLen, int classRecord, int classSize, QV_VAR_ATTR *source, int target,
-                     int zero, int *emitted)
-{
-    (void)code; (void)frame; (void)valueCode; (void)valueLen; (void)classSize; (void)source;
-    (void)target; (void)zero;
-    if (emitted)
-        *emitted = 0;
-    if (copy_needs_call(edt, cls_class_of(edt, classRecord), 0))
-        cls_unsupported(edt, "copy constructor", LOC_COPY);
-}
-
-int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int rightLen,
-                          const unsigned char *targetCode, int targetLen, QV_VAR_ATTR *target)
-{
-    (void)frame; (void)code; (void)start; (void)rightLen; (void)targetCode; (void)targetLen;
-    int cls = target ? cls_class_of(edt, target->varStructpos) : 0;
-    if (assignment_needs_call(edt, cls, 0))
-        cls_unsupported(edt, "operator=", LOC_ASSIGN);
     return 0;
 }
 

@@ -821,10 +821,11 @@ int compile_jump_statement(QVPP *edt, STATEMENT_STATE *st, int keyword)
     if (!position_unreachable(st)) {
         int mark = row->cnt > 0 ? row->ptr[0] : 0;
         if (edt->localDestructormem.cnt > mark) {
-            /* the objects of the blocks being left; the block ends still
-             * need their rows, so a view of the newer rows is emitted */
+            /* the objects of the blocks being left: the rows added since
+             * the loop opened, which lie at the front (newest first); the
+             * block ends still need them, so a view is emitted */
             QV_BUFFER view;
-            view.buf = edt->localDestructormem.buf + mark;
+            view.buf = edt->localDestructormem.buf;
             view.cnt = edt->localDestructormem.cnt - mark;
             view.len = view.cnt;
             emit_destructor_list(edt, &st->running, st->code, &view, 0);
@@ -855,6 +856,12 @@ int compile_goto_statement(QVPP *edt, STATEMENT_STATE *st)
     }
     int name = precode_i32(st->tokens + p + 1);
     *st->pos = p + 5;
+    if (edt->localDestructormem.cnt > 0) {
+        /* which of the live objects a goto leaves depends on where its
+         * label stands: refused rather than left undestroyed */
+        report_unsupported(edt, "goto past objects with destructors", LOC_STMT_UNSUPPORTED);
+        return end_simple_statement(edt, st);
+    }
     if (edt->label_flag) {
         int jump = emit_open_jump(edt, st->code);
         if (jump < 0)

@@ -117,6 +117,7 @@ static int expression_statement(QVPP *edt, STATEMENT_STATE *st)
     unsigned char next = 0;
     unsigned char savedEffect = edt->has_no_effect;
     edt->has_no_effect = 1;
+    int temporaries = edt->localDestructormem.cnt;
     int kind = compile_comma_expression(edt, code, t, &p, st->end, &st->running, &a, &next, 0);
     edt->has_no_effect = savedEffect;
     if (kind != QV_EXPIS_noval) {
@@ -125,7 +126,12 @@ static int expression_statement(QVPP *edt, STATEMENT_STATE *st)
             QV_compile_err(4551, edt, (intptr_t)&a, LOC_FUNCTION_CALL, 0, 0, QV_LINE_ERR);
         discard_expression_value(edt, code, &a, kind);
     }
+    if (a.varState & QV_VSTATE_has_despos)
+        add_destructor_call(edt, a.varStructpos, &edt->localDestructormem, a.destroyVpos, 0,
+                            DESTRUCT_AT_POSITION, 0);
     flush_deferred_code(edt, code, &mark, 0);
+    /* the temporaries of the full expression end here, newest first */
+    emit_temporary_destructors(edt, &st->running, code, temporaries);
     if (p <= st->tokenPos) {
         /* Nothing could be read here: report the token and step over it. */
         unsigned char c = 0;
@@ -951,9 +957,9 @@ int decl_declare_typedef_from_attr(QVPP *edt, STATEMENT_STATE *st, int nameId, Q
     return rec;
 }
 
-/* C::C(...) or C::~C(...) at p (after the `::`): the definition of a
- * constructor or destructor, which is refused and passed over with its
- * body. 0 when the name is something else. */
+/* C::C(...) or C::~C(...) at p (after the `::`): the special-member mark
+ * of the constructor or destructor declared out of its class, or 0 when the
+ * name is something else. */
 static int out_of_class_special_member(QVPP *edt, STATEMENT_STATE *st, int p, int classId)
 {
     unsigned char *t = st->tokens;
@@ -967,9 +973,7 @@ static int out_of_class_special_member(QVPP *edt, STATEMENT_STATE *st, int p, in
     decl_peek_token(edt, t, q + 5, st->end, &c);
     if (c != '(')
         return 0;
-    report_unsupported(edt, destructor ? "destructor" : "constructor", LOC_SPECIAL_MEMBER);
-    *st->pos = decl_skip_function_rest(edt, t, q + 5, st->end);
-    return 1;
+    return destructor ? QV_KEYW_DESTRUCTOR : QV_KEYW_CONSTRUCTOR;
 }
 
 /* ------------------------------------------------------------------------
@@ -1052,9 +1056,10 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             int bk = statement_base_kind(edt, st);
             return declare_named(edt, st, bk, QV_PARA_NAME(edt, target), q, specialMark, 0, NULL, target, 0);
         }
-        if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st) &&
-            out_of_class_special_member(edt, st, nextPos + 2, id))
-            return STMT_DONE;
+        int special = record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st)
+                          ? out_of_class_special_member(edt, st, nextPos + 2, id) : 0;
+        if (special)
+            return declare_named(edt, st, special_member_kind(edt, st), id, tp + 5, special, 0, NULL, 0, 0);
         if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st)) {
             /* C::name: a type nested in a class is the declaration's type;
              * any other member starts an expression. */

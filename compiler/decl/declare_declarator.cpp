@@ -126,6 +126,8 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
     if (!d->record) {
         int vp;
         d->overloadLink = name > 0 && name < QV_KEYW_BASE ? innermost(edt, name, &vp) : 0;
+        if (name == QV_KEYW_CONSTRUCTOR && edt->DeepPos)
+            d->overloadLink = find_name_in_current_layer(edt, name);  /* the constructors chain */
         if (is_class_name_record(edt, d->overloadLink))
             d->overloadLink = 0;    /* a hidden class name overloads nothing */
         if (s->mode == STMT_MODE_IMPORT && (s->specLow & DSPEC_EXTERN)) {

@@ -27,6 +27,8 @@
 #include "compiler/interfaces.h"
 #include "compiler/expr/pending.h"
 #include "compiler/decl/statement_private.h"
+#include "compiler/decl/decl_private.h"
+#include "compiler/class/class_tokens.h"
 #include "runtime/asm_module.h"
 
 enum {
@@ -343,14 +345,70 @@ static int append_switch_tables(QVPP *edt, QV_BUFFER *code)
     return bytes;
 }
 
-/* Moves *pos to the body's `{`, over trailing words of the declarator; a
- * member-initializer list is not compiled yet. 0 when there is no body. */
+/* The member-initializer list of a constructor from its `:` at p: one
+ * BASE_DAT row per `name(...)` or `name{...}` naming a member or a base
+ * (compiled by construct_bases); the position of the body's `{`. */
+static int read_member_initializers(QVPP *edt, unsigned char *tokens, int p, int end)
+{
+    int cls = cls_class_of(edt, edt->func_class_Parapos);
+    unsigned char k = 0;
+    p++;
+    for (;;) {
+        int q = decl_peek_token(edt, tokens, p, end, &k);
+        if (q >= end || k == '{')
+            return q;
+        int line = edt->lineNo;
+        int nameId = decl_token_name_id(edt, tokens, q, end);
+        int after = q + decl_token_length(tokens, q, end);
+        int open = decl_peek_token(edt, tokens, after, end, &k);
+        if (nameId == QV_KEYW_noName || (k != '(' && k != '{')) {
+            decl_peek_token(edt, tokens, nameId == QV_KEYW_noName ? q : open, end, &k);
+            QV_compile_err(2612, edt, k, 0, 0, 0, QV_LINE_ERR);
+            /* on to the body: the first `{` outside parentheses */
+            for (p = q; p < end;) {
+                q = decl_peek_token(edt, tokens, p, end, &k);
+                if (q >= end || k == '{')
+                    return q;
+                p = k == '(' ? decl_skip_balanced_group(edt, tokens, q, end)
+                             : q + decl_token_length(tokens, q, end);
+            }
+            return end;
+        }
+        int holder = cls;
+        int target = cls ? find_class_member(edt, &holder, nameId, 0, 1) : 0;
+        if (target <= 0) {
+            int vp = nameId;
+            target = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
+            if (vp == QV_KEYW_hasName_noDef)
+                target = 0;
+        }
+        if (target <= 0)
+            QV_compile_err(2614, edt, cls, nameId, 0, 0, QV_LINE_ERR);
+        else
+            record_base_initializer(edt, open, target, line);
+        p = decl_skip_balanced_group(edt, tokens, open, end);
+        q = decl_peek_token(edt, tokens, p, end, &k);
+        if (k != ',')
+            return q;
+        p = q + 1;
+    }
+}
+
+/* Moves *pos to the body's `{`, over trailing words of the declarator and a
+ * constructor's member-initializer list. 0 when there is no body. */
 static int find_body_start(QVPP *edt, unsigned char *tokens, int *pos, int end)
 {
     unsigned char k = 0;
     int p = sget_nextchar_fast(edt, tokens, *pos, end, &k);
-    if (p < end && k == ':' && !(p + 1 < end && tokens[p + 1] == ':'))
-        report_unsupported(edt, "member initializer list", 20);
+    if (p < end && k == ':' && !(p + 1 < end && tokens[p + 1] == ':')) {
+        if (edt->class_init_flag == 1) {
+            edt->baseCnt = 0;
+            p = read_member_initializers(edt, tokens, p, end);
+            p = sget_nextchar_fast(edt, tokens, p, end, &k);
+        } else {
+            QV_compile_err(2612, edt, ':', 0, 0, 0, QV_LINE_ERR);
+        }
+    }
     if (p < end && k != '{') {
         *pos = p;
         QV_compile_skip_source_code(edt, tokens, pos, end, 0, &k);

@@ -59,6 +59,8 @@ typedef struct INIT_WORK {
     int classCopied;            /* step 7 copied a value of the same class */
     int compiledValue;          /* step 7 compiled a value */
     int codeBefore;             /* code->cnt at entry */
+    int tempMark;               /* localDestructormem.cnt at entry */
+    int objectRow;              /* the object's own row was added to it */
 } INIT_WORK;
 
 static VAR_HEAD *head(INIT_WORK *w) { return QV_var_head(w->edt, w->d->record); }
@@ -586,6 +588,31 @@ static void compile_value(INIT_WORK *w, int *p, int valueEnd)
     edt->initvar_class_Parapos = 0;
 }
 
+/* The temporaries of a local's initialiser end with it; the object's own
+ * row (the newest) stays. */
+static void end_initializer_temporaries(INIT_WORK *w)
+{
+    QVPP *edt = w->edt;
+    QV_BUFFER *list = &edt->localDestructormem;
+    int own = w->objectRow ? (int)sizeof(DESTRUCTOR_ROW) : 0;
+    if (w->memberList || w->d->isStatic || w->d->guarded || !w->frame || *w->frame == -1 ||
+        list->cnt <= w->tempMark + own)
+        return;
+    DESTRUCTOR_ROW row;
+    if (own) {
+        memcpy(&row, list->buf, sizeof row);
+        memmove(list->buf, list->buf + own, (size_t)(list->cnt - own));
+        list->cnt -= own;
+    }
+    emit_temporary_destructors(edt, w->frame, w->code, w->tempMark);
+    if (own) {
+        list = &edt->localDestructormem;
+        memmove(list->buf + own, list->buf, (size_t)list->cnt);
+        memcpy(list->buf, &row, sizeof row);
+        list->cnt += own;
+    }
+}
+
 /* ------------------------------------------------------------------------
  * Step 8: class objects that need work
  */
@@ -607,10 +634,15 @@ static void construct_class_object(INIT_WORK *w, int *p, int valueStart, int had
             guardStart = w->code->cnt;
             guardEnd = emit_once_guard(edt, &operand, w->code);
         }
-        if (!hadValue)
+        if (!hadValue) {
+            int at = *p;
+            unsigned char c = 0;
+            int open = decl_peek_token(edt, w->tokens, at, w->end, &c);
             construct_object(edt, w->tokens, p, w->end, &next, w->code, w->varPos, d->record, w->frame,
                              0, 0);
-        else
+            if (*p == at && c == '(')
+                *p = decl_skip_balanced_group(edt, w->tokens, open, w->end);
+        } else
             initialize_object_from_expression(edt, w->tokens, p, w->end, w->code, w->frame, &next,
                                               w->varPos, d->record, NULL);
         if (guardStart >= 0 && operand >= 0)
@@ -622,7 +654,9 @@ static void construct_class_object(INIT_WORK *w, int *p, int valueStart, int had
     if (class_has(edt, cls, QV_VSTATE_destructor) && !w->memberList) {
         QV_BUFFER *list2 = d->isStatic || d->importName == -1 || d->guarded ? &edt->globalDestructormem
                                                                           : &edt->localDestructormem;
-        add_destructor_call(edt, cls, list2, w->varPos, d->record, -1, 0);
+        if (add_destructor_call(edt, cls, list2, w->varPos, d->record, -1, 0) &&
+            list2 == &edt->localDestructormem)
+            w->objectRow = 1;
     }
     if (w->memberList && w->ctx &&
         (QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) != 0 ||
@@ -714,6 +748,7 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
     w->d = d;
     w->ctx = context;
     w->codeBefore = code ? code->cnt : 0;
+    w->tempMark = edt->localDestructormem.cnt;
     w->memberList = is_member_mode(d->mode);
     int rec = d->record;
     if (rec <= 0 || rec + VAR_BLANK_HEAD > edt->qv_stable_cnt || !code)
@@ -772,6 +807,9 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
                 p = decl_skip_to_statement_end(edt, tokens, p, end);
                 if (p > 0 && tokens[p - 1] == ';')
                     p--;
+            } else if (c == '=' && w->needsConstruct && !w->isArray && w->elemStars == 0) {
+                /* copy initialisation: construct_class_object compiles it */
+                hadValue = 1;
             } else {
                 compile_value(w, &p, end);
                 hadValue = w->compiledValue;
@@ -800,7 +838,9 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
         if (w->memberList && (c == ',' || c == ';' || c == '('))
             check_member_without_value(w);
         if (!w->memberList) {
-            if (c == '(') {
+            if (c == '(' && w->needsConstruct && !w->isArray && w->elemStars == 0) {
+                /* constructor arguments: construct_class_object reads them */
+            } else if (c == '(') {
                 int close = paren_group_end(edt, tokens, p, end);
                 if (close > p) {
                     p++;
@@ -821,6 +861,7 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
               class_has(edt, w->classRec, QV_VSTATE_class_hasvir)) && w->elemStars == 0)
         w->ctx->member_needs |= STMT_NEEDS_VIRTUAL;
     fix_static_rows(w, firstRow);
+    end_initializer_temporaries(w);
 
     int result = end_declarator(w, &p);
     *pos = p;

@@ -1,9 +1,8 @@
 /* lifetime.h - construction of class objects and the destructor lists.
  *
- * Objects whose class needs a constructor or destructor call are not
- * compiled yet: the operations that would emit such calls report C2999 for
- * the class (see compiler/expr/pending.h); the list operations keep the row
- * format so that a list that stays empty costs nothing.
+ * Constructor calls for objects and arrays of objects, copy initialisation,
+ * temporary storage, the counted element loops, and the destructor lists of
+ * local and static objects with the calls they turn into at scope exits.
  */
 #pragma once
 
@@ -54,3 +53,5 @@ void emit_destructor_call(QVPP *edt, QV_BUFFER *code, int destructor);
 /* Emits and drops the rows added to localDestructormem since mark (a byte
  * count of the list). */
 void emit_temporary_destructors(QVPP *edt, int *frame, QV_BUFFER *code, int mark);
+/* The constructor of the chain callable without arguments, or 0. */
+int find_default_constructor(QVPP *edt, int chain);

@@ -204,9 +204,12 @@ static int compile_block(QVPP *edt, STATEMENT_STATE *st)
     compile_statements(edt, st->tokens, st->pos, st->end, st->code, &inner, NULL, st->funcRecord,
                        st->className, st->context, STMT_MODE_BLOCK);
     if (edt->localDestructormem.cnt > dtorMark) {
-        if (position_unreachable(st))
-            edt->localDestructormem.cnt = dtorMark;
-        else
+        if (position_unreachable(st)) {
+            /* the block's rows are the newest, at the front */
+            QV_BUFFER *list = &edt->localDestructormem;
+            memmove(list->buf, list->buf + (list->cnt - dtorMark), (size_t)dtorMark);
+            list->cnt = dtorMark;
+        } else
             emit_temporary_destructors(edt, &inner, st->code, dtorMark);
     }
     if (edt->warn_level)

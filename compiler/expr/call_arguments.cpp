@@ -491,6 +491,12 @@ static void compile_one_argument(CALL_STATE *cs, int *p)
         edt->reload_func_pos = savedReload;
         cs->argEnd = *p;
         edt->lambAttr = savedLamb;
+        if (arg.varState & QV_VSTATE_has_despos) {
+            /* a temporary argument lives to the end of the full expression */
+            add_destructor_call(edt, arg.varStructpos, &edt->localDestructormem, arg.destroyVpos, 0,
+                                DESTRUCT_AT_POSITION, 0);
+            arg.varState &= ~QV_VSTATE_has_despos;
+        }
     }
     if (edt->zeroCnt != zeroMark || edt->oneCnt != oneMark) {
         materialize_condition(edt, code, zeroMark, oneMark, cs->frame, &arg);
@@ -564,6 +570,32 @@ static void reverse_blocks(CALL_STATE *cs, int argbinPos)
     edt->incdec_code_tail = -1;
 }
 
+/* The arguments run last to first, so the temporaries of the first one are
+ * the newest: the destructor rows each argument added (argRows bytes per
+ * argument, the last argument's at the front of the list) are put in the
+ * order of the arguments. */
+static void order_argument_temporaries(QVPP *edt, const int *argRows, int count)
+{
+    int total = 0;
+    for (int i = 0; i < count; i++)
+        total += argRows[i];
+    QV_BUFFER *list = &edt->localDestructormem;
+    if (total <= 0 || total > list->cnt)
+        return;
+    char *copy = (char *)malloc((size_t)total);
+    if (copy == NULL)
+        return;     /* the rows stay, destroyed in the order of the source */
+    memcpy(copy, list->buf, (size_t)total);
+    /* copy holds the groups of arguments count-1 .. 0; write 0 .. count-1 */
+    int at = 0, from = total;
+    for (int i = 0; i < count; i++) {
+        from -= argRows[i];
+        memcpy(list->buf + at, copy + from, (size_t)argRows[i]);
+        at += argRows[i];
+    }
+    free(copy);
+}
+
 int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, int *frame,
                            QV_BUFFER *code, int callee, unsigned char *next, int nativeCallee,
                            int *callbackCount, int *callbackIndex, int *callbackConvention,
@@ -599,6 +631,8 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
     edt->using_ecx = 0;
     open_parameters(cs);
     int growable = code->len < MEM_MAX_SIZE;
+    int argRows[QV_CALL_MAX_ARGS];
+    memset(argRows, 0, sizeof argRows);
     int argbinPos = code->cnt;
     if (growable && cv_room(edt, code, 32))
         cv_put_op(code, QV_CODE_argbin);
@@ -669,7 +703,10 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
             break;
         if (!cs->param && !cs->variadic)
             cs->tooMany = 1;
+        int rowsBefore = edt->localDestructormem.cnt;
         compile_one_argument(cs, &p);
+        if (cs->index < QV_CALL_MAX_ARGS)
+            argRows[cs->index] = edt->localDestructormem.cnt - rowsBefore;
         cs->stop[cs->blocks++] = code->cnt;
         cs->index++;
         advance_parameter(cs);
@@ -704,6 +741,8 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         break;
     }
     int sourceArgs = cs->index;
+    if (growable)
+        order_argument_temporaries(edt, argRows, sourceArgs < QV_CALL_MAX_ARGS ? sourceArgs : QV_CALL_MAX_ARGS);
 
     /* Parameters left: their defaults, or a missing argument. */
     int missing = 0;

@@ -7,7 +7,7 @@
  * compile goes on without a cascade and without ever producing code for it:
  * the error count keeps the program from being linked. An operation that only
  * answers a question gives the answer that holds while the construct cannot
- * occur (no operator function, no conversion function, no destructor).
+ * occur (no operator function, no conversion function).
  */
 #include <string.h>
 #include "compiler/expr/emit.h"
@@ -151,104 +151,4 @@ int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pending
     (void)rightStart; (void)left; (void)leftKind; (void)right; (void)rightKind; (void)jumpMark;
     (void)oneCount;
     return 0;
-}
-
-/* ------------------------------------------------------------------------
- * Object lifetime: no class has a constructor or destructor while their
- * declarations are refused, so construction only sets table pointers and
- * the lists stay empty.
- */
-int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsigned char *next,
-                     QV_BUFFER *code, int varPos, int record, int *frame, int addressWord,
-                     int extraArgBytes)
-{
-    (void)tokens; (void)pos; (void)end; (void)next; (void)frame; (void)addressWord;
-    (void)extraArgBytes;
-    /* Until constructors are built, an object only needs its table
-     * pointers: set them for a single object of a class without a
-     * constructor; anything else is refused. */
-    if (!QV_record_fits(edt, record))
-        return 0;
-    const VAR_HEAD *h = QV_var_head(edt, record);
-    int cls = h->structPos;
-    if (QV_record_fits(edt, cls) && QV_var_head(edt, cls)->structPos != cls &&
-        QV_record_fits(edt, QV_var_head(edt, cls)->structPos))
-        cls = QV_var_head(edt, cls)->structPos;
-    if (!QV_record_fits(edt, cls) || IS_PARA_STATE(edt, cls, QV_VSTATE_constructor))
-        return 0;
-    if (QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) == 0 &&
-        !IS_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir))
-        return 0;
-    int classSize = QV_VAR_FIELD(edt, cls, VAR_SIZEpos, int);
-    if (h->type != QV_VAR_typedef && (h->type == QV_VAR_array || h->arrays > 0 || h->size > classSize)) {
-        report_unsupported(edt, "array of objects with virtual functions", 16);
-        return 0;
-    }
-    if (find_pure_slot(edt, cls)) {
-        QV_compile_err(2259, edt, cls, 0, 0, 0, QV_LINE_ERR);
-        return 0;
-    }
-    init_vtable_pointers(edt, cls, code, varPos, 0);
-    return 1;
-}
-
-void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *pos, int end,
-                                       QV_BUFFER *code, int *frame, unsigned char *next,
-                                       int varPos, int record, QV_VAR_ATTR *target)
-{
-    (void)code; (void)frame; (void)varPos; (void)record; (void)target;
-    if (next)
-        *next = 0;
-    refused_operand(edt, NULL, NULL, "object initialisation", 14, tokens, pos, end);
-}
-
-int allocate_object_storage(QVPP *edt, int *frame, QV_VAR_ATTR *type, QV_BUFFER *code,
-                            int isStatic)
-{
-    (void)frame; (void)type; (void)code; (void)isStatic;
-    report_unsupported(edt, "class temporary", 15);
-    return 0;
-}
-
-void emit_array_loop_head(QVPP *edt, int *frame, QV_BUFFER *code, int *pointerSlot,
-                          int *counterSlot, int *loopStart, int count)
-{
-    (void)frame; (void)code; (void)count;
-    *pointerSlot = *counterSlot = *loopStart = 0;
-    report_unsupported(edt, "array construction", 16);
-}
-
-void emit_array_loop_tail(QVPP *edt, QV_BUFFER *code, int pointerSlot, int counterSlot, int step,
-                          int loopStart)
-{
-    (void)edt; (void)code; (void)pointerSlot; (void)counterSlot; (void)step; (void)loopStart;
-}
-
-int add_destructor_call(QVPP *edt, int classTypedef, QV_BUFFER *list, int varPos, int record,
-                        int state, int append)
-{
-    (void)edt; (void)classTypedef; (void)list; (void)varPos; (void)record; (void)state;
-    (void)append;
-    return 0;
-}
-
-void emit_destructor_list(QVPP *edt, int *frame, QV_BUFFER *code, QV_BUFFER *list,
-                          int throughRegister)
-{
-    (void)frame; (void)code; (void)throughRegister;
-    if (list && list->cnt > 0)
-        report_unsupported(edt, "destructor", 17);
-}
-
-void emit_destructor_call(QVPP *edt, QV_BUFFER *code, int destructor)
-{
-    (void)code; (void)destructor;
-    report_unsupported(edt, "destructor", 18);
-}
-
-void emit_temporary_destructors(QVPP *edt, int *frame, QV_BUFFER *code, int mark)
-{
-    (void)frame; (void)code;
-    if (edt->localDestructormem.cnt > mark)
-        report_unsupported(edt, "destructor", 19);
 }

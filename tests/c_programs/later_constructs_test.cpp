@@ -15,10 +15,6 @@ struct LaterCase {
 TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
 {
     const LaterCase cases[] = {
-        { "struct A { A() { } int x; }; int main() { A a; return 0; }", "constructor" },
-        { "struct A { ~A() { } int x; }; int main() { A a; return 0; }", "destructor" },
-        { "struct A { A(); int x; }; A::A() { x = 1; } int main() { return 0; }", "constructor" },
-        { "struct A { ~A(); int x; }; A::~A() { } int main() { return 0; }", "destructor" },
         { "struct A { int x; int operator+(int v) { return x + v; } }; int main() { return 0; }",
           "operator function" },
         { "struct A { int x; operator int() { return x; } }; int main() { return 0; }",

@@ -1,0 +1,371 @@
+/* object_parts.cpp - the parts of an object a constructor builds before its
+ * body and a destructor takes down after it, and the copies and assignments
+ * of class objects.
+ *
+ * Members are constructed in declaration order and destroyed in reverse
+ * order, with the object register pointed at the member (this2ecx with the
+ * member's offset); an array member is walked by the counted element loop
+ * of lifetime.cpp. Member initialisers come from the BASE_DAT rows the
+ * constructor's member-initializer list left: a class member takes them as
+ * constructor arguments, any other member is assigned (a reference bound)
+ * in its place in the order.
+ */
+#include <stdlib.h>
+#include <string.h>
+#include "compiler/front.h"
+#include "compiler/interfaces.h"
+#include "compiler/class/class_tokens.h"
+#include "compiler/decl/lifetime.h"
+#include "compiler/expr/calls.h"
+#include "compiler/expr/convert.h"
+#include "compiler/expr/levels.h"
+
+enum {
+    LOC_CONSTRUCTOR = 34104,
+    LOC_COPY = 34106,
+    LOC_ASSIGN = 34107,
+    LOC_DELEGATE = 34108,
+    LOC_NO_CONSTRUCTOR = 5
+};
+
+/* The class of a member's type when the member holds class objects (by
+ * value, arrays of objects included); 0 otherwise. */
+static int member_object_class(QVPP *edt, int m)
+{
+    VAR_HEAD *h = QV_var_head(edt, m);
+    if (h->type > QV_VAR_classbase || (h->state & (QV_VSTATE_function | QV_VSTATE_static)))
+        return 0;
+    if (h->type == QV_VAR_array) {
+        if (!cls_record_ok(edt, h->funcRet))
+            return 0;
+        VAR_HEAD *a = QV_var_head(edt, h->funcRet);
+        if (a->stars != 0 || !cls_is_class_kind(a->baseType))
+            return 0;
+        return cls_class_of(edt, a->structPos ? a->structPos : h->structPos);
+    }
+    if (h->stars != 0 || !cls_is_class_kind(h->baseType))
+        return 0;
+    return cls_class_of(edt, h->structPos);
+}
+
+int find_copy_constructor(QVPP *edt, int classRecord)
+{
+    int cls = cls_class_of(edt, classRecord);
+    if (!cls)
+        return 0;
+    int holder = cls;
+    int ctor = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
+    for (int c = ctor, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
+        if (EXDATlen(edt, c) >= VAR_BLANK_HEAD) {
+            VAR_HEAD *p = QV_var_head(edt, c + VAR_HEAD_SIZE);
+            int byRef = p->stars == 1 && (p->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
+            if (cls_is_class_kind(p->baseType) && (p->stars == 0 || byRef) && p->arrays == 0 &&
+                cls_class_of(edt, p->structPos) == cls)
+                return c;
+        }
+        int next = QV_get_Func_Last_pos(edt, c);
+        if (next <= 0 || next >= c)
+            break;
+        c = next;
+    }
+    return 0;
+}
+
+/* 1 when copying an object of cls needs a constructor call (its own copy
+ * constructor, or one of a member). */
+static int copy_needs_call(QVPP *edt, int cls, int depth)
+{
+    if (!cls || depth > 32)
+        return 0;
+    if (find_copy_constructor(edt, cls))
+        return 1;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end; m += THIS_ITEM_LEN(edt, m)) {
+        int mc = member_object_class(edt, m);
+        if (mc && mc != cls && copy_needs_call(edt, mc, depth + 1))
+            return 1;
+    }
+    return 0;
+}
+
+/* 1 when assigning objects of cls needs an operator= call of a member. */
+static int assignment_needs_call(QVPP *edt, int cls, int depth)
+{
+    if (!cls || depth > 32)
+        return 0;
+    int assign = QV_operator_name(edt, QV_OPERATOR_equ);
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end; m += THIS_ITEM_LEN(edt, m)) {
+        int mc = member_object_class(edt, m);
+        if (!mc || mc == cls)
+            continue;
+        int holder = mc;
+        if (assign > 0 && find_class_member(edt, &holder, assign, 0, 1))
+            return 1;
+        if (assignment_needs_call(edt, mc, depth + 1))
+            return 1;
+    }
+    return 0;
+}
+
+int call_object_constructor(QVPP *edt, int classRecord, int ctorChain, QV_VAR_ATTR *arg,
+                            QV_BUFFER *code, const unsigned char *objCode, int objLen)
+{
+    int cls = cls_class_of(edt, classRecord);
+    if (!cls)
+        return 0;
+    if (arg) {
+        cls_unsupported(edt, "constructor call", LOC_CONSTRUCTOR);
+        return 1;
+    }
+    int ctor = find_default_constructor(edt, ctorChain);
+    if (!ctor)
+        return 0;
+    emit_op(edt, code, QV_CODE_argbin);
+    emit_code_bytes(edt, code, objCode, objLen);
+    emit_op(edt, code, QV_CODE_popecx);
+    pass_this_argument(edt, ctor, code);
+    emit_call(edt, code, takes_this_on_stack(edt, ctor) ? 4 : 0, -1, 0, 0, NULL, ctor, 0);
+    return 1;
+}
+
+/* The member-initializer row naming record, or -1. */
+static int initializer_row(QVPP *edt, int record, int count)
+{
+    for (int i = 0; i < count && i < edt->baseCnt; i++)
+        if (edt->pbaseBuf[i].base_name == record)
+            return i;
+    return -1;
+}
+
+/* Element count and size of a member holding objects of class mc. */
+static void member_elements(QVPP *edt, int m, int mc, int *count, int *elemSize)
+{
+    VAR_HEAD *h = QV_var_head(edt, m);
+    *elemSize = QV_get_SIZE_pos(edt, mc);
+    *count = 1;
+    if (h->type == QV_VAR_array && *elemSize > 0 && h->size > *elemSize)
+        *count = h->size / *elemSize;
+}
+
+/* Calls ctor on the member at offset (an array: on every element, the
+ * arguments compiled again for each). */
+static void call_member_constructor(QVPP *edt, unsigned char *tokens, int argPos, int end,
+                                    int *frame, QV_BUFFER *code, int ctor, int offset, int count,
+                                    int elemSize)
+{
+    int pointerSlot = 0, counterSlot = 0, loopStart = 0;
+    if (count >= 2) {
+        push_current_this(edt, code, 0);
+        emit_add_constant(edt, code, offset);
+        emit_array_loop_head(edt, frame, code, &pointerSlot, &counterSlot, &loopStart, count);
+    }
+    int cbCount = -1, cbIndex = 0, cbConv = 0;
+    unsigned char next = 0;
+    int q = argPos >= 0 ? argPos : 0;
+    int argSize = compile_call_arguments(edt, argPos >= 0 ? tokens : NULL, &q,
+                                         argPos >= 0 ? end : 0, frame, code, ctor, &next, 0,
+                                         &cbCount, &cbIndex, &cbConv, NULL, 0);
+    if (count >= 2) {
+        emit_var_address(edt, code, pointerSlot);
+        emit_op(edt, code, QV_CODE_iload);
+        emit_op(edt, code, QV_CODE_popecx);
+    } else {
+        emit_this2ecx(edt, code, offset);
+    }
+    pass_this_argument(edt, ctor, code);
+    emit_call(edt, code, argSize, -1, 0, 0, NULL, ctor, 0);
+    if (count >= 2)
+        emit_array_loop_tail(edt, code, pointerSlot, counterSlot, elemSize, loopStart);
+    SET_PARA_STATE(edt, ctor, QV_VSTATE_referenced);
+}
+
+/* A member that is not a class object, initialised from its `(...)`: the
+ * value is converted and stored, a reference is bound to the operand's
+ * address. */
+static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos, int end,
+                                    int *frame, QV_BUFFER *code, int m)
+{
+    QV_VAR_ATTR target;
+    QV_compile_parapos_to_pattr(edt, m, &target);
+    int isRef = (target.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) != 0;
+    int p = argPos + 1;
+    unsigned char c = 0;
+    QV_VAR_ATTR value;
+    memset(&value, 0, sizeof value);
+    int kind;
+    int r = sget_nextchar_fast(edt, tokens, p, end, &c);
+    if (r < end && c == ')') {
+        /* x(): the member is zeroed */
+        if (isRef || cls_is_class_kind(target.varType))
+            return;
+        emit_op_int(edt, code, QV_CODE_ipush, 0);
+        value.varType = value.varBaseType = QV_VAR_int;
+        value.varBaseSize = 4;
+        kind = QV_EXPIS_val;
+    } else {
+        unsigned char next = 0;
+        kind = compile_assign_expression(edt, code, tokens, &p, end, frame, &value, &next, 0);
+    }
+    if (isRef) {
+        if (kind != QV_EXPIS_addr)
+            QV_compile_err(2440, edt, (intptr_t)&value, (intptr_t)&target, 0, 0, QV_LINE_ERR);
+        emit_member_address(edt, code, QV_var_head(edt, m)->value);
+        emit_op(edt, code, QV_CODE_istore);
+        emit_op(edt, code, QV_CODE_pop);
+        return;
+    }
+    if (kind == QV_EXPIS_addr)
+        load_lvalue(edt, &value, code);
+    if (cls_is_class_kind(target.varType) && target.varStars == 0) {
+        emit_member_address(edt, code, QV_var_head(edt, m)->value);
+        emit_structstore_pop(edt, code, target.varBaseSize);
+        return;
+    }
+    emit_conversion(edt, &value, &target, code, frame, QV_EXPIS_val, 0, QV_CONV_ASSIGN);
+    emit_member_address(edt, code, QV_var_head(edt, m)->value);
+    emit_typed_store(edt, code, &target, QV_OP_EQU);
+    emit_op(edt, code, QV_CODE_pop);
+}
+
+int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int initCount,
+                    QV_BUFFER *code, int constructor)
+{
+    int cls = cls_record_ok(edt, constructor) ? QV_VAR_FIELD(edt, constructor, VAR_STRUCTParentpos, int)
+                                              : edt->func_class_Parapos;
+    cls = cls_class_of(edt, cls);
+    if (!cls)
+        return 0;
+    int line = edt->lineNo;
+    int self = initializer_row(edt, cls, initCount);
+    if (self >= 0) {
+        /* delegation: the chosen constructor builds the whole object */
+        BASE_DAT *b = &edt->pbaseBuf[self];
+        int chain = 0, holder = cls;
+        chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
+        edt->lineNo = b->base_line;
+        int cost = 0;
+        int ctor = chain ? resolve_overload(edt, tokens, (void *)(intptr_t)b->base_bin, end, chain,
+                                            '(', OVL_MODE_SILENT, &cost, NULL, NULL, NULL, 0) : 0;
+        if (ctor == constructor) {
+            cls_unsupported(edt, "delegating constructor", LOC_DELEGATE);
+            ctor = 0;
+        }
+        if (ctor > 0)
+            call_member_constructor(edt, tokens, b->base_bin, end, frame, code, ctor, 0, 1, 0);
+        else
+            QV_compile_err(2512, edt, cls, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+        edt->lineNo = line;
+        return 1;
+    }
+    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= stop; m += THIS_ITEM_LEN(edt, m)) {
+        VAR_HEAD *h = QV_var_head(edt, m);
+        if (h->state & (QV_VSTATE_function | QV_VSTATE_static) || h->type > QV_VAR_classbase)
+            continue;
+        int row = initializer_row(edt, m, initCount);
+        int argPos = row >= 0 ? edt->pbaseBuf[row].base_bin : -1;
+        if (row >= 0)
+            edt->lineNo = edt->pbaseBuf[row].base_line;
+        int mc = member_object_class(edt, m);
+        if (mc && cls_base_kind(edt, mc) != QV_VAR_union &&
+            IS_PARA_STATE(edt, mc, QV_VSTATE_constructor) && (row < 0 || argPos >= 0)) {
+            int holder = mc;
+            int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
+            int ctor = 0;
+            if (argPos >= 0) {
+                int cost = 0;
+                ctor = chain ? resolve_overload(edt, tokens, (void *)(intptr_t)argPos, end, chain,
+                                                '(', OVL_MODE_SILENT, &cost, NULL, NULL, NULL, 0)
+                             : 0;
+            } else {
+                ctor = find_default_constructor(edt, chain);
+            }
+            if (ctor <= 0) {
+                QV_compile_err(2512, edt, mc, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+                edt->lineNo = line;
+                return 0;
+            }
+            int count = 1, elemSize = 0;
+            member_elements(edt, m, mc, &count, &elemSize);
+            for (int i = 0; i < count; i++)
+                init_vtable_pointers(edt, mc, code, h->value + i * elemSize, 0);
+            call_member_constructor(edt, tokens, argPos, end, frame, code, ctor,
+                                    h->value & 0x3FFFFFFF, count, elemSize);
+        } else if (argPos >= 0 && h->type != QV_VAR_array) {
+            initialize_plain_member(edt, tokens, argPos, end, frame, code, m);
+        }
+        edt->lineNo = line;
+    }
+    return 0;
+}
+
+void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destructor)
+{
+    int cls = cls_record_ok(edt, destructor) ? QV_VAR_FIELD(edt, destructor, VAR_STRUCTParentpos, int)
+                                             : edt->func_class_Parapos;
+    cls = cls_class_of(edt, cls);
+    if (!cls)
+        return;
+    /* reverse declaration order: the members are collected first */
+    int members[256], n = 0;
+    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= stop && n < 256; m += THIS_ITEM_LEN(edt, m)) {
+        int mc = member_object_class(edt, m);
+        if (mc && IS_PARA_STATE(edt, mc, QV_VSTATE_destructor))
+            members[n++] = m;
+    }
+    for (int i = n - 1; i >= 0; i--) {
+        int m = members[i];
+        int mc = member_object_class(edt, m);
+        int holder = mc;
+        int dtor = find_class_member(edt, &holder, QV_KEYW_DESTRUCTOR, 0, 1);
+        if (!cls_record_ok(edt, dtor))
+            continue;
+        if (EXDATlen(edt, dtor) >= VAR_BLANK_HEAD &&
+            !(QV_var_head(edt, dtor + VAR_HEAD_SIZE)->type == QV_VAR_void &&
+              QV_var_head(edt, dtor + VAR_HEAD_SIZE)->stars == 0)) {
+            QV_compile_err(2512, edt, mc, dtor, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+            continue;
+        }
+        int count = 1, elemSize = 0;
+        member_elements(edt, m, mc, &count, &elemSize);
+        int offset = QV_var_head(edt, m)->value & 0x3FFFFFFF;
+        if (count < 2) {
+            emit_op(edt, code, QV_CODE_argbin);
+            emit_this2ecx(edt, code, offset);
+            emit_destructor_call(edt, code, dtor);
+            continue;
+        }
+        push_current_this(edt, code, 0);
+        emit_add_constant(edt, code, offset + (count - 1) * elemSize);
+        int pointerSlot = 0, counterSlot = 0, loopStart = 0;
+        emit_array_loop_head(edt, frame, code, &pointerSlot, &counterSlot, &loopStart, count);
+        emit_op(edt, code, QV_CODE_argbin);
+        emit_destructor_call(edt, code, dtor);
+        emit_array_loop_tail(edt, code, pointerSlot, counterSlot, -elemSize, loopStart);
+    }
+}
+
+void emit_class_copy(QVPP *edt, QV_BUFFER *code, int *frame, const unsigned char *valueCode,
+                     int valueLen, int classRecord, int classSize, QV_VAR_ATTR *source, int target,
+                     int zero, int *emitted)
+{
+    (void)code; (void)frame; (void)valueCode; (void)valueLen; (void)classSize; (void)source;
+    (void)target; (void)zero;
+    if (emitted)
+        *emitted = 0;
+    if (copy_needs_call(edt, cls_class_of(edt, classRecord), 0))
+        cls_unsupported(edt, "copy constructor", LOC_COPY);
+}
+
+int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int rightLen,
+                          const unsigned char *targetCode, int targetLen, QV_VAR_ATTR *target)
+{
+    (void)frame; (void)code; (void)start; (void)rightLen; (void)targetCode; (void)targetLen;
+    int cls = target ? cls_class_of(edt, target->varStructpos) : 0;
+    if (assignment_needs_call(edt, cls, 0))
+        cls_unsupported(edt, "operator=", LOC_ASSIGN);
+    return 0;
+}
+

@@ -1,0 +1,484 @@
+/* lifetime.cpp - constructor calls for objects and arrays of objects, the
+ * destructor lists, temporary storage and the counted element loops.
+ *
+ * A constructor is called with the object's address in the object register
+ * (pushed, then popecx) after its arguments are pushed. An array is walked by
+ * a loop over two hidden frame slots (element pointer and counter); its
+ * constructor arguments are compiled inside the loop, once per element.
+ * Destructor rows are inserted at the front of a list unless the caller
+ * appends, so reading a list from its start destroys the newest objects
+ * first; array elements are destroyed last to first.
+ */
+#include <stdlib.h>
+#include <string.h>
+#include "compiler/decl/lifetime.h"
+#include "compiler/decl/declarator.h"
+#include "compiler/decl/static_data.h"
+#include "compiler/driver/precode.h"
+#include "compiler/expr/levels.h"
+#include "compiler/decl/function_def.h"
+#include "compiler/expr/emit.h"
+#include "compiler/expr/calls.h"
+#include "compiler/expr/lookup.h"
+#include "compiler/expr/pending.h"
+#include "compiler/expr/vmcode.h"
+#include "compiler/class/class.h"
+#include "compiler/class/class_tokens.h"
+#include "compiler/driver/diagnostics.h"
+#include "compiler/driver/preprocessor.h"
+
+enum {
+    LOC_NO_DEFAULT = 5,
+    LOC_ACCESS = 100,
+    LOC_LIST_MEMORY = 35990,
+    LOC_BRACED = 35991
+};
+
+#define DESTRUCTOR_LIST_STEP 0x10000
+
+/* Class, element size and count of the object (or array of objects) of
+ * record; 0 when it holds no class object. wholeArray counts an array as
+ * one object of its full size. */
+static int object_layout(QVPP *edt, int record, int classTypedef, int wholeArray, int *cls,
+                         int *elemSize, int *count)
+{
+    *cls = 0;
+    *elemSize = 0;
+    *count = 1;
+    if (record <= 0 || record + VAR_BLANK_HEAD > edt->qv_stable_cnt) {
+        *cls = cls_class_of(edt, classTypedef);
+        if (*cls > 0)
+            *elemSize = QV_get_SIZE_pos(edt, *cls);
+        return *cls > 0;
+    }
+    VAR_HEAD *h = QV_var_head(edt, record);
+    if (h->type == QV_VAR_array) {
+        int at = h->funcRet;
+        if (at <= 0 || at + VAR_BLANK_HEAD > edt->qv_stable_cnt)
+            return 0;
+        VAR_HEAD *a = QV_var_head(edt, at);
+        if (!cls_is_class_kind(a->baseType))
+            return 0;
+        *cls = cls_class_of(edt, a->structPos ? a->structPos : classTypedef);
+        if (*cls <= 0)
+            return 0;
+        int total = h->size;
+        int elem = a->stars ? 4 : QV_get_SIZE_pos(edt, *cls);
+        if (wholeArray || elem <= 0) {
+            *elemSize = total;
+            return 1;
+        }
+        *elemSize = elem;
+        *count = total / elem > 0 ? total / elem : 1;
+        return 1;
+    }
+    *cls = cls_class_of(edt, h->structPos ? h->structPos : classTypedef);
+    if (*cls <= 0 || *cls + VAR_BLANK_HEAD > edt->qv_stable_cnt)
+        return 0;
+    *elemSize = h->size > 0 ? h->size : QV_get_SIZE_pos(edt, *cls);
+    return 1;
+}
+
+/* The member of cls named by the constructor or destructor mark, or 0. */
+static int special_member(QVPP *edt, int cls, int mark)
+{
+    int holder = cls;
+    int m = find_class_member(edt, &holder, mark, 0, 1);
+    return cls_record_ok(edt, m) ? m : 0;
+}
+
+/* 1 when the function takes no arguments or its first one has a default. */
+static int callable_without_arguments(QVPP *edt, int func)
+{
+    if (EXDATlen(edt, func) < VAR_BLANK_HEAD)
+        return 1;
+    VAR_HEAD *p = QV_var_head(edt, func + VAR_HEAD_SIZE);
+    if (p->type == QV_VAR_void && p->stars == 0)
+        return 1;
+    return p->defaultPos > 0;
+}
+
+int find_default_constructor(QVPP *edt, int chain)
+{
+    for (int c = chain, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
+        if (callable_without_arguments(edt, c))
+            return c;
+        int next = QV_get_Func_Last_pos(edt, c);
+        if (next <= 0 || next == c)
+            break;
+        c = next;
+    }
+    return 0;
+}
+
+/* C2248 for a private or protected constructor used outside its class and
+ * its friends; the call is still emitted. */
+static void check_constructor_access(QVPP *edt, int ctor, int cls)
+{
+    unsigned int state = QV_VAR_FIELD(edt, ctor, VAR_STATEpos, unsigned int);
+    if (!(state & (QV_VSTATE_private | QV_VSTATE_protected)))
+        return;
+    int own = edt->func_class_Parapos;
+    if (own && (cls_class_of(edt, own) == cls || is_inside_class_of(edt, own, ctor) ||
+                is_inside_class_of(edt, own, cls)))
+        return;
+    if (is_friend_of_class(edt, 0, cls) || (own && is_friend_via_enclosing(edt, own, cls)))
+        return;
+    int access = (state & QV_VSTATE_private) ? 0 : 1;
+    QV_compile_err(2248, edt, QV_PARA_NAME(edt, cls), (access << 16) | LOC_ACCESS, cls, 0,
+                   QV_LINE_ERR);
+}
+
+/* Pushes the object's address. */
+static void push_object_address(QVPP *edt, QV_BUFFER *code, int varPos, int addressWord)
+{
+    if (addressWord) {
+        emit_var_address(edt, code, addressWord);
+        emit_op(edt, code, QV_CODE_iload);
+        if (varPos)
+            emit_add_constant(edt, code, varPos);
+        return;
+    }
+    emit_var_address(edt, code, varPos);
+    if (QV_is_value_arg((unsigned int)varPos))
+        emit_op(edt, code, QV_CODE_iload);
+}
+
+/* The object's address into the object register. */
+static void object_to_register(QVPP *edt, QV_BUFFER *code, int varPos, int addressWord)
+{
+    if (addressWord) {
+        emit_var_address(edt, code, addressWord);
+        emit_op(edt, code, QV_CODE_iload);
+        emit_op(edt, code, QV_CODE_popecx);
+        emit_addecx(edt, code, varPos);
+        return;
+    }
+    push_object_address(edt, code, varPos, 0);
+    emit_op(edt, code, QV_CODE_popecx);
+}
+
+int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsigned char *next,
+                     QV_BUFFER *code, int varPos, int record, int *frame, int addressWord,
+                     int extraArgBytes)
+{
+    (void)extraArgBytes;
+    int cls = 0, elemSize = 0, count = 1;
+    if (!object_layout(edt, record, 0, 0, &cls, &elemSize, &count))
+        return 0;
+    if (cls + VAR_BLANK_HEAD > edt->qv_stable_cnt - VAR_HEAD_SIZE)
+        return 0;
+    if (record > 0)
+        SET_PARA_STATE(edt, record, QV_VSTATE_valued);
+    int chain = special_member(edt, cls, QV_KEYW_CONSTRUCTOR);
+    if (!tokens || !pos)
+        return 0;
+
+    unsigned char c = 0;
+    int open = *pos < end ? sget_nextchar_fast(edt, tokens, *pos, end, &c) : end;
+    int withArgs = open < end && c == '(';
+    if (!chain)
+        return 0;
+    if (open < end && c == '{') {
+        report_unsupported(edt, "braced constructor arguments", LOC_BRACED);
+        return 0;
+    }
+    int line = edt->lineNo;
+    int ctor;
+    if (withArgs) {
+        int cost = 0;
+        ctor = resolve_overload(edt, tokens, (void *)(intptr_t)open, end, chain, '(',
+                                OVL_MODE_SILENT, &cost, NULL, NULL, NULL, 0);
+    } else {
+        ctor = find_default_constructor(edt, chain);
+    }
+    if (ctor <= 0) {
+        int saved = edt->lineNo;
+        edt->lineNo = line;
+        QV_compile_err(2512, edt, cls, chain, LOC_NO_DEFAULT, 0, QV_LINE_ERR);
+        edt->lineNo = saved;
+        return 0;
+    }
+    check_constructor_access(edt, ctor, cls);
+    SET_PARA_STATE(edt, ctor, QV_VSTATE_referenced);
+
+    for (int i = 0; i < count; i++)
+        init_vtable_pointers(edt, cls, code, varPos + i * elemSize, addressWord);
+
+    int pointerSlot = 0, counterSlot = 0, loopStart = 0;
+    if (count >= 2) {
+        push_object_address(edt, code, varPos, addressWord);
+        emit_array_loop_head(edt, frame, code, &pointerSlot, &counterSlot, &loopStart, count);
+    }
+    int cbCount = -1, cbIndex = 0, cbConv = 0;
+    unsigned char after = 0;
+    int q = withArgs ? open : 0;
+    int argSize = compile_call_arguments(edt, withArgs ? tokens : NULL, &q, withArgs ? end : 0,
+                                         frame, code, ctor, &after, 0, &cbCount, &cbIndex, &cbConv,
+                                         NULL, 0);
+    if (withArgs) {
+        *pos = q;
+        if (next)
+            *next = after;
+    }
+    if (count >= 2) {
+        emit_var_address(edt, code, pointerSlot);
+        emit_op(edt, code, QV_CODE_iload);
+        emit_op(edt, code, QV_CODE_popecx);
+    } else {
+        object_to_register(edt, code, varPos, addressWord);
+    }
+    pass_this_argument(edt, ctor, code);
+    emit_call(edt, code, argSize, -1, 0, 0, NULL, ctor, 0);
+    if (count >= 2)
+        emit_array_loop_tail(edt, code, pointerSlot, counterSlot, elemSize, loopStart);
+    return ctor;
+}
+
+void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *pos, int end,
+                                       QV_BUFFER *code, int *frame, unsigned char *next,
+                                       int varPos, int record, QV_VAR_ATTR *target)
+{
+    (void)target;
+    int cls = 0, elemSize = 0, count = 1;
+    if (!object_layout(edt, record, 0, 0, &cls, &elemSize, &count)) {
+        if (next)
+            *next = 0;
+        return;
+    }
+    int start = *pos;
+    int line = edt->lineNo;
+    int codeMark = code->cnt;
+    int frameMark = frame ? *frame : 0;
+    int nowr = edt->nowr_warn;
+    QV_VAR_ATTR value;
+    memset(&value, 0, sizeof value);
+    unsigned char after = 0;
+    edt->nowr_warn = 2;
+    int kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &value, &after, 0);
+    edt->nowr_warn = nowr;
+    int valueClass = value.varStars == 0 && cls_is_class_kind(value.varType)
+                         ? cls_class_of(edt, value.varStructpos) : 0;
+    if (valueClass == cls && !find_copy_constructor(edt, cls)) {
+        if (record > 0)
+            SET_PARA_STATE(edt, record, QV_VSTATE_valued);
+        if (kind == QV_EXPIS_addr)
+            load_lvalue(edt, &value, code);
+        emit_var_address(edt, code, varPos);
+        if (QV_is_value_arg((unsigned int)varPos))
+            emit_op(edt, code, QV_CODE_iload);
+        emit_structstore_pop(edt, code, QV_get_SIZE_pos(edt, cls));
+        if (next)
+            *next = after;
+        return;
+    }
+    /* The expression becomes the constructor's argument text: "(" expr ")". */
+    int stop = *pos;
+    code->cnt = codeMark;
+    if (frame)
+        *frame = frameMark;
+    *pos = start;
+    edt->lineNo = line;
+    int n = stop - start;
+    unsigned char *list = (unsigned char *)calloc(1, (size_t)n + 2 + QV_PRECODE_TAIL);
+    if (list == NULL) {
+        QV_compile_err(1111, edt, LOC_LIST_MEMORY, 0, 0, 0, QV_LINE_ERR);
+        return;
+    }
+    list[0] = '(';
+    memcpy(list + 1, tokens + start, (size_t)n);
+    list[n + 1] = ')';
+    int q = 0;
+    unsigned char k = 0;
+    int ctor = construct_object(edt, list, &q, n + 2, &k, code, varPos, record, frame, 0, 0);
+    free(list);
+    if (ctor) {
+        *pos = stop;
+        if (next)
+            *next = after;
+    } else if (valueClass && !has_base_path(edt, valueClass, cls, NULL)) {
+        *pos = start;
+        edt->lineNo = line;
+        if (next)
+            *next = 0;
+    } else {
+        *pos = stop;
+        if (next)
+            *next = after;
+    }
+}
+
+int allocate_object_storage(QVPP *edt, int *frame, QV_VAR_ATTR *type, QV_BUFFER *code,
+                            int isStatic)
+{
+    int align = 4;
+    int size = type_size_align(edt, type, 0, &align);
+    if (size <= 0)
+        size = 4;
+    int at;
+    if (isStatic) {
+        at = edt->qv_vapstatic;
+        edt->qv_vapstatic += size;
+        add_global_var_row(edt, at, size, 0, -1, 0);
+    } else {
+        at = alloc_local_temp(edt, frame, size);
+    }
+    emit_var_address(edt, code, at);
+    return at;
+}
+
+void emit_array_loop_head(QVPP *edt, int *frame, QV_BUFFER *code, int *pointerSlot,
+                          int *counterSlot, int *loopStart, int count)
+{
+    *pointerSlot = spill_int_to_temp(edt, code, frame);
+    emit_op_int(edt, code, QV_CODE_ipush, count);
+    *counterSlot = spill_int_to_temp(edt, code, frame);
+    *loopStart = code->cnt;
+    emit_var_address(edt, code, *pointerSlot);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_op(edt, code, QV_CODE_popecx);
+}
+
+void emit_array_loop_tail(QVPP *edt, QV_BUFFER *code, int pointerSlot, int counterSlot, int step,
+                          int loopStart)
+{
+    emit_var_address(edt, code, pointerSlot);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_add_constant(edt, code, step);
+    emit_store_int_to_var(edt, code, pointerSlot);
+    emit_var_address(edt, code, counterSlot);
+    unsigned char dec[3] = { QV_CODE_dec, QV_VAR_int, QV_CODE_dec };
+    emit_code_bytes(edt, code, dec, 3);
+    emit_var_address(edt, code, counterSlot);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_test_nonzero(edt, code);
+    int disp = emit_op_int(edt, code, QV_CODE_je, 0);
+    if (disp > 0)
+        patch_jump(code, disp, loopStart);
+}
+
+int add_destructor_call(QVPP *edt, int classTypedef, QV_BUFFER *list, int varPos, int record,
+                        int state, int append)
+{
+    int cls = 0, elemSize = 0, count = 1;
+    if (!list || !object_layout(edt, record, classTypedef, state == DESTRUCT_ARRAY_RECORD, &cls,
+                                &elemSize, &count))
+        return 0;
+    int dtor = special_member(edt, cls, QV_KEYW_DESTRUCTOR);
+    if (!dtor)
+        return 0;
+    int row = (int)sizeof(DESTRUCTOR_ROW);
+    if (list->cnt + row > list->len) {
+        int grow = list->len / 2 > DESTRUCTOR_LIST_STEP ? list->len / 2 : DESTRUCTOR_LIST_STEP;
+        char *p = (char *)realloc(list->buf, (size_t)list->len + (size_t)grow);
+        if (p == NULL) {
+            QV_compile_err(1111, edt, LOC_LIST_MEMORY, 0, 0, 0, QV_LINE_ERR);
+            return 0;
+        }
+        list->buf = p;
+        list->len += grow;
+    }
+    DESTRUCTOR_ROW r;
+    r.state = state;
+    r.position = varPos;
+    r.posFile = (unsigned short)edt->qv_headCurrentNo;
+    r.posLine = (unsigned short)edt->lineNo;
+    r.destructor = dtor;
+    r.count = count;
+    r.elemSize = elemSize;
+    if (append) {
+        memcpy(list->buf + list->cnt, &r, sizeof r);
+    } else {
+        memmove(list->buf + row, list->buf, (size_t)list->cnt);
+        memcpy(list->buf, &r, sizeof r);
+    }
+    list->cnt += row;
+    if (list == &edt->globalDestructormem)
+        note_function_reference(edt, dtor);
+    return 1;
+}
+
+void emit_destructor_call(QVPP *edt, QV_BUFFER *code, int destructor)
+{
+    if (!cls_record_ok(edt, destructor))
+        return;
+    SET_PARA_STATE(edt, destructor, QV_VSTATE_referenced);
+    int argSize = 0;
+    if (takes_this_on_stack(edt, destructor)) {
+        pass_this_argument(edt, destructor, code);
+        argSize = 4;
+    }
+    emit_call(edt, code, argSize, -1, 0, 0, NULL, destructor, 0);
+}
+
+/* One row's destructor calls. */
+static void emit_destructor_row(QVPP *edt, int *frame, QV_BUFFER *code, const DESTRUCTOR_ROW *r,
+                                int throughRegister)
+{
+    int guardJump = -1;
+    if (r->state >= 0) {
+        emit_op_int(edt, code, QV_CODE_globalpush, r->state);
+        emit_op(edt, code, QV_CODE_iload);
+        emit_op_int(edt, code, QV_CODE_ipush, 0);
+        emit_op(edt, code, QV_CODE_icmpeq);
+        guardJump = emit_op_int(edt, code, QV_CODE_je, 0);
+    }
+    if (throughRegister) {
+        emit_addecx(edt, code, r->position);
+        emit_op(edt, code, QV_CODE_argbin);
+        emit_destructor_call(edt, code, r->destructor);
+    } else if (r->count < 2) {
+        emit_op(edt, code, QV_CODE_argbin);
+        emit_var_address(edt, code, r->position);
+        if (r->state == DESTRUCT_THROUGH_WORD)
+            emit_op(edt, code, QV_CODE_iload);
+        emit_op(edt, code, QV_CODE_popecx);
+        emit_destructor_call(edt, code, r->destructor);
+    } else {
+        emit_var_address(edt, code, r->position);
+        if (r->state == DESTRUCT_THROUGH_WORD)
+            emit_op(edt, code, QV_CODE_iload);
+        emit_add_constant(edt, code, (r->count - 1) * r->elemSize);
+        int pointerSlot = 0, counterSlot = 0, loopStart = 0;
+        emit_array_loop_head(edt, frame, code, &pointerSlot, &counterSlot, &loopStart, r->count);
+        emit_op(edt, code, QV_CODE_argbin);
+        emit_destructor_call(edt, code, r->destructor);
+        emit_array_loop_tail(edt, code, pointerSlot, counterSlot, -r->elemSize, loopStart);
+    }
+    if (guardJump > 0)
+        patch_jump(code, guardJump, code->cnt);
+}
+
+void emit_destructor_list(QVPP *edt, int *frame, QV_BUFFER *code, QV_BUFFER *list,
+                          int throughRegister)
+{
+    if (!list || list->cnt <= 0)
+        return;
+    int file = edt->qv_headCurrentNo, line = edt->lineNo;
+    int rows = list->cnt / (int)sizeof(DESTRUCTOR_ROW);
+    for (int i = 0; i < rows; i++) {
+        DESTRUCTOR_ROW r;
+        memcpy(&r, list->buf + i * (int)sizeof r, sizeof r);
+        edt->qv_headCurrentNo = r.posFile;
+        edt->lineNo = r.posLine;
+        emit_destructor_row(edt, frame, code, &r, throughRegister);
+    }
+    edt->qv_headCurrentNo = file;
+    edt->lineNo = line;
+}
+
+void emit_temporary_destructors(QVPP *edt, int *frame, QV_BUFFER *code, int mark)
+{
+    QV_BUFFER *list = &edt->localDestructormem;
+    if (mark < 0 || list->cnt <= mark)
+        return;
+    int newer = list->cnt - mark;
+    QV_BUFFER view;
+    view.buf = list->buf;
+    view.cnt = newer;
+    view.len = newer;
+    emit_destructor_list(edt, frame, code, &view, 0);
+    list = &edt->localDestructormem;
+    memmove(list->buf, list->buf + newer, (size_t)mark);
+    list->cnt = mark;
+}

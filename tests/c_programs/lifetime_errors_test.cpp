@@ -1,0 +1,57 @@
+// Erroneous sources of object construction and destruction and the exact
+// message lines they give, compiled as "diag.cpp" after a first line
+// "#define QVNOH" (a row's first line is line 2).
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "c_program.h"
+#include "test_files.h"
+
+namespace {
+
+struct Row {
+    const char *name;
+    const char *source;
+    std::vector<std::string> lines;
+};
+
+const Row rows[] = {
+    {"no default constructor",
+     "struct A { A(int v) { } };\n"
+     "int main() { A a; return 0; }\n",
+     {"diag.cpp (3):error C2512: 'A' : no appropriate default constructor available  A   --5",
+      "        diag.cpp (2) : see declaration of 'A'"}},
+    {"private constructor used outside the class",
+     "class A { A() { } public: int x; };\n"
+     "int main() { A a; return 0; }\n",
+     {"diag.cpp (3):error C2248: 'A::A' : cannot access private member declared in class 'A::A'    --100"}},
+    {"initializer naming no member",
+     "struct A { int x; A() : y(1) { } };\n"
+     "int main() { A a; return 0; }\n",
+     {"diag.cpp (2):error C2614: 'A' : illegal member initialization: 'y' is not a base or member"}},
+    {"member without default constructor",
+     "struct M { M(int) { } };\n"
+     "struct A { M m; };\n"
+     "int main() { A a; return 0; }\n",
+     {"diag.cpp (5):error C2512: 'M' : no appropriate default constructor available  M   --5",
+      "        diag.cpp (2) : see declaration of 'M'"}},
+    {"goto while an object with a destructor lives",
+     "struct A { ~A() { } };\n"
+     "int main() { { A a; goto out; } out: return 0; }\n",
+     {"diag.cpp (3):error C2999: 'goto past objects with destructors' : this construct is not "
+      "supported yet   --4105"}},
+};
+
+TEST(LifetimeErrors, GiveTheirMessages)
+{
+    std::string folder = set_up_install_folder("lifetime", INSTALL_MESSAGE_FILE);
+    for (const Row &row : rows) {
+        CProgram program;
+        EXPECT_FALSE(compile_c_program(std::string("#define QVNOH\n") + row.source, "diag.cpp", &program))
+            << row.name;
+        EXPECT_EQ(row.lines, diagnostic_lines(program.diagnostics)) << row.name;
+    }
+    remove_tree(folder);
+}
+
+}  // namespace
