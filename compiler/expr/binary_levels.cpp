@@ -449,6 +449,7 @@ static int combine(QVPP *edt, QV_BUFFER *code, int *frame, LEVEL_STATE *ls, cons
                                      ls->start, leftEnd, attr, &lk, right, &rk, ls->zeroMark,
                                      ls->oneMark))
             return lk;
+        rkind = rk;     /* the right operand may have been converted */
         if (enumPush) {
             lv_remove(code, ls->start, enumPush);
             leftEnd -= enumPush;

@@ -267,53 +267,6 @@ void compile_module_load(QVPP *edt, unsigned char *tokens, int *pos, int end, QV
 /* ------------------------------------------------------------------------
  * User-defined conversions and operator functions
  */
-void apply_conversion_function(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *target,
-                               QV_VAR_ATTR *value, int *valueKind, int storePos, int targetVar)
-{
-    (void)code; (void)frame; (void)target; (void)value; (void)valueKind; (void)storePos;
-    (void)targetVar;
-    report_unsupported(edt, "conversion function", 12);
-}
-
-void store_element_through_pointer(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *element,
-                                   QV_VAR_ATTR *value, int offset, int pointerVar, int valueKind)
-{
-    (void)code; (void)frame; (void)element; (void)value; (void)offset; (void)pointerVar;
-    (void)valueKind;
-    report_unsupported(edt, "new", 13);
-}
-
-int apply_user_conversion(QVPP *edt, QV_BUFFER *code, int storePos, QV_VAR_ATTR *value,
-                          QV_VAR_ATTR *target, int valueKind, int *frame, int *skip,
-                          const unsigned char *addrCode, int addrLenOrVar, int valueStart)
-{
-    (void)edt; (void)code; (void)storePos; (void)value; (void)target; (void)valueKind;
-    (void)frame; (void)skip; (void)addrCode; (void)addrLenOrVar; (void)valueStart;
-    return 0;
-}
-
-int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int nameId,
-                                int leftStart, int rightStart, QV_VAR_ATTR *left, int *leftKind,
-                                QV_VAR_ATTR *right, int rightKind, int targetRecord,
-                                const unsigned char *resultCode, int resultLenOrVar)
-{
-    (void)edt; (void)frame; (void)code; (void)nameId; (void)leftStart; (void)rightStart;
-    (void)left; (void)leftKind; (void)right; (void)rightKind; (void)targetRecord;
-    (void)resultCode; (void)resultLenOrVar;
-    return 0;
-}
-
-int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pendingLoad,
-                             int nameId, int leftStart, int rightStart, QV_VAR_ATTR *left,
-                             int *leftKind, QV_VAR_ATTR *right, int *rightKind, int jumpMark,
-                             int oneCount)
-{
-    (void)edt; (void)frame; (void)code; (void)pendingLoad; (void)nameId; (void)leftStart;
-    (void)rightStart; (void)left; (void)leftKind; (void)right; (void)rightKind; (void)jumpMark;
-    (void)oneCount;
-    return 0;
-}
-
 /* ------------------------------------------------------------------------
  * Object lifetime: no class has a constructor or destructor while their
  * declarations are refused, so nothing is constructed and the lists stay

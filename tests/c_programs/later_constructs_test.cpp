@@ -19,16 +19,15 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
         { "struct A { ~A() { } int x; }; int main() { A a; return 0; }", "destructor" },
         { "struct A { A(); int x; }; A::A() { x = 1; } int main() { return 0; }", "constructor" },
         { "struct A { ~A(); int x; }; A::~A() { } int main() { return 0; }", "destructor" },
-        { "struct A { int x; int operator+(int v) { return x + v; } }; int main() { return 0; }",
-          "operator function" },
-        { "struct A { int x; operator int() { return x; } }; int main() { return 0; }",
+        { "struct A { int x; operator int &() { return x; } }; int main() { return 0; }",
           "conversion function" },
         { "struct B { int y; }; struct A : B { int x; }; int main() { return 0; }", "base class" },
         { "struct A { virtual int f() { return 1; } }; int main() { return 0; }", "virtual" },
         { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
         { "int main() { int *p = new int; return 0; }", "new" },
         { "int main() { int *p = 0; delete p; return 0; }", "delete" },
-        { "struct A { int x; friend int g(A); }; int main() { return 0; }", "friend" },
+        { "struct A { int x; friend int g(A a) { return a.x; } }; int main() { return 0; }",
+          "friend function definition" },
     };
     std::string folder = set_up_install_folder("later", INSTALL_MESSAGE_FILE);
     for (const LaterCase &c : cases) {
