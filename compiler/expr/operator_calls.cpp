@@ -256,6 +256,23 @@ static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
     return best;
 }
 
+/* An argument that does not convert (reported): the operator's value is
+ * the function's result, so that nothing more is reported about it. */
+static int argument_failed(QVPP *edt, QV_VAR_ATTR *left, int *leftKind, const QV_VAR_ATTR *result,
+                           SAVED_CODE *saved)
+{
+    (void)edt;
+    *left = *result;
+    drop_reference_level(left);
+    left->varState &= 0x8201300u;     /* the state bits a call's value keeps */
+    left->varParapos = 0;
+    left->exp_type = QV_EXPIS_val;
+    if (leftKind)
+        *leftKind = QV_EXPIS_val;
+    free_code(saved);
+    return 1;
+}
+
 int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int nameId,
                                 int leftStart, int rightStart, QV_VAR_ATTR *left, int *leftKind,
                                 QV_VAR_ATTR *right, int rightKind, int targetRecord,
@@ -315,8 +332,7 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
                 right->exp_type = (unsigned char)rk;
                 if (convert_argument(edt, frame, code, p, right, &rk, rightCode, rightLen, 0,
                                      index + 1)) {
-                    free_code(&saved);
-                    return 1;
+                    return argument_failed(edt, left, leftKind, &result, &saved);
                 }
                 argBytes += type_size_align(edt, &pa, 1, NULL);
             } else {
@@ -332,8 +348,7 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
                 QV_compile_parapos_to_pattr(edt, p, &pa);
                 left->exp_type = (unsigned char)lk;
                 if (convert_argument(edt, frame, code, p, left, &lk, leftCode, leftLen, 0, 1)) {
-                    free_code(&saved);
-                    return 1;
+                    return argument_failed(edt, left, leftKind, &result, &saved);
                 }
                 argBytes += type_size_align(edt, &pa, 1, NULL);
             }
