@@ -1,15 +1,16 @@
 /* later_services.cpp - the class services of constructs this compiler does
- * not compile yet: bases, virtual tables, friends, user-defined conversions,
- * construction and destruction, copies and assignments that need calls, and
- * templates.
+ * not compile yet: bases, virtual tables, friend templates and in-class
+ * friend definitions, converting constructors and conversion-function
+ * ranking, construction and destruction, copies and assignments that need
+ * calls, and templates.
  *
  * Each one answers what holds when its construct cannot have occurred: a
- * base clause, `virtual`, `friend` and `template` are reported (C2999) where
- * they are written, so no class here has bases or virtual functions and no
- * template record exists. Where a request can still reach a construct that
- * would need code of a later kind (a member whose class has a constructor,
- * a copy constructor, a member operator=), it is reported there, never
- * compiled wrong or dropped.
+ * base clause, `virtual`, friend definitions and `template` are reported
+ * (C2999) where they are written, so no class here has bases or virtual
+ * functions and no template record exists. Where a request can still reach
+ * a construct that would need code of a later kind (a member whose class
+ * has a constructor, a copy constructor, a member operator=), it is
+ * reported there, never compiled wrong or dropped.
  */
 #include <stdlib.h>
 #include "compiler/front.h"
@@ -112,20 +113,6 @@ void compile_deferred_friends(QVPP *edt)
     for (int i = 0; i < edt->friend_outCnt; i++)
         free(edt->friend_outPtr[i].srcbuf);
     edt->friend_outCnt = 0;
-}
-
-void check_abstract_class(QVPP *edt, int classRecord)
-{
-    (void)edt; (void)classRecord;
-}
-
-void check_pure_virtuals(QVPP *edt, int classRecord, int nameRecord, int **list, int *count)
-{
-    (void)edt; (void)classRecord; (void)nameRecord;
-    if (list)
-        *list = NULL;
-    if (count)
-        *count = 0;
 }
 
 /* ------------------------------------------------------------------------

@@ -181,6 +181,36 @@ static void append_code(QVPP *edt, QV_BUFFER *code, const unsigned char *bytes, 
     }
 }
 
+/* A class or enumeration operand is taken by a parameter of its own type
+ * (by value or reference); other operands are left to the conversion of
+ * the argument. Keeps a non-member operator of other classes from being
+ * taken for operands it cannot be meant for. */
+static int parameter_takes(QVPP *edt, int f, int index, const QV_VAR_ATTR *operand)
+{
+    if (!operand)
+        return 1;
+    int classOperand = class_operand(operand);
+    int enumOperand = !classOperand && cv_enum_value(operand) && operand->varStars == 0;
+    if (!classOperand && !enumOperand)
+        return 1;
+    int p = parameter_at(edt, f, index);
+    if (!p)
+        return 0;
+    QV_VAR_ATTR a;
+    QV_compile_parapos_to_pattr(edt, p, &a);
+    if (!(a.varStars == 0 || (a.varStars == 1 && cv_ref(&a))))
+        return 0;
+    if (classOperand)
+        return cv_class_based(&a) && (a.varStructpos == operand->varStructpos ||
+                                      has_base_path(edt, operand->varStructpos, a.varStructpos, NULL));
+    return a.varStructpos == operand->varStructpos;
+}
+
+static int non_member_fits(QVPP *edt, int f, QV_VAR_ATTR *left, QV_VAR_ATTR *right)
+{
+    return parameter_takes(edt, f, 0, left) && parameter_takes(edt, f, 1, right);
+}
+
 /* The chosen operator function for the operands, 0 when none fits. */
 static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
                            QV_VAR_ATTR *right, int targetRecord, int *leftTaken)
@@ -231,6 +261,8 @@ static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
         cost = NO_COST;
         best = resolve_overload(edt, NULL, right, right ? 1 : 0, members, 0, OVL_MODE_SILENT,
                                 &cost, left, &taken, left, globals);
+        if (best && !is_member_function(edt, best) && !non_member_fits(edt, best, left, right))
+            best = 0;
         if (best) {
             bestCost = cost;
             *leftTaken = !is_member_function(edt, best);
@@ -240,6 +272,8 @@ static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
         cost = NO_COST;
         best = resolve_overload(edt, NULL, right, right ? 1 : 0, globals, 0, OVL_MODE_SILENT,
                                 &cost, NULL, &taken, left, 0);
+        if (best && !non_member_fits(edt, best, left, right))
+            best = 0;
         if (best) {
             bestCost = cost;
             *leftTaken = 1;
@@ -247,7 +281,8 @@ static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
     }
     int found = best, c = bestCost;
     find_operator_candidates_in_namespaces(edt, nameId, right, left, &found, &c, &taken);
-    if (found != best && cv_record_ok(edt, found)) {
+    if (found != best && cv_record_ok(edt, found) &&
+        (is_member_function(edt, found) || non_member_fits(edt, found, left, right))) {
         best = found;
         bestCost = c;
         *leftTaken = !is_member_function(edt, best);
@@ -425,12 +460,20 @@ int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pending
     }
     int lk = leftKind ? *leftKind : left->exp_type;
     int rk = rightKind ? *rightKind : right->exp_type;
+    /* A constant left operand without code of its own gets its push, so
+     * that it can be an argument. */
+    int pushed = 0;
+    if (jumpMark >= 0 && lk == QV_EXPIS_const && rightStart == leftStart &&
+        !(rk == QV_EXPIS_const && !cv_enum_value(right)))
+        pushed = insert_constant_push(edt, code, left, leftStart, &rightStart);
     if (resolve_overloaded_operator(edt, frame, code, nameId, leftStart, rightStart, left, &lk,
                                     right, rk, 0, NULL, 0)) {
         if (leftKind)
             *leftKind = lk;
         return 1;
     }
+    if (pushed)
+        remove_constant_push(edt, code, left, leftStart, &rightStart);
     int number = get_operator_number(edt, nameId);
     if (number == QV_OPERATOR_two_and || number == QV_OPERATOR_two_or)
         return 0;

@@ -1,7 +1,8 @@
 /* pending.h - the C++ operand forms that this compiler does not take yet:
  * new and delete, the named casts, typeid and the type traits, overload
- * resolution among several candidates, lambdas, braced-list operands, module
- * loads, user-defined conversions and operator functions.
+ * resolution among several candidates, lambdas, braced-list operands and
+ * module loads; the operations of user-defined conversions and operator
+ * functions, which are built, keep their declarations here.
  *
  * Every operation here is called where the language meets it. Until it is
  * built, an operation that would have to compile its construct reports C2999
@@ -112,7 +113,8 @@ int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *token
 void compile_module_load(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code);
 
 /* ------------------------------------------------------------------------
- * User-defined conversions and operator functions
+ * User-defined conversions and operator functions (built: operator_calls.cpp
+ * and user_conversions.cpp)
  */
 void apply_conversion_function(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *target,
                                QV_VAR_ATTR *value, int *valueKind, int storePos, int targetVar);

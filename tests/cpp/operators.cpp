@@ -25,6 +25,8 @@ struct vec {
 int operator%(const vec &a, const vec &b) { return a.x * b.x + a.y * b.y; }
 bool operator<(const vec &a, const vec &b) { return a % a < b % b; }
 vec operator~(vec a) { vec r = { a.y, a.x }; return r; }
+vec operator*(int k, const vec &v) { vec r = { k * v.x, k * v.y }; return r; }
+enum level { low = 1, high = 5 };
 
 struct counter {
     int n;
@@ -94,6 +96,12 @@ int main()
     printf("swap %d %d\n", s.x, s.y);
     vec g = (a + b) + (b - a) * 2;
     printf("nested %d %d\n", g.x, g.y);
+    vec t = 3 * b;
+    int three = 3;
+    vec u = three * ~b;
+    printf("left int %d %d %d %d\n", t.x, t.y, u.x, u.y);
+    level lv = high;
+    printf("enum %d %d\n", lv * 2 + low, (int)(lv < 3));
 
     counter k = { 5 };
     counter before = k++;
