@@ -42,14 +42,10 @@ static void check_class(QVPP *edt, int classRecord, int nameRecord, int **list, 
                         int depth)
 {
     int cls = cls_class_of(edt, classRecord);
-    if (!cls || depth > BASE_DEPTH || EXDATlen(edt, cls) <= 0)
+    int first = 0, end = 0;
+    if (!cls || depth > BASE_DEPTH || !cls_member_range(edt, cls, &first, &end))
         return;
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    if (end > edt->qv_stable_cnt)
-        return;
-    for (int p = first; p + VAR_BLANK_HEAD <= end; p += THIS_ITEM_LEN(edt, p)) {
-        if (EXDATlen(edt, p) < 0 || p + THIS_ITEM_LEN(edt, p) > end)
-            break;
+    for (int p = first; (p = cls_member_next(edt, p, end)) != 0; p += THIS_ITEM_LEN(edt, p)) {
         unsigned int state = GET_PARA_STATE(edt, p);
         if (!(state & QV_VSTATE_function) || !(state & QV_VSTATE_virtual) ||
             cls_kind(edt, p) == QV_VAR_friend)
@@ -61,9 +57,7 @@ static void check_class(QVPP *edt, int classRecord, int nameRecord, int **list, 
             QV_compile_err(2259, edt, nameRecord ? nameRecord : cls, 0, 0, p, QV_LINE_ERR);
         }
     }
-    for (int p = first; p + VAR_BLANK_HEAD <= end; p += THIS_ITEM_LEN(edt, p)) {
-        if (EXDATlen(edt, p) < 0 || p + THIS_ITEM_LEN(edt, p) > end)
-            break;
+    for (int p = first; (p = cls_member_next(edt, p, end)) != 0; p += THIS_ITEM_LEN(edt, p)) {
         if (cls_kind(edt, p) == QV_VAR_classbase)
             check_class(edt, QV_VAR_FIELD(edt, p, VAR_BASE_CLASSpos, int), nameRecord, list, count,
                         depth + 1);
@@ -74,14 +68,10 @@ static void check_class(QVPP *edt, int classRecord, int nameRecord, int **list, 
 static int has_virtual_functions(QVPP *edt, int classRecord, int depth)
 {
     int cls = cls_class_of(edt, classRecord);
-    if (!cls || depth > BASE_DEPTH || EXDATlen(edt, cls) <= 0)
+    int first = 0, end = 0;
+    if (!cls || depth > BASE_DEPTH || !cls_member_range(edt, cls, &first, &end))
         return 0;
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    if (end > edt->qv_stable_cnt)
-        return 0;
-    for (int p = first; p + VAR_BLANK_HEAD <= end; p += THIS_ITEM_LEN(edt, p)) {
-        if (EXDATlen(edt, p) < 0 || p + THIS_ITEM_LEN(edt, p) > end)
-            break;
+    for (int p = first; (p = cls_member_next(edt, p, end)) != 0; p += THIS_ITEM_LEN(edt, p)) {
         if ((GET_PARA_STATE(edt, p) & QV_VSTATE_virtual) && cls_kind(edt, p) != QV_VAR_friend)
             return 1;
         if (cls_kind(edt, p) == QV_VAR_classbase &&

@@ -127,14 +127,10 @@ static int friend_matches(QVPP *edt, int r, int cand, int name)
 static int named_friend(QVPP *edt, int cls, int cand, int name)
 {
     cls = cls_class_of(edt, cls);
-    if (!cls || EXDATlen(edt, cls) <= 0 || name == 0)
+    int first = 0, end = 0;
+    if (!cls || name == 0 || !cls_member_range(edt, cls, &first, &end))
         return 0;
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    if (end > edt->qv_stable_cnt)
-        return 0;
-    for (int p = first; p + VAR_BLANK_HEAD <= end; p += THIS_ITEM_LEN(edt, p)) {
-        if (EXDATlen(edt, p) < 0 || p + THIS_ITEM_LEN(edt, p) > end)
-            break;
+    for (int p = first; (p = cls_member_next(edt, p, end)) != 0; p += THIS_ITEM_LEN(edt, p)) {
         if (cls_kind(edt, p) == QV_VAR_friend &&
             friend_matches(edt, p, cand, name))
             return 1;
@@ -169,14 +165,10 @@ int is_friend_of_class(QVPP *edt, int cls, int befriending)
 static int friend_in_bases(QVPP *edt, int cls, int depth)
 {
     cls = cls_class_of(edt, cls);
-    if (!cls || depth > FRIEND_DEPTH || EXDATlen(edt, cls) <= 0)
+    int first = 0, end = 0;
+    if (!cls || depth > FRIEND_DEPTH || !cls_member_range(edt, cls, &first, &end))
         return 0;
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    if (end > edt->qv_stable_cnt)
-        return 0;
-    for (int p = first; p + VAR_BLANK_HEAD <= end; p += THIS_ITEM_LEN(edt, p)) {
-        if (EXDATlen(edt, p) < 0 || p + THIS_ITEM_LEN(edt, p) > end)
-            break;
+    for (int p = first; (p = cls_member_next(edt, p, end)) != 0; p += THIS_ITEM_LEN(edt, p)) {
         if (cls_kind(edt, p) != QV_VAR_classbase)
             continue;
         int base = QV_VAR_FIELD(edt, p, VAR_BASE_CLASSpos, int);

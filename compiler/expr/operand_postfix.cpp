@@ -264,6 +264,17 @@ static int pass_result_slot(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR 
     return structSize;
 }
 
+/* The call's value after the call instruction. */
+static void finish_call_value(QVPP *edt, QV_VAR_ATTR *attr, int structSize)
+{
+    if (structSize > 0 && !edt->nowr_warn)
+        attr->varState |= QV_VSTATE_has_despos;
+    attr->bakState = attr->varState;
+    attr->varParapos = 0;
+    if (attr->varState & REFERENCE_BITS)
+        attr->varConst &= 1;
+}
+
 /* object(arguments) for a class object with operator(): the arguments,
  * the slot of a class result, then the object into the object register and
  * the call of the member function. p is the position of the `(`. */
@@ -294,12 +305,7 @@ static int call_function_operator(QVPP *edt, QV_BUFFER *code, unsigned char *tok
     pass_this_argument(edt, f, code);
     SET_PARA_STATE(edt, f, QV_VSTATE_referenced);
     int kind = emit_call(edt, code, argSize, cbCount, cbIndex, cbConvention, attr, f, structSize);
-    if (structSize > 0 && !edt->nowr_warn)
-        attr->varState |= QV_VSTATE_has_despos;
-    attr->bakState = attr->varState;
-    attr->varParapos = 0;
-    if (attr->varState & REFERENCE_BITS)
-        attr->varConst &= 1;
+    finish_call_value(edt, attr, structSize);
     *pos = p;
     return kind;
 }
@@ -413,27 +419,7 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
     edt->elementptr_flag = (unsigned char)ep;
     if (p <= open)
         p = skip_argument_list(edt, tokens, open, end);
-    int structSize = 0;
-    if (attr->varType >= QV_VAR_struct && attr->varType <= QV_VAR_class && attr->varStars == 0 &&
-        !(attr->varState & QV_VSTATE_elementptr)) {
-        // A class result: the address of its slot is a hidden argument.
-        int cls = attr_class_record(edt, attr);
-        structSize = attr->varBaseSize;
-        if (structSize <= 0 && cls)
-            structSize = QV_get_SIZE_pos(edt, cls);
-        int slot;
-        if (edt->new_var_pos && cls && edt->new_var_struct == cls)
-            slot = edt->new_var_pos - 1;
-        else
-            slot = alloc_local_temp(edt, frame, structSize > 0 ? structSize : 4);
-        emit_var_address(edt, code, slot);
-        if (QV_is_value_arg((unsigned int)slot))
-            emit_op(edt, code, QV_CODE_iload);
-        unsigned char argvar[3] = { QV_CODE_argvar, 0, QV_CODE_argvar };
-        emit_code_bytes(edt, code, argvar, 3);
-        argSize += 4;
-        attr->destroyVpos = slot;
-    }
+    int structSize = pass_result_slot(edt, code, frame, attr, &argSize);
     restore_code_tail(edt, code, &callee);
 
     int isAlloca = 0;
@@ -452,12 +438,7 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
                      structSize);
     if (is_setjmp_function(edt, funcRecord))
         edt->no_optimize = 1;
-    if (structSize > 0 && !edt->nowr_warn)
-        attr->varState |= QV_VSTATE_has_despos;
-    attr->bakState = attr->varState;
-    attr->varParapos = 0;
-    if (attr->varState & REFERENCE_BITS)
-        attr->varConst &= 1;
+    finish_call_value(edt, attr, structSize);
     if (isAlloca) {
         edt->no_optimize = 1;
         int temp = spill_int_to_temp(edt, code, frame);

@@ -37,17 +37,6 @@ static int class_operand(const QV_VAR_ATTR *a)
     return a->varStars == 0 || (a->varStars == 1 && cv_ref(a));
 }
 
-/* The attribute without its reference level. */
-static void drop_reference_level(QV_VAR_ATTR *a)
-{
-    if (!cv_ref(a))
-        return;
-    a->varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
-    if (a->varStars > 0)
-        a->varStars--;
-    a->varType = a->varStars > 0 ? QV_VAR_address : a->varBaseType;
-}
-
 /* The index-th parameter of f that takes an argument, or 0. */
 static int parameter_at(QVPP *edt, int f, int index)
 {
@@ -112,7 +101,7 @@ static int pick_conversion(QVPP *edt, int chain, const QV_VAR_ATTR *target)
     for (int f = chain, guard = 0; cv_record_ok(edt, f) && guard < 256; guard++) {
         QV_VAR_ATTR r;
         QV_compile_parapos_to_pattr(edt, f, &r);
-        drop_reference_level(&r);
+        cv_drop_reference(&r);
         int cost = -1;
         if (target == NULL) {
             cost = 0;
@@ -225,7 +214,7 @@ static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
         QV_VAR_ATTR t;
         if (cv_record_ok(edt, targetRecord)) {
             QV_compile_parapos_to_pattr(edt, targetRecord, &t);
-            drop_reference_level(&t);
+            cv_drop_reference(&t);
             return pick_conversion(edt, members, &t);
         }
         if (right) {
@@ -298,7 +287,7 @@ static int argument_failed(QVPP *edt, QV_VAR_ATTR *left, int *leftKind, const QV
 {
     (void)edt;
     *left = *result;
-    drop_reference_level(left);
+    cv_drop_reference(left);
     left->varState &= 0x8201300u;     /* the state bits a call's value keeps */
     left->varParapos = 0;
     left->exp_type = QV_EXPIS_val;
@@ -427,7 +416,7 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
     left->bakState = left->varState;
     left->varParapos = 0;
     if (cv_ref(left)) {
-        drop_reference_level(left);
+        cv_drop_reference(left);
         kind = QV_EXPIS_addr;
     }
     left->exp_type = (unsigned char)kind;
@@ -488,7 +477,7 @@ int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pending
     if (left->varType == QV_VAR_address && !(jumpMark == -2 && number == QV_OPERATOR_equ))
         return 0;
     QV_VAR_ATTR target = *left;
-    drop_reference_level(&target);
+    cv_drop_reference(&target);
     if (resolve_overloaded_operator(edt, frame, code, QV_operator_name(edt, QV_OPERATOR_force),
                                     rightStart, code->cnt, right, &rk, &target, lk, 0, NULL, 0)) {
         if (rk == QV_EXPIS_addr && !class_operand(right)) {

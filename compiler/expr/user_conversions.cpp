@@ -30,16 +30,6 @@ static int class_value(const QV_VAR_ATTR *a)
     return cv_class_based(a) || cv_enum_value(a);
 }
 
-static void drop_reference_level(QV_VAR_ATTR *a)
-{
-    if (!cv_ref(a))
-        return;
-    a->varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
-    if (a->varStars > 0)
-        a->varStars--;
-    a->varType = a->varStars > 0 ? QV_VAR_address : a->varBaseType;
-}
-
 /* Calls the conversion function of value's class towards target on the
  * value whose code runs from valueStart to the end; 1 when one was called. */
 static int call_conversion(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *value,
@@ -49,7 +39,7 @@ static int call_conversion(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *
     if (!cv_class_based(value))
         return 0;
     QV_VAR_ATTR t = *target;
-    drop_reference_level(&t);
+    cv_drop_reference(&t);
     return resolve_overloaded_operator(edt, frame, code, QV_operator_name(edt, QV_OPERATOR_force),
                                        valueStart, code->cnt, value, kind, &t, QV_EXPIS_val, 0,
                                        resultCode, resultLenOrVar);
@@ -88,7 +78,7 @@ void apply_conversion_function(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_AT
     if (storePos >= 0 && storePos < code->cnt)
         code->cnt = storePos;
     QV_VAR_ATTR t = *target;
-    drop_reference_level(&t);
+    cv_drop_reference(&t);
     /* The object's address is what the code before storePos leaves on the
      * stack: the call has no operand code of its own. */
     if (call_conversion(edt, code, frame, value, &kind, &t, code->cnt, NULL, 0)) {
@@ -188,7 +178,7 @@ int apply_user_conversion(QVPP *edt, QV_BUFFER *code, int storePos, QV_VAR_ATTR 
     if (storePos >= 0 && storePos < code->cnt)
         code->cnt = storePos;
     QV_VAR_ATTR t = *target;
-    drop_reference_level(&t);
+    cv_drop_reference(&t);
     int start = valueStart >= 0 && valueStart <= code->cnt ? valueStart : code->cnt;
     int converted = call_conversion(edt, code, frame, value, &kind, &t, start, addrCode,
                                     addrCode ? addrLenOrVar : 0);
