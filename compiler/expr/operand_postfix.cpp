@@ -249,11 +249,16 @@ static int pass_result_slot(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR 
     int structSize = attr->varBaseSize;
     if (structSize <= 0 && cls)
         structSize = QV_get_SIZE_pos(edt, cls);
+    /* The object being initialised receives the first such result only:
+     * a later call of the same initialiser (an operand of an operator
+     * function, say) must not write over it. */
     int slot;
-    if (edt->new_var_pos && cls && edt->new_var_struct == cls)
+    if (edt->new_var_pos && cls && edt->new_var_struct == cls) {
         slot = edt->new_var_pos - 1;
-    else
+        edt->new_var_pos = 0;
+    } else {
         slot = alloc_local_temp(edt, frame, structSize > 0 ? structSize : 4);
+    }
     emit_var_address(edt, code, slot);
     if (QV_is_value_arg((unsigned int)slot))
         emit_op(edt, code, QV_CODE_iload);

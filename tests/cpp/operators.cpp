@@ -70,6 +70,7 @@ struct bits {
 };
 
 static int takes_int(int v) { return v + 1; }
+static vec make(int v) { vec r = { v, v * 10 }; return r; }
 
 int main()
 {
@@ -96,6 +97,8 @@ int main()
     printf("swap %d %d\n", s.x, s.y);
     vec g = (a + b) + (b - a) * 2;
     printf("nested %d %d\n", g.x, g.y);
+    vec made = make(1) + make(2);
+    printf("calls as operands %d %d\n", made.x, made.y);
     vec t = 3 * b;
     int three = 3;
     vec u = three * ~b;
