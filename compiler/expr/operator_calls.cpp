@@ -466,9 +466,29 @@ int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pending
     int number = get_operator_number(edt, nameId);
     if (number == QV_OPERATOR_two_and || number == QV_OPERATOR_two_or)
         return 0;
-    /* No operator function: the right operand's conversion function (its
-     * code is last, so the left operand's code stays where it is) lets the
-     * built-in operator follow. */
+    /* No operator function: the left operand's conversion function, with
+     * the right operand's code set aside and put back after it (the caller
+     * finds the left operand's new end from the right one's length, which
+     * does not change here). */
+    if (jumpMark != -2 && class_operand(left) && !class_operand(right) && !cv_memberptr(right)) {
+        SAVED_CODE r;
+        if (!save_code(edt, code, rightStart, &r, LOC_BINARY_CODE))
+            return 0;
+        if (resolve_overloaded_operator(edt, frame, code, QV_operator_name(edt, QV_OPERATOR_force),
+                                        leftStart, code->cnt, left, &lk, right, rk, 0, NULL, 0) &&
+            lk == QV_EXPIS_addr && !class_operand(left)) {
+            load_lvalue(edt, left, code);
+            lk = QV_EXPIS_val;
+        }
+        left->exp_type = (unsigned char)lk;
+        append_code(edt, code, r.bytes, r.len);
+        free_code(&r);
+        if (leftKind)
+            *leftKind = lk;
+        return 0;
+    }
+    /* The right operand's conversion function (its code is last, so the
+     * left operand's code stays where it is). */
     if (!class_operand(right) || cv_memberptr(left))
         return 0;
     if (class_operand(left) && (left->varStructpos == right->varStructpos ||

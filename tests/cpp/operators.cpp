@@ -136,6 +136,7 @@ int main()
     total = price;
     total += price;
     printf("conv store %d\n", total);
+    printf("conv left %d %d %d\n", price + 1, (int)(price < 300), price * 2 + price);
 
     flag yes = { 1 }, no = { 0 };
     if (yes)
