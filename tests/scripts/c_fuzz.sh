@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Malformed C never crashes or hangs the compiler: a fixed-seed sample of
-# mutants of the C test programs (byte flips, deleted and duplicated
-# tokens, truncation, unbalanced brackets, deep nesting) is compiled, each in
-# a child process under a time limit. Then the same programs, with the
-# system headers, and the entry seeds go through QV_cppRun in a child host
-# on a private copy of the install folder: known-good sources must print
-# what their gcc builds print, mutants (broken includes, header names,
-# option lines, unterminated constructs too) must give the documented
-# result codes with "y.err" written, missing names must give "not found".
+# Malformed C and C++ never crash or hang the compiler: a fixed-seed sample
+# of mutants of the C and C++ test programs (byte flips, deleted and
+# duplicated tokens, truncation, unbalanced brackets, deep nesting) is
+# compiled, each in a child process under a time limit. Then the C
+# programs, with the system headers, and the entry seeds go through
+# QV_cppRun in a child host on a private copy of the install folder:
+# known-good sources must print what their gcc builds print, mutants
+# (broken includes, header names, option lines, unterminated constructs
+# too) must give the documented result codes with "y.err" written, missing
+# names must give "not found".
 # FUZZ_SEED and FUZZ_COUNT choose another sample (FUZZ_ENTRY_COUNT the
 # number of entry cases, FUZZ_COUNT/8 by default); a finding is reproduced
 # with
@@ -33,7 +34,7 @@ cp "$root/data/qv.cmp" "$work/"
 seed="${FUZZ_SEED:-20261226}"
 count="${FUZZ_COUNT:-400}"
 sources=()
-for f in "$root"/tests/c/*.c; do
+for f in "$root"/tests/c/*.c "$root"/tests/cpp/*.cpp; do
     sources+=("$(winepath -w "$f" 2>/dev/null)")
 done
 wine "$tool" "$(winepath -w "$work" 2>/dev/null)" "$seed" 0 "$count" "${sources[@]}"
