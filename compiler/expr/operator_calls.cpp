@@ -409,6 +409,7 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
     *left = result;
     SET_PARA_STATE(edt, f, QV_VSTATE_referenced);
     int kind = emit_call(edt, code, argBytes, -1, 0, 0, left, f, structSize);
+    edt->has_no_effect = 0;         /* a call is an effect of the expression */
     if (structSize > 0 && slot > 0)
         left->destroyVpos = slot;
     /* A class result stays the address of its slot (QV_EXPIS_addr), as the

@@ -28,6 +28,9 @@ vec operator~(vec a) { vec r = { a.y, a.x }; return r; }
 vec operator*(int k, const vec &v) { vec r = { k * v.x, k * v.y }; return r; }
 enum level { low = 1, high = 5 };
 
+struct out { int n; };
+out &operator<<(out &o, int v) { printf("[%d]", v); o.n++; return o; }
+
 struct counter {
     int n;
     counter &operator++() { n += 1; return *this; }
@@ -143,6 +146,10 @@ int main()
         printf("flag yes\n");
     if (!no)
         printf("flag no\n");
+
+    out o = { 0 };
+    o << 1 << 2 << 3;
+    printf(" chained %d\n", o.n);
 
     bits p = { 0x0F }, q = { 0x3C };
     bits r = (p | q) << 1;
