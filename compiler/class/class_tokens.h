@@ -122,6 +122,23 @@ static inline int cls_is_function(QVPP *edt, int rec)
 }
 /* Position just behind the record (its name id included). */
 static inline int cls_record_end(QVPP *edt, int rec) { return rec + THIS_ITEM_LEN(edt, rec); }
+/* The member records of a class record: *first and *end bound them; 0 when
+ * the class has none or its extent leaves the table. */
+static inline int cls_member_range(QVPP *edt, int cls, int *first, int *end)
+{
+    if (!cls_record_ok(edt, cls) || EXDATlen(edt, cls) <= 0)
+        return 0;
+    *first = cls + VAR_HEAD_SIZE;
+    *end = *first + EXDATlen(edt, cls);
+    return *end <= edt->qv_stable_cnt;
+}
+/* The next member record from p on, or 0 past the end. */
+static inline int cls_member_next(QVPP *edt, int p, int end)
+{
+    if (p + VAR_BLANK_HEAD > end || EXDATlen(edt, p) < 0 || p + THIS_ITEM_LEN(edt, p) > end)
+        return 0;
+    return p;
+}
 
 /* Room for n more bytes at the end of qv_sTable; C1111 at location and 0
  * when the table cannot grow. */

@@ -41,8 +41,7 @@ enum {
     LOC_BODY_AGAIN = 12359,
     LOC_FRIEND = 12361,
     LOC_OUT_OF_CLASS = 12362,
-    LOC_TEMPLATE = 12363,
-    LOC_OPERATOR_FUNCTION = 12365
+    LOC_TEMPLATE = 12363
 };
 
 typedef struct DECLARATOR {
@@ -566,12 +565,31 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
     int result = rec;
 
     if (specHigh & DSPEC_HI_FRIEND) {
-        cls_unsupported(edt, "friend", LOC_FRIEND);
+        /* A friend function declaration: the record becomes the class's
+         * friend record of the name (and of the function declared before
+         * under it); the function itself is declared at namespace scope. */
+        QV_VAR_FIELD(edt, rec, VAR_TYPEpos, unsigned char) = QV_VAR_friend;
+        QV_VAR_FIELD(edt, rec, VAR_BASETYPEpos, unsigned char) = QV_VAR_friend;
+        QV_VAR_FIELD(edt, rec, VAR_FRIENDpos, int) = nameId;
+        /* Not a data member: it takes no room in the object. */
+        SET_PARA_STATE(edt, rec, QV_VSTATE_function | QV_VSTATE_static);
+        int earlier = cls_record_ok(edt, chainStart) && cls_is_function(edt, chainStart) &&
+                      chainStart != rec ? chainStart : 0;
+        QV_VAR_FIELD(edt, rec, VAR_FRIENDparaPos, int) = earlier;
+        if (QV_PARA_NAME(edt, rec) != QV_KEYW_ClassFriend) {
+            /* The name stays bound to its declarations outside the class. */
+            int word = QV_KEYW_ClassFriend;
+            memcpy(edt->qv_sTable + rec + VAR_HEAD_SIZE + EXDATlen(edt, rec) + 4, &word, 4);
+            if (cls_is_plain_name(nameId) && edt->qv_hashptr && nameId < edt->qv_hashptr->used &&
+                QV_hashGetKey(edt->qv_hashptr, nameId) == rec)
+                QV_hashSetKey(edt->qv_hashptr, nameId, earlier);
+        }
         int p = cls_skip_group(edt, tokens, d.paren, end);
         int trail;
         parse_trailing_specifiers(edt, tokens, &p, end, &trail, 0);
         int q = cls_peek(edt, tokens, p, end, &c);
         if (c == '{') {
+            cls_unsupported(edt, "friend function definition", LOC_FRIEND);
             p = cls_skip_group(edt, tokens, cls_next(edt, tokens, q, end, &c), end);
             edt->func_end_flag = 1;
             p--;
@@ -695,11 +713,6 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
 
         if (isNew)
             check_operator_function(edt, &d, declared);
-        {
-            int op = get_operator_number(edt, nameId);
-            if (op >= 1 && op <= QV_OPERATOR_COUNT)
-                cls_unsupported(edt, "operator function", LOC_OPERATOR_FUNCTION);
-        }
 
         if (!context || !context->not_parameters) {
             int isVirtual = (specLow & DSPEC_VIRTUAL) || (d.trailing & TRAIL_OVERRIDE);

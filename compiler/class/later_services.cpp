@@ -1,12 +1,12 @@
 /* later_services.cpp - the class services of constructs this compiler does
- * not compile yet: bases, virtual tables, friends, user-defined conversions
- * and templates.
+ * not compile yet: friend templates and in-class friend definitions,
+ * converting constructors and conversion-function ranking, and templates.
  *
- * Each one answers what holds when its construct cannot have occurred: a
- * base clause, `virtual`, `friend` and `template` are reported (C2999) where
- * they are written, so no class here has bases or virtual functions and no
- * template record exists. Construction, destruction and copies are in
- * object_parts.cpp.
+ * Each one answers what holds when its construct cannot have occurred:
+ * friend definitions and `template` are reported (C2999) where they are
+ * written, so no template record exists. Where a request can still reach a
+ * construct that would need code of a later kind, it is reported there,
+ * never compiled wrong or dropped.
  */
 #include <stdlib.h>
 #include "compiler/front.h"
@@ -20,36 +20,8 @@ enum {
 };
 
 /* ------------------------------------------------------------------------
- * Friends and access
+ * Friend templates and friend definitions
  */
-/* The name of the function being compiled carries an operator number. */
-static int compiling_operator_function(QVPP *edt)
-{
-    int f = edt->compiling_funcParapos;
-    if (!cls_record_ok(edt, f))
-        return 0;
-    int name = QV_PARA_NAME(edt, f);
-    return cls_is_plain_name(name) && get_operator_number(edt, name) > 0;
-}
-
-void add_friend_record(QVPP *edt, int nameId, int record, int line)
-{
-    (void)nameId; (void)record;
-    QV_compile_err(2999, edt, (intptr_t)"friend", LOC_FRIEND, 0, 0, line > 0 ? line : QV_LINE_ERR);
-}
-
-int parse_friend_name(QVPP *edt, unsigned char *tokens, int *pos, int end, int *nextChar)
-{
-    cls_unsupported(edt, "friend", LOC_FRIEND);
-    int p = cls_skip_declaration(edt, tokens, *pos, end);
-    if (p > *pos && p <= end && tokens[p - 1] == ';')
-        p--;
-    *pos = p;
-    if (nextChar)
-        *nextChar = p < end ? tokens[p] : 0;
-    return 1;
-}
-
 int add_template_friend(QVPP *edt, unsigned char *tokens, int *pos, int end, int nameId,
                         int templateRecord)
 {
@@ -80,53 +52,6 @@ void compile_deferred_friends(QVPP *edt)
     for (int i = 0; i < edt->friend_outCnt; i++)
         free(edt->friend_outPtr[i].srcbuf);
     edt->friend_outCnt = 0;
-}
-
-int is_friend_of_class(QVPP *edt, int cls, int befriending)
-{
-    (void)befriending;
-    return cls == 0 && compiling_operator_function(edt);
-}
-
-int is_friend_via_bases(QVPP *edt, int classRecord)
-{
-    (void)classRecord;
-    return compiling_operator_function(edt);
-}
-
-int is_friend_via_enclosing(QVPP *edt, int classRecord, int befriending)
-{
-    (void)edt; (void)classRecord; (void)befriending;
-    return 0;
-}
-
-int is_inside_class_of(QVPP *edt, int classRecord, int member)
-{
-    if (!cls_record_ok(edt, member))
-        return 0;
-    int owner = QV_Get_STRUCT_parent(edt, member);
-    if (owner <= 0)
-        return 0;
-    for (int c = classRecord, guard = 0; cls_record_ok(edt, c) && guard < 64; guard++) {
-        if (c == owner || cls_class_of(edt, c) == cls_class_of(edt, owner))
-            return 1;
-        c = QV_VAR_FIELD(edt, c, VAR_STRUCTParentpos, int);
-    }
-    return 0;
-}
-
-void check_abstract_class(QVPP *edt, int classRecord)
-{
-    (void)edt; (void)classRecord;
-}
-
-void check_pure_virtuals(QVPP *edt, int classRecord, int nameRecord, int **list, int *count)
-{
-    (void)edt; (void)classRecord; (void)nameRecord;
-    if (list)
-        *list = NULL;
-    if (count)
-        *count = 0;
 }
 
 /* ------------------------------------------------------------------------

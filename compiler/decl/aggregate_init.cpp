@@ -248,9 +248,10 @@ static int compile_element_value(AGG *a, int *p, ELEMENT *el)
         if (kind == QV_EXPIS_const && code->cnt == valueStart)
             emit_constant_push(edt, &V, 0, code);
         convert_arith_value(edt, code, T, &V, a->frame);
+        int addrPos = code->cnt;
         emit_element_address(a, el->offset);
         int storePos = code->cnt;
-        decl_store_initial_value(edt, code, a->frame, T, &V, kind, storePos, valueStart, 0);
+        decl_store_initial_value(edt, code, a->frame, T, &V, kind, addrPos, storePos, valueStart, 0);
         drop_last_push(edt, code);
     }
     raise_end(a, (long long)el->offset + el->size);

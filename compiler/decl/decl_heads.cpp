@@ -323,6 +323,63 @@ static int declspec_statement(QVPP *edt, STATEMENT_STATE *st)
 /* ------------------------------------------------------------------------
  * operator at statement start
  */
+/* operator T(...): the conversion function "operator force" whose result
+ * type T is read here as the declaration's type (type words, named types,
+ * pointer levels); the declarator follows at the `(`. */
+static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
+{
+    unsigned char *t = st->tokens;
+    unsigned char c = 0;
+    int q = p;
+    for (int guard = 0; guard < 64; guard++) {
+        int at = decl_peek_token(edt, t, q, st->end, &c);
+        q = at;
+        if (at >= st->end || c == '(')
+            break;
+        if (c == '*') {
+            st->starCount++;
+            q = at + 1;
+            continue;
+        }
+        if (c != QV_HEAD_BYTE_VARIABLE && c != QV_HEAD_BYTE_parapos)
+            break;
+        int id = decl_token_name_id(edt, t, at, st->end);
+        if (id == QV_KEYWORD_const || id == QV_KEYWORD_volatile) {
+            q = at + 5;
+            continue;
+        }
+        if (id >= QV_KEYW_BASE && id < QV_KEYW_CEND) {
+            if (!apply_specifier_keyword(edt, st, id))
+                break;
+        } else {
+            int rec = 0;
+            if (c == QV_HEAD_BYTE_parapos) {
+                rec = precode_i32(t + at + 1);
+            } else {
+                int vp = id;
+                rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
+                if ((unsigned int)vp >= QV_KEYW_hasName_noDef && (unsigned int)vp < QV_KEYW_CEND)
+                    rec = 0;
+            }
+            if (rec <= 0 || rec + VAR_BLANK_HEAD > edt->qv_stable_cnt ||
+                QV_var_head(edt, rec)->type != QV_VAR_typedef)
+                break;
+            apply_named_type_specifier(edt, st, rec);
+        }
+        q = at + 5;
+    }
+    if (q >= st->end || c != '(') {
+        /* A reference or another declarator form as the result type. */
+        report_unsupported(edt, "conversion function", LOC_CONVERSION_FUNCTION);
+        *st->pos = decl_skip_function_rest(edt, t, p, st->end);
+        return STMT_DONE;
+    }
+    st->specLow |= QV_SPEC_no_return_type;
+    st->specHigh |= QV_SPEC2_operator;
+    *st->pos = q;
+    return decl_compile_default_entry(edt, st, edt->KEYW_buf_operator[QV_OPERATOR_COUNT - 2]);
+}
+
 static int operator_statement(QVPP *edt, STATEMENT_STATE *st)
 {
     if ((st->specLow & OPERATOR_TYPE_MASK_LOW) || (st->specHigh & ~0x3u) || st->namedType)
@@ -344,9 +401,7 @@ static int operator_statement(QVPP *edt, STATEMENT_STATE *st)
     if (!name && word != QV_KEYW_noName && word != QV_KEYWORD_new && word != QV_KEYWORD_delete) {
         /* operator T(): a conversion function. */
         edt->lineNo = line;
-        report_unsupported(edt, "conversion function", LOC_CONVERSION_FUNCTION);
-        *st->pos = decl_skip_function_rest(edt, st->tokens, p, st->end);
-        return STMT_DONE;
+        return conversion_function_statement(edt, st, p);
     }
     if (!name || (number >= QV_OPERATOR_new && number <= QV_OPERATOR_array_delete)) {
         /* operator new and delete (or no name): an ordinary declaration. */

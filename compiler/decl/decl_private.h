@@ -102,12 +102,13 @@ int decl_place_static_object(QVPP *edt, int size, int align);
 /* ------------------------------------------------------------------------
  * Initialiser services (init_services.cpp)
  */
-/* Stores the value (code ending with it, then the target's address from
- * storePos on) into target: the implicit conversion check emits the store;
- * a class value that does not convert goes to the user conversions, and
- * whatever cannot be stored is reported once (C2440). */
+/* Stores the value (code from valueStart ending with it, then the target's
+ * address from addrPos to storePos) into target: the implicit conversion
+ * check emits the store; a class value that does not convert goes to the
+ * user conversions, and whatever cannot be stored is reported once
+ * (C2440). */
 void decl_store_initial_value(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *target,
-                         QV_VAR_ATTR *value, int kind, int storePos, int valueStart,
+                         QV_VAR_ATTR *value, int kind, int addrPos, int storePos, int valueStart,
                          int targetVar);
 /* Places the flag of the guard emitted from guardStart to guardEnd by
  * emit_once_guard and patches it; takes the guard back when nothing

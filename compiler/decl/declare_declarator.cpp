@@ -383,7 +383,9 @@ static int earlier_record(QVPP *edt, DECLARE *d)
             kind = QV_KEYW_CONSTRUCTOR;
         int target = rec;
         if (s->specHigh & DSPEC_HI_FRIEND) {
-            target = QV_compile_create_variable(edt, name, edt->lineNo, 0, 0);
+            /* Named as a friend record: the name's binding stays with
+             * the declarations outside the class. */
+            target = QV_compile_create_variable(edt, QV_KEYW_ClassFriend, edt->lineNo, 0, 0);
             if (!target)
                 return 0;
             write_record_attributes(edt, s, target);

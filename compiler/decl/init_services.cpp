@@ -147,9 +147,10 @@ int decl_constant_fits_static(const QV_VAR_ATTR *value, int size)
 }
 
 void decl_store_initial_value(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *target,
-                         QV_VAR_ATTR *value, int kind, int storePos, int valueStart,
+                         QV_VAR_ATTR *value, int kind, int addrPos, int storePos, int valueStart,
                          int targetVar)
 {
+    (void)targetVar;
     if (!decl_is_class_value(value)) {
         check_implicit_conversion(edt, code, target, value, QV_EXPIS_addr, kind);
         return;
@@ -163,9 +164,22 @@ void decl_store_initial_value(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATT
         return;
     if (code->cnt > storePos)
         code->cnt = storePos;
-    int errors = edt->lineErr;
-    apply_user_conversion(edt, code, storePos, value, target, kind, frame, NULL, NULL, targetVar,
-                          valueStart);
-    if (code->cnt == storePos && edt->lineErr == errors)
+    /* The target's address is pushed again after the converted value: its
+     * code is handed over and the value ends where it began. */
+    unsigned char address[64];
+    int addrLen = storePos - addrPos;
+    if (addrPos < valueStart || addrLen < 0 || addrLen > (int)sizeof address) {
         check_implicit_conversion(edt, code, target, value, QV_EXPIS_addr, kind);
+        return;
+    }
+    memcpy(address, code->buf + addrPos, (size_t)addrLen);
+    code->cnt = addrPos;
+    int errors = edt->lineErr;
+    apply_user_conversion(edt, code, addrPos, value, target, kind, frame, NULL, address, addrLen,
+                          valueStart);
+    if (code->cnt == addrPos && edt->lineErr == errors) {
+        memcpy(code->buf + code->cnt, address, (size_t)addrLen);
+        code->cnt += addrLen;
+        check_implicit_conversion(edt, code, target, value, QV_EXPIS_addr, kind);
+    }
 }

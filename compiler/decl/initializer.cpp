@@ -477,9 +477,11 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
         if (isConst && code->cnt == valueStart)
             emit_constant_push(edt, &V, 0, code);
         convert_arith_value(edt, code, T, &V, w->frame);
+        int addrPos = code->cnt;
         emit_var_address(edt, code, w->varPos);
         int storePos = code->cnt;
-        decl_store_initial_value(edt, code, w->frame, T, &V, kind, storePos, valueStart, w->varPos);
+        decl_store_initial_value(edt, code, w->frame, T, &V, kind, addrPos, storePos, valueStart,
+                                 w->varPos);
         drop_last_push(edt, code);
     }
     if (T->varBaseType == QV_VAR_func && T->varStars <= 1 && (V.varState & QV_VSTATE_lamb_func) &&

@@ -326,6 +326,7 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
             result = lk;
             goto done;
         }
+        rkind = rk;     /* the right operand may have been converted */
         if (inPlace)
             lv_remove(code, start, leftLen);
     }

@@ -445,10 +445,18 @@ static int combine(QVPP *edt, QV_BUFFER *code, int *frame, LEVEL_STATE *ls, cons
             }
         }
         int lk = kind, rk = rkind;
+        int rightLen = code->cnt - leftEnd;
         if (overload_binary_operator(edt, frame, code, pendingLoad, QV_operator_name(edt, o->number),
                                      ls->start, leftEnd, attr, &lk, right, &rk, ls->zeroMark,
                                      ls->oneMark))
             return lk;
+        /* An operand may have been converted by its conversion function: the
+         * left one ends where the right one's code, unchanged then, begins. */
+        if (lk != kind) {
+            kind = lk;
+            leftEnd = code->cnt - rightLen;
+        }
+        rkind = rk;
         if (enumPush) {
             lv_remove(code, ls->start, enumPush);
             leftEnd -= enumPush;

@@ -348,6 +348,11 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
          * an l-value, not the temporary of a converted value. */
         arg->exp_type = (unsigned char)(wasLvalue && code->cnt == bindStart ? QV_EXPIS_addr : kind);
     } else {
+        /* A class object for a parameter of another kind goes through its
+         * conversion function; the check below reports what still fails. */
+        if (cv_class_value(arg) && !cv_class_based(param) && !cv_pointer(param) &&
+            !cv_funcptr(arg) && !cv_function(arg))
+            convert_class_argument(cs, param, arg, &kind, blockStart);
         kind = load_argument(edt, code, arg, kind);
     }
     if (cv_class_based(param) && cv_class_based(arg) && (cv_pointer(param) || cv_ref(param)) &&

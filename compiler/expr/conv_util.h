@@ -37,6 +37,17 @@ static inline int cv_memberptr(const QV_VAR_ATTR *a) { return (a->varState & QV_
 static inline int cv_lref(const QV_VAR_ATTR *a) { return (a->varState & QV_VSTATE_refvar) != 0; }
 static inline int cv_rref(const QV_VAR_ATTR *a) { return (a->varState & QV_VSTATE_2refvar) != 0; }
 static inline int cv_ref(const QV_VAR_ATTR *a) { return (a->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) != 0; }
+/* The attribute without its reference level (a reference is one more
+ * pointer level with a reference bit). */
+static inline void cv_drop_reference(QV_VAR_ATTR *a)
+{
+    if (!cv_ref(a))
+        return;
+    a->varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
+    if (a->varStars > 0)
+        a->varStars--;
+    a->varType = a->varStars > 0 ? QV_VAR_address : a->varBaseType;
+}
 static inline int cv_array_value(const QV_VAR_ATTR *a) { return a->varType == QV_VAR_array; }
 static inline int cv_array_based(const QV_VAR_ATTR *a) { return a->varBaseType == QV_VAR_array; }
 static inline int cv_void_pointer(const QV_VAR_ATTR *a) { return a->varBaseType == QV_VAR_void && a->varStars == 1; }

@@ -237,6 +237,84 @@ static int skip_argument_list(QVPP *edt, unsigned char *tokens, int p, int end)
     return q;
 }
 
+/* The address of the slot that receives a class result: a hidden argument
+ * (attr is the call's value); its size, or 0 for any other result. */
+static int pass_result_slot(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *attr,
+                            int *argSize)
+{
+    if (!(attr->varType >= QV_VAR_struct && attr->varType <= QV_VAR_class && attr->varStars == 0 &&
+          !(attr->varState & QV_VSTATE_elementptr)))
+        return 0;
+    int cls = attr_class_record(edt, attr);
+    int structSize = attr->varBaseSize;
+    if (structSize <= 0 && cls)
+        structSize = QV_get_SIZE_pos(edt, cls);
+    /* The object being initialised receives the first such result only:
+     * a later call of the same initialiser (an operand of an operator
+     * function, say) must not write over it. */
+    int slot;
+    if (edt->new_var_pos && cls && edt->new_var_struct == cls) {
+        slot = edt->new_var_pos - 1;
+        edt->new_var_pos = 0;
+    } else {
+        slot = alloc_local_temp(edt, frame, structSize > 0 ? structSize : 4);
+    }
+    emit_var_address(edt, code, slot);
+    if (QV_is_value_arg((unsigned int)slot))
+        emit_op(edt, code, QV_CODE_iload);
+    unsigned char argvar[3] = { QV_CODE_argvar, 0, QV_CODE_argvar };
+    emit_code_bytes(edt, code, argvar, 3);
+    *argSize += 4;
+    attr->destroyVpos = slot;
+    return structSize;
+}
+
+/* The call's value after the call instruction. */
+static void finish_call_value(QVPP *edt, QV_VAR_ATTR *attr, int structSize)
+{
+    if (structSize > 0 && !edt->nowr_warn)
+        attr->varState |= QV_VSTATE_has_despos;
+    attr->bakState = attr->varState;
+    attr->varParapos = 0;
+    if (attr->varState & REFERENCE_BITS)
+        attr->varConst &= 1;
+}
+
+/* object(arguments) for a class object with operator(): the arguments,
+ * the slot of a class result, then the object into the object register and
+ * the call of the member function. p is the position of the `(`. */
+static int call_function_operator(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                                  int p, int end, int *frame, QV_VAR_ATTR *attr,
+                                  OPERAND_STATE *st, int chain)
+{
+    int cost = 0, taken = 0;
+    int f = resolve_overload(edt, tokens, (void *)(intptr_t)p, end, chain, '(', OVL_MODE_CALL,
+                             &cost, attr, &taken, NULL, 0);
+    CODE_SAVE object;
+    if (!(f > 0 && f + VAR_BLANK_HEAD <= edt->qv_stable_cnt) || !save_code_tail(edt, code, st->mark, &object)) {
+        *pos = skip_argument_list(edt, tokens, p, end);
+        return attr->exp_type;
+    }
+    int cbCount = -1, cbIndex = 0, cbConvention = 0;
+    unsigned char next = 0;
+    int open = p;
+    int argSize = compile_call_arguments(edt, tokens, &p, end, frame, code, f, &next, 0, &cbCount,
+                                         &cbIndex, &cbConvention, NULL, 0);
+    if (p <= open)
+        p = skip_argument_list(edt, tokens, open, end);
+    QV_compile_parapos_to_pattr(edt, f, attr);
+    attr->varType = attr->varStars > 0 ? QV_VAR_address : attr->varBaseType;
+    int structSize = pass_result_slot(edt, code, frame, attr, &argSize);
+    restore_code_tail(edt, code, &object);
+    emit_op(edt, code, QV_CODE_popecx);
+    pass_this_argument(edt, f, code);
+    SET_PARA_STATE(edt, f, QV_VSTATE_referenced);
+    int kind = emit_call(edt, code, argSize, cbCount, cbIndex, cbConvention, attr, f, structSize);
+    finish_call_value(edt, attr, structSize);
+    *pos = p;
+    return kind;
+}
+
 static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                         int *frame, QV_VAR_ATTR *attr, OPERAND_STATE *st, int kind)
 {
@@ -299,11 +377,10 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
             cls = complete_class_type(edt, cls);
             int name = QV_operator_name(edt, QV_OPERATOR_func);
             int holder = cls;
-            if (name && find_class_member(edt, &holder, name, 1, 0)) {
-                report_unsupported(edt, "operator()", 31);
-                *pos = skip_argument_list(edt, tokens, p, end);
-                return kind;
-            }
+            int chain = name ? find_class_member(edt, &holder, name, 1, 1) : 0;
+            if (chain)
+                return call_function_operator(edt, code, tokens, pos, p, end, frame, attr, st,
+                                              chain);
         }
         *pos = skip_argument_list(edt, tokens, p, end);
         QV_compile_err(2064, edt, (intptr_t)attr, 1, 0, 0, QV_LINE_ERR);
@@ -360,27 +437,7 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
     edt->elementptr_flag = (unsigned char)ep;
     if (p <= open)
         p = skip_argument_list(edt, tokens, open, end);
-    int structSize = 0;
-    if (attr->varType >= QV_VAR_struct && attr->varType <= QV_VAR_class && attr->varStars == 0 &&
-        !(attr->varState & QV_VSTATE_elementptr)) {
-        // A class result: the address of its slot is a hidden argument.
-        int cls = attr_class_record(edt, attr);
-        structSize = attr->varBaseSize;
-        if (structSize <= 0 && cls)
-            structSize = QV_get_SIZE_pos(edt, cls);
-        int slot;
-        if (edt->new_var_pos && cls && edt->new_var_struct == cls)
-            slot = edt->new_var_pos - 1;
-        else
-            slot = alloc_local_temp(edt, frame, structSize > 0 ? structSize : 4);
-        emit_var_address(edt, code, slot);
-        if (QV_is_value_arg((unsigned int)slot))
-            emit_op(edt, code, QV_CODE_iload);
-        unsigned char argvar[3] = { QV_CODE_argvar, 0, QV_CODE_argvar };
-        emit_code_bytes(edt, code, argvar, 3);
-        argSize += 4;
-        attr->destroyVpos = slot;
-    }
+    int structSize = pass_result_slot(edt, code, frame, attr, &argSize);
     restore_code_tail(edt, code, &callee);
 
     int isAlloca = 0;
@@ -399,12 +456,7 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
                      structSize);
     if (is_setjmp_function(edt, funcRecord))
         edt->no_optimize = 1;
-    if (structSize > 0 && !edt->nowr_warn)
-        attr->varState |= QV_VSTATE_has_despos;
-    attr->bakState = attr->varState;
-    attr->varParapos = 0;
-    if (attr->varState & REFERENCE_BITS)
-        attr->varConst &= 1;
+    finish_call_value(edt, attr, structSize);
     if (isAlloca) {
         edt->no_optimize = 1;
         int temp = spill_int_to_temp(edt, code, frame);

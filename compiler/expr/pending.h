@@ -1,9 +1,9 @@
-/* pending.h - the C++ operand forms: new and delete, the named casts,
- * typeid and the type traits (compiled by new_delete.cpp and
- * keyword_casts.cpp), and those this compiler does not take yet: the
- * run-time check of dynamic_cast, overload resolution among several
- * candidates, lambdas, braced-list operands, module loads, user-defined
- * conversions and operator functions.
+/* pending.h - the C++ operand forms and the services of the operand
+ * compiler that the class paths call: new and delete, the named casts,
+ * typeid and the type traits, overload resolution, lambdas, module loads,
+ * user-defined conversions and operator functions. What is not built yet
+ * (braced-list operands, the run-time check of dynamic_cast) keeps a
+ * stand-in in pending_forms.cpp.
  *
  * Every operation here is called where the language meets it. Until it is
  * built, an operation that would have to compile its construct reports C2999
@@ -127,7 +127,8 @@ int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *token
 void compile_module_load(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code);
 
 /* ------------------------------------------------------------------------
- * User-defined conversions and operator functions
+ * User-defined conversions and operator functions (built: operator_calls.cpp
+ * and user_conversions.cpp)
  */
 void apply_conversion_function(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *target,
                                QV_VAR_ATTR *value, int *valueKind, int storePos, int targetVar);

@@ -15,9 +15,7 @@ struct LaterCase {
 TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
 {
     const LaterCase cases[] = {
-        { "struct A { int x; int operator+(int v) { return x + v; } }; int main() { return 0; }",
-          "operator function" },
-        { "struct A { int x; operator int() { return x; } }; int main() { return 0; }",
+        { "struct A { int x; operator int &() { return x; } }; int main() { return 0; }",
           "conversion function" },
         { "struct B { int y; }; struct A : virtual B { int x; }; int main() { return 0; }",
           "virtual base class" },
@@ -27,7 +25,8 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
         { "struct A { virtual int f() { return 1; } }; int main() { A a[2]; return a[0].f(); }",
           "array of objects with virtual functions" },
         { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
-        { "struct A { int x; friend int g(A); }; int main() { return 0; }", "friend" },
+        { "struct A { int x; friend int g(A a) { return a.x; } }; int main() { return 0; }",
+          "friend function definition" },
     };
     std::string folder = set_up_install_folder("later", INSTALL_MESSAGE_FILE);
     for (const LaterCase &c : cases) {

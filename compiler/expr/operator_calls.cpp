@@ -1,0 +1,513 @@
+/* operator_calls.cpp - operator functions: an operator whose operand is a
+ * class object becomes a call of the operator function that fits, and the
+ * conversion functions ("operator force") are called the same way.
+ *
+ * The operands' code lies at the end of the buffer, the left operand's from
+ * leftStart, the right one's from rightStart. It is set aside, the buffer is
+ * cut back to leftStart and the call is written in its place: argbin, the
+ * arguments last first (each converted to its parameter and closed by
+ * argvar), the slot of a class result, then for a member function the
+ * object into the object register, and the call.
+ */
+#include <stdlib.h>
+#include <string.h>
+#include "compiler/expr/calls.h"
+#include "compiler/expr/convert.h"
+#include "compiler/expr/conv_util.h"
+#include "compiler/expr/emit.h"
+#include "compiler/expr/levels.h"
+#include "compiler/expr/lookup.h"
+#include "compiler/expr/lookup_util.h"
+#include "compiler/expr/pending.h"
+#include "compiler/decl/declarator.h"
+#include "compiler/decl/lifetime.h"
+#include "compiler/class/class.h"
+#include "compiler/driver/preprocessor.h"
+
+#define LOC_OPERATOR_CODE   16184
+#define LOC_BINARY_CODE     20413
+#define NO_COST             0x7FFFFFFF
+
+/* A class object operand (a reference to one counts): not a pointer,
+ * function pointer or function. */
+static int class_operand(const QV_VAR_ATTR *a)
+{
+    if (!a || !cv_class_based(a) || cv_funcptr(a) || cv_function(a) || cv_memberptr(a))
+        return 0;
+    return a->varStars == 0 || (a->varStars == 1 && cv_ref(a));
+}
+
+/* The index-th parameter of f that takes an argument, or 0. */
+static int parameter_at(QVPP *edt, int f, int index)
+{
+    if (!cv_record_ok(edt, f) || EXDATlen(edt, f) < 0)
+        return 0;
+    int p = f + VAR_HEAD_SIZE, e = p + EXDATlen(edt, f);
+    if (e > edt->qv_stable_cnt)
+        return 0;
+    for (; p + VAR_BLANK_HEAD <= e && EXDATlen(edt, p) >= 0 && p + THIS_ITEM_LEN(edt, p) <= e;
+         p += THIS_ITEM_LEN(edt, p)) {
+        if (IS_PARA_STATE(edt, p, QV_VSTATE_npack) || QV_var_head(edt, p)->type > QV_VAR_enum)
+            continue;
+        if (index-- == 0)
+            return p;
+    }
+    return 0;
+}
+
+static int is_member_function(QVPP *edt, int f)
+{
+    return cv_record_ok(edt, f) && QV_Get_STRUCT_parent(edt, f) != 0;
+}
+
+/* The operator function chain named nameId in class cls (bases included). */
+static int member_chain(QVPP *edt, int cls, int nameId)
+{
+    if (!cv_record_ok(edt, cls))
+        return 0;
+    complete_class_type(edt, cls);
+    int c = cls;
+    int m = find_class_member(edt, &c, nameId, 1, 1);
+    return cv_record_ok(edt, m) && IS_PARA_STATE(edt, m, QV_VSTATE_function) ? m : 0;
+}
+
+/* The non-member chain kept with the name's hash entry. */
+static int global_chain(QVPP *edt, int nameId)
+{
+    int rec = lk_binding(edt, nameId);
+    if (!rec || !IS_PARA_STATE(edt, rec, QV_VSTATE_function) || is_member_function(edt, rec))
+        return 0;
+    return rec;
+}
+
+/* The first parameter of f is a class value of class cls (by value or one
+ * reference level). */
+static int takes_class_value(QVPP *edt, int f, int cls)
+{
+    int p = parameter_at(edt, f, 0);
+    if (!p)
+        return 0;
+    QV_VAR_ATTR a;
+    QV_compile_parapos_to_pattr(edt, p, &a);
+    return class_operand(&a) && a.varType != QV_VAR_array && a.varStructpos == cls;
+}
+
+/* The conversion function of the chain whose result fits the target best:
+ * an exact type costs 0, an arithmetic or integral target 10 more (10 more
+ * again for a pointer result). 0 when none converts. */
+static int pick_conversion(QVPP *edt, int chain, const QV_VAR_ATTR *target)
+{
+    int best = 0, bestCost = NO_COST;
+    for (int f = chain, guard = 0; cv_record_ok(edt, f) && guard < 256; guard++) {
+        QV_VAR_ATTR r;
+        QV_compile_parapos_to_pattr(edt, f, &r);
+        cv_drop_reference(&r);
+        int cost = -1;
+        if (target == NULL) {
+            cost = 0;
+        } else if (cv_fold_class(r.varBaseType) == cv_fold_class(target->varBaseType) &&
+                   r.varStars == target->varStars &&
+                   (r.varStructpos == target->varStructpos || !cv_class_based(&r))) {
+            cost = 0;
+        } else if (r.varStars == 0 && target->varStars == 0 && !cv_class_based(&r) &&
+                   !cv_class_based(target) && r.varBaseType <= QV_VAR_double &&
+                   target->varBaseType <= QV_VAR_double && !cv_funcptr(&r)) {
+            cost = (target->exState & QV_exSTA_logic) ? 0 : 10;
+        } else if (cv_void_pointer(target) && r.varStars > 0) {
+            cost = 20;
+        } else if (target->varStars == 0 && !cv_class_based(target) && r.varStars > 0 &&
+                   target->varBaseType <= QV_VAR_uint64 && (target->exState & QV_exSTA_logic)) {
+            cost = 10;
+        }
+        if (cost >= 0 && cost < bestCost && !(GET_PARA_STATE(edt, f) & QV_VSTATE_explicit)) {
+            best = f;
+            bestCost = cost;
+        }
+        int next = QV_get_Func_Last_pos(edt, f);
+        if (next == f)
+            break;
+        f = next;
+    }
+    return best;
+}
+
+/* Code set aside while the call is written. */
+typedef struct {
+    unsigned char local[64];
+    unsigned char *bytes;
+    int len;
+} SAVED_CODE;
+
+static int save_code(QVPP *edt, QV_BUFFER *code, int from, SAVED_CODE *s, int location)
+{
+    s->len = code->cnt - from;
+    s->bytes = s->local;
+    if (s->len < 0)
+        s->len = 0;
+    if (s->len > (int)sizeof s->local) {
+        s->bytes = (unsigned char *)malloc((size_t)s->len);
+        if (s->bytes == NULL) {
+            QV_compile_err(1111, edt, location, 0, 0, 0, QV_LINE_ERR);
+            return 0;
+        }
+    }
+    memcpy(s->bytes, cv_bytes(code) + from, (size_t)s->len);
+    code->cnt = from;
+    return 1;
+}
+
+static void free_code(SAVED_CODE *s)
+{
+    if (s->bytes != s->local)
+        free(s->bytes);
+}
+
+static void append_code(QVPP *edt, QV_BUFFER *code, const unsigned char *bytes, int len)
+{
+    if (len > 0 && cv_room(edt, code, len + 8)) {
+        memcpy(cv_bytes(code) + code->cnt, bytes, (size_t)len);
+        code->cnt += len;
+    }
+}
+
+/* A class or enumeration operand is taken by a parameter of its own type
+ * (by value or reference); other operands are left to the conversion of
+ * the argument. Keeps a non-member operator of other classes from being
+ * taken for operands it cannot be meant for. */
+static int parameter_takes(QVPP *edt, int f, int index, const QV_VAR_ATTR *operand)
+{
+    if (!operand)
+        return 1;
+    int classOperand = class_operand(operand);
+    int enumOperand = !classOperand && cv_enum_value(operand) && operand->varStars == 0;
+    if (!classOperand && !enumOperand)
+        return 1;
+    int p = parameter_at(edt, f, index);
+    if (!p)
+        return 0;
+    QV_VAR_ATTR a;
+    QV_compile_parapos_to_pattr(edt, p, &a);
+    if (!(a.varStars == 0 || (a.varStars == 1 && cv_ref(&a))))
+        return 0;
+    if (classOperand)
+        return cv_class_based(&a) && (a.varStructpos == operand->varStructpos ||
+                                      has_base_path(edt, operand->varStructpos, a.varStructpos, NULL));
+    return a.varStructpos == operand->varStructpos;
+}
+
+static int non_member_fits(QVPP *edt, int f, QV_VAR_ATTR *left, QV_VAR_ATTR *right)
+{
+    return parameter_takes(edt, f, 0, left) && parameter_takes(edt, f, 1, right);
+}
+
+/* The chosen operator function for the operands, 0 when none fits. */
+static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
+                           QV_VAR_ATTR *right, int targetRecord, int *leftTaken)
+{
+    int lclass = class_operand(left) ? left->varStructpos : 0;
+    int members = lclass ? member_chain(edt, lclass, nameId) : 0;
+    int cost = 0, taken = 0;
+    *leftTaken = 0;
+    if (number == QV_OPERATOR_force) {
+        if (!members)
+            return 0;
+        QV_VAR_ATTR t;
+        if (cv_record_ok(edt, targetRecord)) {
+            QV_compile_parapos_to_pattr(edt, targetRecord, &t);
+            cv_drop_reference(&t);
+            return pick_conversion(edt, members, &t);
+        }
+        if (right) {
+            int f = pick_conversion(edt, members, right);
+            if (f || edt->force_opFlag)
+                return f;
+        }
+        return members;
+    }
+    if (number == QV_OPERATOR_equ) {
+        if (!members || !right)
+            return 0;
+        int f = resolve_overload(edt, NULL, right, 1, members, 0, OVL_MODE_SILENT, &cost, left,
+                                 &taken, NULL, 0);
+        if (f && class_operand(right) && right->varStructpos == lclass &&
+            !takes_class_value(edt, f, lclass))
+            return 0;
+        return f;
+    }
+    if (number == QV_OPERATOR_array || number == QV_OPERATOR_attr) {
+        if (!members)
+            return 0;
+        return resolve_overload(edt, NULL, right, right ? 1 : 0, members, 0, OVL_MODE_SILENT,
+                                &cost, left, &taken, NULL, 0);
+    }
+    int globals = global_chain(edt, nameId);
+    int best = 0, bestCost = NO_COST;
+    if (right && class_operand(right))
+        complete_class_type(edt, right->varStructpos);
+    unsigned char ex = left->exState;
+    left->exState |= QV_exSTA_oper_class;
+    if (members) {
+        cost = NO_COST;
+        best = resolve_overload(edt, NULL, right, right ? 1 : 0, members, 0, OVL_MODE_SILENT,
+                                &cost, left, &taken, left, globals);
+        if (best && !is_member_function(edt, best) && !non_member_fits(edt, best, left, right))
+            best = 0;
+        if (best) {
+            bestCost = cost;
+            *leftTaken = !is_member_function(edt, best);
+        }
+    }
+    if (!best && globals) {
+        cost = NO_COST;
+        best = resolve_overload(edt, NULL, right, right ? 1 : 0, globals, 0, OVL_MODE_SILENT,
+                                &cost, NULL, &taken, left, 0);
+        if (best && !non_member_fits(edt, best, left, right))
+            best = 0;
+        if (best) {
+            bestCost = cost;
+            *leftTaken = 1;
+        }
+    }
+    int found = best, c = bestCost;
+    find_operator_candidates_in_namespaces(edt, nameId, right, left, &found, &c, &taken);
+    if (found != best && cv_record_ok(edt, found) &&
+        (is_member_function(edt, found) || non_member_fits(edt, found, left, right))) {
+        best = found;
+        bestCost = c;
+        *leftTaken = !is_member_function(edt, best);
+    }
+    left->exState = ex;
+    return best;
+}
+
+/* An argument that does not convert (reported): the operator's value is
+ * the function's result, so that nothing more is reported about it. */
+static int argument_failed(QVPP *edt, QV_VAR_ATTR *left, int *leftKind, const QV_VAR_ATTR *result,
+                           SAVED_CODE *saved)
+{
+    (void)edt;
+    *left = *result;
+    cv_drop_reference(left);
+    left->varState &= 0x8201300u;     /* the state bits a call's value keeps */
+    left->varParapos = 0;
+    left->exp_type = QV_EXPIS_val;
+    if (leftKind)
+        *leftKind = QV_EXPIS_val;
+    free_code(saved);
+    return 1;
+}
+
+int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int nameId,
+                                int leftStart, int rightStart, QV_VAR_ATTR *left, int *leftKind,
+                                QV_VAR_ATTR *right, int rightKind, int targetRecord,
+                                const unsigned char *resultCode, int resultLenOrVar)
+{
+    if (!left || nameId <= 0 || leftStart < 0 || leftStart > code->cnt)
+        return 0;
+    if (rightStart < leftStart || rightStart > code->cnt)
+        rightStart = code->cnt;
+    int number = get_operator_number(edt, nameId);
+    if (number <= 0)
+        return 0;
+    QV_VAR_ATTR rightValue;
+    if (number == QV_OPERATOR_force) {
+        rightStart = code->cnt;
+    } else if (right && cv_array_value(right)) {
+        make_subarray_type(edt, right, right->varArypos, &rightValue, 0);
+        rightValue.exp_type = QV_EXPIS_val;
+        right = &rightValue;
+        rightKind = QV_EXPIS_val;
+    }
+    int leftTaken = 0;
+    int f = choose_operator(edt, nameId, number, left, right, targetRecord, &leftTaken);
+    if (!cv_record_ok(edt, f))
+        return 0;
+
+    if (number != QV_OPERATOR_force && right && (right->exState & QV_exSTA_arg_func) &&
+        cv_room(edt, code, 16))
+        cv_put_op_int(code, QV_CODE_funcpush, QV_compile_get_defpos(edt, right->varParapos));
+    QV_VAR_ATTR result;
+    QV_compile_parapos_to_pattr(edt, f, &result);
+    result.varType = result.varStars > 0 ? QV_VAR_address : result.varBaseType;
+    int structSize = 0;
+    if (cv_class_value(&result) && !cv_memberptr(&result))
+        structSize = get_class_size(edt, result.varStructpos);
+
+    SAVED_CODE saved;
+    if (!save_code(edt, code, leftStart, &saved, LOC_OPERATOR_CODE))
+        return 0;
+    const unsigned char *leftCode = saved.bytes;
+    int leftLen = rightStart - leftStart;
+    const unsigned char *rightCode = saved.bytes + leftLen;
+    int rightLen = saved.len - leftLen;
+    int argBytes = 0;
+    int lk = leftKind ? *leftKind : left->exp_type;
+
+    if (number != QV_OPERATOR_force) {
+        if (cv_room(edt, code, 8))
+            cv_put_op(code, QV_CODE_argbin);
+        int index = leftTaken ? 1 : 0;
+        if (right) {
+            int p = parameter_at(edt, f, index);
+            QV_VAR_ATTR pa;
+            if (p) {
+                QV_compile_parapos_to_pattr(edt, p, &pa);
+                int rk = rightKind;
+                right->exp_type = (unsigned char)rk;
+                if (convert_argument(edt, frame, code, p, right, &rk, rightCode, rightLen, 0,
+                                     index + 1)) {
+                    return argument_failed(edt, left, leftKind, &result, &saved);
+                }
+                argBytes += type_size_align(edt, &pa, 1, NULL);
+            } else {
+                append_code(edt, code, rightCode, rightLen);
+            }
+            if (cv_room(edt, code, 8))
+                cv_put_op_byte(code, QV_CODE_argvar, index & 0xFF);
+        }
+        if (leftTaken) {
+            int p = parameter_at(edt, f, 0);
+            if (p) {
+                QV_VAR_ATTR pa;
+                QV_compile_parapos_to_pattr(edt, p, &pa);
+                left->exp_type = (unsigned char)lk;
+                if (convert_argument(edt, frame, code, p, left, &lk, leftCode, leftLen, 0, 1)) {
+                    return argument_failed(edt, left, leftKind, &result, &saved);
+                }
+                argBytes += type_size_align(edt, &pa, 1, NULL);
+            }
+            if (cv_room(edt, code, 8))
+                cv_put_op_byte(code, QV_CODE_argvar, 0);
+        }
+    }
+    int slot = 0;
+    if (structSize > 0) {
+        argBytes += 4;
+        if (resultCode != NULL && resultLenOrVar > 0) {
+            append_code(edt, code, resultCode, resultLenOrVar);
+        } else {
+            slot = resultLenOrVar > 0 ? resultLenOrVar : alloc_local_temp(edt, frame, structSize);
+            emit_var_address(edt, code, slot);
+            if (QV_is_value_arg((unsigned int)slot) && cv_room(edt, code, 8))
+                cv_put_op(code, QV_CODE_iload);
+        }
+        if (cv_room(edt, code, 8))
+            cv_put_op_byte(code, QV_CODE_argvar, 0);
+    }
+    if (!leftTaken) {
+        append_code(edt, code, leftCode, leftLen);
+        if (cv_room(edt, code, 8))
+            cv_put_op(code, QV_CODE_popecx);
+        int holder = QV_Get_STRUCT_parent(edt, f);
+        int lclass = left->varStructpos;
+        if (holder > 0 && lclass > 0 && holder != lclass)
+            emit_addecx(edt, code, get_base_offset(edt, lclass, holder, 0, NULL));
+        pass_this_argument(edt, f, code);
+        if (takes_this_on_stack(edt, f))
+            argBytes += 4;
+    }
+    *left = result;
+    SET_PARA_STATE(edt, f, QV_VSTATE_referenced);
+    int kind = emit_call(edt, code, argBytes, -1, 0, 0, left, f, structSize);
+    edt->has_no_effect = 0;         /* a call is an effect of the expression */
+    if (structSize > 0 && slot > 0)
+        left->destroyVpos = slot;
+    /* A class result stays the address of its slot (QV_EXPIS_addr), as the
+     * result of every call returning a class does. */
+    left->bakState = left->varState;
+    left->varParapos = 0;
+    if (cv_ref(left)) {
+        cv_drop_reference(left);
+        kind = QV_EXPIS_addr;
+    }
+    left->exp_type = (unsigned char)kind;
+    if (leftKind)
+        *leftKind = kind;
+    free_code(&saved);
+    return 1;
+}
+
+int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pendingLoad,
+                             int nameId, int leftStart, int rightStart, QV_VAR_ATTR *left,
+                             int *leftKind, QV_VAR_ATTR *right, int *rightKind, int jumpMark,
+                             int oneCount)
+{
+    (void)pendingLoad;
+    (void)oneCount;
+    if (!left || !right)
+        return 0;
+    if (jumpMark == -1) {
+        /* Class temporaries still marked for destruction get their
+         * destructor queued before the operands become arguments. */
+        QV_VAR_ATTR *ops[2] = { left, right };
+        for (int i = 0; i < 2; i++) {
+            if (class_operand(ops[i]) && (ops[i]->varState & QV_VSTATE_signed)) {
+                add_destructor_call(edt, ops[i]->varStructpos, &edt->localDestructormem,
+                                    ops[i]->destroyVpos, ops[i]->varParapos, 0, 1);
+                ops[i]->varState &= ~QV_VSTATE_signed;
+            }
+        }
+    }
+    int lk = leftKind ? *leftKind : left->exp_type;
+    int rk = rightKind ? *rightKind : right->exp_type;
+    /* A constant left operand without code of its own gets its push, so
+     * that it can be an argument. */
+    int pushed = 0;
+    if (jumpMark >= 0 && lk == QV_EXPIS_const && rightStart == leftStart &&
+        !(rk == QV_EXPIS_const && !cv_enum_value(right)))
+        pushed = insert_constant_push(edt, code, left, leftStart, &rightStart);
+    if (resolve_overloaded_operator(edt, frame, code, nameId, leftStart, rightStart, left, &lk,
+                                    right, rk, 0, NULL, 0)) {
+        if (leftKind)
+            *leftKind = lk;
+        return 1;
+    }
+    if (pushed)
+        remove_constant_push(edt, code, left, leftStart, &rightStart);
+    int number = get_operator_number(edt, nameId);
+    if (number == QV_OPERATOR_two_and || number == QV_OPERATOR_two_or)
+        return 0;
+    /* No operator function: the left operand's conversion function, with
+     * the right operand's code set aside and put back after it (the caller
+     * finds the left operand's new end from the right one's length, which
+     * does not change here). */
+    if (jumpMark != -2 && class_operand(left) && !class_operand(right) && !cv_memberptr(right)) {
+        SAVED_CODE r;
+        if (!save_code(edt, code, rightStart, &r, LOC_BINARY_CODE))
+            return 0;
+        if (resolve_overloaded_operator(edt, frame, code, QV_operator_name(edt, QV_OPERATOR_force),
+                                        leftStart, code->cnt, left, &lk, right, rk, 0, NULL, 0) &&
+            lk == QV_EXPIS_addr && !class_operand(left)) {
+            load_lvalue(edt, left, code);
+            lk = QV_EXPIS_val;
+        }
+        left->exp_type = (unsigned char)lk;
+        append_code(edt, code, r.bytes, r.len);
+        free_code(&r);
+        if (leftKind)
+            *leftKind = lk;
+        return 0;
+    }
+    /* The right operand's conversion function (its code is last, so the
+     * left operand's code stays where it is). */
+    if (!class_operand(right) || cv_memberptr(left))
+        return 0;
+    if (class_operand(left) && (left->varStructpos == right->varStructpos ||
+                                has_base_path(edt, right->varStructpos, left->varStructpos, NULL)))
+        return 0;
+    if (left->varType == QV_VAR_address && !(jumpMark == -2 && number == QV_OPERATOR_equ))
+        return 0;
+    QV_VAR_ATTR target = *left;
+    cv_drop_reference(&target);
+    if (resolve_overloaded_operator(edt, frame, code, QV_operator_name(edt, QV_OPERATOR_force),
+                                    rightStart, code->cnt, right, &rk, &target, lk, 0, NULL, 0)) {
+        if (rk == QV_EXPIS_addr && !class_operand(right)) {
+            load_lvalue(edt, right, code);
+            rk = QV_EXPIS_val;
+        }
+        right->exp_type = (unsigned char)rk;
+        if (rightKind)
+            *rightKind = rk;
+    }
+    return 0;
+}

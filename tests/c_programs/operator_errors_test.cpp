@@ -1,0 +1,54 @@
+// Erroneous uses of operator functions, conversion functions and friends:
+// each source is refused with the one diagnostic its fault calls for.
+#include <gtest/gtest.h>
+#include <string>
+#include "c_program.h"
+#include "test_files.h"
+
+namespace {
+
+struct ErrorCase {
+    const char *source;
+    const char *diagnostic;     // the "y.err" line's text from the error number on
+};
+
+TEST(OperatorErrors, ReportTheirDiagnosticOnce)
+{
+    const ErrorCase cases[] = {
+        // A class without a conversion function stored, passed and added.
+        { "struct A { int x; };\nint main() { A a = { 1 }; int i = a; return i; }",
+          "(3):error C2440: '=' : cannot convert from 'struct A a' to 'int i'" },
+        { "struct A { int x; };\nint f(int v) { return v; }\nint main() { A a = { 1 }; return f(a); }",
+          "(4):error C2664: 'struct A a' : cannot convert parameter 1 from 'struct A a' to 'int v'" },
+        { "struct A { int x; };\nint main() { A a = { 1 }; int i = 0; i += a; return i; }",
+          "(3):error C2440: '+' : cannot convert from 'struct A a' to 'int i'" },
+        // The operator function's parameter does not take the operand.
+        { "struct A { int x; int operator+(A *p) { return x; } };\nint main() { A a = { 1 }; return a + 1; }",
+          "(3):error C2664: " },
+        // Its result is no class: the built-in operator applies to it.
+        { "struct A { int x; int operator[](int i) { return x; } };\nint main() { A a = { 1 }; return a[1][2]; }",
+          "(3):error C2109: subscript requires array or pointer type" },
+        // The conversion function's result does not convert to the target.
+        { "struct P { int x; operator int *() { return &x; } };\nint main() { P p = { 1 }; double d = 0; d = p; return 0; }",
+          "(3):error C2440: '=' : cannot convert from 'int *' to 'double d'" },
+        // A function that is not the friend.
+        { "class A { int x; friend int g(const A &a); };\nint h(const A &a) { return a.x; }\n"
+          "int g(const A &a) { return a.x; }\nint main() { return 0; }",
+          "(3):error C2248: 'A::x' : cannot access private member declared in class" },
+    };
+    std::string folder = set_up_install_folder("operator_errors", INSTALL_MESSAGE_FILE);
+    for (const ErrorCase &c : cases) {
+        CProgram program;
+        std::string source = std::string("#define QVNOH\n") + c.source + "\n";
+        EXPECT_FALSE(compile_c_program(source, "bad.cpp", &program)) << c.source;
+        std::string expected = std::string("bad.cpp ") + c.diagnostic;
+        size_t at = program.diagnostics.find(expected);
+        EXPECT_NE(at, std::string::npos) << c.source << "\n" << program.diagnostics;
+        EXPECT_EQ(program.diagnostics.find("):error", program.diagnostics.find("):error") + 1),
+                  std::string::npos)
+            << "more than one diagnostic for\n" << c.source << "\n" << program.diagnostics;
+    }
+    remove_tree(folder);
+}
+
+}  // namespace
