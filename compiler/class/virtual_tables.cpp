@@ -348,7 +348,7 @@ void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objec
         emit_var_address(edt, code, addrVar);
         emit_op(edt, code, QV_CODE_iload);
         emit_op(edt, code, QV_CODE_popecx);
-        set_up_pointers(edt, cls, code, 0, 1, 0);
+        set_up_pointers(edt, cls, code, objectPos, 1, 0);
         return;
     }
     set_up_pointers(edt, cls, code, objectPos, 0, 0);

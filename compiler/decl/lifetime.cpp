@@ -158,6 +158,23 @@ static void object_to_register(QVPP *edt, QV_BUFFER *code, int varPos, int addre
     emit_op(edt, code, QV_CODE_popecx);
 }
 
+/* The table pointers of count objects of cls, elemSize bytes apart; more
+ * than a few are set in a loop. */
+static void set_table_pointers(QVPP *edt, int *frame, QV_BUFFER *code, int cls, int varPos,
+                               int addressWord, int elemSize, int count)
+{
+    if (count < 4) {
+        for (int i = 0; i < count; i++)
+            init_vtable_pointers(edt, cls, code, varPos + i * elemSize, addressWord);
+        return;
+    }
+    int pointerSlot = 0, counterSlot = 0, loopStart = 0;
+    push_object_address(edt, code, varPos, addressWord);
+    emit_array_loop_head(edt, frame, code, &pointerSlot, &counterSlot, &loopStart, count);
+    init_vtable_pointers(edt, cls, code, 0, pointerSlot);
+    emit_array_loop_tail(edt, code, pointerSlot, counterSlot, elemSize, loopStart);
+}
+
 int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsigned char *next,
                      QV_BUFFER *code, int varPos, int record, int *frame, int addressWord,
                      int extraArgBytes)
@@ -171,14 +188,23 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
     if (record > 0)
         SET_PARA_STATE(edt, record, QV_VSTATE_valued);
     int chain = special_member(edt, cls, QV_KEYW_CONSTRUCTOR);
-    if (!tokens || !pos)
+    int hasTables = QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) != 0 ||
+                    IS_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir);
+    if (hasTables && find_pure_slot(edt, cls)) {
+        QV_compile_err(2259, edt, cls, 0, 0, 0, QV_LINE_ERR);
         return 0;
-
+    }
+    if (!chain) {
+        // No constructor: the object only needs its table pointers.
+        if (!hasTables)
+            return 0;
+        set_table_pointers(edt, frame, code, cls, varPos, addressWord, elemSize, count);
+        return 1;
+    }
+    // Without tokens (array elements, bases) the default constructor is called.
     unsigned char c = 0;
-    int open = *pos < end ? sget_nextchar_fast(edt, tokens, *pos, end, &c) : end;
+    int open = tokens && pos && *pos < end ? sget_nextchar_fast(edt, tokens, *pos, end, &c) : end;
     int withArgs = open < end && c == '(';
-    if (!chain)
-        return 0;
     if (open < end && c == '{') {
         report_unsupported(edt, "braced constructor arguments", LOC_BRACED);
         return 0;
@@ -202,8 +228,8 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
     check_constructor_access(edt, ctor, cls);
     SET_PARA_STATE(edt, ctor, QV_VSTATE_referenced);
 
-    for (int i = 0; i < count; i++)
-        init_vtable_pointers(edt, cls, code, varPos + i * elemSize, addressWord);
+    if (hasTables)
+        set_table_pointers(edt, frame, code, cls, varPos, addressWord, elemSize, count);
 
     int pointerSlot = 0, counterSlot = 0, loopStart = 0;
     if (count >= 2) {

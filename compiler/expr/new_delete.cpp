@@ -502,7 +502,7 @@ static void construct_new_object(QVPP *edt, unsigned char *tokens, int *pos, int
     edt->nowr_warn = 2;
     edt->explicit_flag = 0;
     unsigned char next = 0;
-    construct_object(edt, tokens, pos, end, &next, code, addressTemp, cls, frame, 1, 0);
+    construct_object(edt, tokens, pos, end, &next, code, 0, cls, frame, addressTemp, 0);
     edt->nowr_warn = savedNowr;
     edt->explicit_flag = savedExplicit;
 }

@@ -22,8 +22,6 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
         { "struct A { virtual int f() { return 1; } }; struct B { virtual int f() { return 2; } };\n"
           "struct C : A, B { int f() { return 3; } }; int main() { return 0; }",
           "override of functions of two bases" },
-        { "struct A { virtual int f() { return 1; } }; int main() { A a[2]; return a[0].f(); }",
-          "array of objects with virtual functions" },
         { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
         { "struct A { int x; friend int g(A a) { return a.x; } }; int main() { return 0; }",
           "friend function definition" },
