@@ -139,6 +139,11 @@ QV_API void *QV_cout(void);
 QV_API void *QV_wcin(void);
 QV_API void *QV_wcout(void);
 QV_API void *QV_cio(int type);
+/* Inserting into, extracting from and setting the state of the stream
+ * objects above, for the stream classes of the system headers. */
+QV_API void *QV_ostream_insert(void *os, int kind, const void *value, int count);
+QV_API int QV_istream_extract(void *is, int kind, void *target, int count);
+QV_API int QV_ios_control(void *s, int op, int value);
 
 /* Trace lines drawn at the top of the screen. */
 QV_API void ppoo0(const char *lptr, long long aa, long long bb, long long cc, long long dd, long long ee);

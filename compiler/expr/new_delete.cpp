@@ -178,6 +178,38 @@ static int function_record(QVPP *edt, int rec)
     return rec > 0 && rec < edt->qv_stable_cnt && IS_PARA_STATE(edt, rec, QV_VSTATE_function) ? rec : 0;
 }
 
+/* Whether rec has a body: every definition leaves a deferred-body row. */
+static int has_body(QVPP *edt, int rec)
+{
+    for (int i = 0; i < edt->classfunc_No; i++)
+        if (edt->classfunc_ptr[i].yParapos == rec)
+            return 1;
+    return 0;
+}
+
+/* The function of found's overload chain that takes exactly one parameter,
+ * or 0. */
+static int overload_of_one_parameter(QVPP *edt, int found)
+{
+    for (int rec = found, guard = 0; rec && guard < 64; guard++) {
+        int first = rec + VAR_HEAD_SIZE;
+        int end = first + EXDATlen(edt, rec);
+        int n = 0;
+        if (EXDATlen(edt, rec) > 0 && end <= edt->qv_stable_cnt)
+            for (int p = first; p + VAR_BLANK_HEAD <= end && n < 2; p += THIS_ITEM_LEN(edt, p)) {
+                if (EXDATlen(edt, p) < 0 || p + THIS_ITEM_LEN(edt, p) > end)
+                    break;
+                if (QV_var_head(edt, p)->type <= QV_VAR_enum)
+                    n++;
+            }
+        if (n == 1)
+            return rec;
+        int next = QV_get_Func_Last_pos(edt, rec);
+        rec = next != rec ? function_record(edt, next) : 0;
+    }
+    return 0;
+}
+
 int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args,
                              int count)
 {
@@ -198,13 +230,18 @@ int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR
          * declared (as the system header declares it) is the built-in one;
          * the standard placement form, whose one placement argument is the
          * storage, is never replaced. */
-        if (found && count <= 1) {
-            int at = QV_compile_get_defpos(edt, found);
-            if (at == -1 || at == 0)
-                return 0;
-        }
-        if (found && count == 2 && args && (args[1].varStars > 0 || args[1].varType == QV_VAR_address))
+        if (found && count == 2 && args &&
+            (args[1].varStars > 0 || args[1].varType == QV_VAR_address || cv_array_value(&args[1])))
             return 0;
+        if (found && count <= 1) {
+            /* <new> declares the placement forms beside it, with bodies:
+             * the one-parameter overload decides. */
+            int one = overload_of_one_parameter(edt, found);
+            if (one && !has_body(edt, one))
+                return 0;
+            if (one)
+                found = one;
+        }
     }
     if (!found && nameId == QV_operator_name(edt, QV_OPERATOR_array_new))
         return find_allocation_function(edt, classRecord, QV_operator_name(edt, QV_OPERATOR_new), args, count);
@@ -634,7 +671,8 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
     if (placement) {
         /* Placement with no allocation function of its own: a single
          * pointer argument is the storage. */
-        if (!user && (placement != 1 || !(placeAttr.varStars > 0 || placeAttr.varType == QV_VAR_address))) {
+        if (!user && (placement != 1 || !(placeAttr.varStars > 0 || placeAttr.varType == QV_VAR_address ||
+                                          cv_array_value(&placeAttr)))) {
             QV_compile_err(2662, edt, nameId, placement + 1, 0, 0, QV_LINE_ERR);
         }
         refuse_user_function(edt, user, 0);

@@ -118,6 +118,9 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
     unsigned char c;
     int q = peek_token(tokens, *pos, end, &c);
     int kind = record_kind(edt, rec);
+    /* `f << x` and `f <= g` open no template argument list. */
+    if (c == '<' && q + 1 < end && (tokens[q + 1] == '<' || tokens[q + 1] == '='))
+        c = 0;
     if (kind == QV_VAR_template || kind == QV_VAR_using || QV_get_Func_Last_pos(edt, rec) != 0 ||
         c == '<') {
         int nowr = edt->nowr_warn;

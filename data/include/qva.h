@@ -49,5 +49,7 @@
 #include <sys/locking.h>
 #include <setjmp.h>
 #include <dos.h>
+#include <typeinfo>
+#include <new>
 
 #endif

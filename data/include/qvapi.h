@@ -353,6 +353,11 @@ void *QV_cout(void);
 void *QV_wcin(void);
 void *QV_wcout(void);
 void *QV_cio(int type);
+/* Inserting into, extracting from and setting the state of those objects,
+ * used by <iostream>. */
+void *QV_ostream_insert(void *os, int kind, const void *value, int count);
+int QV_istream_extract(void *is, int kind, void *target, int count);
+int QV_ios_control(void *s, int op, int value);
 void QV_test(void);
 int QV_RunFunction(char *buf, int size, int argc, char **argv, char **envp, void *hInstance, void *hPrevInstance,
                    char *lpCmdLine, int nCmdShow, QV_STATE_DATA *pdat);

@@ -113,6 +113,9 @@ static FUN_DATA qv_fun_rows[] = {
     { "SHGetPathFromIDListA", 15, 0 },          /* 990 */
     { "SHFileOperationA", 15, 0 },              /* 991 */
     { "ExtractIconA", 15, 0 },                  /* 992 */
+    { "QV_ostream_insert", 1, 0 },              /* 993 */
+    { "QV_istream_extract", 1, 0 },             /* 994 */
+    { "QV_ios_control", 1, 0 },                 /* 995 */
 };
 
 /* Hands both tables to the library; the built-in table is not needed. */

@@ -6,7 +6,8 @@
 // folder, twice: compiled, then from its cache file. A program that carries
 // its own declarations under `#ifdef QVNOH` is also compiled without the
 // headers, and one that begins with `#define QVNOH` only that way; there its
-// exit code must be 0 too.
+// exit code must be 0 too. A program with a file of the same name ending in
+// ".in" beside it reads that file as its standard input, in every run.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
@@ -98,6 +99,11 @@ void compare_with_reference(const std::string &file, bool noHeaders)
     }
     PipedRun how;
     how.folder = folder.c_str();
+    std::string inputFile = source_path(file.substr(0, file.rfind('.')) + ".in"), input;
+    if (file_exists(inputFile)) {
+        input = read_whole_file(inputFile);
+        how.input = &input;
+    }
     DWORD reference = 0, ours = 0;
     std::string expected = run_program_piped("\"" + program_folder() + "gcc_" + name + ".exe\"", &reference, how);
     ASSERT_EQ(0u, reference) << "the reference build fails its check at line " << reference;

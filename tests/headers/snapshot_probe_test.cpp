@@ -26,8 +26,15 @@ TEST_F(SnapshotProbe, RestoresTheDefaultHeaderState)
     EXPECT_EQ(edt->qv_headCnt, entries);
     EXPECT_STREQ(QV_get_headfile(edt->qv_headBuf, 0), "include/qva.h");
     EXPECT_STREQ(QV_get_headfile(edt->qv_headBuf, entries - 1) + 0, QV_get_headfile(edt->qv_headBuf, entries - 1));
-    for (int i = 0; i < entries; i++)
-        EXPECT_EQ(strncmp(QV_get_headfile(edt->qv_headBuf, i), "include/", 8), 0) << i;
+    bool typeinfo = false, newHeader = false;
+    for (int i = 0; i < entries; i++) {
+        const char *name = QV_get_headfile(edt->qv_headBuf, i);
+        EXPECT_EQ(strncmp(name, "include/", 8), 0) << i;
+        typeinfo = typeinfo || strcmp(name, "include/typeinfo") == 0;
+        newHeader = newHeader || strcmp(name, "include/new") == 0;
+    }
+    // The C++ headers the compiler relies on are part of the state.
+    EXPECT_TRUE(typeinfo && newHeader);
     EXPECT_EQ(edt->qv_StringVar_pos, 0);
     EXPECT_EQ(edt->gloVariCnt, 0);
     EXPECT_EQ(edt->loadcpp_cnt, 0);
@@ -67,6 +74,17 @@ TEST_F(SnapshotProbe, ProgramsCompileFromIt)
           "struct s { char c; int i; };\n"
           "int main(void) { fputs(\"twice\\n\", stdout); return (int)offsetof(struct s, i); }\n",
           "twice\n", 4 },
+        // type_info and the placement forms are there without an include
+        // too, and the includes read nothing twice.
+        { "struct a { int x; };\n"
+          "int main(void) { char buf[8]; int *p = new (buf) int(3); a v;\n"
+          "  printf(\"%d %d %d\\n\", typeid(v) == typeid(a), typeid(int) != typeid(p), *p);\n"
+          "  return (char *)p == buf; }\n",
+          "1 1 3\n", 1 },
+        { "#include <typeinfo>\n#include <new>\n#include <typeinfo>\n"
+          "int main(void) { const std::type_info &t = typeid(int); int *p = new int(4);\n"
+          "  int r = (t == typeid(unsigned)) + *p; delete p; return r; }\n",
+          "", 4 },
     };
     for (const auto &c : cases) {
         CProgram program;

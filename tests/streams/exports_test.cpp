@@ -11,6 +11,7 @@ TEST(SupportExports, NamesOfTheDll)
     ASSERT_NE(dll, nullptr);
     const char *names[] = {
         "QV_stdin", "QV_stdout", "QV_stderr", "QV_cin", "QV_cout", "QV_wcin", "QV_wcout", "QV_cio",
+        "QV_ostream_insert", "QV_istream_extract", "QV_ios_control",
         "ppoo0", "ppoo1", "wppoo0", "wppoo1",
         "QV_htmlLoad", "QV_htmlFree", "QV_jsRun", "QV_jsRunf", "QV_ImageCreate", "QV_ImageLoad", "QV_ImageFree",
         "QV_test", "QVC_malloc", "QVC_calloc", "QVC_realloc", "QVC_growRealloc", "QVC_free",

@@ -43,6 +43,30 @@ TEST(StdStreams, StreamObjects)
     }
 }
 
+// The insert, extract and state exports serve the narrow objects only: any
+// other address (a wide object, a program's own memory, null) is never
+// treated as a stream.
+TEST(StdStreams, StreamServicesTakeOnlyTheLibrarysObjects)
+{
+    char junk[256];
+    memset(junk, 0x5A, sizeof junk);
+    int value = 7;
+    void *others[] = {QV_wcout(), QV_wcin(), junk, nullptr};
+    for (void *s : others) {
+        EXPECT_EQ(QV_ostream_insert(s, 5, &value, 0), s);
+        EXPECT_EQ(QV_istream_extract(s, 5, &value, 0), 0);
+        EXPECT_EQ(QV_istream_extract(s, 19, nullptr, 0), -1);
+        EXPECT_EQ(QV_ios_control(s, 2, 12), 0);
+    }
+    EXPECT_EQ(value, 7);
+    for (int i = 0; i < (int)sizeof junk; i++)
+        ASSERT_EQ(junk[i], 0x5A) << i;
+    // The real object: the width set is the width read back.
+    int old = QV_ios_control(QV_cout(), 2, 12);
+    EXPECT_EQ(QV_ios_control(QV_cout(), 2, -1), 12);
+    QV_ios_control(QV_cout(), 2, old);
+}
+
 TEST(StdStreams, NumbersOutsideTheTableGiveNull)
 {
     for (int type : {4, 5, 6, 7, 29, -1, INT_MIN, INT_MAX})

@@ -1,0 +1,75 @@
+// typeid and std::type_info of <typeinfo>: equal and unequal types of every
+// kind (arithmetic, pointers at each level, classes, enumerations), top-level
+// const and references that do not count, objects and expressions as
+// operands, type_info references kept and compared later, and before.
+#include <typeinfo>
+#include <stdio.h>
+
+static int first_failure;
+#define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)
+
+struct shape { int sides; };
+struct other { int sides; };
+enum colour { red, green };
+enum size { small, large };
+typedef shape shape_t;
+
+static bool same(const std::type_info &a, const std::type_info &b)
+{
+    return a == b;
+}
+
+static void compare_at(int line, const std::type_info &a, const std::type_info &b, bool expected, const char *what)
+{
+    bool equal = a == b;
+    bool differs = a != b;
+    if ((equal != expected || differs == equal || same(a, b) != equal) && !first_failure)
+        first_failure = line;
+    printf("%-28s %d %d\n", what, equal, differs);
+}
+#define compare(a, b, expected, what) compare_at(__LINE__, a, b, expected, what)
+
+int main()
+{
+    int i = 0;
+    unsigned u = 0;
+    const int ci = 1;
+    int &ri = i;
+    double d = 0;
+    char c = 0;
+    int *pi = &i;
+    int **ppi = &pi;
+    shape s = { 3 };
+    shape *ps = &s;
+    other o = { 4 };
+    colour col = red;
+    compare(typeid(int), typeid(i), true, "int, int object");
+    compare(typeid(int), typeid(ci), true, "const does not count");
+    compare(typeid(int), typeid(ri), true, "a reference is its type");
+    compare(typeid(int), typeid(u), false, "int, unsigned");
+    compare(typeid(int), typeid(d), false, "int, double");
+    compare(typeid(char), typeid(c), true, "char");
+    compare(typeid(char), typeid(i), false, "char, int");
+    compare(typeid(int *), typeid(pi), true, "int *");
+    compare(typeid(int *), typeid(ppi), false, "int *, int **");
+    compare(typeid(int **), typeid(ppi), true, "int **");
+    compare(typeid(*pi), typeid(int), true, "dereferenced pointer");
+    compare(typeid(shape), typeid(s), true, "class object");
+    compare(typeid(shape_t), typeid(shape), true, "typedef of a class");
+    compare(typeid(shape), typeid(o), false, "two classes of one layout");
+    compare(typeid(shape *), typeid(ps), true, "class pointer");
+    compare(typeid(shape), typeid(ps), false, "class, class pointer");
+    compare(typeid(*ps), typeid(s), true, "class through a pointer");
+    compare(typeid(colour), typeid(col), true, "enumeration");
+    compare(typeid(colour), typeid(size), false, "two enumerations");
+    compare(typeid(s.sides), typeid(int), true, "member");
+
+    const std::type_info &kept = typeid(s);
+    const std::type_info &global = typeid(other);
+    CHECK(kept == typeid(shape) && global != kept && global == typeid(o));
+    CHECK(kept.before(global) != global.before(kept) && !kept.before(kept));
+    printf("kept %d %d, before %d %d\n", kept == typeid(shape), global != kept, kept.before(global) != global.before(kept),
+           kept.before(kept));
+    printf("first failure %d\n", first_failure);
+    return first_failure;
+}
