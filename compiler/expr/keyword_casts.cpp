@@ -357,12 +357,26 @@ int compile_typeid(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
     unsigned char savedDecl = edt->decltype_val;
     edt->decltype_val = 1;
     QV_compile_get_const_var(edt, tokens, &ip, end, &a, 1);
+    peek_token(tokens, ip, end, &c);
+    int read = 0;
+    if (c != ')' && a.varType != QV_VAR_typedef) {
+        /* An expression with operators: read again as the whole group. */
+        int close = skip_balanced_group(tokens, p, end);
+        memset(&a, 0, sizeof a);
+        ip = p;
+        QV_compile_get_const_var(edt, tokens, &ip, end, &a, 2);
+        read = ip >= close;
+    }
     edt->decltype_val = savedDecl;
-    p = next_token(edt, tokens, ip, end, &c);
-    if (c != ')')
-        report_missing(edt, tokens, p, end, ')', LOC_TYPEID);
-    else
-        p++;
+    if (read) {
+        p = ip;
+    } else {
+        p = next_token(edt, tokens, ip, end, &c);
+        if (c != ')')
+            report_missing(edt, tokens, p, end, ')', LOC_TYPEID);
+        else
+            p++;
+    }
     *pos = p;
     int cls = type_info_class(edt);
     if (!cls) {

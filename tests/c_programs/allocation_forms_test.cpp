@@ -42,6 +42,8 @@ TEST_F(AllocationForms, ErroneousSourcesGiveTheirDiagnostics)
           "return b != 0; }", "'dynamic_cast' : this construct is not supported yet" },
         { "int main() { return typeid(int).x; }", "C2065: 'type_info' : undeclared identifier" },
         { "struct type_info { int a, b; char k, s; }; int main() { return typeid(int.k; }", "C2143" },
+        { "struct type_info { int a, b; char k, s; }; int main() { int i = 0; return typeid(i + 1.k; }",
+          "C2143" },
     };
     for (const ErrorCase &c : cases) {
         CProgram program;

@@ -63,6 +63,10 @@ int main()
     compare(typeid(colour), typeid(col), true, "enumeration");
     compare(typeid(colour), typeid(size), false, "two enumerations");
     compare(typeid(s.sides), typeid(int), true, "member");
+    compare(typeid(i + 1), typeid(int), true, "expression");
+    compare(typeid(i + 1.0), typeid(double), true, "converted expression");
+    compare(typeid(c == 0 ? pi : 0), typeid(int *), true, "conditional");
+    compare(typeid((i, d)), typeid(double), true, "comma expression");
 
     const std::type_info &kept = typeid(s);
     const std::type_info &global = typeid(other);
