@@ -202,7 +202,8 @@ int convert_argument(QVPP *edt, int *frame, QV_BUFFER *code, int paramRecord, QV
     if (cv_class_based(&param) && cv_class_based(arg) && (cv_pointer(&param) || cv_ref(&param)) &&
         arg->varStructpos != param.varStructpos)
         emit_base_pointer_adjust(edt, code, arg, &param, frame);
-    if (cv_ref(&param)) {
+    /* A function-pointer parameter's reference bits are its result's. */
+    if (cv_ref(&param) && !cv_funcptr(&param)) {
         int wasLvalue = kind == QV_EXPIS_addr, bindStart = code->cnt;
         bind_reference_argument(edt, frame, &param, arg, code, &kind, 0);
         /* Bound without code: the l-value itself is passed (as in the

@@ -317,6 +317,21 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
         rightValue.exp_type = QV_EXPIS_val;
         right = &rightValue;
         rightKind = QV_EXPIS_val;
+    } else if (right && cv_function(right) && !(right->varState & QV_VSTATE_lamb_func) &&
+               cv_record_ok(edt, right->varParapos) && IS_PARA_STATE(edt, right->varParapos, QV_VSTATE_function)) {
+        /* A named function: its value lost the result's pointer levels and
+         * reference, which a function-pointer parameter compares; its
+         * record still has them, as a call argument sees them. */
+        VAR_HEAD *h = QV_var_head(edt, right->varParapos);
+        rightValue = *right;
+        rightValue.varType = h->type;
+        rightValue.varBaseType = h->baseType;
+        rightValue.varStars = h->stars;
+        rightValue.varConst = h->constStars;
+        rightValue.varStructpos = h->structPos;
+        rightValue.varState = (right->varState & ~(QV_VSTATE_refvar | QV_VSTATE_2refvar)) |
+                              (h->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
+        right = &rightValue;
     }
     int leftTaken = 0;
     int f = choose_operator(edt, nameId, number, left, right, targetRecord, &leftTaken);

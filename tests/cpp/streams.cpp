@@ -1,5 +1,6 @@
 // cout and cin of <iostream>: every inserter and extractor kind, the
-// manipulators, width, fill and precision, a class's own inserter, and the
+// manipulators (the standard ones and a program's own, inserted, called and
+// through a pointer), width, fill and precision, a class's own inserter, and the
 // order of cout and printf on one stream. Reads streams.in from standard
 // input: a line, then values of each kind, a scanf in between, then numbers
 // up to the end of the input.
@@ -14,6 +15,11 @@ struct point { int x, y; };
 std::ostream &operator<<(std::ostream &os, const point &p)
 {
     return os << '(' << p.x << ", " << p.y << ')';
+}
+
+static std::ostream &arrow(std::ostream &os)
+{
+    return os << "-> ";
 }
 
 static void inserters()
@@ -38,7 +44,10 @@ static void inserters()
     std::cout << text << ' ' << "literal" << ' ' << (const void *)0 << std::endl;
     std::cout << i + 2 << ' ' << d * 2 << ' ' << (c == 'q') << ' ' << 7 / 2 << ' ' << 'a' + 1 << '\n';
     point p = { 3, -4 };
-    std::cout << "point " << p << ' ' << "done" << std::endl;
+    std::cout << "point " << p << ' ' << arrow << "done" << std::endl;
+    std::endl(std::cout << "called as a function");
+    std::ostream &(*manipulator)(std::ostream &) = std::endl;
+    std::cout << "through a pointer" << manipulator;
     std::ostream &o = std::cout;
     o << "through a reference " << 5 << std::endl;
     std::cout.put('P').put('\n');
