@@ -1,7 +1,7 @@
 // cout and cin of <iostream>: every inserter and extractor kind, the
 // manipulators (the standard ones and a program's own, inserted, called and
 // through a pointer), width, fill and precision, a class's own inserter, and the
-// order of cout and printf on one stream. Reads streams.in from standard
+// order of cout and printf on one stream, cerr and clog. Reads streams.in from standard
 // input: a line, then values of each kind, a scanf in between, then numbers
 // up to the end of the input.
 #include <iostream>
@@ -98,6 +98,11 @@ static void interleaved()
     putchar('c');
     std::cout << " cout last\n";
     fflush(stdout);
+    // Standard error, unbuffered, after everything before it was flushed.
+    std::cerr << "cerr " << 1 << std::endl;
+    std::clog << "clog " << 2.5 << '\n';
+    fprintf(stderr, "fprintf stderr\n");
+    std::cerr << "cerr again" << std::endl;
 }
 
 static void extractors()
