@@ -1,9 +1,9 @@
 // cout and cin of <iostream>: every inserter and extractor kind, the
 // manipulators (the standard ones and a program's own, inserted, called and
-// through a pointer), width, fill and precision, a class's own inserter, and the
-// order of cout and printf on one stream, cerr and clog. Reads streams.in from standard
-// input: a line, then values of each kind, a scanf in between, then numbers
-// up to the end of the input.
+// through a pointer), width, fill and precision, a class's own inserter, the
+// order of cout and printf on one stream, cerr and clog. Reads streams.in
+// from standard input: a line, then values of each kind, a scanf in between,
+// then numbers up to the end of the input.
 #include <iostream>
 #include <stdio.h>
 
