@@ -16,6 +16,10 @@
  */
 #include <string.h>
 #include "compiler/expr/emit_internal.h"
+#include "compiler/expr/levels.h"
+#include "compiler/expr/lookup.h"
+#include "compiler/expr/lookup_util.h"
+#include "compiler/expr/pending.h"
 
 #define LOC_AND_OPERAND         1181
 #define LOC_OR_OPERAND          1182
@@ -106,6 +110,51 @@ static void drop_reference(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, int *k
         dereference_one_level(edt, code, attr, kind);
 }
 
+/* A class operand, its code from start on, becomes a bool through its
+ * conversion function when no operator function of && or || could take it
+ * (`cin >> a && cin >> b`); 0 when it does not. */
+/* Whether a non-member operator function name has a parameter of class cls. */
+static int global_operator_takes(QVPP *edt, int name, int cls)
+{
+    int rec = lk_binding(edt, name);
+    for (int guard = 0; rec > 0 && rec < edt->qv_stable_cnt && guard < 256; guard++) {
+        if (IS_PARA_STATE(edt, rec, QV_VSTATE_function)) {
+            int p = rec + VAR_HEAD_SIZE, e = p + EXDATlen(edt, rec);
+            for (; EXDATlen(edt, rec) > 0 && e <= edt->qv_stable_cnt && p + VAR_BLANK_HEAD <= e &&
+                   EXDATlen(edt, p) >= 0 && p + THIS_ITEM_LEN(edt, p) <= e;
+                 p += THIS_ITEM_LEN(edt, p))
+                if (QV_var_head(edt, p)->structPos == cls)
+                    return 1;
+        }
+        int next = QV_get_Func_Last_pos(edt, rec);
+        rec = next != rec ? next : 0;
+    }
+    return 0;
+}
+
+static int class_to_truth(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *attr, int *kind,
+                          int start, int isAnd)
+{
+    int name = QV_operator_name(edt, isAnd ? QV_OPERATOR_two_and : QV_OPERATOR_two_or);
+    int cls = attr->varStructpos;
+    if (name <= 0 || cls <= 0 || find_class_member(edt, &cls, name, 1, 1) ||
+        global_operator_takes(edt, name, attr->varStructpos))
+        return 0;
+    QV_VAR_ATTR truth;
+    memset(&truth, 0, sizeof truth);
+    truth.varType = truth.varBaseType = QV_VAR_uchar;
+    truth.varStructpos = QV_VTYPE_bool;
+    truth.varBaseSize = 1;
+    int k = *kind;
+    if (!resolve_overloaded_operator(edt, frame, code, QV_operator_name(edt, QV_OPERATOR_force), start,
+                                     code->cnt, attr, &k, &truth, QV_EXPIS_val, 0, NULL, 0))
+        return 0;
+    if (k == QV_EXPIS_addr && !is_class_operand(attr))
+        load_lvalue(edt, attr, code);
+    *kind = QV_EXPIS_val;
+    return 1;
+}
+
 static int compile_logical_chain(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                  int end, int *frame, QV_VAR_ATTR *attr, int isAnd)
 {
@@ -134,6 +183,8 @@ static int compile_logical_chain(QVPP *edt, QV_BUFFER *code, unsigned char *toke
         // The left operand.
         int leftConst = 0, leftTrue = 0;
         int leftClass = is_class_operand(attr);
+        if (leftClass && class_to_truth(edt, code, frame, attr, &kind, start, isAnd))
+            leftClass = 0;
         if (kind == QV_EXPIS_const) {
             int n = trailing_constant_push(code, start);
             if (n > 0) {
@@ -183,6 +234,8 @@ static int compile_logical_chain(QVPP *edt, QV_BUFFER *code, unsigned char *toke
             break;
         }
         drop_reference(edt, code, &right, &rkind);
+        if (!leftClass && is_class_operand(&right))
+            class_to_truth(edt, code, frame, &right, &rkind, rightStart, isAnd);
         int rightNoExits = edt->zeroCnt == rightFalseMark && edt->oneCnt == rightTrueMark;
         if (rkind == QV_EXPIS_addr && !is_class_operand(&right) && rightNoExits)
             load_lvalue(edt, &right, code);

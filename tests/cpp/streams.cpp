@@ -78,7 +78,7 @@ static void formats()
          << defaultfloat << ' ' << 2.0 << endl;
     cout.precision(6);
     cout << showpoint << 2.0 << noshowpoint << ' ' << 2.0 << endl;
-    CHECK(cout.good() && !cout.fail() && !!cout);
+    CHECK(cout.good() && !cout.fail() && cout);
 }
 
 static void interleaved()
