@@ -266,7 +266,7 @@ static int refuse_user_function(QVPP *edt, int func, int release)
 /* The arguments of a parenthesised list (p after the `(`) compiled into
  * code as values; the first two attributes in args; their number. */
 static int compile_value_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
-                              int *frame, QV_VAR_ATTR args[2])
+                              int *frame, QV_VAR_ATTR args[2], int *secondAt)
 {
     unsigned char c;
     int p = *pos;
@@ -281,6 +281,8 @@ static int compile_value_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         QV_VAR_ATTR a;
         memset(&a, 0, sizeof a);
         unsigned char next = 0;
+        if (count == 1 && secondAt)
+            *secondAt = code->cnt;
         int kind = compile_assign_expression(edt, code, tokens, &p, end, frame, &a, &next, 0);
         if (kind == QV_EXPIS_addr)
             load_lvalue(edt, &a, code);
@@ -302,6 +304,38 @@ static int compile_value_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
     *pos = p;
     return count;
 }
+/* The standard placement forms called by name, operator new(n, p) and
+ * operator delete(p, q): the value is the storage p, or nothing. The two
+ * values' code follows the block marker at mark (no call follows it); the
+ * second one's from secondAt. The first value goes last and is dropped
+ * (the order of arguments is unspecified). */
+static int placement_call_by_name(QVPP *edt, QV_BUFFER *code, int mark, int secondAt,
+                                  const QV_VAR_ATTR args[2], int release)
+{
+    int storage = args[1].varStars > 0 || args[1].varType == QV_VAR_address || cv_array_value(&args[1]);
+    int first = release ? args[0].varStars > 0 || args[0].varType == QV_VAR_address
+                        : args[0].varStars == 0 && args[0].varType <= QV_VAR_uint;
+    if (!storage || !first || secondAt <= mark || secondAt > code->cnt)
+        return 0;
+    int firstLen = secondAt - (mark + 1);
+    char *saved = firstLen > 0 ? (char *)malloc((size_t)firstLen) : NULL;
+    if (firstLen > 0 && !saved) {
+        QV_compile_err(1111, edt, LOC_NEW_PAREN, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    if (firstLen > 0) {
+        memcpy(saved, code->buf + mark + 1, (size_t)firstLen);
+        memmove(code->buf + mark + 1, code->buf + secondAt, (size_t)(code->cnt - secondAt));
+        memcpy(code->buf + code->cnt - firstLen, saved, (size_t)firstLen);
+        free(saved);
+    }
+    ((unsigned char *)code->buf)[mark] = QV_CODE_nop;
+    emit_op(edt, code, QV_CODE_pop);
+    if (release)
+        emit_op(edt, code, QV_CODE_pop);
+    return 1;
+}
+
 static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                    int end, int *frame, QV_VAR_ATTR *attr, int searchKind, int release)
 {
@@ -334,7 +368,8 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
     int mark = code->cnt;
     emit_op(edt, code, QV_CODE_argbin);
     QV_VAR_ATTR args[2];
-    int count = compile_value_list(edt, code, tokens, &p, end, frame, args);
+    int secondAt = -1;
+    int count = compile_value_list(edt, code, tokens, &p, end, frame, args, &secondAt);
     if (count == 1 && !release) {
         QV_VAR_ATTR size;
         memset(&size, 0, sizeof size);
@@ -349,6 +384,8 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
                                                : (isArray ? QV_OPERATOR_array_new : QV_OPERATOR_new));
     (void)searchKind;
     int user = find_allocation_function(edt, 0, nameId, args, count);
+    if (!user && count == 2 && placement_call_by_name(edt, code, mark, secondAt, args, release))
+        return QV_EXPIS_val;
     if (user || count != 1) {
         if (user)
             refuse_user_function(edt, user, release);
@@ -597,7 +634,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             /* Placement arguments. */
             p = next_token(edt, tokens, p, end, &c) + 1;
             QV_VAR_ATTR args[2];
-            placement = compile_value_list(edt, &place, tokens, &p, end, frame, args);
+            placement = compile_value_list(edt, &place, tokens, &p, end, frame, args, NULL);
             placeAttr = args[0];
         }
     }

@@ -1,7 +1,8 @@
 // <new>: placement new of scalars, classes and arrays into storage the
 // program owns (a local buffer, a static one, a heap block), the result
 // being that storage; the one-parameter forms beside it stay the
-// allocator's, called as new expressions and by name.
+// allocator's, called as new expressions and by name; the placement forms
+// called by name hand the storage back.
 #include <new>
 #include <stdio.h>
 #include <stdlib.h>
@@ -40,6 +41,12 @@ int main()
         arr[k] = k * k;
     CHECK((void *)arr == block && arr[9] == 81);
     printf("array %d %d\n", arr[3], arr[9]);
+    int step = 0;
+    void *again = ::operator new(sizeof(int) + step++, block);
+    void *array = operator new[](8, (char *)block + 4);
+    (void)operator delete(again, block);
+    CHECK(again == block && array == (char *)block + 4 && step == 1 && arr[1] == 1);
+    printf("by name %d %d %d\n", again == block, (char *)array - (char *)block, step);
     free(block);
 
     int *heap = new int(5);
