@@ -24,6 +24,9 @@
 #include "compiler/class/class.h"
 #include "compiler/decl/lifetime.h"
 
+#define LOC_VIRTUAL_BASE_STATIC 4560
+#define LOC_FROM_VIRTUAL_BASE   4561
+
 /* ------------------------------------------------------------------------
  * var2var
  */
@@ -510,9 +513,18 @@ void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR
     if (IS_PARA_STATE(edt, from, QV_VSTATE_virtual)) {
         int index = find_virtual_base_index(edt, from, to);
         if (index > 0) {
-            emit_virtual_base_adjust(edt, from, code, index, to, frame);
+            if (frame == NULL)
+                report_unsupported(edt, "virtual base conversion outside a function", LOC_VIRTUAL_BASE_STATIC);
+            else
+                emit_virtual_base_adjust(edt, from, code, index, to, frame);
             return;
         }
+    }
+    /* Nothing leads from a virtual base back to the class holding it. */
+    if (cv_record_ok(edt, to) && IS_PARA_STATE(edt, to, QV_VSTATE_virtual) &&
+        find_virtual_base_index(edt, to, from) > 0) {
+        QV_compile_err(2440, edt, (intptr_t)V, (intptr_t)T, 0, LOC_FROM_VIRTUAL_BASE, QV_LINE_ERR);
+        return;
     }
     /* A base reached through two paths has no one subobject. */
     if (has_base_path(edt, from, to, NULL))

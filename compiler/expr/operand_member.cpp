@@ -465,6 +465,7 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
             else
                 add_offset(edt, code, st->mark, offset);
             emit_op(edt, code, QV_CODE_popecx);
+            emit_overrider_this(edt, code, member);
             pass_this_argument(edt, member, code);
         }
         if (!((mstate & QV_VSTATE_virtual) && !qualifier))
