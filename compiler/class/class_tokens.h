@@ -241,3 +241,7 @@ void build_virtual_table(QVPP *edt, int cls, int pointerSize, int *classSize);
 /* Gives a class with virtual bases but no virtual functions its list (for
  * the virtual-base tables' position). */
 void add_base_table_list(QVPP *edt, int cls);
+/* Offset of a virtual-function table pointer in an object of cls, -1 when
+ * it has none; when every such pointer lies in a virtual base, *container
+ * is that base and the offset is inside it (else *container is 0). */
+int find_table_pointer(QVPP *edt, int cls, int *container);

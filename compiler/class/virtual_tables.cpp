@@ -151,6 +151,29 @@ static int subobject_offset(QVPP *edt, int cls, int c)
     return -1;
 }
 
+int find_table_pointer(QVPP *edt, int cls, int *container)
+{
+    *container = 0;
+    if (list_of(edt, cls) < 0)
+        return -1;
+    TABLE_GROUP *groups = (TABLE_GROUP *)malloc(sizeof(TABLE_GROUP) * TABLE_GROUP_MAX);
+    if (!groups)
+        return -1;
+    int n = table_groups(edt, cls, groups), at = -1;
+    for (int i = 0; i < n && at < 0; i++)
+        if (!groups[i].container)
+            at = groups[i].offset;
+    if (at < 0 && n > 0) {
+        int base = virtual_base_offset(edt, cls, groups[0].container);
+        if (base >= 0) {
+            *container = groups[0].container;
+            at = groups[0].offset - base;
+        }
+    }
+    free(groups);
+    return at;
+}
+
 int has_base_vtable_pointer(QVPP *edt, int classRecord)
 {
     if (!cls_record_ok(edt, classRecord))

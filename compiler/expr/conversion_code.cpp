@@ -26,6 +26,7 @@
 
 #define LOC_VIRTUAL_BASE_STATIC 4560
 #define LOC_FROM_VIRTUAL_BASE   4561
+#define MSG_TYPE_CAST           6007    /* "type cast", the subject of C2440 */
 
 /* ------------------------------------------------------------------------
  * var2var
@@ -523,7 +524,7 @@ void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR
     /* Nothing leads from a virtual base back to the class holding it. */
     if (cv_record_ok(edt, to) && IS_PARA_STATE(edt, to, QV_VSTATE_virtual) &&
         find_virtual_base_index(edt, to, from) > 0) {
-        QV_compile_err(2440, edt, (intptr_t)V, (intptr_t)T, 0, LOC_FROM_VIRTUAL_BASE, QV_LINE_ERR);
+        QV_compile_err(2440, edt, (intptr_t)V, (intptr_t)T, MSG_TYPE_CAST, LOC_FROM_VIRTUAL_BASE, QV_LINE_ERR);
         return;
     }
     /* A base reached through two paths has no one subobject. */
