@@ -616,13 +616,24 @@ int find_virtual_base_index(QVPP *edt, int classC, int base)
     int b, e;
     if (base <= 0 || base == classC || !class_rows(edt, classC, &b, &e))
         return 0;
+    /* The base's own row when it is a virtual base; else the virtual base
+     * that holds it through non-virtual steps (one that holds it behind a
+     * virtual base of its own would give the wrong offset). */
     int k = 0;
+    for (int i = b; i < e; i++)
+        if (edt->pvirBuf[i].is_virtual) {
+            k++;
+            if (edt->pvirBuf[i].varParapos == base)
+                return k;
+        }
+    k = 0;
     for (int i = b; i < e; i++) {
         VIR_DAT *r = edt->pvirBuf + i;
         if (!r->is_virtual)
             continue;
         k++;
-        if (r->varParapos == base || has_base_path(edt, r->varParapos, base, NULL))
+        if (has_base_path(edt, r->varParapos, base, NULL) && !has_virtual_row(edt, r->varParapos, base) &&
+            find_virtual_base_index(edt, r->varParapos, base) == 0)
             return k;
     }
     return 0;

@@ -5,9 +5,9 @@
  * the words before the table's slot 0 give the distance from that pointer
  * to the start of the complete object (table[-2]) and the complete class's
  * descriptor (table[-1]: n, then n pairs {class record, offset}). The check
- * looks the target class up in the descriptor; a class that is missing, or
- * whose offset is -1 (ambiguous or not public), gives the null pointer. A
- * null operand stays null. Values that cross the jumps are kept in local
+ * looks the operand's class up in the descriptor (a base that is not public
+ * gives the null pointer), then the target class (missing, ambiguous or not
+ * public: the null pointer). A null operand stays null. Values that cross the jumps are kept in local
  * temporaries.
  */
 #include "compiler/front.h"
@@ -40,6 +40,48 @@ static void patch_here(QV_BUFFER *code, int disp)
         patch_jump(code, disp, code->cnt);
 }
 
+/* count = the offset the descriptor of the table in `table` gives for the
+ * class record id: -1 ambiguous, -2 not public, -3 not listed. */
+static void emit_descriptor_lookup(QVPP *edt, QV_BUFFER *code, int table, int entry, int count, int id)
+{
+    load_temp(edt, code, table);
+    emit_add_constant(edt, code, -4);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_store_int_to_var(edt, code, entry);
+    load_temp(edt, code, entry);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_store_int_to_var(edt, code, count);
+    int loop = code->cnt;
+    int none = jump_if(edt, code, count, 0, QV_CODE_icmple);
+    load_temp(edt, code, count);
+    emit_add_constant(edt, code, -1);
+    emit_store_int_to_var(edt, code, count);
+    load_temp(edt, code, entry);
+    emit_add_constant(edt, code, 4);
+    emit_store_int_to_var(edt, code, entry);
+    load_temp(edt, code, entry);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_op_int(edt, code, QV_CODE_ipush, id);
+    emit_op(edt, code, QV_CODE_icmpeq);
+    int hit = emit_op_int(edt, code, QV_CODE_je, 0);
+    load_temp(edt, code, entry);
+    emit_add_constant(edt, code, 4);
+    emit_store_int_to_var(edt, code, entry);
+    int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
+    if (back >= 0)
+        patch_jump(code, back, loop);
+    patch_here(code, none);
+    emit_op_int(edt, code, QV_CODE_ipush, -3);
+    emit_store_int_to_var(edt, code, count);
+    int done = emit_op_int(edt, code, QV_CODE_jmp, 0);
+    patch_here(code, hit);
+    load_temp(edt, code, entry);
+    emit_add_constant(edt, code, 4);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_store_int_to_var(edt, code, count);
+    patch_here(code, done);
+}
+
 void emit_dynamic_cast_check(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *value,
                              QV_VAR_ATTR *target)
 {
@@ -53,7 +95,8 @@ void emit_dynamic_cast_check(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR
     int at = find_table_pointer(edt, from, &container);
     if (at < 0) {
         /* Only an object with a virtual-function table knows its class. */
-        QV_compile_err(2440, edt, (intptr_t)value, (intptr_t)target, MSG_TYPE_CAST, LOC_NOT_POLYMORPHIC, QV_LINE_ERR);
+        QV_compile_err(2440, edt, (intptr_t)value, (intptr_t)target, MSG_TYPE_CAST, LOC_NOT_POLYMORPHIC,
+                       QV_LINE_ERR);
         return;
     }
     int object = alloc_local_temp(edt, frame, 4);
@@ -86,46 +129,18 @@ void emit_dynamic_cast_check(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR
     emit_op(edt, code, QV_CODE_iload);
     emit_op(edt, code, QV_CODE_iadd);
     emit_store_int_to_var(edt, code, object);
-    // entry = descriptor; count = its n
-    load_temp(edt, code, table);
-    emit_add_constant(edt, code, -4);
-    emit_op(edt, code, QV_CODE_iload);
-    emit_store_int_to_var(edt, code, entry);
-    load_temp(edt, code, entry);
-    emit_op(edt, code, QV_CODE_iload);
-    emit_store_int_to_var(edt, code, count);
-    int loop = code->cnt;
-    int none = jump_if(edt, code, count, 0, QV_CODE_icmple);
-    load_temp(edt, code, count);
-    emit_add_constant(edt, code, -1);
-    emit_store_int_to_var(edt, code, count);
-    load_temp(edt, code, entry);
-    emit_add_constant(edt, code, 4);
-    emit_store_int_to_var(edt, code, entry);
-    load_temp(edt, code, entry);
-    emit_op(edt, code, QV_CODE_iload);
-    emit_op_int(edt, code, QV_CODE_ipush, to);
-    emit_op(edt, code, QV_CODE_icmpeq);
-    int hit = emit_op_int(edt, code, QV_CODE_je, 0);
-    load_temp(edt, code, entry);
-    emit_add_constant(edt, code, 4);
-    emit_store_int_to_var(edt, code, entry);
-    int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
-    if (back >= 0)
-        patch_jump(code, back, loop);
-    // Listed: its offset in the complete object, -1 for none.
-    patch_here(code, hit);
-    load_temp(edt, code, entry);
-    emit_add_constant(edt, code, 4);
-    emit_op(edt, code, QV_CODE_iload);
-    emit_store_int_to_var(edt, code, count);
+    // The operand must be a public base of the object, then the target
+    // one subobject of it (public, not ambiguous).
+    emit_descriptor_lookup(edt, code, table, entry, count, from);
+    int blocked = jump_if(edt, code, count, -2, QV_CODE_icmpeq);
+    emit_descriptor_lookup(edt, code, table, entry, count, to);
     int negative = jump_if(edt, code, count, 0, QV_CODE_icmplt);
     load_temp(edt, code, object);
     load_temp(edt, code, count);
     emit_op(edt, code, QV_CODE_iadd);
     emit_store_int_to_var(edt, code, result);
+    patch_here(code, blocked);
     patch_here(code, negative);
-    patch_here(code, none);
     patch_here(code, isNull);
     load_temp(edt, code, result);
 }

@@ -25,7 +25,7 @@
  *                  subobject minus that of the slot function's class
  *     table[-2]    minus the offset of the group's subobject in the object
  *     table[-1]    the class descriptor: n, then n pairs {class record,
- *                  offset in the object, -1 when ambiguous or not public}
+ *                  offset in the object; -1 ambiguous, -2 not public}
  *
  * A class with virtual bases also gets its virtual-base tables, one per
  * distinct position of a virtual-base table pointer in the object (its own
@@ -445,7 +445,7 @@ static int write_class_descriptor(QVPP *edt, int cls)
             continue;
         int off = subobject_offset(edt, cls, c);
         if (off >= 0 && c != cls && base_access_blocked(edt, cls, c, 0))
-            off = -1;
+            off = -2;
         write_word(edt, cursor, c, QV_FIXUP_NONE);
         write_word(edt, cursor + 4, off, QV_FIXUP_NONE);
         cursor += 8;

@@ -1,0 +1,127 @@
+#define QVNOH
+// Virtual bases: one shared subobject in a diamond, members reached
+// through pointers and references to every class of the hierarchy (the
+// virtual base lies elsewhere in each most-derived class), member functions
+// of an intermediate class that use the virtual base's members, virtual
+// functions of a virtual base called and overridden at several levels,
+// qualified calls, conversions to the virtual base (a null pointer stays
+// null), a virtual base that has a virtual base itself, a virtual and a
+// non-virtual base of the same class in one object, and local arrays.
+extern "C" int printf(const char *, ...);
+
+struct V {
+    int v;
+    virtual int f() const { return 1; }
+    virtual int g() const { return v; }
+};
+struct B : virtual V {
+    int b;
+    int f() const { return 10 + b; }
+    int sum() const { return b + v; }
+    void set(int x) { v = x; b = x + 1; }
+};
+struct C : virtual V {
+    int c;
+    virtual int h() const { return c; }
+    int vc() const { return v * 100 + c; }
+};
+struct D : B, C {
+    int d;
+    int g() const { return 100 + d + v; }
+};
+struct E : D {
+    int e;
+    int h() const { return 1000 + e; }
+    int f() const { return 2000 + B::f(); }
+};
+struct F : C, B {        // the bases in the other order
+    int x;
+};
+
+int call_f(const V *p) { return p ? p->f() : -1; }
+int call_g(const V &r) { return r.g(); }
+int through_b(B *p) { return p->sum() + p->v; }
+int through_c(C &r) { return r.vc(); }
+int read_v(V *p) { return p ? p->v : -1; }
+
+/* A virtual base with a virtual base of its own. */
+struct W { int w; virtual int k() const { return w; } };
+struct X : virtual W { int x; int k() const { return x + w; } };
+struct Y : virtual X { int y; };
+struct Z : virtual X, virtual W { int z; };
+struct YZ : Y, Z { int yz; };
+
+/* The same class as a virtual and as a non-virtual base. */
+struct P { int p; };
+struct Q : P { int q; };
+struct S : virtual P { int s; };
+struct R : S, Q { int r; };
+
+int main()
+{
+    D d;
+    d.v = 7; d.b = 1; d.c = 2; d.d = 3;
+    printf("D: %d %d %d %d | %d %d %d\n", d.v, d.b, d.c, d.d, d.f(), d.g(), d.h());
+    B *pb = &d;
+    C *pc = &d;
+    V *pv = &d;
+    printf("views: %d %d %d | %d %d\n", pb->v, pc->v, pv->v, pb->sum(), pc->vc());
+    pc->v = 9;
+    printf("shared: %d %d %d %d\n", d.v, pb->v, read_v(&d), read_v(pb));
+    printf("calls: %d %d %d %d\n", call_f(&d), call_g(d), through_b(&d), through_c(d));
+    pb->set(40);
+    printf("set: %d %d %d\n", d.v, d.b, pc->v);
+    printf("qualified: %d %d\n", d.B::f(), d.V::f());
+
+    E e;
+    e.v = 5; e.b = 6; e.c = 8; e.d = 9; e.e = 11;
+    C *ec = &e;
+    B *eb = &e;
+    D *ed = &e;
+    printf("E: %d %d %d | %d %d %d\n", ec->h(), ec->f(), ec->g(), eb->f(), eb->v, ed->g());
+    printf("E calls: %d %d %d %d\n", call_f(&e), call_g(e), through_b(&e), through_c(e));
+    eb->set(3);
+    printf("E set: %d %d %d %d\n", e.v, e.b, ec->v, ed->sum());
+
+    F f;
+    f.v = 4; f.b = 5; f.c = 6; f.x = 7;
+    printf("F: %d %d %d %d %d\n", f.f(), f.g(), f.h(), through_b(&f), through_c(f));
+
+    D *nd = 0;
+    V *nv = nd;
+    B *nb = 0;
+    printf("null: %d %d %d %d\n", nv == 0, read_v(nd), call_f(nb), (V *)nb == 0);
+
+    V alone;
+    alone.v = 12;
+    printf("alone: %d %d\n", call_f(&alone), call_g(alone));
+
+    YZ yz;
+    yz.w = 1; yz.x = 2; yz.y = 3; yz.z = 4; yz.yz = 5;
+    W *pw = &yz;
+    X *px = &yz;
+    Z *pz = &yz;
+    printf("YZ: %d %d %d %d %d\n", pw->k(), px->k(), pz->w, pz->x, yz.k());
+    pz->w = 20;
+    printf("YZ shared: %d %d %d\n", yz.w, pw->w, px->w);
+
+    R r;
+    r.Q::p = 1;
+    r.S::p = 50;
+    r.q = 2; r.r = 3; r.s = 4;
+    P *vp = (Q *)&r;
+    vp->p += 10;
+    P *sp = (S *)&r;
+    sp->p += 1;
+    printf("R: %d %d %d %d %d\n", r.Q::p, r.S::p, r.q, r.r, r.s);
+
+    D arr[3];
+    for (int i = 0; i < 3; i++) {
+        arr[i].v = i; arr[i].b = 10 * i; arr[i].c = 100 * i; arr[i].d = 1000 * i;
+    }
+    int total = 0;
+    for (int i = 0; i < 3; i++)
+        total += call_g(arr[i]) + through_b(&arr[i]) + arr[i].h();
+    printf("array: %d\n", total);
+    return 0;
+}
