@@ -7,7 +7,8 @@
  * descriptor (table[-1]: n, then n pairs {class record, offset}). The check
  * looks the operand's class up in the descriptor (a base that is not public
  * gives the null pointer), then the target class (missing, ambiguous or not
- * public: the null pointer). A null operand stays null. Values that cross the jumps are kept in local
+ * public: the null pointer). A cast to void * gives the complete object. A
+ * null operand stays null. Values that cross the jumps are kept in local
  * temporaries.
  */
 #include "compiler/front.h"
@@ -87,7 +88,8 @@ void emit_dynamic_cast_check(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR
 {
     int from = value->varStructpos > 0 ? cls_class_of(edt, value->varStructpos) : 0;
     int to = target->varStructpos > 0 ? cls_class_of(edt, target->varStructpos) : 0;
-    if (!from || !to || frame == NULL) {
+    int toVoid = !to && target->varBaseType == QV_VAR_void && target->varStars == 1;
+    if (!from || (!to && !toVoid) || frame == NULL) {
         QV_compile_err(2440, edt, (intptr_t)value, (intptr_t)target, MSG_TYPE_CAST, LOC_CAST_TARGET, QV_LINE_ERR);
         return;
     }
@@ -129,6 +131,13 @@ void emit_dynamic_cast_check(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR
     emit_op(edt, code, QV_CODE_iload);
     emit_op(edt, code, QV_CODE_iadd);
     emit_store_int_to_var(edt, code, object);
+    if (toVoid) {
+        load_temp(edt, code, object);
+        emit_store_int_to_var(edt, code, result);
+        patch_here(code, isNull);
+        load_temp(edt, code, result);
+        return;
+    }
     // The operand must be a public base of the object, then the target
     // one subobject of it (public, not ambiguous).
     emit_descriptor_lookup(edt, code, table, entry, count, from);

@@ -230,7 +230,8 @@ static int override_pairs(QVPP *edt, INT_LIST *work, int member)
             if (!cls_record_ok(edt, f) || QV_PARA_NAME(edt, f) != name ||
                 (GET_PARA_STATE(edt, f) & QV_VSTATE_func_const) != cv)
                 continue;
-            if (compare_function_signatures(edt, member, f, 0) == 0) {
+            /* A destructor overrides the base's whatever its class. */
+            if (name == QV_KEYW_DESTRUCTOR || compare_function_signatures(edt, member, f, 0) == 0) {
                 if (!inGroup && groups++ > 0) {
                     cls_unsupported(edt, "override of functions of two bases", LOC_TWO_TABLES);
                     return hit;

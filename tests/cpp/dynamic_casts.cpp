@@ -4,7 +4,8 @@
 // bases of a class with two tables (both ways), casts from a virtual base
 // down to the classes around it, a base reached twice (ambiguous: null),
 // a base that is not public (null), references that succeed, and the
-// plain up-casts dynamic_cast also does.
+// plain up-casts dynamic_cast also does, casts to void * (the complete
+// object), and a hierarchy whose table starts with a virtual destructor.
 extern "C" int printf(const char *, ...);
 
 struct A { int a; virtual int id() const { return 1; } };
@@ -25,6 +26,10 @@ struct T2 : A { int t2; };
 struct TT : T1, T2 { int tt; };     // two A subobjects
 
 struct H : private A { int h; A *self() { return this; } };
+
+struct P { int p; virtual ~P() { } };
+struct Q : P { int q; };
+P b2;
 
 const char *yes(const void *p) { return p ? "yes" : "no"; }
 
@@ -84,5 +89,11 @@ int main()
     printf("references: %d %d %d\n", rb.b, rbb.bb, rb.id());
     A *up = dynamic_cast<A *>(&bb);
     printf("up: %d\n", up->id());
+    printf("void: %d %d %d %d\n", dynamic_cast<void *>((A *)&m) == (void *)&m,
+           dynamic_cast<void *>(px) == (void *)&m, dynamic_cast<void *>(pv) == (void *)&j,
+           dynamic_cast<void *>(none) == 0);
+    Q q; q.q = 3;
+    P *pp = &q;
+    printf("virtual destructor: %d %s\n", dynamic_cast<Q *>(pp)->q, yes(dynamic_cast<Q *>((P *)&b2)));
     return 0;
 }

@@ -38,6 +38,11 @@ struct F : C, B {        // the bases in the other order
     int x;
 };
 
+/* A virtual base written before a base with virtual bases: the class has
+ * its own virtual-base table pointer beside the base's. */
+struct PV { int pv; virtual int pf() const { return pv + 1; } };
+struct H : virtual PV, B { int hh; };
+
 int call_f(const V *p) { return p ? p->f() : -1; }
 int call_g(const V &r) { return r.g(); }
 int through_b(B *p) { return p->sum() + p->v; }
@@ -86,6 +91,12 @@ int main()
     F f;
     f.v = 4; f.b = 5; f.c = 6; f.x = 7;
     printf("F: %d %d %d %d %d\n", f.f(), f.g(), f.h(), through_b(&f), through_c(f));
+
+    H hobj;
+    hobj.pv = 1; hobj.v = 2; hobj.b = 3; hobj.hh = 4;
+    B *hb = &hobj;
+    PV *hp = &hobj;
+    printf("H: %d %d %d %d %d\n", through_b(hb), hp->pf(), call_f(&hobj), hobj.sum(), hp->pv);
 
     D *nd = 0;
     V *nv = nd;
