@@ -424,6 +424,12 @@ void convert_arith_value(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *T, QV_VAR_ATTR
             report_unsupported(edt, "copy of a derived object with virtual functions", 17);
             return;
         }
+        if (cv_class_based(V) && class_of(V) != class_of(T) && cv_record_ok(edt, class_of(T)) &&
+            IS_PARA_STATE(edt, class_of(T), QV_VSTATE_virclass)) {
+            /* ... or its virtual-base table pointer. */
+            report_unsupported(edt, "copy of a derived object with virtual bases", 17);
+            return;
+        }
         if (cv_class_based(V) && class_of(V) != class_of(T) &&
             cv_tail_is(code, QV_CODE_structload, ICODE_SIZE)) {
             code->cnt -= ICODE_SIZE;

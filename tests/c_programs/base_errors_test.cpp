@@ -41,6 +41,20 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
         { "struct V { int v; }; struct D : virtual V { int d; }; struct E : D { };\n"
           "int f(V &r) { E &e = (E &)r; return e.d; }", "C2440:" },
         { "struct P { int p; }; struct Q : P { }; struct R : virtual P, Q { };", "C2584:" },
+        /* Copies of a derived object into a base with hidden pointers are
+         * refused, never made with the derived class's pointers. */
+        { "struct V { int v; }; struct B : virtual V { }; struct C : virtual V { int c; };\n"
+          "struct D : B, C { }; int f(D &d) { C c = d; return c.c; }",
+          "C2999: 'copy of a derived object with virtual bases'" },
+        { "struct V { int v; }; struct C : virtual V { int c; }; struct D : C { };\n"
+          "int f(D &d) { C c; c = d; return c.c; }",
+          "C2999: 'copy of a derived object with virtual bases'" },
+        { "struct V { int v; }; struct C : virtual V { int c; }; struct D : C { };\n"
+          "int g(C c) { return c.c; } int f(D &d) { return g(d); }",
+          "C2999: 'copy of a derived object with virtual bases'" },
+        { "struct A { int a; virtual int f() { return a; } }; struct B : A { };\n"
+          "int f(B &b) { A a = b; return a.a; }",
+          "C2999: 'copy of a derived object with virtual functions'" },
         { "struct V { int v; }; struct B : virtual V { }; struct C : V { }; struct D : B, C { };\n"
           "int f(D &d) { return d.v; }", "C2385:" },
         { "struct V { virtual int f(); }; struct D : virtual V { };\n"
