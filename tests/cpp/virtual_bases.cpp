@@ -4,9 +4,10 @@
 // virtual base lies elsewhere in each most-derived class), member functions
 // of an intermediate class that use the virtual base's members, virtual
 // functions of a virtual base called and overridden at several levels,
-// qualified calls, conversions to the virtual base (a null pointer stays
+// qualified calls (also of an overrider in a second base), conversions to the virtual base (a null pointer stays
 // null), a virtual base that has a virtual base itself, a virtual and a
-// non-virtual base of the same class in one object, and local arrays.
+// non-virtual base of the same class in one object, local arrays, and
+// objects in static data, on the heap and as members.
 extern "C" int printf(const char *, ...);
 
 struct V {
@@ -42,6 +43,16 @@ struct F : C, B {        // the bases in the other order
  * its own virtual-base table pointer beside the base's. */
 struct PV { int pv; virtual int pf() const { return pv + 1; } };
 struct H : virtual PV, B { int hh; };
+
+/* Qualified calls of an overrider whose slot lies in a second base (its
+ * `this` is that base's subobject) and in a virtual base. */
+struct A1 { int a1; virtual int f1() const { return 1; } };
+struct A2 { int a2; virtual int f2() const { return 2; } };
+struct A3 : A1, A2 { int a3; int f2() const { return a3; } int both() const { return A3::f2() + f2(); } };
+
+/* Objects in static data, on the heap and as members. */
+struct Holder { int h; D inner; };
+D global_d;
 
 int call_f(const V *p) { return p ? p->f() : -1; }
 int call_g(const V &r) { return r.g(); }
@@ -134,5 +145,25 @@ int main()
     for (int i = 0; i < 3; i++)
         total += call_g(arr[i]) + through_b(&arr[i]) + arr[i].h();
     printf("array: %d\n", total);
+
+    global_d.v = 1; global_d.b = 2; global_d.c = 3;
+    static E static_e;
+    static_e.v = 4; static_e.e = 5;
+    D *heap = new D;
+    heap->v = 6; heap->b = 7;
+    D *heaps = new D[2];
+    heaps[1].v = 8; heaps[1].d = 9;
+    Holder holder;
+    holder.inner.v = 10; holder.inner.c = 11;
+    printf("storage: %d %d %d %d %d %d\n", through_b(&global_d), call_f(&static_e), through_b(heap),
+           call_g(heaps[1]), through_c(holder.inner), read_v(&holder.inner));
+    delete heap;
+    delete[] heaps;
+
+    A3 a3;
+    a3.a1 = 1; a3.a2 = 2; a3.a3 = 42;
+    A2 *p2 = &a3;
+    printf("qualified overriders: %d %d %d %d | %d %d\n", a3.A3::f2(), a3.f2(), a3.both(), p2->f2(),
+           e.E::f(), e.D::g());
     return 0;
 }
