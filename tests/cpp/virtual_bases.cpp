@@ -4,10 +4,11 @@
 // virtual base lies elsewhere in each most-derived class), member functions
 // of an intermediate class that use the virtual base's members, virtual
 // functions of a virtual base called and overridden at several levels,
-// qualified calls (also of an overrider in a second base), conversions to the virtual base (a null pointer stays
-// null), a virtual base that has a virtual base itself, a virtual and a
-// non-virtual base of the same class in one object, local arrays, and
-// objects in static data, on the heap and as members.
+// qualified calls (also of an overrider in a second base), conversions to
+// the virtual base (a null pointer stays null), a virtual base that has a
+// virtual base itself, a virtual and a non-virtual base of the same class
+// in one object, local arrays, and objects in static data, on the heap and
+// as members.
 extern "C" int printf(const char *, ...);
 
 struct V {
