@@ -512,6 +512,13 @@ void dereference_one_level(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, int *kind
 /* ------------------------------------------------------------------------
  * Base-class adjustment
  */
+/* 1 when the value just pushed is the address of a named object (static or
+ * local), which is never null. */
+static int named_object_tail(const QV_BUFFER *code)
+{
+    return cv_tail_is(code, QV_CODE_globalpush, ICODE_SIZE) || cv_tail_is(code, QV_CODE_autopush, ICODE_SIZE);
+}
+
 void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR_ATTR *T, int *frame)
 {
     int from = class_of(V), to = class_of(T);
@@ -543,7 +550,7 @@ void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR
         offset = -get_base_offset(edt, to, from, 0, NULL);
     if (offset == 0 || !cv_room(edt, code, 64))
         return;
-    if (cv_pointer(V) && !cv_ref(V)) {
+    if (cv_pointer(V) && !cv_ref(V) && !named_object_tail(code)) {
         /* A null pointer stays null: p + (offset & -(p != 0)), branch-free,
          * with p held in a temporary. */
         int temp = alloc_local_temp(edt, frame, 4);

@@ -7,8 +7,8 @@
 // qualified calls (also of an overrider in a second base), conversions to
 // the virtual base (a null pointer stays null), a virtual base that has a
 // virtual base itself, a virtual and a non-virtual base of the same class
-// in one object, local arrays, and objects in static data, on the heap and
-// as members.
+// in one object, local arrays, objects in static data, on the heap and as
+// members, and pointers in static data initialised with base addresses.
 extern "C" int printf(const char *, ...);
 
 struct V {
@@ -54,6 +54,14 @@ struct A3 : A1, A2 { int a3; int f2() const { return a3; } int both() const { re
 /* Objects in static data, on the heap and as members. */
 struct Holder { int h; D inner; };
 D global_d;
+E global_e;
+/* Pointers in static data initialised with base addresses. */
+V *static_v = &global_d;
+V *static_ev = &global_e;
+C *static_c = &global_e;
+V *static_through_c = (C *)&global_e;
+D *static_d = &global_e;
+V *static_dv = static_d;
 
 int call_f(const V *p) { return p ? p->f() : -1; }
 int call_g(const V &r) { return r.g(); }
@@ -160,6 +168,10 @@ int main()
            call_g(heaps[1]), through_c(holder.inner), read_v(&holder.inner));
     delete heap;
     delete[] heaps;
+
+    global_e.v = 12; global_e.c = 13; global_d.v = 14;
+    printf("static pointers: %d %d %d %d %d\n", static_v->v, static_ev->v, static_c->c,
+           static_through_c->v, static_dv->v);
 
     A3 a3;
     a3.a1 = 1; a3.a2 = 2; a3.a3 = 42;
