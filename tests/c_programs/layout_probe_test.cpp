@@ -3,8 +3,9 @@
 // pointers (4 and 8 bytes, put in front of a base without one, one per
 // base with a table) and of the virtual-base table pointers (reserved after
 // the non-virtual bases, moved behind an inserted table pointer, shared by
-// a first base with virtual bases), the virtual-base table entries, and the
-// words before a table's slot 0 (distance to the object, class descriptor).
+// a first base with virtual bases, moved when a table pointer goes in front
+// of that base), the virtual-base table entries, and the words before a
+// table's slot 0 (distance to the object, class descriptor).
 // The values are this system's layout, not the reference compiler's.
 #include <gtest/gtest.h>
 #include <string>
@@ -41,6 +42,9 @@ const char *kProbe =
     "struct F : N, virtual V { int f; };\n"
     "struct X { int x; virtual int k() { return 6; } };\n"
     "struct M : P, X { int m; };\n"
+    "struct V2 { int v; virtual int vf() { return 7; } };\n"
+    "struct PB : virtual V2 { int b; virtual int bf() { return 8; } };\n"
+    "struct PX : PB { int x; virtual int nx() { return 9; } };\n"
     "int check[64], got[64], count;\n"
     "void expect(int value, int wanted) { got[count] = value; check[count++] = wanted; }\n"
     "int main()\n"
@@ -66,6 +70,10 @@ const char *kProbe =
     "    expect(sizeof(M), 20); expect(OFF(m, a), 4); expect(OFF(m, x), 12); expect(OFF(m, m), 16);\n"
     "    expect(TABLE(m, 8)[-2], -8);\n"
     "    expect(*(int *)TABLE(m, 8)[-1], 3);              /* M, P and X */\n"
+    "    PX px;\n"
+    "    expect(sizeof(PB), 20); expect(OFF(px, b), 12); expect(OFF(px, x), 16); expect(OFF(px, v), 24);\n"
+    "    expect(sizeof(PX), 28); expect(TABLE(px, 8)[1], 12); /* PB's vbptr, moved with PB */\n"
+    "    expect(TABLE(px, 20)[-2], -20);                  /* V2's table pointer */\n"
     "    for (int i = 0; i < count; i++)\n"
     "        if (got[i] != check[i]) {\n"
     "            printf(\"probe %d: %d, wanted %d\\n\", i, got[i], check[i]);\n"

@@ -8,7 +8,8 @@
 // the virtual base (a null pointer stays null), a virtual base that has a
 // virtual base itself, a virtual and a non-virtual base of the same class
 // in one object, local arrays, objects in static data, on the heap and as
-// members, and pointers in static data initialised with base addresses.
+// members, pointers in static data initialised with base addresses, and
+// table pointers put in front of bases with virtual bases.
 extern "C" int printf(const char *, ...);
 
 struct V {
@@ -50,6 +51,14 @@ struct H : virtual PV, B { int hh; };
 struct A1 { int a1; virtual int f1() const { return 1; } };
 struct A2 { int a2; virtual int f2() const { return 2; } };
 struct A3 : A1, A2 { int a3; int f2() const { return a3; } int both() const { return A3::f2() + f2(); } };
+
+/* Classes that put a table pointer in front of a base with virtual bases. */
+struct GV { int v; virtual int vf() const { return v; } };
+struct GB : virtual GV { int b; virtual int bf() const { return b; } };
+struct GX : GB { int x; virtual int nx() const { return x; } int vf() const { return 100 + x; } };
+struct GP : virtual GV { int p; };
+struct GY : GP { int y; virtual int ny() const { return y + v; } };
+struct GZ : GY, GX { int z; int bf() const { return z; } };
 
 /* Objects in static data, on the heap and as members. */
 struct Holder { int h; D inner; };
@@ -172,6 +181,15 @@ int main()
     global_e.v = 12; global_e.c = 13; global_d.v = 14;
     printf("static pointers: %d %d %d %d %d\n", static_v->v, static_ev->v, static_c->c,
            static_through_c->v, static_dv->v);
+
+    GZ gz;
+    gz.v = 7; gz.b = 8; gz.x = 9; gz.y = 10; gz.z = 11; gz.p = 12;
+    GV *gzv = &gz;
+    GB *gzb = &gz;
+    GX *gzx = &gz;
+    GY *gzy = &gz;
+    printf("tables in front: %d %d %d %d %d %d\n", gzv->vf(), gzb->bf(), gzx->nx(), gzy->ny(), gzy->v,
+           gzx->v);
 
     A3 a3;
     a3.a1 = 1; a3.a2 = 2; a3.a3 = 42;
