@@ -41,7 +41,7 @@
 #include "compiler/decl/function_def.h"
 #include "compiler/expr/emit.h"
 
-enum { LOC_TABLE_LIST = 19325, LOC_TWO_TABLES = 33120, LOC_MEMBER_ARRAY = 33121 };
+enum { LOC_TABLE_LIST = 19325, LOC_TWO_TABLES = 33120, LOC_MEMBER_ARRAY = 33121, LOC_MANY_TABLES = 33122 };
 
 /* The class's list position, -1 without one. */
 static int list_of(QVPP *edt, int cls)
@@ -555,6 +555,10 @@ static void set_base_table_pointers(QVPP *edt, int cls, QV_BUFFER *code, int obj
     int n = base_table_pointers(edt, cls, at, owner, TABLE_GROUP_MAX);
     if (n <= 0)
         return;
+    if (n >= TABLE_GROUP_MAX) {
+        cls_unsupported(edt, "class with more than 256 table pointers", LOC_MANY_TABLES);
+        return;
+    }
     if (edt->pvirfPtr[list + 1] == -1) {
         int words = 0;
         for (int i = 0; i < n; i++)
@@ -595,6 +599,11 @@ static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, 
             return;
         }
         int count = table_groups(edt, cls, groups);
+        if (count >= TABLE_GROUP_MAX) {
+            cls_unsupported(edt, "class with more than 256 table pointers", LOC_MANY_TABLES);
+            free(groups);
+            return;
+        }
         if (edt->pvirfPtr[at] == -1) {
             int pos = write_function_tables(edt, cls, at, groups, count);
             if (pos < 0) {
