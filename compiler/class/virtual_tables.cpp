@@ -507,6 +507,16 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
     return first < 0 ? pos : first;
 }
 
+/* Stores a table address into the object at offset; with the object in
+ * the register, objectPos is the offset of the (sub)object from it. */
+static void store_pointer(QVPP *edt, int table, int offset, QV_BUFFER *code, int objectPos, int inRegister)
+{
+    if (inRegister)
+        store_vtable_pointer(edt, table, objectPos + offset, code, 0, 1);
+    else
+        store_vtable_pointer(edt, table, offset, code, objectPos, 0);
+}
+
 /* The virtual-base table pointers of an object of cls: positions and the
  * classes whose virtual bases index their tables. */
 static int base_table_pointers(QVPP *edt, int cls, int *at, int *owner, int max)
@@ -581,7 +591,7 @@ static void set_base_table_pointers(QVPP *edt, int cls, QV_BUFFER *code, int obj
     }
     int table = edt->pvirfPtr[list + 1];
     for (int i = 0; i < n; i++) {
-        store_vtable_pointer(edt, table, at[i], code, objectPos, inRegister);
+        store_pointer(edt, table, at[i], code, objectPos, inRegister);
         table += 4 * (1 + count_virtual_bases(edt, owner[i]));
     }
 }
@@ -617,7 +627,7 @@ static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, 
         for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0 && g < count;
              p += 1 + edt->pvirfPtr[p], g++) {
             SET_PARA_STATE(edt, groups[g].owner, QV_VSTATE_has_viraddr);
-            store_vtable_pointer(edt, table, groups[g].offset, code, objectPos, inRegister);
+            store_pointer(edt, table, groups[g].offset, code, objectPos, inRegister);
             int next = p + 1 + edt->pvirfPtr[p];
             table += 4 * (edt->pvirfPtr[p] / 2);
             if (next < edt->virfcnt && edt->pvirfPtr[next] > 0)

@@ -60,8 +60,13 @@ struct GP : virtual GV { int p; };
 struct GY : GP { int y; virtual int ny() const { return y + v; } };
 struct GZ : GY, GX { int z; int bf() const { return z; } };
 
-/* Objects in static data, on the heap and as members. */
+/* Objects in static data, on the heap and as members (also of a class
+ * with a constructor, and arrays from new). */
+int call_g(const V &r);
 struct Holder { int h; D inner; };
+struct Built { int h; D inner; Built() { h = 1; inner.v = 2; inner.c = 3; inner.d = 4; } int get() { return call_g(inner); } };
+struct PS { int a; virtual int f() const { return a; } };
+struct PH { int h; PS s; PH() { h = 1; } };
 D global_d;
 E global_e;
 /* Pointers in static data initialised with base addresses. */
@@ -177,6 +182,15 @@ int main()
            call_g(heaps[1]), through_c(holder.inner), read_v(&holder.inner));
     delete heap;
     delete[] heaps;
+    Built built;
+    Built *built2 = new Built;
+    PS *ps = new PS[3];
+    ps[0].a = 1; ps[1].a = 2; ps[2].a = 3;
+    PH *ph = new PH;
+    ph->s.a = 9;
+    const PS *ps2 = &ps[2], *phs = &ph->s;
+    printf("constructed: %d %d %d %d %d %d\n", built.get(), built2->get(), ((B *)&built2->inner)->v,
+           ps2->f(), phs->f(), ph->h);
 
     global_e.v = 12; global_e.c = 13; global_d.v = 14;
     printf("static pointers: %d %d %d %d %d\n", static_v->v, static_ev->v, static_c->c,
