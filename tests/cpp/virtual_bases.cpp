@@ -67,6 +67,9 @@ struct Holder { int h; D inner; };
 struct Built { int h; D inner; Built() { h = 1; inner.v = 2; inner.c = 3; inner.d = 4; } int get() { return call_g(inner); } };
 struct PS { int a; virtual int f() const { return a; } };
 struct PH { int h; PS s; PH() { h = 1; } };
+struct PC { int a; PC() { a = 7; } virtual int f() const { return a; } };
+struct PCH { int h; PC s; PCH() { h = 1; } };
+int guard_words[4] = { 11, 12, 13, 14 };
 D global_d;
 E global_e;
 /* Pointers in static data initialised with base addresses. */
@@ -189,6 +192,10 @@ int main()
     PH *ph = new PH;
     ph->s.a = 9;
     const PS *ps2 = &ps[2], *phs = &ph->s;
+    PCH pch;
+    const PC *pcs = &pch.s;
+    printf("member constructor: %d %d | %d %d %d %d\n", pch.h, pcs->f(), guard_words[0], guard_words[1],
+           guard_words[2], guard_words[3]);
     printf("constructed: %d %d %d %d %d %d\n", built.get(), built2->get(), ((B *)&built2->inner)->v,
            ps2->f(), phs->f(), ph->h);
 
