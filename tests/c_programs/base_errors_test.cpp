@@ -41,6 +41,10 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
         { "struct V { int v; }; struct D : virtual V { int d; }; struct E : D { };\n"
           "int f(V &r) { E &e = (E &)r; return e.d; }", "C2440:" },
         { "struct P { int p; }; struct Q : P { }; struct R : virtual P, Q { };", "C2584:" },
+        { "struct V { virtual int f() = 0; }; struct B : virtual V { }; struct C : virtual V { };\n"
+          "struct D : C, B { }; int g() { D d; return 0; }", "C2259:" },
+        { "struct A { virtual int f() { return 1; } }; struct B : A { virtual int f() = 0; };\n"
+          "struct C : B { }; int g() { C c; return 0; }", "C2259:" },
         /* Copies of a derived object into a base with hidden pointers are
          * refused, never made with the derived class's pointers. */
         { "struct V { int v; }; struct B : virtual V { }; struct C : virtual V { int c; };\n"

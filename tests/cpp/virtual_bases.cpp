@@ -60,6 +60,14 @@ struct GP : virtual GV { int p; };
 struct GY : GP { int y; virtual int ny() const { return y + v; } };
 struct GZ : GY, GX { int z; int bf() const { return z; } };
 
+/* A pure function of a shared virtual base overridden by one of the two
+ * bases, written first or second. */
+struct PV2 { int v; virtual int pf() const = 0; };
+struct PB2 : virtual PV2 { int pf() const { return 1 + v; } };
+struct PC2 : virtual PV2 { int c; };
+struct PD1 : PC2, PB2 { int d; };
+struct PD2 : PB2, PC2 { int d; };
+
 /* Objects in static data, on the heap and as members (also of a class
  * with a constructor, and arrays from new). */
 int call_g(const V &r);
@@ -211,6 +219,13 @@ int main()
     GY *gzy = &gz;
     printf("tables in front: %d %d %d %d %d %d\n", gzv->vf(), gzb->bf(), gzx->nx(), gzy->ny(), gzy->v,
            gzx->v);
+
+    PD1 pd1;
+    pd1.v = 10;
+    PD2 pd2;
+    pd2.v = 20;
+    const PV2 *ppv1 = &pd1, *ppv2 = &pd2;
+    printf("sibling overrider: %d %d\n", ppv1->pf(), ppv2->pf());
 
     A3 a3;
     a3.a1 = 1; a3.a2 = 2; a3.a3 = 42;
