@@ -31,6 +31,15 @@ struct P { int p; virtual ~P() { } };
 struct Q : P { int q; };
 P b2;
 
+/* Virtual bases at two levels. */
+struct QW { int w; virtual int a() const { return w; } };
+struct Q1 : virtual QW { int v1; };
+struct Q2 : virtual QW { int v2; };
+struct QM : Q1, Q2 { int m; };
+struct QN : virtual QM { int n; };
+struct QK { int k; virtual int kk() const { return k; } };
+struct QO : QK, QN { int o; };
+
 const char *yes(const void *p) { return p ? "yes" : "no"; }
 
 int main()
@@ -92,6 +101,15 @@ int main()
     printf("void: %d %d %d %d\n", dynamic_cast<void *>((A *)&m) == (void *)&m,
            dynamic_cast<void *>(px) == (void *)&m, dynamic_cast<void *>(pv) == (void *)&j,
            dynamic_cast<void *>(none) == 0);
+    QO qo;
+    qo.o = 7; qo.n = 5; qo.k = 6; qo.v2 = 3;
+    QW *qw = &qo;
+    QK *qk = &qo;
+    Q1 *q1 = &qo;
+    printf("levels: %d %d %d %d\n", dynamic_cast<QO *>(qw)->o, dynamic_cast<QN *>(qk)->n,
+           dynamic_cast<QK *>(dynamic_cast<Q2 *>(q1))->k, dynamic_cast<Q2 *>(q1)->v2);
+    QM qm;
+    printf("levels QM: %s %s\n", yes(dynamic_cast<QO *>((QW *)&qm)), yes(dynamic_cast<Q2 *>((Q1 *)&qm)));
     Q q; q.q = 3;
     P *pp = &q;
     printf("virtual destructor: %d %s\n", dynamic_cast<Q *>(pp)->q, yes(dynamic_cast<Q *>((P *)&b2)));

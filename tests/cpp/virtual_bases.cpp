@@ -60,6 +60,16 @@ struct GP : virtual GV { int p; };
 struct GY : GP { int y; virtual int ny() const { return y + v; } };
 struct GZ : GY, GX { int z; int bf() const { return z; } };
 
+/* Overriders at every level of a hierarchy with virtual bases at two
+ * levels and a first base without them. */
+struct QW { int w; virtual int a() const { return w; } virtual int b() const { return 2 * w; } };
+struct Q1 : virtual QW { int v1; int a() const { return 100 + v1; } virtual int c() const { return v1; } };
+struct Q2 : virtual QW { int v2; int b() const { return 200 + v2; } };
+struct QM : Q1, Q2 { int m; int c() const { return 300 + m; } };
+struct QN : virtual QM { int n; int a() const { return 400 + n; } };
+struct QK { int k; virtual int kk() const { return k; } };
+struct QO : QK, QN { int o; int b() const { return 500 + o; } };
+
 /* A pure function of a shared virtual base overridden by one of the two
  * bases, written first or second. */
 struct PV2 { int v; virtual int pf() const = 0; };
@@ -219,6 +229,17 @@ int main()
     GY *gzy = &gz;
     printf("tables in front: %d %d %d %d %d %d\n", gzv->vf(), gzb->bf(), gzx->nx(), gzy->ny(), gzy->v,
            gzx->v);
+
+    QO qo;
+    qo.w = 1; qo.v1 = 2; qo.v2 = 3; qo.m = 4; qo.n = 5; qo.k = 6; qo.o = 7;
+    QW *qw = &qo; Q1 *q1 = &qo; Q2 *q2 = &qo; QM *qm = &qo; QN *qn = &qo; QK *qk = &qo;
+    printf("levels: %d %d | %d %d %d | %d %d | %d %d %d | %d %d\n", qw->a(), qw->b(), q1->a(), q1->b(),
+           q1->c(), q2->a(), q2->b(), qm->a(), qm->b(), qm->c(), qn->a(), qk->kk());
+    printf("levels shared: %d %d %d %d %d\n", qo.w, q1->w, q2->w, qm->w, qn->w);
+    QN qn2;
+    qn2.w = 21; qn2.n = 22; qn2.m = 23; qn2.v2 = 24;
+    qw = &qn2;
+    printf("levels N: %d %d %d\n", qw->a(), qw->b(), ((QM *)&qn2)->c());
 
     PD1 pd1;
     pd1.v = 10;
