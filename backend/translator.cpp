@@ -929,7 +929,15 @@ static void hold_object_register(QVPP *edt, TRANSLATOR_STATE *ts, OBJECT_SAVE *o
     edt->regsta[REG_ecx] = 1;
     edt->using_ecx = ECX_THIS_NOW;
     int callAt;
-    if (!object_register_at_risk(ts, p, &callAt) || callAt < 0)
+    int risk = object_register_at_risk(ts, p, &callAt);
+    if (callAt >= 0 && os->count > 0 && os->callAt[os->count - 1] == callAt) {
+        // A newer object for the same call (ecx moved to a subobject):
+        // the slot reloaded before the call takes it.
+        MEM_DISP m = object_slot(edt, ts, os->count - 1);
+        emit_mem_operand(edt, ts->out, &ts->cursor, &m, REG_ecx, 0x89);
+        return;
+    }
+    if (!risk || callAt < 0)
         return;
     if (os->count >= MAX_OBJECT_SLOTS) {
         translator_fail(edt, ts, QV_LOC_OPERANDS);

@@ -1,11 +1,12 @@
 /* abstract_check.cpp - an object of a class may be created only when every
  * pure virtual function of the class and of its bases is overridden.
  *
- * The class's members are read in declaration order: its virtual functions
- * that are not pure join a list of overriders, and each pure one must match
- * the signature of an overrider of its name already in the list. The bases
- * follow in the order of their rows with the same list, so a pure function
- * of a base counts as overridden by the derived class or an earlier base.
+ * A first walk over the class and its bases collects the virtual
+ * functions that are not pure; a second walk reports each pure function
+ * that no collected function of its name and signature overrides, one
+ * whose class derives from the pure function's class (a sibling base
+ * overrides a pure function of a virtual base both share; a function of a
+ * base above the pure one does not).
  */
 #include <stdlib.h>
 #include "compiler/front.h"
@@ -32,14 +33,19 @@ static int append_overrider(QVPP *edt, int **list, int *count, int f)
 static int overridden(QVPP *edt, const int *list, int count, int pure)
 {
     int name = QV_PARA_NAME(edt, pure);
-    for (int i = 0; i < count; i++)
-        if (QV_PARA_NAME(edt, list[i]) == name && match_function_signature(edt, list[i], pure) == 0)
+    int owner = QV_Get_STRUCT_parent(edt, pure);
+    for (int i = 0; i < count; i++) {
+        int by = QV_Get_STRUCT_parent(edt, list[i]);
+        if (QV_PARA_NAME(edt, list[i]) == name && match_function_signature(edt, list[i], pure) == 0 &&
+            (by == owner || is_base_class(edt, by, owner)))
             return 1;
+    }
     return 0;
 }
 
+/* report 0: collects the overriders; 1: reports the pure functions left. */
 static void check_class(QVPP *edt, int classRecord, int nameRecord, int **list, int *count,
-                        int depth)
+                        int depth, int report)
 {
     int cls = cls_class_of(edt, classRecord);
     int first = 0, end = 0;
@@ -51,16 +57,16 @@ static void check_class(QVPP *edt, int classRecord, int nameRecord, int **list, 
             cls_kind(edt, p) == QV_VAR_friend)
             continue;
         if (!(state & QV_VSTATE_purevirtual)) {
-            if (!append_overrider(edt, list, count, p))
+            if (!report && !append_overrider(edt, list, count, p))
                 return;
-        } else if (!overridden(edt, *list, *count, p)) {
+        } else if (report && !overridden(edt, *list, *count, p)) {
             QV_compile_err(2259, edt, nameRecord ? nameRecord : cls, 0, 0, p, QV_LINE_ERR);
         }
     }
     for (int p = first; (p = cls_member_next(edt, p, end)) != 0; p += THIS_ITEM_LEN(edt, p)) {
         if (cls_kind(edt, p) == QV_VAR_classbase)
             check_class(edt, QV_VAR_FIELD(edt, p, VAR_BASE_CLASSpos, int), nameRecord, list, count,
-                        depth + 1);
+                        depth + 1, report);
     }
 }
 
@@ -85,7 +91,8 @@ void check_pure_virtuals(QVPP *edt, int classRecord, int nameRecord, int **list,
 {
     if (list == NULL || count == NULL || !has_virtual_functions(edt, classRecord, 0))
         return;
-    check_class(edt, classRecord, nameRecord, list, count, 0);
+    check_class(edt, classRecord, nameRecord, list, count, 0, 0);
+    check_class(edt, classRecord, nameRecord, list, count, 0, 1);
 }
 
 void check_abstract_class(QVPP *edt, int classRecord)

@@ -12,20 +12,27 @@
  * classbase entry records the class's row range. Rows naming the same base
  * count each other in same_num: such a base is ambiguous without a path.
  *
- * Virtual bases are reported where they are written (C2999): no class has
- * them, so every row is non-virtual and offsets are sums of entry offsets.
+ * A virtual base adds nothing where it is written; its entry carries
+ * QV_VSTATE_virtual and it is placed once, after the non-virtual part of
+ * the class, when the rows are built. A class with virtual bases holds a
+ * virtual-base table pointer (vbptr_offset): its own, reserved after its
+ * non-virtual bases, or the one of its first base with virtual bases when
+ * no virtual base is written before that base (the two then index their
+ * tables alike). The table an object's pointer at m leads to holds 0, then
+ * per virtual base of the pointer's class the base's offset minus m.
  */
 #include <stdlib.h>
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "compiler/class/class_tokens.h"
+#include "compiler/expr/emit.h"
 
 enum {
     LOC_MISSING_NAME = 20,
     LOC_UNKNOWN_BASE = 22,
     LOC_UNDEFINED_BASE = 11,
     LOC_NOT_MEMBER = 1703,
-    LOC_VIRTUAL_BASE = 33110,
+    LOC_VIRTUAL_BASE_PARTS = 33110,
     LOC_BASE_TEMPLATE = 33111,
     LOC_ROWS = 32009,
     LOC_PATHS = 32024
@@ -150,11 +157,6 @@ int parse_base_clause(QVPP *edt, unsigned char *t, int *pos, int end, int derive
         if (global)
             p = q + 2;
         int base = read_base_name(edt, t, &p, end, global);
-        if (base && virt) {
-            cls_unsupported(edt, "virtual base class", LOC_VIRTUAL_BASE);
-            failed = 1;
-            base = 0;
-        }
         if (base && IS_PARA_STATE(edt, base, QV_VSTATE_final) &&
             !IS_PARA_STATE(edt, base, QV_VSTATE_class_from_temp)) {
             QV_compile_err(3246, edt, derivedName, base, 0, 0, QV_LINE_ERR);
@@ -166,6 +168,8 @@ int parse_base_clause(QVPP *edt, unsigned char *t, int *pos, int end, int derive
             } else {
                 int flags = access == 4 ? BASE_PROTECTED
                           : (access == 2 || (derivedKind == QV_VAR_class && access != 1)) ? BASE_PRIVATE : 0;
+                if (virt)
+                    flags |= BASE_VIRTUAL;
                 BASE_ITEM item = { base, flags, line };
                 unsigned int s = GET_PARA_STATE(edt, base);
                 if (QV_VAR_FIELD(edt, base, VAR_HASVIRTUALpos, unsigned char) || (s & QV_VSTATE_virclass))
@@ -226,7 +230,9 @@ int is_base_class(QVPP *edt, int cls, int base)
 int place_base_entries(QVPP *edt, int cls, const BASE_ITEM *items, int count, int *offset,
                        int *baseAlign, int *needs)
 {
-    int placed = 0;
+    int placed = 0, firstEntry = 0;
+    int directVirtual = 0, carrier = 0;   /* a virtual base written; a base with virtual bases */
+    int virtualBefore = 0;                /* a virtual base precedes the first such base */
     for (int i = 0; i < count; i++) {
         int b = items[i].base;
         int dup = 0;
@@ -241,10 +247,21 @@ int place_base_entries(QVPP *edt, int cls, const BASE_ITEM *items, int count, in
         for (int j = 0; j < count; j++) {
             if (j == i || items[j].base == b)
                 continue;
-            if (is_base_class(edt, items[j].base, b)) {
+            /* A virtual base met again virtually is the same subobject. */
+            if (is_base_class(edt, items[j].base, b) &&
+                !((items[i].flags & BASE_VIRTUAL) && has_virtual_row(edt, items[j].base, b))) {
                 QV_compile_err(2584, edt, QV_PARA_NAME(edt, cls), b, items[j].base, 0, QV_LINE_ERR);
                 break;
             }
+        }
+        unsigned int bs = GET_PARA_STATE(edt, b);
+        int isVirtual = (items[i].flags & BASE_VIRTUAL) != 0;
+        if (isVirtual && (bs & (QV_VSTATE_constructor | QV_VSTATE_destructor))) {
+            /* Only the most-derived object may construct a virtual base,
+             * which the constructors cannot tell yet. */
+            cls_unsupported(edt, "virtual base class with a constructor or destructor",
+                            LOC_VIRTUAL_BASE_PARTS);
+            continue;
         }
         int align = QV_VAR_FIELD(edt, b, VAR_EDGEpos, unsigned char);
         if (align < 1)
@@ -252,9 +269,13 @@ int place_base_entries(QVPP *edt, int cls, const BASE_ITEM *items, int count, in
         if (edt->packVal > 0 && align > edt->packVal)
             align = edt->packVal;
         long long off = ((long long)*offset + align - 1) / align * align;
+        if (isVirtual)
+            off = *offset;
         int e = QV_compile_create_variable(edt, QV_KEYW_CLASSBASE, items[i].line, 0, 0);
         if (!e)
             return placed;
+        if (!firstEntry)
+            firstEntry = e;
         VAR_HEAD *h = QV_var_head(edt, e);
         h->type = QV_VAR_classbase;
         h->baseType = QV_VAR_classbase;
@@ -265,17 +286,27 @@ int place_base_entries(QVPP *edt, int cls, const BASE_ITEM *items, int count, in
         h->size = 0;
         h->lastPos = 0;
         h->funcRet = 0;
+        h->defaultPos = 0;
         if (items[i].flags & BASE_PRIVATE)
             h->state |= QV_VSTATE_private;
         if (items[i].flags & BASE_PROTECTED)
             h->state |= QV_VSTATE_protected;
-        unsigned int bs = GET_PARA_STATE(edt, b);
+        if (isVirtual)
+            h->state |= QV_VSTATE_virtual;
         if (bs & QV_VSTATE_constructor)
             *needs |= CLASS_NEEDS_CONSTRUCT;
         if (bs & QV_VSTATE_destructor)
             *needs |= CLASS_NEEDS_DESTRUCT;
-        if (!(bs & QV_VSTATE_class_zeroSize))
+        if (isVirtual) {
+            directVirtual = 1;
+        } else if (bs & QV_VSTATE_virclass) {
+            if (!carrier)
+                virtualBefore = directVirtual;
+            carrier = 1;
+            off += base_nonvirtual_size(edt, b);
+        } else if (!(bs & QV_VSTATE_class_zeroSize)) {
             off += QV_VAR_FIELD(edt, b, VAR_SIZEpos, int);
+        }
         if (off > 0x7FFFFFFF)
             off = 0x7FFFFFFF;
         *offset = (int)off;
@@ -283,7 +314,69 @@ int place_base_entries(QVPP *edt, int cls, const BASE_ITEM *items, int count, in
             *baseAlign = align;
         placed++;
     }
+    if (directVirtual || carrier) {
+        SET_PARA_STATE(edt, cls, QV_VSTATE_virclass);
+        if (!carrier || virtualBefore) {
+            int at = (*offset + 3) & ~3;
+            if (at > 0x7FFFFFF0)
+                at = 0x7FFFFFF0;
+            QV_var_head(edt, firstEntry)->defaultPos = at + 1;
+            *offset = at + 4;
+            if (*baseAlign < 4 && !(edt->packVal > 0 && edt->packVal < 4))
+                *baseAlign = 4;
+        }
+    }
     return placed;
+}
+
+int base_nonvirtual_size(QVPP *edt, int cls)
+{
+    if (!cls_record_ok(edt, cls))
+        return 0;
+    int size = QV_VAR_FIELD(edt, cls, VAR_SIZEpos, int);
+    int first = cls + VAR_HEAD_SIZE;
+    if (IS_PARA_STATE(edt, cls, QV_VSTATE_virclass) && EXDATlen(edt, cls) >= VAR_BLANK_HEAD &&
+        QV_PARA_NAME(edt, first) == QV_KEYW_CLASSBASE && cls_kind(edt, first) == QV_VAR_classbase)
+        size = QV_VAR_FIELD(edt, first, VAR_BASE_realsize, int);
+    return size < 0 ? 0 : size;
+}
+
+int vbptr_offset(QVPP *edt, int cls)
+{
+    for (int depth = 0, at = 0; depth < 64; depth++) {
+        if (!cls_record_ok(edt, cls) || !IS_PARA_STATE(edt, cls, QV_VSTATE_virclass))
+            return -1;
+        int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
+        if (first + VAR_BLANK_HEAD > stop || QV_PARA_NAME(edt, first) != QV_KEYW_CLASSBASE)
+            return -1;
+        int own = QV_var_head(edt, first)->defaultPos;
+        if (own > 0)
+            return at + own - 1;
+        int next = 0;
+        for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
+             m += THIS_ITEM_LEN(edt, m)) {
+            if (QV_PARA_NAME(edt, m) != QV_KEYW_CLASSBASE || cls_kind(edt, m) != QV_VAR_classbase)
+                break;
+            int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
+            if (!IS_PARA_STATE(edt, m, QV_VSTATE_virtual) && b && IS_PARA_STATE(edt, b, QV_VSTATE_virclass)) {
+                next = b;
+                at += QV_VAR_FIELD(edt, m, VAR_BASE_HERIpos, int);
+                break;
+            }
+        }
+        if (!next)
+            return -1;
+        cls = next;
+    }
+    return -1;
+}
+
+void move_vbptr_reservation(QVPP *edt, int cls, int by)
+{
+    int first = cls + VAR_HEAD_SIZE;
+    if (cls_record_ok(edt, cls) && EXDATlen(edt, cls) >= VAR_BLANK_HEAD &&
+        QV_PARA_NAME(edt, first) == QV_KEYW_CLASSBASE && QV_var_head(edt, first)->defaultPos > 0)
+        QV_var_head(edt, first)->defaultPos += by;
 }
 
 /* ------------------------------------------------------------------------
@@ -325,41 +418,113 @@ static int entry_range(QVPP *edt, int cls, int *first, int *stop)
     return 1;
 }
 
-static void collect_rows(QVPP *edt, int entry, int *path, int pathLen, int offset, int depth)
+/* The walk over one class's entries: rows from begin on; placed[i] marks
+ * row begin + i as holding its final offset (a virtual base already placed,
+ * or a row below one). */
+typedef struct ROW_WALK {
+    int begin;
+    int nonVirtual;     /* size of the class without its virtual bases */
+    int align;
+    int cursor;         /* end of the virtual-base area so far */
+    unsigned char *placed;
+    int placedCap;
+    int path[BASE_PATH_MAX];
+} ROW_WALK;
+
+static void mark_placed(ROW_WALK *w, int from, int to)
+{
+    int need = to - w->begin;
+    if (need > w->placedCap) {
+        int cap = need + 256;
+        unsigned char *p = (unsigned char *)realloc(w->placed, (size_t)cap);
+        if (!p)
+            return;
+        memset(p + w->placedCap, 0, (size_t)(cap - w->placedCap));
+        w->placed = p;
+        w->placedCap = cap;
+    }
+    for (int i = from; i < to; i++)
+        w->placed[i - w->begin] = 1;
+}
+
+static int is_placed(const ROW_WALK *w, int row)
+{
+    int i = row - w->begin;
+    return i >= 0 && i < w->placedCap && w->placed[i];
+}
+
+static void collect_rows(QVPP *edt, ROW_WALK *w, int entry, int pathLen, int offset, int depth)
 {
     int b = cls_class_of(edt, QV_VAR_FIELD(edt, entry, VAR_BASE_CLASSpos, int));
     if (!b || depth > 64)
         return;
-    int here = offset + QV_VAR_FIELD(edt, entry, VAR_BASE_HERIpos, int);
-    add_row(edt, b, here, path, pathLen);
+    int virt = IS_PARA_STATE(edt, entry, QV_VSTATE_virtual) != 0;
+    if (virt)
+        for (int i = w->begin; i < edt->vircnt; i++)
+            if (edt->pvirBuf[i].is_virtual && edt->pvirBuf[i].varParapos == b)
+                return;
+    int here = virt ? 0 : offset + QV_VAR_FIELD(edt, entry, VAR_BASE_HERIpos, int);
+    int row = edt->vircnt;
+    if (!add_row(edt, b, here, w->path, pathLen))
+        return;
+    if (virt)
+        edt->pvirBuf[row].is_virtual = 1;
     int len = pathLen;
     if (len < BASE_PATH_MAX)
-        path[len++] = b;
+        w->path[len++] = b;
     int first, stop;
-    if (!entry_range(edt, b, &first, &stop))
+    if (entry_range(edt, b, &first, &stop)) {
+        for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
+             m += THIS_ITEM_LEN(edt, m)) {
+            if (QV_PARA_NAME(edt, m) != QV_KEYW_CLASSBASE || cls_kind(edt, m) != QV_VAR_classbase)
+                break;
+            collect_rows(edt, w, m, len, here, depth + 1);
+        }
+    }
+    if (!virt)
         return;
-    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
-         m += THIS_ITEM_LEN(edt, m)) {
-        if (QV_PARA_NAME(edt, m) != QV_KEYW_CLASSBASE || cls_kind(edt, m) != QV_VAR_classbase)
-            break;
-        collect_rows(edt, m, path, len, here, depth + 1);
+    /* The virtual base takes the next place of the virtual-base area; the
+     * rows below it that are not placed yet move with it. */
+    long long at = (long long)w->nonVirtual + w->cursor;
+    at = (at + w->align - 1) / w->align * w->align;
+    if (at > 0x7FFFFFF0)
+        at = 0x7FFFFFF0;
+    for (int i = row; i < edt->vircnt; i++)
+        if (!is_placed(w, i))
+            edt->pvirBuf[i].virpos += (int)at;
+    mark_placed(w, row, edt->vircnt);
+    if (depth == 0)
+        QV_VAR_FIELD(edt, entry, VAR_BASE_HERIpos, int) = (int)at;
+    if (!IS_PARA_STATE(edt, b, QV_VSTATE_class_zeroSize)) {
+        long long end = at - w->nonVirtual + ((base_nonvirtual_size(edt, b) + 3) & ~3);
+        w->cursor = end > 0x7FFFFFF0 ? 0x7FFFFFF0 : (int)end;
     }
 }
 
-void collect_base_paths(QVPP *edt, int cls)
+int collect_base_paths(QVPP *edt, int cls, int nonVirtualSize, int align)
 {
     int first, stop;
     if (!entry_range(edt, cls, &first, &stop) || cls_kind(edt, first) != QV_VAR_classbase ||
         QV_PARA_NAME(edt, first) != QV_KEYW_CLASSBASE)
-        return;
+        return 0;
+    ROW_WALK *w = (ROW_WALK *)calloc(1, sizeof(ROW_WALK));
+    if (!w) {
+        QV_compile_err(1111, edt, LOC_ROWS, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
     int begin = edt->vircnt;
-    int path[BASE_PATH_MAX];
+    w->begin = begin;
+    w->nonVirtual = nonVirtualSize;
+    w->align = align > 0 ? align : 1;
     for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
          m += THIS_ITEM_LEN(edt, m)) {
         if (QV_PARA_NAME(edt, m) != QV_KEYW_CLASSBASE || cls_kind(edt, m) != QV_VAR_classbase)
             break;
-        collect_rows(edt, m, path, 0, 0, 0);
+        collect_rows(edt, w, m, 0, 0, 0);
     }
+    int area = w->cursor;
+    free(w->placed);
+    free(w);
     for (int i = begin; i < edt->vircnt; i++)
         for (int j = i + 1; j < edt->vircnt; j++)
             if (edt->pvirBuf[i].varParapos == edt->pvirBuf[j].varParapos) {
@@ -368,6 +533,7 @@ void collect_base_paths(QVPP *edt, int cls)
             }
     QV_VAR_FIELD(edt, first, VAR_BASE_begin, int) = begin;
     QV_VAR_FIELD(edt, first, VAR_BASE_end, int) = edt->vircnt;
+    return area;
 }
 
 /* The rows of a complete class: [*begin, *end); 0 without rows. */
@@ -384,6 +550,17 @@ static int class_rows(QVPP *edt, int cls, int *begin, int *end)
     *begin = b;
     *end = e;
     return 1;
+}
+
+int has_virtual_row(QVPP *edt, int cls, int base)
+{
+    int b, e;
+    if (!class_rows(edt, cls, &b, &e))
+        return 0;
+    for (int i = b; i < e; i++)
+        if (edt->pvirBuf[i].is_virtual && edt->pvirBuf[i].varParapos == base)
+            return 1;
+    return 0;
 }
 
 /* ------------------------------------------------------------------------
@@ -439,16 +616,49 @@ int find_virtual_base_index(QVPP *edt, int classC, int base)
     int b, e;
     if (base <= 0 || base == classC || !class_rows(edt, classC, &b, &e))
         return 0;
+    /* The base's own row when it is a virtual base; else the virtual base
+     * that holds it through non-virtual steps (one that holds it behind a
+     * virtual base of its own would give the wrong offset). */
     int k = 0;
+    for (int i = b; i < e; i++)
+        if (edt->pvirBuf[i].is_virtual) {
+            k++;
+            if (edt->pvirBuf[i].varParapos == base)
+                return k;
+        }
+    k = 0;
     for (int i = b; i < e; i++) {
         VIR_DAT *r = edt->pvirBuf + i;
         if (!r->is_virtual)
             continue;
         k++;
-        if (r->varParapos == base || has_base_path(edt, r->varParapos, base, NULL))
+        if (has_base_path(edt, r->varParapos, base, NULL) && !has_virtual_row(edt, r->varParapos, base) &&
+            find_virtual_base_index(edt, r->varParapos, base) == 0)
             return k;
     }
     return 0;
+}
+
+int virtual_base_at(QVPP *edt, int cls, int k)
+{
+    int b, e;
+    if (k <= 0 || !class_rows(edt, cls, &b, &e))
+        return 0;
+    for (int i = b; i < e; i++)
+        if (edt->pvirBuf[i].is_virtual && --k == 0)
+            return edt->pvirBuf[i].varParapos;
+    return 0;
+}
+
+int virtual_base_offset(QVPP *edt, int cls, int base)
+{
+    int b, e;
+    if (!class_rows(edt, cls, &b, &e))
+        return -1;
+    for (int i = b; i < e; i++)
+        if (edt->pvirBuf[i].is_virtual && edt->pvirBuf[i].varParapos == base)
+            return edt->pvirBuf[i].virpos;
+    return -1;
 }
 
 int check_ambiguous_base(QVPP *edt, int classC, int base, int quiet, int memberRecord)
@@ -472,6 +682,13 @@ void emit_base_this(QVPP *edt, QV_BUFFER *code, int base, int offset)
     int cls = edt->func_class_Parapos;
     if (base > 0 && cls > 0) {
         int c = cls_class_of(edt, cls);
+        int k = c && c != base && IS_PARA_STATE(edt, c, QV_VSTATE_virclass)
+              ? find_virtual_base_index(edt, c, base) : 0;
+        if (k > 0) {
+            emit_virtual_base_adjust(edt, c, code, k, base, NULL);
+            emit_op(edt, code, QV_CODE_popecx);
+            return;
+        }
         offset = c && c != base ? get_base_offset(edt, c, base, 0, NULL) : 0;
     }
     emit_this2ecx(edt, code, offset);

@@ -284,6 +284,14 @@ int base_access_blocked(QVPP *edt, int objectClass, int memberClass, int own);
 int find_pure_slot(QVPP *edt, int classRecord);
 /* 1-based index of the virtual base through which base is reached, or 0. */
 int find_virtual_base_index(QVPP *edt, int classC, int base);
+/* Offset of the virtual-base table pointer in an object of cls; -1 when
+ * cls has no virtual bases. */
+int vbptr_offset(QVPP *edt, int cls);
+/* The k-th (from 1) virtual base of cls, 0 when there is none. */
+int virtual_base_at(QVPP *edt, int cls, int k);
+/* Offset of the virtual base `base` of cls in a complete object of cls; -1
+ * when base is no virtual base of cls. */
+int virtual_base_offset(QVPP *edt, int cls, int base);
 /* 1 when a non-virtual direct base's table pointer is shared by the class. */
 int has_base_vtable_pointer(QVPP *edt, int classRecord);
 /* The class whose table holds the virtual function; its index in *slot. */

@@ -299,10 +299,17 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
     edt->virtual_Cnt = savedVirtual;
 
     if (h->baseCount > 0) {
-        collect_base_paths(edt, rec);
+        int area = collect_base_paths(edt, rec, offset, align);
         int first = rec + VAR_HEAD_SIZE;
         if (EXDATlen(edt, rec) >= VAR_BLANK_HEAD && QV_PARA_NAME(edt, first) == QV_KEYW_CLASSBASE)
             QV_VAR_FIELD(edt, first, VAR_BASE_realsize, int) = offset;
+        if (area > 0)
+            offset = (long long)offset + area > 0x7FFFFFF0 ? 0x7FFFFFF0 : offset + area;
+        if (IS_PARA_STATE(edt, rec, QV_VSTATE_virclass)) {
+            /* Objects hold a virtual-base table pointer. */
+            SET_PARA_STATE(edt, rec, QV_VSTATE_class_hasvir);
+            add_base_table_list(edt, rec);
+        }
     }
     long long size = offset < 0 ? 0 : offset;
     size = (size + align - 1) / align * align;

@@ -207,6 +207,7 @@ static inline int cls_kind_size(int kind)
 #define BASE_CLAUSE_MAX 1024
 #define BASE_PRIVATE    2
 #define BASE_PROTECTED  4
+#define BASE_VIRTUAL    8
 typedef struct BASE_ITEM { int base; int flags; int line; } BASE_ITEM;
 /* Reads the base clause at its `:` (*pos) into items (BASE_CLAUSE_MAX
  * rows), bases with virtual functions or virtual bases first; *pos is left
@@ -219,8 +220,17 @@ int parse_base_clause(QVPP *edt, unsigned char *tokens, int *pos, int end, int d
  * CLASS_NEEDS_* bits of the bases in *needs. The number placed. */
 int place_base_entries(QVPP *edt, int cls, const BASE_ITEM *items, int count, int *offset,
                        int *baseAlign, int *needs);
-/* Builds the base-path rows of a closed class and records their range. */
-void collect_base_paths(QVPP *edt, int cls);
+/* Builds the base-path rows of a closed class and records their range;
+ * virtual bases are placed from nonVirtualSize on (aligned to align). The
+ * size of the virtual-base area. */
+int collect_base_paths(QVPP *edt, int cls, int nonVirtualSize, int align);
+/* 1 when cls has a virtual-base row for base. */
+int has_virtual_row(QVPP *edt, int cls, int base);
+/* The size of a complete class without its virtual bases. */
+int base_nonvirtual_size(QVPP *edt, int cls);
+/* Moves the reserved virtual-base table pointer of cls by `by` bytes (a
+ * table pointer was inserted in front). */
+void move_vbptr_reservation(QVPP *edt, int cls, int by);
 /* 1 when base is a direct or indirect base of cls, walking its entries. */
 int is_base_class(QVPP *edt, int cls, int base);
 /* Lays out the virtual-function tables of the closed class cls: its list in
@@ -228,3 +238,10 @@ int is_base_class(QVPP *edt, int cls, int base);
  * pointerSize inserted before the bases and members when no base pointer is
  * shared (*classSize grows). */
 void build_virtual_table(QVPP *edt, int cls, int pointerSize, int *classSize);
+/* Gives a class with virtual bases but no virtual functions its list (for
+ * the virtual-base tables' position). */
+void add_base_table_list(QVPP *edt, int cls);
+/* Offset of a virtual-function table pointer in an object of cls, -1 when
+ * it has none; when every such pointer lies in a virtual base, *container
+ * is that base and the offset is inside it (else *container is 0). */
+int find_table_pointer(QVPP *edt, int cls, int *container);

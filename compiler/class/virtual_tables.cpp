@@ -13,7 +13,25 @@
  * function of a pair (the introducing class stays), and the class's new
  * virtual functions either join the first group (when the class shares the
  * table pointer of its first base) or form a group of their own at the
- * front, whose pointer is inserted before the bases and members.
+ * front, whose pointer is inserted before the bases and members. A virtual
+ * base's groups are taken once, however many bases lead to it; an
+ * overrider found in a later copy replaces the earlier function when its
+ * class derives from the earlier one's.
+ *
+ * In static data each group's slots are preceded by hidden words, so that
+ * the table pointer still addresses slot 0:
+ *
+ *     table[-3-k]  this adjustment of slot k: offset of the group's
+ *                  subobject minus that of the slot function's class
+ *     table[-2]    minus the offset of the group's subobject in the object
+ *     table[-1]    the class descriptor: n, then n pairs {class record,
+ *                  offset in the object; -1 ambiguous, -2 not public}
+ *
+ * A class with virtual bases also gets its virtual-base tables, one per
+ * distinct position of a virtual-base table pointer in the object (its own
+ * first, then per base row with virtual bases), each indexed like the
+ * virtual bases of the class that owns that pointer: 0, then per virtual
+ * base its offset minus the pointer's position.
  */
 #include <stdlib.h>
 #include "compiler/front.h"
@@ -23,7 +41,7 @@
 #include "compiler/decl/function_def.h"
 #include "compiler/expr/emit.h"
 
-enum { LOC_TABLE_LIST = 19325, LOC_TWO_TABLES = 33120, LOC_MEMBER_ARRAY = 33121 };
+enum { LOC_TABLE_LIST = 19325, LOC_TWO_TABLES = 33120, LOC_MEMBER_ARRAY = 33121, LOC_MANY_TABLES = 33122 };
 
 /* The class's list position, -1 without one. */
 static int list_of(QVPP *edt, int cls)
@@ -65,6 +83,95 @@ static int is_entry(QVPP *edt, int m, int stop)
 static int entry_base(QVPP *edt, int m)
 {
     return cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
+}
+
+/* The table pointers of an object of cls, in group order. */
+typedef struct TABLE_GROUP {
+    int offset;         /* of the pointer in the object */
+    int owner;          /* class whose subobject holds it */
+    int container;      /* the virtual base holding that subobject, 0 */
+} TABLE_GROUP;
+
+#define TABLE_GROUP_MAX 256
+
+static int class_row_range(QVPP *edt, int cls, int *b, int *e)
+{
+    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
+    *b = *e = 0;
+    if (!is_entry(edt, first, stop))
+        return 0;
+    *b = QV_VAR_FIELD(edt, first, VAR_BASE_begin, int);
+    *e = QV_VAR_FIELD(edt, first, VAR_BASE_end, int);
+    if (*b < 0 || *e > edt->vircnt || *e < *b)
+        *b = *e = 0;
+    return *e > *b;
+}
+
+static int table_groups(QVPP *edt, int cls, TABLE_GROUP *out)
+{
+    int n = 0, last = -1;
+    if (IS_PARA_STATE(edt, cls, QV_VSTATE_first_vir)) {
+        out[n].offset = 0;
+        out[n].owner = cls;
+        out[n].container = 0;
+        n++;
+        last = 0;
+    }
+    int b, e;
+    class_row_range(edt, cls, &b, &e);
+    for (int i = b; i < e && n < TABLE_GROUP_MAX; i++) {
+        VIR_DAT *r = edt->pvirBuf + i;
+        if (!cls_record_ok(edt, r->varParapos) || !IS_PARA_STATE(edt, r->varParapos, QV_VSTATE_first_vir) ||
+            r->virpos == last)
+            continue;
+        out[n].offset = r->virpos;
+        out[n].owner = r->varParapos;
+        out[n].container = r->is_virtual ? r->varParapos
+                         : virtual_base_at(edt, cls, find_virtual_base_index(edt, cls, r->varParapos));
+        n++;
+        last = r->virpos;
+    }
+    return n;
+}
+
+/* The offset of the subobject of class c in an object of cls, -1 when it
+ * has no one subobject. */
+static int subobject_offset(QVPP *edt, int cls, int c)
+{
+    if (c == cls)
+        return 0;
+    int v = virtual_base_offset(edt, cls, c);
+    if (v >= 0)
+        return v;
+    int b, e;
+    class_row_range(edt, cls, &b, &e);
+    for (int i = b; i < e; i++)
+        if (edt->pvirBuf[i].varParapos == c)
+            return edt->pvirBuf[i].same_num ? -1 : edt->pvirBuf[i].virpos;
+    return -1;
+}
+
+int find_table_pointer(QVPP *edt, int cls, int *container)
+{
+    *container = 0;
+    if (list_of(edt, cls) < 0)
+        return -1;
+    TABLE_GROUP *groups = (TABLE_GROUP *)malloc(sizeof(TABLE_GROUP) * TABLE_GROUP_MAX);
+    if (!groups)
+        return -1;
+    int n = table_groups(edt, cls, groups), at = -1;
+    for (int i = 0; i < n && at < 0; i++)
+        if (!groups[i].container)
+            at = groups[i].offset;
+    if (at < 0 && n > 0) {
+        int base = virtual_base_offset(edt, cls, groups[0].container);
+        if (base >= 0) {
+            *container = groups[0].container;
+            at = groups[0].offset - base;
+        }
+    }
+    free(groups);
+    return at;
 }
 
 int has_base_vtable_pointer(QVPP *edt, int classRecord)
@@ -123,7 +230,8 @@ static int override_pairs(QVPP *edt, INT_LIST *work, int member)
             if (!cls_record_ok(edt, f) || QV_PARA_NAME(edt, f) != name ||
                 (GET_PARA_STATE(edt, f) & QV_VSTATE_func_const) != cv)
                 continue;
-            if (compare_function_signatures(edt, member, f, 0) == 0) {
+            /* A destructor overrides the base's whatever its class. */
+            if (name == QV_KEYW_DESTRUCTOR || compare_function_signatures(edt, member, f, 0) == 0) {
                 if (!inGroup && groups++ > 0) {
                     cls_unsupported(edt, "override of functions of two bases", LOC_TWO_TABLES);
                     return hit;
@@ -141,6 +249,51 @@ static int override_pairs(QVPP *edt, INT_LIST *work, int member)
     return hit;
 }
 
+/* The work-list start of the group copied for the subobject {container,
+ * owner}, -1 when none was. */
+static int find_group_key(const INT_LIST *keys, int container, int owner)
+{
+    for (int i = 0; i + 2 < keys->n; i += 3)
+        if (keys->v[i + 1] == container && keys->v[i + 2] == owner)
+            return keys->v[i];
+    return -1;
+}
+
+/* A second copy of a virtual base's group: a pair whose function is an
+ * overrider from a class derived from the first copy's one wins. */
+static void merge_group(QVPP *edt, INT_LIST *work, int at, const int *group)
+{
+    int n = work->v[at];
+    if (n != group[0] || at + n >= work->n)
+        return;
+    for (int k = 0; k < n / 2; k++) {
+        int mine = work->v[at + 1 + 2 * k], theirs = group[1 + 2 * k];
+        if (mine == theirs || !cls_record_ok(edt, theirs) || !cls_record_ok(edt, mine))
+            continue;
+        int cm = QV_Get_STRUCT_parent(edt, mine), ct = QV_Get_STRUCT_parent(edt, theirs);
+        if (ct != cm && is_base_class(edt, ct, cm))
+            work->v[at + 1 + 2 * k] = theirs;
+    }
+}
+
+void add_base_table_list(QVPP *edt, int cls)
+{
+    if (!cls_record_ok(edt, cls) || list_of(edt, cls) >= 0)
+        return;
+    if (edt->virfcnt + 3 > edt->virfLen &&
+        !QV_growRealloc(&edt->pvirfPtr, edt->virfcnt, &edt->virfLen, 16384, 4, 16384)) {
+        QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+        QV_VAR_FIELD(edt, cls, VAR_LastPos, int) = -1;
+        return;
+    }
+    int at = edt->virfcnt;
+    edt->pvirfPtr[at] = -1;
+    edt->pvirfPtr[at + 1] = -1;
+    edt->pvirfPtr[at + 2] = -1;
+    edt->virfcnt = at + 3;
+    QV_VAR_FIELD(edt, cls, VAR_LastPos, int) = at;
+}
+
 void build_virtual_table(QVPP *edt, int cls, int pointerSize, int *classSize)
 {
     if (!cls_record_ok(edt, cls))
@@ -149,17 +302,38 @@ void build_virtual_table(QVPP *edt, int cls, int pointerSize, int *classSize)
     if (pointerSize)
         SET_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir);
     int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
-    INT_LIST work = { NULL, 0, 0 }, fresh = { NULL, 0, 0 };
+    INT_LIST work = { NULL, 0, 0 }, fresh = { NULL, 0, 0 }, keys = { NULL, 0, 0 };
     int firstBaseAt = -1, ok = 1;
+    TABLE_GROUP *groups = (TABLE_GROUP *)malloc(sizeof(TABLE_GROUP) * TABLE_GROUP_MAX);
+    ok = groups != NULL;
     for (int m = first; ok && is_entry(edt, m, stop); m += THIS_ITEM_LEN(edt, m)) {
-        int at = list_of(edt, entry_base(edt, m));
+        int base = entry_base(edt, m);
+        int at = list_of(edt, base);
         if (at < 0)
             continue;
-        if (firstBaseAt < 0 && !IS_PARA_STATE(edt, m, QV_VSTATE_virtual))
+        int virt = IS_PARA_STATE(edt, m, QV_VSTATE_virtual) != 0;
+        if (firstBaseAt < 0 && !virt)
             firstBaseAt = work.n;
-        for (int p = at + 2; ok && p < edt->virfcnt && edt->pvirfPtr[p] != -1; p++)
-            ok = list_push(&work, edt->pvirfPtr[p]);
+        int count = table_groups(edt, base, groups);
+        int g = 0;
+        for (int p = at + 2; ok && p < edt->virfcnt && edt->pvirfPtr[p] > 0; g++) {
+            int n = edt->pvirfPtr[p];
+            if (p + 1 + n > edt->virfcnt)
+                break;
+            int container = g < count ? (groups[g].container ? groups[g].container : virt ? base : 0) : 0;
+            int owner = g < count ? groups[g].owner : 0;
+            int same = container ? find_group_key(&keys, container, owner) : -1;
+            if (same >= 0)
+                merge_group(edt, &work, same, edt->pvirfPtr + p);
+            else
+                ok = list_push(&keys, work.n) && list_push(&keys, container) && list_push(&keys, owner);
+            for (int q = p; ok && same < 0 && q <= p + n; q++)
+                ok = list_push(&work, edt->pvirfPtr[q]);
+            p += 1 + n;
+        }
     }
+    free(groups);
+    free(keys.v);
     int newCount = 0;
     for (int m = first; ok && m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
          m += THIS_ITEM_LEN(edt, m)) {
@@ -196,6 +370,7 @@ void build_virtual_table(QVPP *edt, int cls, int pointerSize, int *classSize)
                     !(is_entry(edt, d, stop) && IS_PARA_STATE(edt, d, QV_VSTATE_virtual)))
                     h->value += pointerSize;
             }
+            move_vbptr_reservation(edt, cls, pointerSize);
             *classSize += pointerSize;
         }
     }
@@ -241,20 +416,79 @@ void build_virtual_table(QVPP *edt, int cls, int pointerSize, int *classSize)
 /* ------------------------------------------------------------------------
  * Object set-up
  */
-/* Writes the function tables of the class at the end of static data (the
- * first set-up); their position. */
-static int write_function_tables(QVPP *edt, int at)
+static void write_word(QVPP *edt, int at, int value, int fixup)
 {
+    QV_VAR_ATTR v;
+    memset(&v, 0, sizeof v);
+    v.varType = QV_VAR_int;
+    v.varBaseType = QV_VAR_int;
+    v.vInt = value;
+    write_static_data(edt, QV_VAR_int, NULL, &v, at, 4, at, NULL, 0, fixup);
+}
+
+/* Writes the class descriptor of cls (itself and every base class that
+ * has one subobject in it) at the end of static data; its position. */
+static int write_class_descriptor(QVPP *edt, int cls)
+{
+    int b, e;
+    class_row_range(edt, cls, &b, &e);
+    int n = 1 + (e - b);
     int pos = (edt->qv_vapstatic + 3) & ~3;
-    int slots = 0;
-    for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0; p += 1 + edt->pvirfPtr[p])
-        slots += edt->pvirfPtr[p] / 2;
-    if (!reserve_static_data(edt, 4 * slots + 4))
+    if (!reserve_static_data(edt, 4 + 8 * n + 4))
         return -1;
-    int cursor = pos;
-    for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0; p += 1 + edt->pvirfPtr[p]) {
+    int cursor = pos + 4, written = 0;
+    for (int i = -1; i < e - b; i++) {
+        int c = i < 0 ? cls : edt->pvirBuf[b + i].varParapos;
+        int seen = 0;
+        for (int j = b; j < b + i && !seen; j++)
+            seen = edt->pvirBuf[j].varParapos == c;
+        if (seen)
+            continue;
+        int off = subobject_offset(edt, cls, c);
+        if (off >= 0 && c != cls && base_access_blocked(edt, cls, c, 0))
+            off = -2;
+        write_word(edt, cursor, c, QV_FIXUP_NONE);
+        write_word(edt, cursor + 4, off, QV_FIXUP_NONE);
+        cursor += 8;
+        written++;
+    }
+    write_word(edt, pos, written, QV_FIXUP_NONE);
+    edt->qv_vapstatic = cursor;
+    return pos;
+}
+
+/* Writes the function tables of the class at the end of static data (the
+ * first set-up), each after its hidden words; the position of the first
+ * table's slot 0. */
+static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *groups, int count)
+{
+    int desc = write_class_descriptor(edt, cls);
+    if (desc < 0)
+        return -1;
+    int pos = (edt->qv_vapstatic + 3) & ~3;
+    int words = 0;
+    for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0; p += 1 + edt->pvirfPtr[p])
+        words += edt->pvirfPtr[p] + 2;
+    if (!reserve_static_data(edt, 4 * words + 4))
+        return -1;
+    int cursor = pos, first = -1, g = 0;
+    for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0; p += 1 + edt->pvirfPtr[p], g++) {
         int n = edt->pvirfPtr[p];
-        for (int k = 0; k < n / 2 && p + 1 + 2 * k < edt->virfcnt; k++, cursor += 4) {
+        int slots = n / 2;
+        int groupOffset = g < count ? groups[g].offset : 0;
+        int table = cursor + 4 * (slots + 2);
+        if (first < 0)
+            first = table;
+        for (int k = 0; k < slots && p + 1 + 2 * k < edt->virfcnt; k++) {
+            int f = edt->pvirfPtr[p + 1 + 2 * k];
+            int fc = cls_record_ok(edt, f) ? QV_Get_STRUCT_parent(edt, f) : 0;
+            int fo = fc ? subobject_offset(edt, cls, fc) : -1;
+            write_word(edt, table - 12 - 4 * k, fo >= 0 ? groupOffset - fo : 0, QV_FIXUP_NONE);
+        }
+        write_word(edt, table - 8, -groupOffset, QV_FIXUP_NONE);
+        write_word(edt, table - 4, desc, QV_FIXUP_DATA);
+        cursor = table;
+        for (int k = 0; k < slots && p + 1 + 2 * k < edt->virfcnt; k++, cursor += 4) {
             int f = edt->pvirfPtr[p + 1 + 2 * k];
             /* A pure function's slot stays 0. */
             if (!cls_record_ok(edt, f) || IS_PARA_STATE(edt, f, QV_VSTATE_purevirtual))
@@ -270,7 +504,96 @@ static int write_function_tables(QVPP *edt, int at)
         }
     }
     edt->qv_vapstatic = cursor;
-    return pos;
+    return first < 0 ? pos : first;
+}
+
+/* Stores a table address into the object at offset; with the object in
+ * the register, objectPos is the offset of the (sub)object from it. */
+static void store_pointer(QVPP *edt, int table, int offset, QV_BUFFER *code, int objectPos, int inRegister)
+{
+    if (inRegister)
+        store_vtable_pointer(edt, table, objectPos + offset, code, 0, 1);
+    else
+        store_vtable_pointer(edt, table, offset, code, objectPos, 0);
+}
+
+/* The virtual-base table pointers of an object of cls: positions and the
+ * classes whose virtual bases index their tables. */
+static int base_table_pointers(QVPP *edt, int cls, int *at, int *owner, int max)
+{
+    int n = 0;
+    int own = vbptr_offset(edt, cls);
+    if (own < 0)
+        return 0;
+    at[n] = own;
+    owner[n++] = cls;
+    int b, e;
+    class_row_range(edt, cls, &b, &e);
+    for (int i = b; i < e && n < max; i++) {
+        int c = edt->pvirBuf[i].varParapos;
+        int m = vbptr_offset(edt, c);
+        if (m < 0)
+            continue;
+        m += edt->pvirBuf[i].virpos;
+        int seen = 0;
+        for (int j = 0; j < n && !seen; j++)
+            seen = at[j] == m;
+        if (!seen) {
+            at[n] = m;
+            owner[n++] = c;
+        }
+    }
+    return n;
+}
+
+static int count_virtual_bases(QVPP *edt, int cls)
+{
+    int k = 0;
+    while (virtual_base_at(edt, cls, k + 1))
+        k++;
+    return k;
+}
+
+/* Stores the virtual-base table pointers (the tables written at the first
+ * set-up). */
+static void set_base_table_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, int inRegister)
+{
+    int list = QV_VAR_FIELD(edt, cls, VAR_LastPos, int);
+    if (list < 0 || list + 3 > edt->virfcnt)
+        return;
+    int at[TABLE_GROUP_MAX], owner[TABLE_GROUP_MAX];
+    int n = base_table_pointers(edt, cls, at, owner, TABLE_GROUP_MAX);
+    if (n <= 0)
+        return;
+    if (n >= TABLE_GROUP_MAX) {
+        cls_unsupported(edt, "class with more than 256 table pointers", LOC_MANY_TABLES);
+        return;
+    }
+    if (edt->pvirfPtr[list + 1] == -1) {
+        int words = 0;
+        for (int i = 0; i < n; i++)
+            words += 1 + count_virtual_bases(edt, owner[i]);
+        int pos = (edt->qv_vapstatic + 3) & ~3;
+        if (!reserve_static_data(edt, 4 * words + 4))
+            return;
+        int cursor = pos;
+        for (int i = 0; i < n; i++) {
+            int k = count_virtual_bases(edt, owner[i]);
+            write_word(edt, cursor, 0, QV_FIXUP_NONE);
+            for (int j = 1; j <= k; j++) {
+                int off = virtual_base_offset(edt, cls, virtual_base_at(edt, owner[i], j));
+                write_word(edt, cursor + 4 * j, off - at[i], QV_FIXUP_NONE);
+            }
+            cursor += 4 * (k + 1);
+        }
+        edt->qv_vapstatic = cursor;
+        edt->pvirfPtr[list + 1] = pos;
+    }
+    int table = edt->pvirfPtr[list + 1];
+    for (int i = 0; i < n; i++) {
+        store_pointer(edt, table, at[i], code, objectPos, inRegister);
+        table += 4 * (1 + count_virtual_bases(edt, owner[i]));
+    }
 }
 
 static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, int inRegister,
@@ -280,43 +603,40 @@ static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, 
         return;
     int at = list_of(edt, cls);
     if (at >= 0) {
+        TABLE_GROUP *groups = (TABLE_GROUP *)malloc(sizeof(TABLE_GROUP) * TABLE_GROUP_MAX);
+        if (!groups) {
+            QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+            return;
+        }
+        int count = table_groups(edt, cls, groups);
+        if (count >= TABLE_GROUP_MAX) {
+            cls_unsupported(edt, "class with more than 256 table pointers", LOC_MANY_TABLES);
+            free(groups);
+            return;
+        }
         if (edt->pvirfPtr[at] == -1) {
-            int pos = write_function_tables(edt, at);
-            if (pos < 0)
+            int pos = write_function_tables(edt, cls, at, groups, count);
+            if (pos < 0) {
+                free(groups);
                 return;
+            }
             edt->pvirfPtr[at] = pos;
         }
         int table = edt->pvirfPtr[at];
-        int group = at + 2;
-        int lastOffset = -1;
-        if (IS_PARA_STATE(edt, cls, QV_VSTATE_first_vir) && edt->pvirfPtr[group] > 0) {
-            SET_PARA_STATE(edt, cls, QV_VSTATE_has_viraddr);
-            store_vtable_pointer(edt, table, 0, code, objectPos, inRegister);
-            table += 4 * (edt->pvirfPtr[group] / 2);
-            group += 1 + edt->pvirfPtr[group];
-            lastOffset = 0;
+        int g = 0;
+        for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0 && g < count;
+             p += 1 + edt->pvirfPtr[p], g++) {
+            SET_PARA_STATE(edt, groups[g].owner, QV_VSTATE_has_viraddr);
+            store_pointer(edt, table, groups[g].offset, code, objectPos, inRegister);
+            int next = p + 1 + edt->pvirfPtr[p];
+            table += 4 * (edt->pvirfPtr[p] / 2);
+            if (next < edt->virfcnt && edt->pvirfPtr[next] > 0)
+                table += 4 * (edt->pvirfPtr[next] / 2 + 2);
         }
-        int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
-        int b = 0, e = 0;
-        if (is_entry(edt, first, stop)) {
-            b = QV_VAR_FIELD(edt, first, VAR_BASE_begin, int);
-            e = QV_VAR_FIELD(edt, first, VAR_BASE_end, int);
-            if (b < 0 || e > edt->vircnt || e < b)
-                b = e = 0;
-        }
-        for (int i = b; i < e && group < edt->virfcnt && edt->pvirfPtr[group] > 0; i++) {
-            VIR_DAT *r = edt->pvirBuf + i;
-            if (!cls_record_ok(edt, r->varParapos) || !IS_PARA_STATE(edt, r->varParapos, QV_VSTATE_first_vir))
-                continue;
-            SET_PARA_STATE(edt, r->varParapos, QV_VSTATE_has_viraddr);
-            if (r->virpos == lastOffset)
-                continue;
-            store_vtable_pointer(edt, table, r->virpos, code, objectPos, inRegister);
-            table += 4 * (edt->pvirfPtr[group] / 2);
-            group += 1 + edt->pvirfPtr[group];
-            lastOffset = r->virpos;
-        }
+        free(groups);
     }
+    if (IS_PARA_STATE(edt, cls, QV_VSTATE_virclass))
+        set_base_table_pointers(edt, cls, code, objectPos, inRegister);
     /* Members of class type get their own pointers. */
     int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
     for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;

@@ -975,6 +975,11 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
                 /* The copy would carry the derived class's table pointer. */
                 report_unsupported(edt, "copy of a derived object with virtual functions",
                                    LOC_STMT_UNSUPPORTED);
+            else if (value.varStructpos != ret.varStructpos && ret.varStructpos > 0 &&
+                     QV_record_fits(edt, ret.varStructpos) &&
+                     IS_PARA_STATE(edt, ret.varStructpos, QV_VSTATE_virclass))
+                /* ... or its virtual-base table pointer. */
+                report_unsupported(edt, "copy of a derived object with virtual bases", LOC_STMT_UNSUPPORTED);
             if (find_copy_constructor(edt, ret.varStructpos) > 0)
                 report_unsupported(edt, "copy constructor", LOC_STMT_UNSUPPORTED);
             if (check_return_conversion(edt, &ret, &value, kind) == 0) {

@@ -31,7 +31,8 @@ enum {
     LOC_NO_DEFAULT = 5,
     LOC_ACCESS = 100,
     LOC_LIST_MEMORY = 35990,
-    LOC_BRACED = 35991
+    LOC_BRACED = 35991,
+    LOC_DERIVED_COPY = 35992
 };
 
 #define DESTRUCTOR_LIST_STEP 0x10000
@@ -294,6 +295,17 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
         if (QV_is_value_arg((unsigned int)varPos))
             emit_op(edt, code, QV_CODE_iload);
         emit_structstore_pop(edt, code, QV_get_SIZE_pos(edt, cls));
+        if (next)
+            *next = after;
+        return;
+    }
+    if (valueClass && valueClass != cls && !special_member(edt, cls, QV_KEYW_CONSTRUCTOR) &&
+        has_base_path(edt, valueClass, cls, NULL)) {
+        /* A base part copied whole would keep the derived class's hidden
+         * pointers; without a constructor there is nothing to take it. */
+        report_unsupported(edt, IS_PARA_STATE(edt, cls, QV_VSTATE_virclass)
+                                    ? "copy of a derived object with virtual bases"
+                                    : "copy of a derived object with virtual functions", LOC_DERIVED_COPY);
         if (next)
             *next = after;
         return;

@@ -364,6 +364,11 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
         QV_VAR_FIELD(edt, param->varStructpos, VAR_HASVIRTUALpos, unsigned char) != 0)
         /* The copy would carry the derived class's table pointer. */
         report_unsupported(edt, "copy of a derived object with virtual functions", 18);
+    else if (cv_class_value(param) && cv_class_based(arg) && arg->varStars == 0 &&
+             arg->varStructpos != param->varStructpos && cv_record_ok(edt, param->varStructpos) &&
+             IS_PARA_STATE(edt, param->varStructpos, QV_VSTATE_virclass))
+        /* ... or its virtual-base table pointer. */
+        report_unsupported(edt, "copy of a derived object with virtual bases", 18);
     if (arg->varState & QV_VSTATE_lamb_func)
         cs->size += emit_lambda_closure(edt, code, cs->frame, blockStart, arg->varParapos, 0, 0);
     function_argument(cs, param, arg);

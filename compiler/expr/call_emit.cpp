@@ -235,6 +235,24 @@ void emit_this2ecx(QVPP *edt, QV_BUFFER *code, int offset)
 /* ------------------------------------------------------------------------
  * Virtual calls
  */
+/* Moves the object register from an object of cls to its base subobject:
+ * through the virtual-base table when the base lies behind a virtual base
+ * (pending is the constant not yet added to the register; 0 is returned),
+ * else the constant offset is returned. */
+static int move_ecx_to_base(QVPP *edt, QV_BUFFER *code, int cls, int base, int pending)
+{
+    int k = record_ok(edt, cls) && IS_PARA_STATE(edt, cls, QV_VSTATE_virclass)
+          ? find_virtual_base_index(edt, cls, base) : 0;
+    if (k <= 0)
+        return get_base_offset(edt, cls, base, 0, NULL);
+    if (pending)
+        emit_addecx(edt, code, pending);
+    emit_pushecx(edt, code, 0);
+    emit_virtual_base_adjust(edt, cls, code, k, base, NULL);
+    emit_op(edt, code, QV_CODE_popecx);
+    return -pending;
+}
+
 static int class_has_bases(const QVPP *edt, int classRecord)
 {
     return record_ok(edt, classRecord) && IS_PARA_STATE(edt, classRecord, QV_VSTATE_class_has_base);
@@ -265,9 +283,9 @@ void emit_virtual_call(QVPP *edt, QV_BUFFER *code, int funcRecord, int objectCla
         }
         slot = found;
         if (owner != objectClass)
-            adjust += get_base_offset(edt, objectClass, owner, 0, NULL);
+            adjust += move_ecx_to_base(edt, code, objectClass, owner, adjust);
         if (intro != owner)
-            adjust += get_base_offset(edt, owner, intro, 0, NULL);
+            adjust += move_ecx_to_base(edt, code, owner, intro, adjust);
     }
     if (adjust)
         emit_addecx(edt, code, adjust);
@@ -275,15 +293,85 @@ void emit_virtual_call(QVPP *edt, QV_BUFFER *code, int funcRecord, int objectCla
     emit_op_int(edt, code, QV_CODE_vfpush, slot);
 }
 
+void emit_overrider_this(QVPP *edt, QV_BUFFER *code, int funcRecord)
+{
+    if (!record_ok(edt, funcRecord) || !IS_PARA_STATE(edt, funcRecord, QV_VSTATE_virtual))
+        return;
+    int cls = QV_Get_STRUCT_parent(edt, funcRecord);
+    if (!class_has_bases(edt, cls))
+        return;
+    int slot = -1;
+    int intro = find_vtable_slot(edt, cls, funcRecord, &slot);
+    if (intro <= 0 || intro == cls || slot < 0)
+        return;
+    int off = move_ecx_to_base(edt, code, cls, intro, 0);
+    if (off)
+        emit_addecx(edt, code, off);
+}
+
+/* 1 when the last instruction is `pushecx 0`. */
+static int tail_is_pushecx(const QV_BUFFER *code)
+{
+    const unsigned char *p = (const unsigned char *)code->buf + code->cnt - 6;
+    return code->cnt >= 6 && p[0] == QV_CODE_pushecx && p[5] == QV_CODE_pushecx &&
+           p[1] == 0 && p[2] == 0 && p[3] == 0 && p[4] == 0;
+}
+
 int emit_virtual_base_adjust(QVPP *edt, int classRecord, QV_BUFFER *code, int index,
                              int baseRecord, int *frame)
 {
-    (void)classRecord;
-    (void)index;
-    (void)baseRecord;
-    (void)frame;
-    // Where the virtual-base table pointer lies is decided by the layout of
-    // virtual bases, which is later work.
-    report_unsupported(edt, "virtual base class", LOC_VIRTUAL_BASE_ADJUST);
-    return code->cnt;
+    // The table pointer at d holds, at entry index, the virtual base's
+    // offset minus d; a base inside that virtual base adds its own offset.
+    int d = vbptr_offset(edt, classRecord);
+    int vbase = virtual_base_at(edt, classRecord, index);
+    if (d < 0 || !vbase) {
+        report_unsupported(edt, "virtual base class", LOC_VIRTUAL_BASE_ADJUST);
+        return code->cnt;
+    }
+    int inner = baseRecord > 0 && baseRecord != vbase ? get_base_offset(edt, vbase, baseRecord, 0, NULL) : 0;
+    int ecxCopies = frame == NULL && tail_is_pushecx(code);
+    int temp = 0, result = 0, skip = -1;
+    if (frame != NULL) {
+        // Object address on the stack: a null pointer stays null.
+        temp = alloc_local_temp(edt, frame, 4);
+        result = alloc_local_temp(edt, frame, 4);
+        emit_store_int_to_var(edt, code, temp);
+        emit_op_int(edt, code, QV_CODE_ipush, 0);
+        emit_store_int_to_var(edt, code, result);
+        emit_var_address(edt, code, temp);
+        emit_op(edt, code, QV_CODE_iload);
+        emit_op_int(edt, code, QV_CODE_ipush, 0);
+        emit_op(edt, code, QV_CODE_icmpeq);
+        skip = emit_op_int(edt, code, QV_CODE_je, 0);
+    }
+    for (int copy = 0; copy < 2; copy++) {
+        if (frame != NULL) {
+            emit_var_address(edt, code, temp);
+            emit_op(edt, code, QV_CODE_iload);
+        } else if (ecxCopies) {
+            if (copy)
+                emit_pushecx(edt, code, 0);
+        } else {
+            push_current_this(edt, code, 0);
+        }
+        if (d)
+            emit_add_constant(edt, code, d);
+        if (copy == 0) {
+            emit_op(edt, code, QV_CODE_iload);
+            emit_add_constant(edt, code, index * 4);
+            emit_op(edt, code, QV_CODE_iload);
+        }
+    }
+    int at = code->cnt;
+    emit_op(edt, code, QV_CODE_iadd);
+    if (inner)
+        emit_add_constant(edt, code, inner);
+    if (frame != NULL) {
+        emit_store_int_to_var(edt, code, result);
+        if (skip >= 0)
+            patch_jump(code, skip, code->cnt);
+        emit_var_address(edt, code, result);
+        emit_op(edt, code, QV_CODE_iload);
+    }
+    return at;
 }

@@ -24,6 +24,10 @@
 #include "compiler/class/class.h"
 #include "compiler/decl/lifetime.h"
 
+#define LOC_VIRTUAL_BASE_STATIC 4560
+#define LOC_FROM_VIRTUAL_BASE   4561
+#define MSG_TYPE_CAST           6007    /* "type cast", the subject of C2440 */
+
 /* ------------------------------------------------------------------------
  * var2var
  */
@@ -420,6 +424,12 @@ void convert_arith_value(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *T, QV_VAR_ATTR
             report_unsupported(edt, "copy of a derived object with virtual functions", 17);
             return;
         }
+        if (cv_class_based(V) && class_of(V) != class_of(T) && cv_record_ok(edt, class_of(T)) &&
+            IS_PARA_STATE(edt, class_of(T), QV_VSTATE_virclass)) {
+            /* ... or its virtual-base table pointer. */
+            report_unsupported(edt, "copy of a derived object with virtual bases", 17);
+            return;
+        }
         if (cv_class_based(V) && class_of(V) != class_of(T) &&
             cv_tail_is(code, QV_CODE_structload, ICODE_SIZE)) {
             code->cnt -= ICODE_SIZE;
@@ -502,6 +512,13 @@ void dereference_one_level(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, int *kind
 /* ------------------------------------------------------------------------
  * Base-class adjustment
  */
+/* 1 when the value just pushed is the address of a named object (static or
+ * local), which is never null. */
+static int named_object_tail(const QV_BUFFER *code)
+{
+    return cv_tail_is(code, QV_CODE_globalpush, ICODE_SIZE) || cv_tail_is(code, QV_CODE_autopush, ICODE_SIZE);
+}
+
 void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR_ATTR *T, int *frame)
 {
     int from = class_of(V), to = class_of(T);
@@ -510,9 +527,18 @@ void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR
     if (IS_PARA_STATE(edt, from, QV_VSTATE_virtual)) {
         int index = find_virtual_base_index(edt, from, to);
         if (index > 0) {
-            emit_virtual_base_adjust(edt, from, code, index, to, frame);
+            if (frame == NULL)
+                report_unsupported(edt, "virtual base conversion outside a function", LOC_VIRTUAL_BASE_STATIC);
+            else
+                emit_virtual_base_adjust(edt, from, code, index, to, frame);
             return;
         }
+    }
+    /* Nothing leads from a virtual base back to the class holding it. */
+    if (cv_record_ok(edt, to) && IS_PARA_STATE(edt, to, QV_VSTATE_virtual) &&
+        find_virtual_base_index(edt, to, from) > 0) {
+        QV_compile_err(2440, edt, (intptr_t)V, (intptr_t)T, MSG_TYPE_CAST, LOC_FROM_VIRTUAL_BASE, QV_LINE_ERR);
+        return;
     }
     /* A base reached through two paths has no one subobject. */
     if (has_base_path(edt, from, to, NULL))
@@ -524,7 +550,7 @@ void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR
         offset = -get_base_offset(edt, to, from, 0, NULL);
     if (offset == 0 || !cv_room(edt, code, 64))
         return;
-    if (cv_pointer(V) && !cv_ref(V)) {
+    if (cv_pointer(V) && !cv_ref(V) && !named_object_tail(code)) {
         /* A null pointer stays null: p + (offset & -(p != 0)), branch-free,
          * with p held in a temporary. */
         int temp = alloc_local_temp(edt, frame, 4);

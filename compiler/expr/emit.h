@@ -270,5 +270,9 @@ void emit_virtual_call(QVPP *edt, QV_BUFFER *code, int funcRecord, int objectCla
 /* Address of virtual base baseRecord (index in classRecord's virtual-base
  * table) of the object the code leaves (frame given) or of `this` (frame
  * null); the code position of the final iadd. */
+/* Moves the object register from the class of an overrider to the
+ * subobject its table slot lies at, where the function expects it (a call
+ * that does not go through the table). */
+void emit_overrider_this(QVPP *edt, QV_BUFFER *code, int funcRecord);
 int emit_virtual_base_adjust(QVPP *edt, int classRecord, QV_BUFFER *code, int index,
                              int baseRecord, int *frame);

@@ -52,6 +52,8 @@ static int named_class(const QV_VAR_ATTR *a)
 static int needs_runtime_check(QVPP *edt, const QV_VAR_ATTR *value, const QV_VAR_ATTR *target)
 {
     int to = named_class(target), from = named_class(value);
+    if (!to && from && target->varBaseType == QV_VAR_void && target->varStars == 1 && cv_pointer(value))
+        return 1;   /* the complete object's address */
     if (!to || !from || to == from)
         return 0;
     if (!cv_pointer(target) && !cv_ref(target))

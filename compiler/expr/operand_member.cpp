@@ -187,6 +187,33 @@ static void add_offset(QVPP *edt, QV_BUFFER *code, int mark, int offset)
     emit_add_constant(edt, code, offset);
 }
 
+/* The entry of the object class's virtual-base table that leads to the
+ * member's subobject, 0 when a constant offset does: the adjustment gives
+ * the address of *target, *extra more bytes lead to the holder. A virtual
+ * base is one subobject however it is qualified; a qualifier class behind a
+ * virtual base is reached through it. */
+static int member_virtual_base(QVPP *edt, int objectClass, int qualifier, int holder, int member,
+                               int *target, int *extra)
+{
+    *target = holder;
+    *extra = 0;
+    if (holder == objectClass)
+        return 0;
+    if (!qualifier)
+        return check_ambiguous_base(edt, objectClass, holder, 0, member);
+    if (!record_valid(edt, objectClass) || !IS_PARA_STATE(edt, objectClass, QV_VSTATE_virclass))
+        return 0;
+    if (qualifier == objectClass || qualifier == holder ||
+        (IS_PARA_STATE(edt, qualifier, QV_VSTATE_virclass) && find_virtual_base_index(edt, qualifier, holder) > 0))
+        return find_virtual_base_index(edt, objectClass, holder);
+    int k = find_virtual_base_index(edt, objectClass, qualifier);
+    if (k > 0) {
+        *target = qualifier;
+        *extra = get_base_offset(edt, qualifier, holder, 0, NULL);
+    }
+    return k;
+}
+
 /* The class a qualifier names, seen from the object's class; 0 when none. */
 static int qualifier_class(QVPP *edt, int objectClass, int nameId)
 {
@@ -458,13 +485,16 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
             emit_op(edt, code, QV_CODE_popecx);
             emit_virtual_call(edt, code, member, objectClass, objectClass);
         } else {
-            int vbase = holder != objectClass ? check_ambiguous_base(edt, objectClass, holder,
-                                                                     qualifier != 0, member) : 0;
-            if (vbase)
-                emit_virtual_base_adjust(edt, objectClass, code, vbase, holder, frame);
-            else
+            int target = holder, extra = 0;
+            int vbase = member_virtual_base(edt, objectClass, qualifier, holder, member, &target, &extra);
+            if (vbase) {
+                emit_virtual_base_adjust(edt, objectClass, code, vbase, target, frame);
+                add_offset(edt, code, st->mark, extra);
+            } else {
                 add_offset(edt, code, st->mark, offset);
+            }
             emit_op(edt, code, QV_CODE_popecx);
+            emit_overrider_this(edt, code, member);
             pass_this_argument(edt, member, code);
         }
         if (!((mstate & QV_VSTATE_virtual) && !qualifier))
@@ -472,11 +502,11 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
         SET_PARA_STATE(edt, member, QV_VSTATE_referenced);
         result = QV_EXPIS_val;
     } else {
-        int vbase = holder != objectClass ? check_ambiguous_base(edt, objectClass, holder,
-                                                                 qualifier != 0, member) : 0;
+        int target = holder, extra = 0;
+        int vbase = member_virtual_base(edt, objectClass, qualifier, holder, member, &target, &extra);
         if (vbase) {
-            emit_virtual_base_adjust(edt, objectClass, code, vbase, holder, frame);
-            add_offset(edt, code, st->mark, GET_PARA_VALUE(edt, member));
+            emit_virtual_base_adjust(edt, objectClass, code, vbase, target, frame);
+            add_offset(edt, code, st->mark, extra + GET_PARA_VALUE(edt, member));
         } else {
             add_offset(edt, code, st->mark, offset + GET_PARA_VALUE(edt, member));
         }

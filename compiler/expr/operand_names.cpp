@@ -181,6 +181,7 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
             emit_virtual_call(edt, code, rec, 0, 0);
             return QV_EXPIS_val;
         }
+        emit_overrider_this(edt, code, rec);
     }
     if (varpos != QV_VAR_NOT_DEFINED && QV_is_value_arg((unsigned int)varpos)) {
         // A parameter of function type holds the function's address.

@@ -2,8 +2,7 @@
  * compiler that the class paths call: new and delete, the named casts,
  * typeid and the type traits, overload resolution, lambdas, module loads,
  * user-defined conversions and operator functions. What is not built yet
- * (braced-list operands, the run-time check of dynamic_cast) keeps a
- * stand-in in pending_forms.cpp.
+ * (braced-list operands) keeps a stand-in in pending_forms.cpp.
  *
  * Every operation here is called where the language meets it. Until it is
  * built, an operation that would have to compile its construct reports C2999
@@ -37,7 +36,8 @@ int compile_named_cast(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *p
  * itself or to one of its bases: the pointer (or the address of the
  * referenced object) on top becomes the object's address as a target, or
  * the null pointer when the object is not one (a reference cast that fails
- * has no value to give). value is the operand, target the cast's type. */
+ * gives the null address: there are no exceptions to throw). value is the
+ * operand, target the cast's type. */
 void emit_dynamic_cast_check(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *value,
                              QV_VAR_ATTR *target);
 /* typeid(...) (position after the keyword): result kind. */

@@ -71,14 +71,6 @@ static int refused_operand(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, const 
     return QV_EXPIS_noval;
 }
 
-/* The class group's virtual tables are needed for the run-time check. */
-void emit_dynamic_cast_check(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *value,
-                             QV_VAR_ATTR *target)
-{
-    (void)code; (void)frame; (void)value; (void)target;
-    report_unsupported(edt, "dynamic_cast", 3);
-}
-
 /* ------------------------------------------------------------------------
  * Lambdas, braced-list operands, module loads
  */

@@ -39,7 +39,7 @@ TEST_F(AllocationForms, ErroneousSourcesGiveTheirDiagnostics)
         { "int main() { double d = 1; return static_cast<int>(d; }", "C2143" },
         { "int main() { int v = 1; int &r = static_cast<int &>(v + 1); return r; }", "C2102" },
         { "struct A { int x; }; struct B { int y; }; int main() { A a; B *b = dynamic_cast<B *>(&a); "
-          "return b != 0; }", "'dynamic_cast' : this construct is not supported yet" },
+          "return b != 0; }", "C2440: 'type cast' : cannot convert from 'struct A *a' to 'struct B *'    --33130" },
         { "int main() { return typeid(int).x; }", "C2065: 'type_info' : undeclared identifier" },
         { "struct type_info { int a, b; char k, s; }; int main() { return typeid(int.k; }", "C2143" },
         { "struct type_info { int a, b; char k, s; }; int main() { int i = 0; return typeid(i + 1.k; }",

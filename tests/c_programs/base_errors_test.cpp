@@ -31,6 +31,40 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
           "A *f(D *d) { return d; }",
           "C2385: it is not clear while visiting 'A'" },
         { "struct B { int y; }; struct D : B int x; };", "C2059:" },
+        /* Virtual bases: nothing leads back down from one; one shared with a
+         * non-virtual copy of itself is still a second subobject. */
+        { "struct V { int v; }; struct D : virtual V { int d; };\n"
+          "D *f(V *p) { return static_cast<D *>(p); }",
+          "C2440: 'type cast' : cannot convert from 'struct V *p' to 'struct D *'    --4561" },
+        { "struct V { int v; }; struct D : virtual V { int d; };\n"
+          "D *f(V *p) { return (D *)p; }", "C2440:" },
+        { "struct V { int v; }; struct D : virtual V { int d; }; struct E : D { };\n"
+          "int f(V &r) { E &e = (E &)r; return e.d; }", "C2440:" },
+        { "struct P { int p; }; struct Q : P { }; struct R : virtual P, Q { };", "C2584:" },
+        { "struct V { virtual int f() = 0; }; struct B : virtual V { }; struct C : virtual V { };\n"
+          "struct D : C, B { }; int g() { D d; return 0; }", "C2259:" },
+        { "struct A { virtual int f() { return 1; } }; struct B : A { virtual int f() = 0; };\n"
+          "struct C : B { }; int g() { C c; return 0; }", "C2259:" },
+        /* Copies of a derived object into a base with hidden pointers are
+         * refused, never made with the derived class's pointers. */
+        { "struct V { int v; }; struct B : virtual V { }; struct C : virtual V { int c; };\n"
+          "struct D : B, C { }; int f(D &d) { C c = d; return c.c; }",
+          "C2999: 'copy of a derived object with virtual bases'" },
+        { "struct V { int v; }; struct C : virtual V { int c; }; struct D : C { };\n"
+          "int f(D &d) { C c; c = d; return c.c; }",
+          "C2999: 'copy of a derived object with virtual bases'" },
+        { "struct V { int v; }; struct C : virtual V { int c; }; struct D : C { };\n"
+          "int g(C c) { return c.c; } int f(D &d) { return g(d); }",
+          "C2999: 'copy of a derived object with virtual bases'" },
+        { "struct A { int a; virtual int f() { return a; } }; struct B : A { };\n"
+          "int f(B &b) { A a = b; return a.a; }",
+          "C2999: 'copy of a derived object with virtual functions'" },
+        { "struct V { int v; }; struct B : virtual V { }; struct C : V { }; struct D : B, C { };\n"
+          "int f(D &d) { return d.v; }", "C2385:" },
+        { "struct V { virtual int f(); }; struct D : virtual V { };\n"
+          "int g(D *d) { return dynamic_cast<V *>(d) != 0 && dynamic_cast<D *>((V *)d) != 0; }\n"
+          "struct N { int n; }; struct M : N { }; int h(N *p) { return dynamic_cast<M *>(p) != 0; }",
+          "C2440: 'type cast' : cannot convert from 'struct N *p' to 'struct M *'    --33130" },
         { "struct A { virtual int f() = 0; }; struct B : A { }; int g() { B b; return 0; }",
           "C2259:" },
         { "struct A { virtual int f(); }; struct B : A { int f() const override; };", "C3668:" },

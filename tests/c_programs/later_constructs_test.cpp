@@ -17,8 +17,8 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
     const LaterCase cases[] = {
         { "struct A { int x; operator int &() { return x; } }; int main() { return 0; }",
           "conversion function" },
-        { "struct B { int y; }; struct A : virtual B { int x; }; int main() { return 0; }",
-          "virtual base class" },
+        { "struct B { int y; B() { y = 1; } }; struct A : virtual B { int x; }; int main() { return 0; }",
+          "virtual base class with a constructor or destructor" },
         { "struct A { virtual int f() { return 1; } }; struct B { virtual int f() { return 2; } };\n"
           "struct C : A, B { int f() { return 3; } }; int main() { return 0; }",
           "override of functions of two bases" },

@@ -85,6 +85,46 @@ TEST_F(BaseLayout, RowsOfABaseReachedTwice)
     EXPECT_EQ(count(2385), 1) << "quiet";
 }
 
+/* A virtual base reached through two bases is one row, placed after the
+ * non-virtual part; each class with virtual bases has its table pointer
+ * (own, or its first base's), and the virtual-base index follows the rows. */
+TEST_F(BaseLayout, VirtualBasesAreOneRowAfterTheNonVirtualPart)
+{
+    source("struct A { int a; }; struct B : virtual A { int b; }; struct E : virtual A { int e; };\n"
+           "struct D : B, E { int d; };\n"
+           "struct N { int n; }; struct F : N, virtual A { int f; };\n"
+           "struct G : virtual A, B { int g; };\n"
+           "struct P { virtual void f(); }; struct H : virtual P, B { int h; };\n");
+    std::vector<int> r = compile_classes();
+    ASSERT_EQ(r.size(), 9u);
+    int A = r[0], B = r[1], E = r[2], D = r[3], F = r[5], G = r[6], H = r[8];
+    int first = D + VAR_HEAD_SIZE;
+    int begin = QV_VAR_FIELD(edt, first, VAR_BASE_begin, int);
+    int end = QV_VAR_FIELD(edt, first, VAR_BASE_end, int);
+    ASSERT_EQ(end - begin, 3);
+    const int bases[3] = { B, A, E };
+    const int offsets[3] = { 0, 20, 8 };
+    const int isVirtual[3] = { 0, 1, 0 };
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(edt->pvirBuf[begin + i].varParapos, bases[i]) << i;
+        EXPECT_EQ(edt->pvirBuf[begin + i].virpos, offsets[i]) << i;
+        EXPECT_EQ(edt->pvirBuf[begin + i].is_virtual, isVirtual[i]) << i;
+        EXPECT_EQ(edt->pvirBuf[begin + i].same_num, 0) << i;
+    }
+    EXPECT_EQ(QV_VAR_FIELD(edt, first, VAR_BASE_realsize, int), 20);
+    EXPECT_EQ(QV_VAR_FIELD(edt, D, VAR_SIZEpos, int), 24);
+    EXPECT_EQ(vbptr_offset(edt, B), 0);
+    EXPECT_EQ(vbptr_offset(edt, D), 0) << "shared with B";
+    EXPECT_EQ(vbptr_offset(edt, F), 4) << "after the non-virtual base";
+    EXPECT_EQ(vbptr_offset(edt, G), 0) << "B goes first: shared";
+    EXPECT_EQ(vbptr_offset(edt, H), 8) << "own: the virtual base P is written before B";
+    EXPECT_EQ(find_virtual_base_index(edt, D, A), 1);
+    EXPECT_EQ(find_virtual_base_index(edt, D, B), 0);
+    EXPECT_EQ(virtual_base_at(edt, D, 1), A);
+    EXPECT_EQ(virtual_base_offset(edt, D, A), 20);
+    EXPECT_EQ(count(2584), 0) << "G names A again, virtually";
+}
+
 TEST_F(BaseLayout, TablePointersAndSlots)
 {
     source("struct A { int x; };\n"
