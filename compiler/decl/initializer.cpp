@@ -75,6 +75,20 @@ static int class_has(QVPP *edt, int cls, unsigned int bit)
     return cls > 0 && cls + VAR_BLANK_HEAD <= edt->qv_stable_cnt && IS_PARA_STATE(edt, cls, bit);
 }
 
+/* 1 when a data member of cls is a reference (the class has no default
+ * constructor then). */
+static int has_reference_member(QVPP *edt, int cls)
+{
+    int first = cls + VAR_HEAD_SIZE, last = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= last; m += THIS_ITEM_LEN(edt, m)) {
+        unsigned int ms = GET_PARA_STATE(edt, m);
+        if ((ms & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) &&
+            !(ms & (QV_VSTATE_static | QV_VSTATE_function)))
+            return 1;
+    }
+    return 0;
+}
+
 /* The outermost enclosing class of a record (for C2229); a member of the
  * class still being defined has no parent yet: the class is DeepPos. */
 static int outermost_class(QVPP *edt, int rec)
@@ -649,8 +663,9 @@ static void construct_class_object(INIT_WORK *w, int *p, int valueStart, int had
                                               w->varPos, d->record, NULL);
         if (guardStart >= 0 && operand >= 0)
             decl_finish_once_guard(edt, w->code, guardStart, guardEnd, d->dbgRecord, d->dbgParent);
-    } else if (!w->memberList && !w->needsConstruct && class_has(edt, cls, QV_VSTATE_class_has_refvar) &&
-               !edt->explicit_flag && !hadValue) {
+    } else if (!w->memberList && !w->needsConstruct &&
+               (class_has(edt, cls, QV_VSTATE_class_has_refvar) || has_reference_member(edt, cls)) &&
+               !edt->explicit_flag && !hadValue && !w->isArray) {
         QV_compile_err(2512, edt, cls, 0, LOC_REFERENCE_CLASS, 0, QV_LINE_ERR);
     }
     if (class_has(edt, cls, QV_VSTATE_destructor) && !w->memberList) {

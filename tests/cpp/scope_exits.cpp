@@ -6,6 +6,8 @@
 // arguments, and explicit destructor calls. Every construction and
 // destruction is printed.
 extern "C" int printf(const char *, ...);
+extern "C" void *malloc(unsigned);
+extern "C" void free(void *);
 
 struct T {
     int id;
@@ -198,8 +200,71 @@ static void goto_in_loop_body(void)
     printf("\n");
 }
 
+static T make(int n) { return T(n); }
+static int value_of(const T &t) { return t.get(); }
+static int with_default(int k, const T &t = T(170)) { return k + t.get(); }
+
+static int condition_temporaries(int n)
+{
+    printf("conditions %d:", n);
+    int r = 0;
+    if (value_of(T(180 + n)) > 180)
+        printf(" then");
+    else
+        printf(" else");
+    if (value_of(T(190)) == n)
+        printf(" never");
+    int i = 0;
+    while (value_of(T(200 + i)) < 202)
+        i++;
+    for (int j = 0; value_of(T(210 + j)) < 211; j++)
+        printf(" for");
+    int k = 0;
+    do
+        k++;
+    while (value_of(T(220 + k)) < 222);
+    switch (value_of(T(230 + n))) {
+    case 231:
+        r = 1;
+        break;
+    default:
+        r = 2;
+    }
+    printf(" end\n");
+    return r;
+}
+
+static int return_temporary(int n)
+{
+    printf("return:");
+    T keep(240);
+    if (n)
+        return value_of(T(241)) + with_default(1);
+    printf(" other");
+    return value_of(make(242));
+}
+
+static void explicit_destructors(void)
+{
+    printf("explicit:");
+    T *p = (T *)malloc(sizeof(T));
+    p->id = 250;
+    p->~T();
+    (*p).T::~T();
+    free(p);
+    typedef int I;
+    I i = 3;
+    i.~I();
+    I *ip = &i;
+    ip->~I();
+    printf(" %d\n", i);
+}
+
+T file_made = make(260);
+
 int main()
 {
+    printf("file %d\n", file_made.id);
     forward_out_of_blocks(1);
     forward_out_of_blocks(2);
     forward_out_of_blocks(3);
@@ -216,5 +281,10 @@ int main()
     break_continue_levels();
     loop_header_objects();
     goto_in_loop_body();
+    printf(" = %d\n", condition_temporaries(1));
+    printf(" = %d\n", condition_temporaries(2));
+    printf(" = %d\n", return_temporary(1));
+    printf(" = %d\n", return_temporary(0));
+    explicit_destructors();
     return 0;
 }
