@@ -781,7 +781,7 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
     int savedVar = edt->forvar_parapos;
     edt->forvar_parapos = 0;
     int frame = st->running;
-    int headerRows = edt->localDestructormem.cnt;
+    int headerRows = edt->localDestructormem.cnt, iterationRows = 0;
     if (!take_char(edt, st, ';')) {
         STATEMENT_CONTEXT initContext;
         memset(&initContext, 0, sizeof initContext);
@@ -838,7 +838,15 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
         result = STMT_ABORT;
         goto done;
     }
+    /* a loop variable that is an object of its own ends with every
+     * iteration; break and continue leave it too */
+    iterationRows = edt->localDestructormem.cnt;
+    if (rangeOk && !(GET_PARA_STATE(edt, rangeVar) & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) &&
+        QV_var_head(edt, rangeVar)->stars == 0)
+        add_destructor_call(edt, QV_var_head(edt, rangeVar)->structPos, &edt->localDestructormem,
+                            GET_PARA_VALUE(edt, rangeVar), rangeVar, DESTRUCT_AT_POSITION, 0);
     compile_loop_body(edt, st, STMT_KIND_LOOP, &frame);
+    end_scope_objects(edt, st, &frame, iterationRows);
     if (close_continue_list(edt, code, code->cnt))
         mark_join(st);
     if (rangeOk) {

@@ -39,9 +39,10 @@ const Row rows[] = {
      "struct A { ~A() { } };\n"
      "int main() { goto in; { A a; in: ; }\n"
      "{ A b; back: ; } goto back; return 0; }\n",
-     {"diag.cpp (3):error C2999: 'goto into the scope of an object with a destructor' : this "
+     // the backward goto is refused where it stands, the forward one at the body's end
+     {"diag.cpp (4):error C2999: 'goto into the scope of an object with a destructor' : this "
       "construct is not supported yet   --4107",
-      "diag.cpp (4):error C2999: 'goto into the scope of an object with a destructor' : this "
+      "diag.cpp (3):error C2999: 'goto into the scope of an object with a destructor' : this "
       "construct is not supported yet   --4107"}},
     {"default construction of a class with a reference member",
      "struct A { int &r; };\n"

@@ -248,16 +248,36 @@ static void explicit_destructors(void)
 {
     printf("explicit:");
     T *p = (T *)malloc(sizeof(T));
+    T *q = (T *)malloc(sizeof(T));
     p->id = 250;
+    q->id = 251;
     p->~T();
-    (*p).T::~T();
+    (*q).T::~T();
+    free(q);
     free(p);
     typedef int I;
     I i = 3;
-    i.~I();
     I *ip = &i;
+    printf(" %d", i);
+    i.~I();
     ip->~I();
-    printf(" %d\n", i);
+    printf("\n");
+}
+
+static void range_loops(void)
+{
+    printf("range:");
+    T arr[4] = { T(280), T(281), T(282), T(283) };
+    for (T t : arr) {
+        if (t.id == 281)
+            continue;
+        if (t.id == 283)
+            break;
+        printf(" v%d", t.id);
+    }
+    for (T &t : arr)
+        printf(" r%d", t.id);
+    printf("\n");
 }
 
 T file_made = make(260);
@@ -286,5 +306,6 @@ int main()
     printf(" = %d\n", return_temporary(1));
     printf(" = %d\n", return_temporary(0));
     explicit_destructors();
+    range_loops();
     return 0;
 }
