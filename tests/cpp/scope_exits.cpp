@@ -3,7 +3,8 @@
 // across blocks, switch jumps into and out of blocks, return from nested
 // blocks and loops, break and continue in nested loops, objects of for
 // headers and conditions, temporaries of conditions, return values and
-// arguments, and explicit destructor calls. Every construction and
+// arguments, range loops over arrays and over iterator classes, and
+// explicit destructor calls. Every construction and
 // destruction is printed.
 extern "C" int printf(const char *, ...);
 extern "C" void *malloc(unsigned);
@@ -264,6 +265,55 @@ static void explicit_destructors(void)
     printf("\n");
 }
 
+struct Iter {
+    int *p;
+    Iter(int *q) : p(q) { printf(" It"); }
+    ~Iter() { printf(" ~It"); }
+    bool operator!=(const Iter &o) const { return p != o.p; }
+    Iter &operator++() { ++p; return *this; }
+    int &operator*() { return *p; }
+};
+struct Nums {
+    int v[4];
+    Iter begin() { return Iter(v); }
+    Iter end() { return Iter(v + 4); }
+};
+struct Counter {
+    int n;
+    Counter(int k) : n(k) {}
+    bool operator!=(const Counter &o) const { return n != o.n; }
+    Counter &operator++() { n++; return *this; }
+    T operator*() const { return T(n); }
+};
+struct Span {
+    int lo, hi;
+    Counter begin() const { return Counter(lo); }
+    Counter end() const { return Counter(hi); }
+};
+
+static void iterator_loops(void)
+{
+    Nums ns;
+    for (int i = 0; i < 4; i++)
+        ns.v[i] = i * 10;
+    printf("iterators:");
+    for (int x : ns)
+        printf(" %d", x);
+    for (int &x : ns)
+        x += 1;
+    for (int x : ns) {
+        if (x == 21)
+            continue;
+        printf(" %d", x);
+        if (x == 31)
+            break;
+    }
+    Span sp = { 3, 6 };
+    for (T t : sp)
+        printf(" v%d", t.id);
+    printf("\n");
+}
+
 static void range_loops(void)
 {
     printf("range:");
@@ -307,5 +357,6 @@ int main()
     printf(" = %d\n", return_temporary(0));
     explicit_destructors();
     range_loops();
+    iterator_loops();
     return 0;
 }
