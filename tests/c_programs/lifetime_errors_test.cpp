@@ -44,6 +44,12 @@ const Row rows[] = {
       "construct is not supported yet   --4107",
       "diag.cpp (3):error C2999: 'goto into the scope of an object with a destructor' : this "
       "construct is not supported yet   --4107"}},
+    {"range for over a class without begin, and without end",
+     "struct S { int a; };\n"
+     "struct B { int *begin(); };\n"
+     "int main() { S s; for (int x : s) ; B b; for (int y : b) ; return 0; }\n",
+     {"diag.cpp (4):error C3312: not found the 'begin' function of 'struct S'",
+      "diag.cpp (4):error C2661: 'B::end': has no reload function with 0 argument"}},
     {"default construction of a class with a reference member",
      "struct A { int &r; };\n"
      "int main() { A a; return 0; }\n",
