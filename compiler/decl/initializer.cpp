@@ -113,6 +113,8 @@ static int kind_word_of(int classKind)
     return k < 0 || k > 2 ? 0 : k;
 }
 
+static void end_initializer_temporaries(INIT_WORK *w);
+
 /* ------------------------------------------------------------------------
  * Step 1: debugger rows of statics
  */
@@ -597,22 +599,25 @@ static void compile_value(INIT_WORK *w, int *p, int valueEnd)
         compile_scalar_value(w, p, valueEnd, &T, 0);
     }
     flush_deferred_code_keep_compare(edt, code, &mark);
-    if (guardStart >= 0)
+    if (guardStart >= 0) {
+        /* a static's temporaries end inside its once guard */
+        end_initializer_temporaries(w);
         decl_finish_once_guard(edt, code, guardStart, guardEnd, d->dbgRecord, d->dbgParent);
+    }
     if (!IS_PARA_STATE(edt, d->record, QV_VSTATE_pack) && w->compiledValue)
         SET_PARA_STATE(edt, d->record, QV_VSTATE_valued);
     edt->initvar_class_Parapos = 0;
 }
 
-/* The temporaries of a local's initialiser end with it; the object's own
+/* The temporaries of an initialiser end with it (a static's inside its
+ * once guard, a file-scope object's in the start-up code); a local's own
  * row (the newest) stays. */
 static void end_initializer_temporaries(INIT_WORK *w)
 {
     QVPP *edt = w->edt;
     QV_BUFFER *list = &edt->localDestructormem;
     int own = w->objectRow ? (int)sizeof(DESTRUCTOR_ROW) : 0;
-    if (w->memberList || w->d->isStatic || w->d->guarded || !w->frame || *w->frame == -1 ||
-        list->cnt <= w->tempMark + own)
+    if (w->memberList || !w->frame || list->cnt <= w->tempMark + own)
         return;
     DESTRUCTOR_ROW row;
     if (own) {
@@ -661,8 +666,10 @@ static void construct_class_object(INIT_WORK *w, int *p, int valueStart, int had
         } else
             initialize_object_from_expression(edt, w->tokens, p, w->end, w->code, w->frame, &next,
                                               w->varPos, d->record, NULL);
-        if (guardStart >= 0 && operand >= 0)
+        if (guardStart >= 0 && operand >= 0) {
+            end_initializer_temporaries(w);
             decl_finish_once_guard(edt, w->code, guardStart, guardEnd, d->dbgRecord, d->dbgParent);
+        }
     } else if (!w->memberList && !w->needsConstruct &&
                (class_has(edt, cls, QV_VSTATE_class_has_refvar) || has_reference_member(edt, cls)) &&
                !edt->explicit_flag && !hadValue && !w->isArray) {

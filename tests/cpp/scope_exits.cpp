@@ -331,10 +331,19 @@ static void range_loops(void)
 }
 
 T file_made = make(260);
+int file_value = value_of(T(261));
+
+static int static_initialisers(int n)
+{
+    static int once = value_of(T(262 + n));
+    return once;
+}
 
 int main()
 {
-    printf("file %d\n", file_made.id);
+    printf("file %d %d\n", file_made.id, file_value);
+    printf("statics %d", static_initialisers(1));
+    printf(" %d\n", static_initialisers(2));
     forward_out_of_blocks(1);
     forward_out_of_blocks(2);
     forward_out_of_blocks(3);
