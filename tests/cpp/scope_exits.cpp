@@ -332,16 +332,19 @@ static void range_loops(void)
 
 T file_made = make(260);
 int file_value = value_of(T(261));
+T file_built = T(value_of(T(264)) + 1);
 
 static int static_initialisers(int n)
 {
     static int once = value_of(T(262 + n));
-    return once;
+    static T kept = make(value_of(T(266)));
+    T local = make(value_of(T(267 + n)));
+    return once + kept.id + local.id;
 }
 
 int main()
 {
-    printf("file %d %d\n", file_made.id, file_value);
+    printf("file %d %d %d\n", file_made.id, file_value, file_built.id);
     printf("statics %d", static_initialisers(1));
     printf(" %d\n", static_initialisers(2));
     forward_out_of_blocks(1);
