@@ -291,6 +291,22 @@ struct Span {
     Counter end() const { return Counter(hi); }
 };
 
+static int leave_iterator_loop(Nums &ns, int w)
+{
+    T guard(290);
+    for (int x : ns) {
+        T inner(x);
+        if (x == w)
+            return x;
+        if (x > 25)
+            goto out;
+    }
+    printf(" none");
+out:
+    printf(" out");
+    return -1;
+}
+
 static void iterator_loops(void)
 {
     Nums ns;
@@ -308,6 +324,8 @@ static void iterator_loops(void)
         if (x == 31)
             break;
     }
+    printf(" = %d", leave_iterator_loop(ns, 11));
+    printf(" = %d", leave_iterator_loop(ns, 99));
     Span sp = { 3, 6 };
     for (T t : sp)
         printf(" v%d", t.id);
