@@ -496,7 +496,23 @@ int compile_while_statement(QVPP *edt, STATEMENT_STATE *st)
         return STMT_ABORT;
     if (!open_loop(edt))
         return STMT_ABORT;
+    /* The object a declaration condition makes is made again for every
+     * test: break and continue leave it, and it ends after the body and
+     * on the false exit. */
+    QV_BUFFER *list = &edt->localDestructormem;
+    int declared = c.layer >= 0 && list->cnt > c.rowMark;
+    if (declared) {
+        edt->pbreak[edt->break_cnt].ptr[0] = c.rowMark;
+        edt->pcontinue[edt->continue_cnt].ptr[0] = c.rowMark;
+    }
     compile_loop_body(edt, st, STMT_KIND_LOOP, NULL);
+    if (declared && !position_unreachable(st) && list->cnt > c.rowMark) {
+        QV_BUFFER view;
+        view.buf = list->buf;
+        view.cnt = list->cnt - c.rowMark;
+        view.len = view.cnt;
+        emit_destructor_list(edt, &st->running, code, &view, 0);
+    }
     int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
     if (back < 0)
         return STMT_ABORT;
@@ -505,6 +521,8 @@ int compile_while_statement(QVPP *edt, STATEMENT_STATE *st)
         emit_op(edt, code, QV_CODE_forend);
         patch_condition_false(edt, code, &c, code->cnt);
         emit_false_path_temporaries(edt, &st->running, code, &c);
+        if (declared)
+            emit_temporary_destructors(edt, &st->running, code, c.rowMark);
         mark_join(st);
     } else {
         mark_exit(st);

@@ -737,7 +737,9 @@ static int end_declarator(INIT_WORK *w, int *pos)
         *pos = p;
         return INIT_DECLARATION_END;
     }
-    if (p >= w->end) {
+    if (p >= w->end || (c == ')' && d->mode == STMT_MODE_PAREN)) {
+        /* a condition's declaration ends at its `)`, which the statement
+         * loop reads */
         *pos = p;
         return INIT_DECLARATION_END;
     }

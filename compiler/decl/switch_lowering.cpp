@@ -655,6 +655,16 @@ int compile_switch_statement(QVPP *edt, STATEMENT_STATE *st)
             free(body);
         close_case_record(edt);
         edt->cacnt = save.caseBufCnt;
+        if (layer >= 0 && edt->localDestructormem.cnt > rowMark) {
+            /* the object of a declaration condition ends with the switch */
+            QV_BUFFER *list = &edt->localDestructormem;
+            if (position_unreachable(st)) {
+                memmove(list->buf, list->buf + (list->cnt - rowMark), (size_t)rowMark);
+                list->cnt = rowMark;
+            } else {
+                emit_temporary_destructors(edt, &st->running, code, rowMark);
+            }
+        }
         close_scope_layer(edt, layer);
         return STMT_DONE;
     }

@@ -205,6 +205,43 @@ static T make(int n) { return T(n); }
 static int value_of(const T &t) { return t.get(); }
 static int with_default(int k, const T &t = T(170)) { return k + t.get(); }
 
+struct Flag {
+    int id;
+    Flag(int n) : id(n) { printf(" F%d", id); }
+    ~Flag() { printf(" ~F%d", id); }
+    operator int() const { return id; }
+};
+static Flag flag(int n) { return Flag(n); }
+
+static void declaration_conditions(void)
+{
+    printf("declared:");
+    int k = 3;
+    if (int n = k * 2)
+        printf(" n%d", n);
+    if (Flag f = flag(0))
+        printf(" never");
+    else
+        printf(" else%d", f.id);
+    while (Flag w = flag(k)) {
+        k--;
+        if (k == 2)
+            continue;
+        if (k == 0)
+            break;
+        printf(" w%d", w.id);
+    }
+    for (int i = 1; i < 3; i++)
+        switch (Flag s = Flag(i)) {
+        case 1:
+            printf(" one");
+            break;
+        default:
+            printf(" def%d", s.id);
+        }
+    printf("\n");
+}
+
 static int condition_temporaries(int n)
 {
     printf("conditions %d:", n);
@@ -381,6 +418,7 @@ int main()
     break_continue_levels();
     loop_header_objects();
     goto_in_loop_body();
+    declaration_conditions();
     printf(" = %d\n", condition_temporaries(1));
     printf(" = %d\n", condition_temporaries(2));
     printf(" = %d\n", return_temporary(1));
