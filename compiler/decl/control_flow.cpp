@@ -1247,8 +1247,6 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
     if (peek_token(st->tokens, *st->pos, st->end, NULL) == ';') {
         if (!isVoid)
             QV_compile_err(2561, edt, func, 0, 0, 0, QV_LINE_ERR);
-        if (edt->class_init_flag == 2)
-            destroy_members_and_bases(edt, &st->running, code, func);
     } else {
         DEFER_MARK mark;
         take_defer_mark(edt, code, &mark);
@@ -1310,6 +1308,9 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
     }
     if (edt->localDestructormem.cnt > 0)
         emit_destructor_list(edt, &st->running, code, &edt->localDestructormem, 0);
+    /* a destructor's members and bases end after its body's locals */
+    if (edt->class_init_flag == 2)
+        destroy_members_and_bases(edt, &st->running, code, func);
     /* the value's temporaries end here; no other path has them */
     QV_BUFFER *list = &edt->localDestructormem;
     if (list->cnt > rowMark) {

@@ -585,12 +585,13 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
         int runsOff = !(context.exit_end == code->cnt && context.join_end < code->cnt);
         if (runsOff) {
             if (isVoid) {
+                /* the body's locals end before the members and bases */
+                if (edt->localDestructormem.cnt > 0)
+                    emit_destructor_list(edt, &frame, code, &edt->localDestructormem, 0);
                 if (edt->class_init_flag == 2) {
                     edt->class_init_flag = 0;
                     destroy_members_and_bases(edt, &frame, code, funcRecord);
                 }
-                if (edt->localDestructormem.cnt > 0)
-                    emit_destructor_list(edt, &frame, code, &edt->localDestructormem, 0);
             } else if (!endLabel && context.asm_end != code->cnt && !edt->noreturn_funcFlag &&
                        !(fstate & 0x8100000u)) {
                 QV_compile_err(context.join_end < code->cnt ? 4716 : 4715, edt, funcRecord,

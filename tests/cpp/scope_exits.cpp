@@ -202,6 +202,30 @@ static void goto_in_loop_body(void)
 }
 
 static T make(int n) { return T(n); }
+
+// A destructor's own locals end before its members, also at a return.
+struct Owner {
+    T m1, m2;
+    int quick;
+    Owner(int q) : m1(300), m2(301), quick(q) {}
+    ~Owner()
+    {
+        T local(302);
+        if (quick) {
+            printf(" quick");
+            return;
+        }
+        printf(" slow");
+    }
+};
+
+static void destructor_bodies(void)
+{
+    printf("owners:");
+    { Owner a(1); }
+    { Owner b(0); }
+    printf("\n");
+}
 static int value_of(const T &t) { return t.get(); }
 static int with_default(int k, const T &t = T(170)) { return k + t.get(); }
 
@@ -419,6 +443,7 @@ int main()
     loop_header_objects();
     goto_in_loop_body();
     declaration_conditions();
+    destructor_bodies();
     printf(" = %d\n", condition_temporaries(1));
     printf(" = %d\n", condition_temporaries(2));
     printf(" = %d\n", return_temporary(1));
