@@ -296,6 +296,18 @@ static int condition_temporaries(int n)
     return r;
 }
 
+// A temporary of an operand that may not run exists only when it ran.
+static void conditional_operands(int k)
+{
+    printf("operands %d:", k);
+    if (k > 0 && value_of(T(400)))
+        printf(" and");
+    int r = k > 0 || value_of(T(401)) > 2;
+    int v = k ? value_of(T(402)) : value_of(T(403)) + 1;
+    int w = 1 ? value_of(T(404)) : value_of(T(405));
+    printf(" %d %d %d\n", r, v, w);
+}
+
 static int return_temporary(int n)
 {
     printf("return:");
@@ -446,6 +458,8 @@ int main()
     destructor_bodies();
     printf(" = %d\n", condition_temporaries(1));
     printf(" = %d\n", condition_temporaries(2));
+    conditional_operands(0);
+    conditional_operands(1);
     printf(" = %d\n", return_temporary(1));
     printf(" = %d\n", return_temporary(0));
     explicit_destructors();
