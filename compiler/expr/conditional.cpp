@@ -392,7 +392,7 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
             emit_op(edt, &x->code, QV_CODE_pop);
         }
     }
-    if (!lvalue && rowsB > rows0) {
+    if (rowsB > rows0) {
         emit_branch_rows(edt, frame, &a.code, rows0, rowsA);
         emit_branch_rows(edt, frame, &b.code, rowsA, rowsB);
         drop_branch_rows(edt, rows0, rowsB);

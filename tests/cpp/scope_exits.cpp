@@ -305,7 +305,9 @@ static void conditional_operands(int k)
     int r = k > 0 || value_of(T(401)) > 2;
     int v = k ? value_of(T(402)) : value_of(T(403)) + 1;
     int w = 1 ? value_of(T(404)) : value_of(T(405));
-    printf(" %d %d %d\n", r, v, w);
+    int cells[3] = { 0, 0, 0 };
+    (k ? cells[value_of(T(1))] : cells[value_of(T(2))]) = 9;
+    printf(" %d %d %d %d%d%d\n", r, v, w, cells[0], cells[1], cells[2]);
 }
 
 static int return_temporary(int n)
