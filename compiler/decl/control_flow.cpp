@@ -15,6 +15,12 @@
  * back to its count before the branch. A true constant drops its test; a
  * dead else part is handled like a false branch.
  *
+ * Temporaries of a condition end with it, on both of its paths: their
+ * destructors are emitted where the branch starts and again where its
+ * false exit lands. Objects of a statement's own scope (a for header, a
+ * declaration condition) end with the statement; a while condition's
+ * object with every test.
+ *
  * Reachability decides what a function may run off (statement_private.h):
  * break, continue, return and goto end reachable code; a jump in
  * unreachable code is not emitted, so `return 1; break;` in a switch makes
