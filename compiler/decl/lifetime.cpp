@@ -280,6 +280,8 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     QV_VAR_ATTR value;
     memset(&value, 0, sizeof value);
     unsigned char after = 0;
+    DEFER_MARK deferred;
+    take_defer_mark(edt, code, &deferred);
     edt->nowr_warn = 2;
     int kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &value, &after, 0);
     edt->nowr_warn = nowr;
@@ -290,6 +292,10 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
             /* compiled again as it counts: the silent pass gave its
              * temporaries no destructor rows and hid its diagnostics */
             code->cnt = codeMark;
+            edt->pre_plusMem.cnt = deferred.preCnt;
+            edt->after_plusMem.cnt = deferred.afterCnt;
+            edt->alloca_Mem.cnt = deferred.allocaCnt;
+            edt->askMem.cnt = deferred.askCnt;
             if (frame)
                 *frame = frameMark;
             *pos = start;

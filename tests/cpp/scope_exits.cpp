@@ -432,7 +432,9 @@ static int static_initialisers(int n)
     static int once = value_of(T(262 + n));
     static T kept = make(value_of(T(266)));
     T local = make(value_of(T(267 + n)));
-    return once + kept.id + local.id;
+    int step = n;
+    T again = make(step++);     // the increment runs once
+    return once + kept.id + local.id + again.id * 10 + step * 100;
 }
 
 int main()
