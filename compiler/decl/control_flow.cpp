@@ -15,6 +15,12 @@
  * back to its count before the branch. A true constant drops its test; a
  * dead else part is handled like a false branch.
  *
+ * Temporaries of a condition end with it, on both of its paths: their
+ * destructors are emitted where the branch starts and again where its
+ * false exit lands. Objects of a statement's own scope (a for header, a
+ * declaration condition) end with the statement; a while condition's
+ * object with every test.
+ *
  * Reachability decides what a function may run off (statement_private.h):
  * break, continue, return and goto end reachable code; a jump in
  * unreachable code is not emitted, so `return 1; break;` in a switch makes
@@ -37,6 +43,9 @@ typedef struct COND_STATE {
     int constant;               /* COND_* */
     int layer;                  /* separator of a declaration condition's layer, -1 none */
     int kind;
+    int rowMark;                /* localDestructormem.cnt before the condition */
+    char *tempRows;             /* destructor rows of the condition's temporaries, taken out */
+    int tempLen;                /* of the list: run on the true path and on the false one */
     QV_VAR_ATTR attr;
 } COND_STATE;
 
@@ -215,6 +224,60 @@ static long long attr_constant_value(const QV_VAR_ATTR *a, const unsigned char *
     return v != 0;
 }
 
+/* Takes the rows of the condition's temporaries out of the list and emits
+ * them on the true path, where the code stands now; 0 after C1111. */
+static int end_condition_temporaries(QVPP *edt, int *frame, QV_BUFFER *code, COND_STATE *c)
+{
+    QV_BUFFER *list = &edt->localDestructormem;
+    if (c->layer >= 0 || list->cnt <= c->rowMark)
+        return 1;
+    int n = list->cnt - c->rowMark;
+    c->tempRows = (char *)malloc((size_t)n);
+    if (!c->tempRows) {
+        QV_compile_err(1111, edt, LOC_STMT_MEMORY, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    memcpy(c->tempRows, list->buf, (size_t)n);
+    c->tempLen = n;
+    emit_temporary_destructors(edt, frame, code, c->rowMark);
+    return 1;
+}
+
+/* The condition's temporaries on its false path, where the code stands. */
+static void emit_false_path_temporaries(QVPP *edt, int *frame, QV_BUFFER *code, COND_STATE *c)
+{
+    if (c->tempLen <= 0)
+        return;
+    QV_BUFFER view;
+    view.buf = c->tempRows;
+    view.cnt = c->tempLen;
+    view.len = c->tempLen;
+    emit_destructor_list(edt, frame, code, &view, 0);
+}
+
+static void free_condition(COND_STATE *c)
+{
+    free(c->tempRows);
+    c->tempRows = NULL;
+    c->tempLen = 0;
+}
+
+/* Objects of a statement's own scope (a for header, a condition
+ * declaration): destroyed at its end, or dropped when that is unreachable
+ */
+static void end_scope_objects(QVPP *edt, STATEMENT_STATE *st, int *frame, int mark)
+{
+    QV_BUFFER *list = &edt->localDestructormem;
+    if (list->cnt <= mark)
+        return;
+    if (position_unreachable(st)) {
+        memmove(list->buf, list->buf + (list->cnt - mark), (size_t)mark);
+        list->cnt = mark;
+    } else {
+        emit_temporary_destructors(edt, frame, st->code, mark);
+    }
+}
+
 /* The constant a condition's code is made of, as COND_*. */
 static int condition_constant(QVPP *edt, QV_BUFFER *code, COND_STATE *c)
 {
@@ -240,6 +303,7 @@ static int compile_condition(QVPP *edt, STATEMENT_STATE *st, int keyword, int cl
     memset(c, 0, sizeof *c);
     c->layer = -1;
     c->jumpPos = -1;
+    c->rowMark = edt->localDestructormem.cnt;
     if (closing == ')' && !take_char(edt, st, '('))
         QV_compile_err(2060, edt, keyword, 0, '(', LOC_STMT_MISSING, QV_LINE_ERR);
     take_defer_mark(edt, code, &c->mark);
@@ -292,7 +356,7 @@ static int compile_condition(QVPP *edt, STATEMENT_STATE *st, int keyword, int cl
         patch_true_exits_here(edt, code, c->trueMark, c->falseMark);
         c->jumpPos = -1;
     }
-    return 1;
+    return end_condition_temporaries(edt, frame, code, c);
 }
 
 /* Sends the condition's false branch to target. */
@@ -352,7 +416,11 @@ int compile_if_statement(QVPP *edt, STATEMENT_STATE *st)
     int hasElse = match_keyword_token(edt, st->tokens, st->pos, st->end, QV_KEYWORD_else, 0);
     if (!hasElse) {
         if (c.constant == COND_VALUE) {
+            int over = c.tempLen > 0 && branchFalls ? emit_open_jump(edt, code) : -1;
             patch_condition_false(edt, code, &c, code->cnt);
+            emit_false_path_temporaries(edt, &st->running, code, &c);
+            if (over >= 0)
+                patch_jump(code, over, code->cnt);
             mark_join(st);
         } else if (c.constant == COND_FALSE && !removed) {
             patch_jump(code, skipJump, code->cnt);
@@ -372,20 +440,23 @@ int compile_if_statement(QVPP *edt, STATEMENT_STATE *st)
         }
     } else {
         int over = -1;
-        if (!removed && branchFalls && !empty_statement_ahead(st)) {
+        if (!removed && branchFalls && (c.tempLen > 0 || !empty_statement_ahead(st))) {
             over = emit_open_jump(edt, code);
             if (over < 0)
                 return STMT_ABORT;
         }
-        if (c.constant == COND_VALUE)
+        if (c.constant == COND_VALUE) {
             patch_condition_false(edt, code, &c, code->cnt);
-        else if (!removed)
+            emit_false_path_temporaries(edt, &st->running, code, &c);
+        } else if (!removed) {
             patch_jump(code, skipJump, code->cnt);
+        }
         int elseStart = code->cnt;
         FLOW_SNAPSHOT elseSnap;
         take_snapshot(edt, st, &elseSnap);
         compile_sub_statement(edt, st, STMT_KIND_ELSE, NULL);
         if (over >= 0 && code->cnt == elseStart && c.constant == COND_VALUE && c.jumpPos >= 0 &&
+            c.tempLen == 0 &&
             !entered_from_outside(edt, &elseSnap) && edt->labelgoto.gcnt == elseSnap.gotoCnt) {
             /* the else part compiled to nothing: no jump over it */
             code->cnt = over - 1;
@@ -398,6 +469,8 @@ int compile_if_statement(QVPP *edt, STATEMENT_STATE *st)
             mark_join(st);
         }
     }
+    free_condition(&c);
+    end_scope_objects(edt, st, &st->running, c.rowMark);
     close_scope_layer(edt, c.layer);
     return STMT_DONE;
 }
@@ -429,7 +502,23 @@ int compile_while_statement(QVPP *edt, STATEMENT_STATE *st)
         return STMT_ABORT;
     if (!open_loop(edt))
         return STMT_ABORT;
+    /* The object a declaration condition makes is made again for every
+     * test: break and continue leave it, and it ends after the body and
+     * on the false exit. */
+    QV_BUFFER *list = &edt->localDestructormem;
+    int declared = c.layer >= 0 && list->cnt > c.rowMark;
+    if (declared) {
+        edt->pbreak[edt->break_cnt].ptr[0] = c.rowMark;
+        edt->pcontinue[edt->continue_cnt].ptr[0] = c.rowMark;
+    }
     compile_loop_body(edt, st, STMT_KIND_LOOP, NULL);
+    if (declared && !position_unreachable(st) && list->cnt > c.rowMark) {
+        QV_BUFFER view;
+        view.buf = list->buf;
+        view.cnt = list->cnt - c.rowMark;
+        view.len = view.cnt;
+        emit_destructor_list(edt, &st->running, code, &view, 0);
+    }
     int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
     if (back < 0)
         return STMT_ABORT;
@@ -437,10 +526,14 @@ int compile_while_statement(QVPP *edt, STATEMENT_STATE *st)
     if (!endless) {
         emit_op(edt, code, QV_CODE_forend);
         patch_condition_false(edt, code, &c, code->cnt);
+        emit_false_path_temporaries(edt, &st->running, code, &c);
+        if (declared)
+            emit_temporary_destructors(edt, &st->running, code, c.rowMark);
         mark_join(st);
     } else {
         mark_exit(st);
     }
+    free_condition(&c);
     close_continue_list(edt, code, loopStart);
     if (close_break_list(edt, code, code->cnt))
         mark_join(st);
@@ -472,6 +565,7 @@ int compile_do_statement(QVPP *edt, STATEMENT_STATE *st)
     DEFER_MARK mark;
     take_defer_mark(edt, code, &mark);
     int trueMark = edt->oneCnt, falseMark = edt->zeroCnt, start = code->cnt;
+    int rowMark = edt->localDestructormem.cnt;
     QV_VAR_ATTR attr;
     memset(&attr, 0, sizeof attr);
     int kind = compile_operand(edt, code, t, st->pos, st->end, &st->running, &attr);
@@ -489,8 +583,32 @@ int compile_do_statement(QVPP *edt, STATEMENT_STATE *st)
         c.falseMark = falseMark;
         c.codeStart = start;
         c.attr = attr;
+        c.layer = -1;
+        c.rowMark = rowMark;
         int constant = condition_constant(edt, code, &c);
-        if (constant != COND_VALUE) {
+        if (constant == COND_VALUE && edt->localDestructormem.cnt > rowMark) {
+            /* temporaries end on both paths: false exit, their destructors
+             * and the jump back on the true path, then theirs again */
+            if (edt->oneCnt == trueMark && edt->zeroCnt == falseMark) {
+                c.jumpPos = emit_conditional_jump(edt, code, &attr, 0);
+                if (c.jumpPos < 0)
+                    return STMT_ABORT;
+            } else {
+                patch_true_exits_here(edt, code, trueMark, falseMark);
+                c.jumpPos = -1;
+            }
+            if (!end_condition_temporaries(edt, &st->running, code, &c))
+                return STMT_ABORT;
+            int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
+            if (back < 0) {
+                free_condition(&c);
+                return STMT_ABORT;
+            }
+            patch_jump(code, back, loopStart);
+            patch_condition_false(edt, code, &c, code->cnt);
+            emit_false_path_temporaries(edt, &st->running, code, &c);
+            free_condition(&c);
+        } else if (constant != COND_VALUE) {
             code->cnt = start;
             if (constant == COND_TRUE && !conditionDead) {
                 int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
@@ -535,7 +653,143 @@ typedef struct RANGE_LOOP {
     int beginVar, endVar;
     int elementSize;
     QV_VAR_ATTR element;        /* the element type */
+    int iterBegin, iterEnd;     /* iterator objects' records (an iterator class), else 0 */
 } RANGE_LOOP;
+
+/* ------------------------------------------------------------------------
+ * Range for over an iterator class: the begin and end iterators are
+ * objects of hidden records, and the test, the element and the advance are
+ * compiled from short token texts naming them (`b != e`, `*b`, `++b`), so
+ * that the iterator's operator functions are chosen as in any expression.
+ */
+enum { RANGE_TEXT_MAX = 32 };
+
+/* A record standing for the object (or, with stars 1, the pointer) at the
+ * local slot; 0 after C1111. */
+static int hidden_record(QVPP *edt, int cls, int stars, int slot)
+{
+    int rec = QV_compile_create_variable(edt, QV_KEYW_ClassVar, edt->lineNo, 0, 0);
+    if (!rec)
+        return 0;
+    VAR_HEAD *h = QV_var_head(edt, rec);
+    int kind = QV_var_head(edt, cls)->baseType;
+    h->type = stars ? QV_VAR_address : kind;
+    h->baseType = kind;
+    h->stars = stars;
+    h->size = stars ? 4 : QV_get_SIZE_pos(edt, cls);
+    h->structPos = cls;
+    h->value = slot;
+    SET_PARA_STATE(edt, rec, QV_VSTATE_valued);
+    return rec;
+}
+
+static int put_record_token(unsigned char *t, int n, int rec)
+{
+    t[n] = QV_HEAD_BYTE_parapos;
+    precode_put_i32(t + n + 1, rec);
+    return n + 5;
+}
+
+/* Compiles the token text as one expression; its result kind. */
+static int compile_range_text(QVPP *edt, QV_BUFFER *code, unsigned char *t, int n, int *frame,
+                              QV_VAR_ATTR *attr)
+{
+    memset(t + n, 0, QV_PRECODE_TAIL);
+    memset(attr, 0, sizeof *attr);
+    int p = 0;
+    unsigned char next = 0;
+    int line = edt->lineNo;
+    int kind = compile_comma_expression(edt, code, t, &p, n, frame, attr, &next, 0);
+    edt->lineNo = line;
+    return kind;
+}
+
+/* Calls begin() or end() on the range through the pointer record; the
+ * iterator's record, or 0. */
+static int call_iterator_member(QVPP *edt, QV_BUFFER *code, int *frame, int rangeRec, int nameId)
+{
+    unsigned char t[RANGE_TEXT_MAX + QV_PRECODE_TAIL];
+    int n = put_record_token(t, 0, rangeRec);
+    t[n++] = '-';
+    t[n++] = '>';
+    t[n] = QV_HEAD_BYTE_VARIABLE;
+    precode_put_i32(t + n + 1, nameId);
+    n += 5;
+    t[n++] = '(';
+    t[n++] = ')';
+    QV_VAR_ATTR it;
+    int kind = compile_range_text(edt, code, t, n, frame, &it);
+    if (!(it.varState & QV_VSTATE_has_despos) || it.varStars) {
+        discard_expression_value(edt, code, &it, kind);
+        return 0;
+    }
+    discard_expression_value(edt, code, &it, kind);
+    int cls = it.varStructpos;
+    add_destructor_call(edt, cls, &edt->localDestructormem, it.destroyVpos, 0, DESTRUCT_AT_POSITION,
+                        0);
+    return hidden_record(edt, cls, 0, it.destroyVpos);
+}
+
+/* The test `b != e` with its false jump; the je operand, or -1. */
+static int emit_iterator_test(QVPP *edt, QV_BUFFER *code, int *frame, RANGE_LOOP *r)
+{
+    unsigned char t[RANGE_TEXT_MAX + QV_PRECODE_TAIL];
+    int n = put_record_token(t, 0, r->iterBegin);
+    t[n++] = '!';
+    t[n++] = '=';
+    n = put_record_token(t, n, r->iterEnd);
+    QV_VAR_ATTR a;
+    int start = code->cnt;
+    int kind = compile_range_text(edt, code, t, n, frame, &a);
+    if (a.varType >= QV_VAR_struct && a.varType <= QV_VAR_class && a.varStars == 0)
+        convert_object_to_bool_or_int(edt, frame, code, start, &a, &kind, 1);
+    if (kind == QV_EXPIS_addr)
+        load_lvalue(edt, &a, code);
+    return emit_conditional_jump(edt, code, &a, 0);
+}
+
+/* `*b` into the element-pointer slot r->beginVar. */
+static void store_iterator_element(QVPP *edt, QV_BUFFER *code, int *frame, RANGE_LOOP *r)
+{
+    unsigned char t[RANGE_TEXT_MAX + QV_PRECODE_TAIL];
+    t[0] = '*';
+    int n = put_record_token(t, 1, r->iterBegin);
+    QV_VAR_ATTR a;
+    int kind = compile_range_text(edt, code, t, n, frame, &a);
+    if (a.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) {
+        if (kind == QV_EXPIS_addr)
+            emit_op(edt, code, QV_CODE_iload);
+        a.varStars--;
+        a.varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
+        if (a.varStars == 0)
+            a.varType = a.varBaseType;
+        kind = QV_EXPIS_addr;
+    }
+    if (kind != QV_EXPIS_addr) {
+        /* a value: kept in a slot of its own */
+        int size = a.varStars ? 4 : type_size_align(edt, &a, 0, NULL);
+        int slot = alloc_local_temp(edt, frame, size > 4 ? size : 4);
+        emit_var_address(edt, code, slot);
+        emit_typed_store(edt, code, &a, QV_OP_EQU);
+        emit_op(edt, code, QV_CODE_pop);
+        emit_var_address(edt, code, slot);
+    }
+    r->element = a;
+    r->element.varParapos = 0;
+    emit_store_int_to_var(edt, code, r->beginVar);
+}
+
+/* `++b`, its value dropped. */
+static void advance_iterator(QVPP *edt, QV_BUFFER *code, int *frame, RANGE_LOOP *r)
+{
+    unsigned char t[RANGE_TEXT_MAX + QV_PRECODE_TAIL];
+    t[0] = '+';
+    t[1] = '+';
+    int n = put_record_token(t, 2, r->iterBegin);
+    QV_VAR_ATTR a;
+    int kind = compile_range_text(edt, code, t, n, frame, &a);
+    discard_expression_value(edt, code, &a, kind);
+}
 
 static int call_range_member(QVPP *edt, STATEMENT_STATE *st, int *frame, int classRecord,
                              int objectVar, int nameId, int which, QV_VAR_ATTR *result)
@@ -575,6 +829,28 @@ static int call_range_member(QVPP *edt, STATEMENT_STATE *st, int *frame, int cla
     emit_call(edt, code, argSize, -1, 0, 0, result, func, 0);
     (void)frame;
     return 1;
+}
+
+/* 1 when the class's begin() without arguments returns an object. */
+static int begin_returns_object(QVPP *edt, int classRecord)
+{
+    int cls = classRecord;
+    int member = find_class_member(edt, &cls, edt->CC_KEYW_begin, 1, 0);
+    if (member <= 0)
+        return 0;
+    int cost = 0;
+    QV_VAR_ATTR object;
+    memset(&object, 0, sizeof object);
+    object.varType = object.varBaseType = QV_VAR_struct;
+    object.varStructpos = classRecord;
+    int func = resolve_overload(edt, NULL, NULL, 0, member, 0, OVL_MODE_SILENT, &cost, &object, NULL,
+                                NULL, 0);
+    if (func <= 0)
+        return 0;
+    QV_VAR_ATTR ret;
+    QV_compile_parapos_to_pattr(edt, func, &ret);
+    return ret.varStars == 0 && ret.varBaseType >= QV_VAR_struct && ret.varBaseType <= QV_VAR_class &&
+           !(ret.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
 }
 
 static int prepare_range(QVPP *edt, STATEMENT_STATE *st, int *frame, RANGE_LOOP *r)
@@ -620,6 +896,19 @@ static int prepare_range(QVPP *edt, STATEMENT_STATE *st, int *frame, RANGE_LOOP 
         QV_VAR_ATTR iter, iterEnd;
         iter = range;
         iter.varParapos = 0;
+        if (begin_returns_object(edt, classRecord)) {
+            int rangeRec = hidden_record(edt, classRecord, 1, objectVar);
+            r->iterBegin = rangeRec ? call_iterator_member(edt, code, frame, rangeRec,
+                                                           edt->CC_KEYW_begin) : 0;
+            r->iterEnd = r->iterBegin ? call_iterator_member(edt, code, frame, rangeRec,
+                                                             edt->CC_KEYW_end) : 0;
+            if (!r->iterEnd) {
+                QV_compile_err(2661, edt, classRecord, 1, 0, 0, QV_LINE_ERR);
+                return 0;
+            }
+            r->beginVar = alloc_local_temp(edt, frame, 4);
+            return 1;
+        }
         if (!call_range_member(edt, st, frame, classRecord, objectVar, edt->CC_KEYW_begin, 0, &iter))
             return 0;
         if (iter.varStars == 0 || (iter.varState & QV_VSTATE_refvar)) {
@@ -687,6 +976,7 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
     int savedVar = edt->forvar_parapos;
     edt->forvar_parapos = 0;
     int frame = st->running;
+    int headerRows = edt->localDestructormem.cnt, iterationRows = 0;
     if (!take_char(edt, st, ';')) {
         STATEMENT_CONTEXT initContext;
         memset(&initContext, 0, sizeof initContext);
@@ -707,7 +997,12 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
         rangeOk = prepare_range(edt, st, &frame, &r);
         emit_op(edt, code, QV_CODE_forbegin);
         loopStart = code->cnt;
-        if (rangeOk) {
+        if (rangeOk && r.iterBegin) {
+            rangeExit = emit_iterator_test(edt, code, &frame, &r);
+            store_iterator_element(edt, code, &frame, &r);
+            bind_range_variable(edt, st, &frame, &r, rangeVar);
+            hasCondition = 1;
+        } else if (rangeOk) {
             push_int_var(edt, code, r.beginVar);
             push_int_var(edt, code, r.endVar);
             emit_op(edt, code, QV_CODE_icmpeq);
@@ -743,10 +1038,20 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
         result = STMT_ABORT;
         goto done;
     }
+    /* a loop variable that is an object of its own ends with every
+     * iteration; break and continue leave it too */
+    iterationRows = edt->localDestructormem.cnt;
+    if (rangeOk && !(GET_PARA_STATE(edt, rangeVar) & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) &&
+        QV_var_head(edt, rangeVar)->stars == 0)
+        add_destructor_call(edt, QV_var_head(edt, rangeVar)->structPos, &edt->localDestructormem,
+                            GET_PARA_VALUE(edt, rangeVar), rangeVar, DESTRUCT_AT_POSITION, 0);
     compile_loop_body(edt, st, STMT_KIND_LOOP, &frame);
+    end_scope_objects(edt, st, &frame, iterationRows);
     if (close_continue_list(edt, code, code->cnt))
         mark_join(st);
-    if (rangeOk) {
+    if (rangeOk && r.iterBegin) {
+        advance_iterator(edt, code, &frame, &r);
+    } else if (rangeOk) {
         emit_op_int(edt, code, QV_CODE_ipush, r.elementSize);
         emit_var_address(edt, code, r.beginVar);
         emit_op_bytes(edt, code, QV_CODE_exstore, QV_VAR_int, QV_OP_ADD);
@@ -777,15 +1082,20 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
     if (!hasCondition) {
         mark_exit(st);
     } else {
-        if (rangeExit >= 0)
+        if (rangeExit >= 0) {
             patch_jump(code, rangeExit, code->cnt);
-        else
+        } else {
             patch_condition_false(edt, code, &c, code->cnt);
+            emit_false_path_temporaries(edt, &frame, code, &c);
+        }
         mark_join(st);
     }
     if (close_break_list(edt, code, code->cnt))
         mark_join(st);
 done:
+    free_condition(&c);
+    /* the objects of the header end with the loop */
+    end_scope_objects(edt, st, &frame, headerRows);
     if (frame > st->blockMax)
         st->blockMax = frame;
     close_scope_layer(edt, c.layer);
@@ -856,19 +1166,21 @@ int compile_goto_statement(QVPP *edt, STATEMENT_STATE *st)
     }
     int name = precode_i32(st->tokens + p + 1);
     *st->pos = p + 5;
-    if (edt->localDestructormem.cnt > 0) {
-        /* which of the live objects a goto leaves depends on where its
-         * label stands: refused rather than left undestroyed */
+    if (!edt->label_flag)
+        return end_simple_statement(edt, st);
+    int leaves = leave_scopes_for_goto(edt, st->context, &st->running, st->code, name);
+    if (leaves < 0) {
+        /* no notes of the labels' objects are kept in this body */
         report_unsupported(edt, "goto past objects with destructors", LOC_STMT_UNSUPPORTED);
         return end_simple_statement(edt, st);
     }
-    if (edt->label_flag) {
-        int jump = emit_open_jump(edt, st->code);
-        if (jump < 0)
-            return STMT_ABORT;
-        QV_compile_set_gotopos(edt, name, jump, edt->lineNo);
-        mark_exit(st);
-    }
+    int jump = emit_open_jump(edt, st->code);
+    if (jump < 0)
+        return STMT_ABORT;
+    QV_compile_set_gotopos(edt, name, jump, edt->lineNo);
+    if (leaves > 0)
+        note_forward_goto(edt, st->context, name, jump);
+    mark_exit(st);
     return end_simple_statement(edt, st);
 }
 
@@ -937,11 +1249,10 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
     int isVoid = ret.varType == QV_VAR_void && ret.varStars == 0;
     int name = QV_GET_PARA_NAME(edt, func);
     edt->has_no_effect = 0;
+    int rowMark = edt->localDestructormem.cnt;
     if (peek_token(st->tokens, *st->pos, st->end, NULL) == ';') {
         if (!isVoid)
             QV_compile_err(2561, edt, func, 0, 0, 0, QV_LINE_ERR);
-        if (edt->class_init_flag == 2)
-            destroy_members_and_bases(edt, &st->running, code, func);
     } else {
         DEFER_MARK mark;
         take_defer_mark(edt, code, &mark);
@@ -1008,6 +1319,15 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
     }
     if (edt->localDestructormem.cnt > 0)
         emit_destructor_list(edt, &st->running, code, &edt->localDestructormem, 0);
+    /* a destructor's members and bases end after its body's locals */
+    if (edt->class_init_flag == 2)
+        destroy_members_and_bases(edt, &st->running, code, func);
+    /* the value's temporaries end here; no other path has them */
+    QV_BUFFER *list = &edt->localDestructormem;
+    if (list->cnt > rowMark) {
+        memmove(list->buf, list->buf + (list->cnt - rowMark), (size_t)rowMark);
+        list->cnt = rowMark;
+    }
     emit_op(edt, code, return_opcode(&ret));
     mark_exit(st);
     return end_simple_statement(edt, st);

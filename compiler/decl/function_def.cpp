@@ -566,6 +566,8 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
 
     STATEMENT_CONTEXT context;
     memset(&context, 0, sizeof context);
+    if (!lambdaPass)
+        context.jumps = open_scope_jumps();
     if (fstate & QV_VSTATE_naked) {
         if (find_body_start(edt, tokens, pos, end)) {
             compile_asm_block(edt, tokens, pos, end, code, 1);
@@ -603,12 +605,13 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
         int runsOff = !(context.exit_end == code->cnt && context.join_end < code->cnt);
         if (runsOff) {
             if (isVoid) {
+                /* the body's locals end before the members and bases */
+                if (edt->localDestructormem.cnt > 0)
+                    emit_destructor_list(edt, &frame, code, &edt->localDestructormem, 0);
                 if (edt->class_init_flag == 2) {
                     edt->class_init_flag = 0;
                     destroy_members_and_bases(edt, &frame, code, funcRecord);
                 }
-                if (edt->localDestructormem.cnt > 0)
-                    emit_destructor_list(edt, &frame, code, &edt->localDestructormem, 0);
             } else if (!endLabel && context.asm_end != code->cnt && !edt->noreturn_funcFlag &&
                        !(fstate & 0x8100000u)) {
                 QV_compile_err(context.join_end < code->cnt ? 4716 : 4715, edt, funcRecord,
@@ -621,6 +624,7 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
             emit_op(edt, code, QV_CODE_ret0);
         }
         edt->localDestructormem.cnt = 0;
+        finish_scope_jumps(edt, &context, &frame, code);
         resolve_gotos(edt, code);
 
         QV_VAR_FIELD(edt, funcRecord, VAR_VALUEpos, int) =
@@ -654,6 +658,7 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
         edt->alignVal = savedAlign;
     }
 
+    close_scope_jumps(context.jumps);
     close_scope_layer(edt, sep);
     if (!lambdaPass) {
         close_local_area(edt);

@@ -281,12 +281,32 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     QV_VAR_ATTR value;
     memset(&value, 0, sizeof value);
     unsigned char after = 0;
+    DEFER_MARK deferred;
+    take_defer_mark(edt, code, &deferred);
     edt->nowr_warn = 2;
     int kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &value, &after, 0);
     edt->nowr_warn = nowr;
     int valueClass = value.varStars == 0 && cls_is_class_kind(value.varType)
                          ? cls_class_of(edt, value.varStructpos) : 0;
     if (valueClass == cls && !find_copy_constructor(edt, cls)) {
+        if (nowr < 2) {
+            /* compiled again as it counts: the silent pass gave its
+             * temporaries no destructor rows and hid its diagnostics */
+            code->cnt = codeMark;
+            edt->pre_plusMem.cnt = deferred.preCnt;
+            edt->after_plusMem.cnt = deferred.afterCnt;
+            edt->alloca_Mem.cnt = deferred.allocaCnt;
+            edt->askMem.cnt = deferred.askCnt;
+            if (frame)
+                *frame = frameMark;
+            *pos = start;
+            edt->lineNo = line;
+            memset(&value, 0, sizeof value);
+            kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &value, &after, 0);
+            /* the value's own temporary becomes the object (its bytes are
+             * moved), as an elided copy */
+            value.varState &= ~QV_VSTATE_has_despos;
+        }
         if (record > 0)
             SET_PARA_STATE(edt, record, QV_VSTATE_valued);
         if (kind == QV_EXPIS_addr)

@@ -187,6 +187,31 @@ static void compile_branch(QVPP *edt, BRANCH *b, unsigned char *tokens, int *pos
     edt->decltype_val = unevaluated;
 }
 
+/* Destructor rows of the temporaries of each branch: rows from..to (byte
+ * counts of the list, newest at its front). A branch's temporaries exist
+ * only when it ran, so they end in its own code or are dropped with it. */
+static void emit_branch_rows(QVPP *edt, int *frame, QV_BUFFER *code, int from, int to)
+{
+    QV_BUFFER *list = &edt->localDestructormem;
+    if (to <= from || to > list->cnt)
+        return;
+    QV_BUFFER view;
+    view.buf = list->buf + (list->cnt - to);
+    view.cnt = to - from;
+    view.len = view.cnt;
+    emit_destructor_list(edt, frame, code, &view, 0);
+}
+
+static void drop_branch_rows(QVPP *edt, int from, int to)
+{
+    QV_BUFFER *list = &edt->localDestructormem;
+    if (to <= from || to > list->cnt)
+        return;
+    int at = list->cnt - to, n = to - from;
+    memmove(list->buf + at, list->buf + at + n, (size_t)from);
+    list->cnt -= n;
+}
+
 int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                    int end, int *frame, QV_VAR_ATTR *attr)
 {
@@ -236,7 +261,9 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
     int savedNewVar = edt->new_var_pos;
     edt->new_var_pos = 0;
     BRANCH a, b;
+    int rows0 = edt->localDestructormem.cnt;
     compile_branch(edt, &a, tokens, pos, end, frame, 1, condition == 0);
+    int rowsA = edt->localDestructormem.cnt;
     int c = peek_token(edt, tokens, pos, end);
     int haveThird = 1;
     if (c == ':' && !token_pair_at(tokens, *pos, end, ':', ':')) {
@@ -274,6 +301,7 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
     if (b.kind == QV_EXPIS_noval)
         emit_zero_constant(edt, &b.code, &b.attr, &b.kind);
     edt->new_var_pos = savedNewVar;
+    int rowsB = edt->localDestructormem.cnt;
 
     // 4. The type of the whole.
     BRANCH *both[2] = { &a, &b };
@@ -300,6 +328,10 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
     // 5. Constant condition: the chosen branch alone.
     if (condition >= 0) {
         BRANCH *chosen = condition ? &a : &b;
+        if (condition)
+            drop_branch_rows(edt, rowsA, rowsB);
+        else
+            drop_branch_rows(edt, rows0, rowsA);
         int resultKind = chosen->kind;
         if (isVoid) {
             discard_branch(edt, chosen);
@@ -359,6 +391,11 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
             emit_typed_store(edt, &x->code, &common, QV_OP_EQU);
             emit_op(edt, &x->code, QV_CODE_pop);
         }
+    }
+    if (rowsB > rows0) {
+        emit_branch_rows(edt, frame, &a.code, rows0, rowsA);
+        emit_branch_rows(edt, frame, &b.code, rowsA, rowsB);
+        drop_branch_rows(edt, rows0, rowsB);
     }
     emit_code_bytes(edt, code, a.code.buf, a.code.cnt);
     int over = emit_open_jump(edt, code);

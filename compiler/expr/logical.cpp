@@ -213,6 +213,7 @@ static int compile_logical_chain(QVPP *edt, QV_BUFFER *code, unsigned char *toke
         take_defer_mark(edt, code, &rightMark);
         int rightFalseMark = edt->zeroCnt, rightTrueMark = edt->oneCnt;
         int rightStart = code->cnt;
+        int rightRows = edt->localDestructormem.cnt;
         QV_VAR_ATTR right;
         memset(&right, 0, sizeof right);
         unsigned char noEffect = edt->has_no_effect;
@@ -240,6 +241,20 @@ static int compile_logical_chain(QVPP *edt, QV_BUFFER *code, unsigned char *toke
         if (rkind == QV_EXPIS_addr && !is_class_operand(&right) && rightNoExits)
             load_lvalue(edt, &right, code);
         flush_deferred_code_keep_compare(edt, code, &rightMark);
+        if (!leftClass && edt->localDestructormem.cnt > rightRows && !is_class_operand(&right) &&
+            (right.varStars > 0 || right.varType <= QV_VAR_uint || !rightNoExits)) {
+            /* The right operand's temporaries exist only when it ran: they
+             * end on its own path, its value kept in a slot meanwhile. */
+            materialize_condition(edt, code, rightFalseMark, rightTrueMark, frame, &right);
+            int slot = spill_int_to_temp(edt, code, frame);
+            emit_temporary_destructors(edt, frame, code, rightRows);
+            emit_var_address(edt, code, slot);
+            emit_op(edt, code, QV_CODE_iload);
+            if (right.varStars == 0)
+                make_plain_int(&right);
+            rkind = QV_EXPIS_val;
+            rightNoExits = 1;
+        }
 
         if (leftClass) {
             materialize_condition(edt, code, rightFalseMark, rightTrueMark, frame, &right);

@@ -472,6 +472,22 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
 /* ------------------------------------------------------------------------
  * Functional construction T(args) of a class type
  */
+/* 1 when a constructor of cls takes the argument list at open. */
+static int constructor_fits(QVPP *edt, unsigned char *tokens, int open, int end, int cls)
+{
+    int holder = cls;
+    int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
+    if (chain <= 0)
+        return 0;
+    int nowr = edt->nowr_warn, errors = edt->lineErr;
+    edt->nowr_warn = 2;
+    int cost = 0;
+    int ctor = resolve_overload(edt, tokens, (void *)(intptr_t)open, end, chain, '(', OVL_MODE_SILENT,
+                                &cost, NULL, NULL, NULL, 0);
+    edt->nowr_warn = nowr;
+    edt->lineErr = errors;
+    return ctor > 0;
+}
 /* Returns the result kind; *done stays set when the operand ends here
  * (kind unchanged when nothing applies). */
 static int compile_class_construction(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
@@ -518,7 +534,10 @@ static int compile_class_construction(QVPP *edt, QV_BUFFER *code, unsigned char 
     int explicitFlag = edt->explicit_flag;
     int nowr = edt->nowr_warn;
     edt->explicit_flag = 0;
-    edt->nowr_warn = 2;
+    // Silent only while no constructor fits: a chosen one compiles its
+    // arguments as usual (their temporaries get their destructor rows).
+    if (!constructor_fits(edt, tokens, p, end, cls))
+        edt->nowr_warn = 2;
     unsigned char next = 0;
     int q2 = p;
     int ctor = construct_object(edt, tokens, &q2, end, &next, code, slot, temp, frame, 0, 0);
