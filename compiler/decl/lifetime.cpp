@@ -280,12 +280,17 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     QV_VAR_ATTR value;
     memset(&value, 0, sizeof value);
     unsigned char after = 0;
+    DEFER_MARK deferred;
+    take_defer_mark(edt, code, &deferred);
     edt->nowr_warn = 2;
     int kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &value, &after, 0);
     edt->nowr_warn = nowr;
     int valueClass = value.varStars == 0 && cls_is_class_kind(value.varType)
                          ? cls_class_of(edt, value.varStructpos) : 0;
     if (valueClass == cls && !find_copy_constructor(edt, cls)) {
+        /* The value's deferred code (a conditional's branches) runs
+         * before it is copied. */
+        flush_deferred_code(edt, code, &deferred, 0);
         if (record > 0)
             SET_PARA_STATE(edt, record, QV_VSTATE_valued);
         if (kind == QV_EXPIS_addr)
@@ -298,9 +303,14 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
             *next = after;
         return;
     }
-    /* The expression becomes the constructor's argument text: "(" expr ")". */
+    /* The expression becomes the constructor's argument text: "(" expr ")";
+     * the trial's code goes, deferred code included. */
     int stop = *pos;
     code->cnt = codeMark;
+    edt->pre_plusMem.cnt = deferred.preCnt;
+    edt->after_plusMem.cnt = deferred.afterCnt;
+    edt->alloca_Mem.cnt = deferred.allocaCnt;
+    edt->askMem.cnt = deferred.askCnt;
     if (frame)
         *frame = frameMark;
     *pos = start;
@@ -316,7 +326,10 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     list[n + 1] = ')';
     int q = 0;
     unsigned char k = 0;
+    /* Copy-initialisation: explicit constructors take no part. */
+    edt->explicit_flag++;
     int ctor = construct_object(edt, list, &q, n + 2, &k, code, varPos, record, frame, 0, 0);
+    edt->explicit_flag--;
     free(list);
     if (ctor) {
         *pos = stop;

@@ -72,3 +72,9 @@ int pass_class_argument_by_value(QVPP *edt, int *frame, QV_BUFFER *code, int par
 int convert_argument(QVPP *edt, int *frame, QV_BUFFER *code, int paramRecord, QV_VAR_ATTR *arg,
                      int *argKind, const unsigned char *argCode, int argLen, int argVar,
                      int paramNumber);
+/* A temporary of class cls built by a converting constructor from the value
+ * whose code runs from valueStart to the end; the value becomes the
+ * temporary (its address, destructor pending). 0 when no constructor of
+ * cls takes the value (code untouched). */
+int construct_class_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart, int cls,
+                              QV_VAR_ATTR *value, int *valueKind);

@@ -22,6 +22,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/expr/emit_internal.h"
+#include "compiler/expr/calls.h"
+#include "compiler/expr/lookup.h"
 
 #define LOC_MISSING_COLON       1188
 #define LOC_BAD_COLON           469
@@ -112,17 +114,28 @@ static int temporary_size(const QV_VAR_ATTR *t, int lvalue)
     return 4;
 }
 
-/* Class operands of different types: a converting constructor is a later
- * construct; without one the mismatch is reported with the common type. */
-static void check_class_operands(QVPP *edt, BRANCH *a, BRANCH *b)
+/* A class operand against a value of another type: the other operand is
+ * converted in its own branch by a converting constructor of the class
+ * into a temporary (only for a class without a destructor: the temporary
+ * exists on one path only). Without one the mismatch is reported with the
+ * common type. */
+static void check_class_operands(QVPP *edt, BRANCH *a, BRANCH *b, int *frame)
 {
     int ca = is_class_operand(&a->attr), cb = is_class_operand(&b->attr);
     if (ca == cb && (!ca || a->attr.varStructpos == b->attr.varStructpos))
         return;
     BRANCH *cls = ca ? a : b, *other = ca ? b : a;
-    if (cls->attr.varStructpos > 0 &&
-        find_converting_constructor(edt, cls->attr.varStructpos, &other->attr))
+    int c = cls->attr.varStructpos;
+    if (c <= 0 || !find_converting_constructor(edt, c, &other->attr))
+        return;
+    int k = c;
+    int destructor = find_class_member(edt, &k, QV_KEYW_DESTRUCTOR, 1, 1);
+    if (destructor > 0) {
         report_unsupported(edt, "converting constructor", LOC_CONVERSION);
+        return;
+    }
+    if (construct_class_temporary(edt, frame, &other->code, 0, c, &other->attr, &other->kind))
+        other->attr.varState &= ~QV_VSTATE_has_despos;
 }
 
 /* The value of a function is its address: a common type that is a
@@ -280,7 +293,7 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
     for (int i = 0; i < 2; i++)
         if (both[i]->attr.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar))
             dereference_one_level(edt, &both[i]->code, &both[i]->attr, &both[i]->kind);
-    check_class_operands(edt, &a, &b);
+    check_class_operands(edt, &a, &b, frame);
     int lvalue = same_lvalue_type(&a, &b);
     int isVoid = is_void_value(&a) || is_void_value(&b);
     QV_VAR_ATTR common = a.attr;

@@ -92,45 +92,6 @@ static int takes_class_value(QVPP *edt, int f, int cls)
     return class_operand(&a) && a.varType != QV_VAR_array && a.varStructpos == cls;
 }
 
-/* The conversion function of the chain whose result fits the target best:
- * an exact type costs 0, an arithmetic or integral target 10 more (10 more
- * again for a pointer result). 0 when none converts. */
-static int pick_conversion(QVPP *edt, int chain, const QV_VAR_ATTR *target)
-{
-    int best = 0, bestCost = NO_COST;
-    for (int f = chain, guard = 0; cv_record_ok(edt, f) && guard < 256; guard++) {
-        QV_VAR_ATTR r;
-        QV_compile_parapos_to_pattr(edt, f, &r);
-        cv_drop_reference(&r);
-        int cost = -1;
-        if (target == NULL) {
-            cost = 0;
-        } else if (cv_fold_class(r.varBaseType) == cv_fold_class(target->varBaseType) &&
-                   r.varStars == target->varStars &&
-                   (r.varStructpos == target->varStructpos || !cv_class_based(&r))) {
-            cost = 0;
-        } else if (r.varStars == 0 && target->varStars == 0 && !cv_class_based(&r) &&
-                   !cv_class_based(target) && r.varBaseType <= QV_VAR_double &&
-                   target->varBaseType <= QV_VAR_double && !cv_funcptr(&r)) {
-            cost = (target->exState & QV_exSTA_logic) ? 0 : 10;
-        } else if (cv_void_pointer(target) && r.varStars > 0) {
-            cost = 20;
-        } else if (target->varStars == 0 && !cv_class_based(target) && r.varStars > 0 &&
-                   target->varBaseType <= QV_VAR_uint64 && (target->exState & QV_exSTA_logic)) {
-            cost = 10;
-        }
-        if (cost >= 0 && cost < bestCost && !(GET_PARA_STATE(edt, f) & QV_VSTATE_explicit)) {
-            best = f;
-            bestCost = cost;
-        }
-        int next = QV_get_Func_Last_pos(edt, f);
-        if (next == f)
-            break;
-        f = next;
-    }
-    return best;
-}
-
 /* Code set aside while the call is written. */
 typedef struct {
     unsigned char local[64];
@@ -215,10 +176,12 @@ static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
         if (cv_record_ok(edt, targetRecord)) {
             QV_compile_parapos_to_pattr(edt, targetRecord, &t);
             cv_drop_reference(&t);
-            return pick_conversion(edt, members, &t);
+            int f = 0, c = NO_COST;
+            rank_conversion_functions(edt, members, &t, NULL, &f, &c, left);
+            return f;
         }
         if (right) {
-            int f = pick_conversion(edt, members, right);
+            int f = select_conversion_function(edt, members, right, NULL, left);
             if (f || edt->force_opFlag)
                 return f;
         }
@@ -343,9 +306,12 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
     int argBytes = 0;
     int lk = leftKind ? *leftKind : left->exp_type;
 
+    /* argbin opens every call, a conversion function's too: it is where
+     * the translator saves the values in its registers (a conversion
+     * between two calls would lose the first one's result otherwise). */
+    if (cv_room(edt, code, 8))
+        cv_put_op(code, QV_CODE_argbin);
     if (number != QV_OPERATOR_force) {
-        if (cv_room(edt, code, 8))
-            cv_put_op(code, QV_CODE_argbin);
         int index = leftTaken ? 1 : 0;
         if (right) {
             int p = parameter_at(edt, f, index);
@@ -427,6 +393,54 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
     return 1;
 }
 
+int construct_class_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart, int cls,
+                              QV_VAR_ATTR *value, int *valueKind)
+{
+    int ctor = find_converting_constructor(edt, cls, value);
+    if (!cv_record_ok(edt, ctor) || ctor == edt->compiling_funcParapos)
+        return 0;
+    int p = parameter_at(edt, ctor, 0);
+    int size = get_class_size(edt, cls);
+    if (!p || size <= 0 || valueStart < 0 || valueStart > code->cnt)
+        return 0;
+    SAVED_CODE saved;
+    if (!save_code(edt, code, valueStart, &saved, LOC_BINARY_CODE))
+        return 0;
+    if (cv_room(edt, code, 8))
+        cv_put_op(code, QV_CODE_argbin);
+    QV_VAR_ATTR pa;
+    QV_compile_parapos_to_pattr(edt, p, &pa);
+    int k = valueKind ? *valueKind : value->exp_type;
+    value->exp_type = (unsigned char)k;
+    int failed = convert_argument(edt, frame, code, p, value, &k, saved.bytes, saved.len, 0, 1);
+    free_code(&saved);
+    int argBytes = type_size_align(edt, &pa, 1, NULL);
+    if (cv_room(edt, code, 8))
+        cv_put_op_byte(code, QV_CODE_argvar, 0);
+    int slot = alloc_local_temp(edt, frame, size);
+    emit_var_address(edt, code, slot);
+    if (cv_room(edt, code, 8))
+        cv_put_op(code, QV_CODE_popecx);
+    pass_this_argument(edt, ctor, code);
+    if (takes_this_on_stack(edt, ctor))
+        argBytes += 4;
+    SET_PARA_STATE(edt, ctor, QV_VSTATE_referenced);
+    emit_call(edt, code, argBytes, -1, 0, 0, NULL, ctor, 0);
+    unsigned char kind = QV_var_head(edt, cls)->baseType;
+    memset(value, 0, sizeof *value);
+    value->varType = value->varBaseType = cv_is_class_kind(kind) ? kind : (unsigned char)QV_VAR_struct;
+    value->varStructpos = cls;
+    value->varBaseSize = size;
+    value->destroyVpos = slot;
+    if (!edt->nowr_warn && !failed)
+        value->varState |= QV_VSTATE_has_despos;
+    emit_var_address(edt, code, slot);
+    value->exp_type = QV_EXPIS_addr;
+    if (valueKind)
+        *valueKind = QV_EXPIS_addr;
+    return 1;
+}
+
 int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pendingLoad,
                              int nameId, int leftStart, int rightStart, QV_VAR_ATTR *left,
                              int *leftKind, QV_VAR_ATTR *right, int *rightKind, int jumpMark,
@@ -471,12 +485,14 @@ int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pending
      * the right operand's code set aside and put back after it (the caller
      * finds the left operand's new end from the right one's length, which
      * does not change here). */
-    if (jumpMark != -2 && class_operand(left) && !class_operand(right) && !cv_memberptr(right)) {
+    if (jumpMark != -2 && class_operand(left) && !cv_memberptr(right)) {
         SAVED_CODE r;
         if (!save_code(edt, code, rightStart, &r, LOC_BINARY_CODE))
             return 0;
+        /* Towards the right operand's type unless that is a class too. */
+        QV_VAR_ATTR *towards = class_operand(right) ? NULL : right;
         if (resolve_overloaded_operator(edt, frame, code, QV_operator_name(edt, QV_OPERATOR_force),
-                                        leftStart, code->cnt, left, &lk, right, rk, 0, NULL, 0) &&
+                                        leftStart, code->cnt, left, &lk, towards, rk, 0, NULL, 0) &&
             lk == QV_EXPIS_addr && !class_operand(left)) {
             load_lvalue(edt, left, code);
             lk = QV_EXPIS_val;
@@ -486,14 +502,27 @@ int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pending
         free_code(&r);
         if (leftKind)
             *leftKind = lk;
+        /* A class right operand is converted by a second call, once the
+         * caller knows where the left operand now ends. */
+        return 0;
+    }
+    int sameFamily = class_operand(left) && class_operand(right) &&
+                     (left->varStructpos == right->varStructpos ||
+                      has_base_path(edt, right->varStructpos, left->varStructpos, NULL));
+    if (jumpMark == -2 && number == QV_OPERATOR_equ && class_operand(left) && !sameFamily &&
+        !cv_memberptr(right) &&
+        construct_class_temporary(edt, frame, code, rightStart, left->varStructpos, right, &rk)) {
+        /* Construct, then assign: the temporary is the right operand of
+         * the built-in assignment. */
+        if (rightKind)
+            *rightKind = rk;
         return 0;
     }
     /* The right operand's conversion function (its code is last, so the
      * left operand's code stays where it is). */
     if (!class_operand(right) || cv_memberptr(left))
         return 0;
-    if (class_operand(left) && (left->varStructpos == right->varStructpos ||
-                                has_base_path(edt, right->varStructpos, left->varStructpos, NULL)))
+    if (sameFamily)
         return 0;
     if (left->varType == QV_VAR_address && !(jumpMark == -2 && number == QV_OPERATOR_equ))
         return 0;

@@ -21,10 +21,12 @@ TEST(OperatorErrors, ReportTheirDiagnosticOnce)
         { "struct A { int x; };\nint f(int v) { return v; }\nint main() { A a = { 1 }; return f(a); }",
           "(4):error C2664: 'struct A a' : cannot convert parameter 1 from 'struct A a' to 'int v'" },
         { "struct A { int x; };\nint main() { A a = { 1 }; int i = 0; i += a; return i; }",
-          "(3):error C2440: '+' : cannot convert from 'struct A a' to 'int i'" },
-        // The operator function's parameter does not take the operand.
+          "(3):error C2676: binary '+' : 'struct A a' does not define this operator" },
+        // The operator function's parameter does not take the operand: the
+        // built-in operator names the class once.
         { "struct A { int x; int operator+(A *p) { return x; } };\nint main() { A a = { 1 }; return a + 1; }",
-          "(3):error C2664: " },
+          "(3):error C2676: binary '+' : 'struct A a' does not define this operator or a conversion "
+          "to a type acceptable to the predefined operator" },
         // Its result is no class: the built-in operator applies to it.
         { "struct A { int x; int operator[](int i) { return x; } };\nint main() { A a = { 1 }; return a[1][2]; }",
           "(3):error C2109: subscript requires array or pointer type" },

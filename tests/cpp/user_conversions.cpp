@@ -1,0 +1,129 @@
+#define QVNOH
+// User-defined conversions: converting constructors at initialisations,
+// arguments, assignments and the conditional operator; conversion functions
+// chosen by their result type, found in bases, returning references, and
+// used in conditions and logical operators.
+extern "C" int printf(const char *, ...);
+
+struct num {
+    int v;
+    num(int x) { v = x; }
+};
+static int by_value(num n) { return n.v * 2; }
+static int by_ref(const num &n) { return n.v + 1; }
+
+// explicit constructors take no part in implicit conversions.
+struct pick {
+    int how;
+    explicit pick(int) { how = 1; }
+    pick(double) { how = 2; }
+};
+
+struct meters {
+    int m;
+    meters(const num &n) { m = n.v * 100; }
+};
+
+struct both {
+    int i;
+    operator int() const { return i; }
+    operator double() const { return i + 0.5; }
+};
+
+struct cell {
+    int x;
+    operator int &() { return x; }
+};
+
+struct base_conv {
+    int b;
+    operator int() const { return b * 3; }
+};
+struct derived_conv : base_conv {
+    int d;
+};
+
+struct truth {
+    int on;
+    operator bool() const { return on != 0; }
+};
+
+struct count {
+    int n;
+    operator int() const { return n; }
+};
+
+static int calls;
+static truth noisy(int v) { calls++; truth t = { v }; return t; }
+
+int main()
+{
+    num a = 5;
+    printf("init %d\n", a.v);
+    printf("args %d %d %d\n", by_value(6), by_ref(8), by_ref(a));
+    a = 9;
+    printf("assign %d\n", a.v);
+    a = a.v + 3;
+    printf("assign expr %d\n", a.v);
+
+    pick p = 3;
+    pick q(3);
+    printf("explicit %d %d\n", p.how, q.how);
+
+    meters m = a;
+    meters m2(a);
+    printf("class from class %d %d\n", m.m, m2.m);
+
+    int flag = 1;
+    num c = flag ? a : 4;
+    num d = flag ? 4 : a;
+    printf("cond %d %d\n", c.v, d.v);
+
+    both b = { 2 };
+    double dd = b;
+    int ii = b;
+    printf("pick result %.1f %d\n", dd, ii);
+
+    cell ce = { 4 };
+    int &ref = ce;
+    ref = 40;
+    int got = ce;
+    printf("ref result %d %d\n", ce.x, got);
+
+    derived_conv dc;
+    dc.b = 7;
+    dc.d = 0;
+    int fromBase = dc;
+    printf("base conv %d\n", fromBase);
+
+    count x = { 3 }, y = { 4 };
+    printf("two classes %d %d %d\n", x + y, x * y, (int)(x < y));
+
+    truth yes = { 1 }, no = { 0 };
+    printf("logic %d %d %d %d\n", (int)(yes && no), (int)(yes || no), (int)!yes, (int)!no);
+    printf("logic mixed %d %d\n", (int)(yes && flag), (int)(flag && no));
+    if (yes && !no)
+        printf("if and\n");
+    if (no || yes)
+        printf("if or\n");
+    printf("cond op %d %d\n", yes ? 10 : 20, no ? 10 : 20);
+    int loops = 0;
+    truth w = { 3 };
+    while (w) {
+        loops++;
+        w.on--;
+    }
+    for (truth f = { 2 }; f; f.on--)
+        loops += 10;
+    printf("loops %d\n", loops);
+    count z = { 0 };
+    if (z)
+        printf("z wrong\n");
+    else
+        printf("z zero\n");
+    calls = 0;
+    int sc = (int)(noisy(0) && noisy(1));
+    int sd = (int)(noisy(1) || noisy(0));
+    printf("short circuit %d %d calls %d\n", sc, sd, calls);
+    return 0;
+}
