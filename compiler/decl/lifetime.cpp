@@ -21,6 +21,7 @@
 #include "compiler/expr/calls.h"
 #include "compiler/expr/lookup.h"
 #include "compiler/expr/pending.h"
+#include "compiler/expr/convert.h"
 #include "compiler/expr/vmcode.h"
 #include "compiler/class/class.h"
 #include "compiler/class/class_tokens.h"
@@ -313,6 +314,18 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     edt->askMem.cnt = deferred.askCnt;
     if (frame)
         *frame = frameMark;
+    if (kind != QV_EXPIS_noval && record > 0 && valueClass != cls &&
+        !(valueClass && has_base_path(edt, valueClass, cls, NULL)) &&
+        !find_converting_constructor(edt, cls, &value)) {
+        /* No constructor (explicit ones aside) takes the value: the store
+         * is reported once, as any store that cannot be made. */
+        QV_VAR_ATTR t;
+        QV_compile_parapos_to_pattr(edt, record, &t);
+        check_implicit_conversion(edt, NULL, &t, &value, QV_EXPIS_addr, kind);
+        if (next)
+            *next = after;
+        return;
+    }
     *pos = start;
     edt->lineNo = line;
     int n = stop - start;

@@ -161,6 +161,54 @@ static int non_member_fits(QVPP *edt, int f, QV_VAR_ATTR *left, QV_VAR_ATTR *rig
     return parameter_takes(edt, f, 0, left) && parameter_takes(edt, f, 1, right);
 }
 
+/* The operator function chosen so far, and the namespaces searched. */
+typedef struct {
+    int best, cost, leftTaken;
+    int searched[16];
+    int nSearched;
+} CHOICE;
+
+/* found (at cost c) replaces the choice when it is another function that
+ * takes the operands. */
+static void take_candidate(QVPP *edt, CHOICE *ch, int found, int c, QV_VAR_ATTR *left,
+                           QV_VAR_ATTR *right)
+{
+    if (found == ch->best || !cv_record_ok(edt, found))
+        return;
+    if (!is_member_function(edt, found) && !non_member_fits(edt, found, left, right))
+        return;
+    ch->best = found;
+    ch->cost = c;
+    ch->leftTaken = !is_member_function(edt, found);
+}
+
+/* The operator name in the namespace of class cls, when that is set, is
+ * not the current one and was not searched before; a candidate replaces
+ * the choice only when it is strictly cheaper. */
+static void search_class_namespace(QVPP *edt, CHOICE *ch, int cls, int nameId, QV_VAR_ATTR *left,
+                                   QV_VAR_ATTR *right)
+{
+    if (!cv_record_ok(edt, cls))
+        return;
+    int ns = QV_get_nsID_pos(edt, cls);
+    if (ns == 0 || ns == edt->curNS)
+        return;
+    for (int i = 0; i < ch->nSearched; i++)
+        if (ch->searched[i] == ns)
+            return;
+    if (ch->nSearched < 16)
+        ch->searched[ch->nSearched++] = ns;
+    int savedId = -1;
+    int area[NS_VECTOR_WORDS];
+    enter_declaring_namespace(edt, cls, &savedId, area);
+    if (savedId == -1)
+        return;
+    int found = ch->best, c = ch->cost, taken = 0;
+    find_operator_candidates_in_namespaces(edt, nameId, right, left, &found, &c, &taken);
+    leave_declaring_namespace(edt, savedId, area);
+    take_candidate(edt, ch, found, c, left, right);
+}
+
 /* The chosen operator function for the operands, 0 when none fits. */
 static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
                            QV_VAR_ATTR *right, int targetRecord, int *leftTaken)
@@ -231,16 +279,40 @@ static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
             *leftTaken = 1;
         }
     }
+    CHOICE ch = { best, bestCost, *leftTaken, { 0 }, 0 };
     int found = best, c = bestCost;
     find_operator_candidates_in_namespaces(edt, nameId, right, left, &found, &c, &taken);
-    if (found != best && cv_record_ok(edt, found) &&
-        (is_member_function(edt, found) || non_member_fits(edt, found, left, right))) {
-        best = found;
-        bestCost = c;
-        *leftTaken = !is_member_function(edt, best);
+    take_candidate(edt, &ch, found, c, left, right);
+    /* The namespaces of the operands' classes and of the left one's bases. */
+    if (lclass) {
+        search_class_namespace(edt, &ch, lclass, nameId, left, right);
+        int first = lclass + VAR_HEAD_SIZE, end = first + EXDATlen(edt, lclass);
+        for (int p = first; EXDATlen(edt, lclass) > 0 && end <= edt->qv_stable_cnt &&
+                            p + VAR_BLANK_HEAD <= end; p += THIS_ITEM_LEN(edt, p)) {
+            if (EXDATlen(edt, p) < 0 || p + THIS_ITEM_LEN(edt, p) > end ||
+                QV_var_head(edt, p)->type != QV_VAR_classbase)
+                break;
+            search_class_namespace(edt, &ch, QV_var_head(edt, p)->structPos, nameId, left, right);
+        }
+    }
+    if (right && class_operand(right))
+        search_class_namespace(edt, &ch, right->varStructpos, nameId, left, right);
+    /* Last, the namespaces that using-directives nominate. */
+    for (int skip = 0; skip < 16; skip++) {
+        int rec = lookup_via_using_directives(edt, &nameId, 1, skip);
+        if (!cv_record_ok(edt, rec))
+            break;
+        if (!IS_PARA_STATE(edt, rec, QV_VSTATE_function) || is_member_function(edt, rec))
+            continue;
+        int uc = NO_COST, ut = 0;
+        int f = resolve_overload(edt, NULL, right, right ? 1 : 0, 0, 0, OVL_MODE_SILENT, &uc, NULL,
+                                 &ut, left, rec);
+        if (cv_record_ok(edt, f) && uc < ch.cost)
+            take_candidate(edt, &ch, f, uc, left, right);
     }
     left->exState = ex;
-    return best;
+    *leftTaken = ch.leftTaken;
+    return ch.best;
 }
 
 /* An argument that does not convert (reported): the operator's value is
