@@ -6,7 +6,7 @@
  * constructor chain with the one argument. Conversion functions are ranked
  * by their result type against the target: 0 for the same type, 8 for a
  * pointer that differs only in const, 10 more for an arithmetic or integral
- * target that needs a standard conversion (not for a truth test), 10 more
+ * target that needs a standard conversion (1 for a truth test), 10 more
  * again for a pointer result. The class's own chain is ranked first, then
  * the chains of its bases; the first of equal costs is kept.
  */
@@ -77,6 +77,10 @@ static int conversion_cost(QVPP *edt, const QV_VAR_ATTR *r, const QV_VAR_ATTR *t
     QV_VAR_ATTR a = *r, b = *t;
     cv_drop_reference(&a);
     cv_drop_reference(&b);
+    /* Only the bits that make a type: a function record's state words mean
+     * other things in the bits shared with long, signed and volatile. */
+    a.varState &= QV_VSTATE_elementptr;
+    b.varState &= QV_VSTATE_elementptr;
     int cost = 0;
     if (a.varStars > 0 && a.varConst != b.varConst) {
         cost = 8;
@@ -89,8 +93,9 @@ static int conversion_cost(QVPP *edt, const QV_VAR_ATTR *r, const QV_VAR_ATTR *t
                     !(cv_enum_value(&a) && a.varStars == 0));
     if (!accepted)
         return -1;
-    if (!(t->exState & QV_exSTA_logic))
-        cost += 10;
+    /* A truth test pays no conversion price, but an exact result (operator
+     * bool) still goes first. */
+    cost += (t->exState & QV_exSTA_logic) ? 1 : 10;
     if (a.varStars > 0)
         cost += 10;
     return cost;

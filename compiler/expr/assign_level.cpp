@@ -331,8 +331,9 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
             lv_remove(code, start, leftLen);
     }
     if (right.varState & QV_VSTATE_has_despos) {
+        /* At the front, where the statement's own rows are taken from. */
         add_destructor_call(edt, right.varStructpos, &edt->localDestructormem, right.destroyVpos,
-                            right.varParapos, 0, 1);
+                            right.varParapos, right.varParapos ? 0 : DESTRUCT_AT_POSITION, 0);
         right.varState &= ~QV_VSTATE_has_despos;
     }
 

@@ -529,7 +529,8 @@ int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pending
         for (int i = 0; i < 2; i++) {
             if (class_operand(ops[i]) && (ops[i]->varState & QV_VSTATE_signed)) {
                 add_destructor_call(edt, ops[i]->varStructpos, &edt->localDestructormem,
-                                    ops[i]->destroyVpos, ops[i]->varParapos, 0, 1);
+                                    ops[i]->destroyVpos, ops[i]->varParapos,
+                                    ops[i]->varParapos ? 0 : DESTRUCT_AT_POSITION, 0);
                 ops[i]->varState &= ~QV_VSTATE_signed;
             }
         }

@@ -53,6 +53,32 @@ struct count {
     operator int() const { return n; }
 };
 
+struct loud {
+    int v;
+    loud(int x) { v = x; printf("make %d\n", v); }
+    loud(const loud &o) { v = o.v; printf("copy %d\n", v); }
+    ~loud() { printf("drop %d\n", v); }
+};
+static int peek(const loud &n) { return n.v; }
+static int take(loud n) { return n.v * 2; }
+
+struct sel {
+    int k;
+    operator int() const { return k; }
+};
+
+// A truth test takes operator bool over operator int, either order.
+struct dual {
+    int i;
+    operator int() const { return i; }
+    operator bool() const { return false; }
+};
+struct dual2 {
+    int i;
+    operator bool() const { return false; }
+    operator int() const { return i; }
+};
+
 static int calls;
 static truth noisy(int v) { calls++; truth t = { v }; return t; }
 
@@ -125,5 +151,30 @@ int main()
     int sc = (int)(noisy(0) && noisy(1));
     int sd = (int)(noisy(1) || noisy(0));
     printf("short circuit %d %d calls %d\n", sc, sd, calls);
+
+    // Temporaries of converting constructors end with their statement.
+    {
+        loud n1 = 1;
+        n1 = 2;
+        printf("after assign %d\n", n1.v);
+        printf("peek %d\n", peek(3));
+        int t = take(4);
+        printf("take %d\n", t);
+    }
+    sel s = { 2 };
+    switch (s) {
+    case 1: printf("one\n"); break;
+    case 2: printf("two\n"); break;
+    default: printf("other\n"); break;
+    }
+    int n = 0;
+    do {
+        n++;
+        s.k--;
+    } while (s);
+    printf("do %d\n", n);
+    dual du = { 5 };
+    dual2 du2 = { 5 };
+    printf("dual %d %d %d %d\n", du ? 1 : 0, du2 ? 1 : 0, du + 1, du2 + 2);
     return 0;
 }
