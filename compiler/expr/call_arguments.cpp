@@ -353,7 +353,7 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
                has_base_path(edt, arg->varStructpos, referred.varStructpos, NULL) ||
                (cv_class_value(arg) && find_conversion_function(edt, arg, &referred, NULL)))) &&
             construct_class_temporary(edt, cs->frame, code, blockStart, referred.varStructpos, arg,
-                                      &kind) &&
+                                      &kind, 0) &&
             (arg->varState & QV_VSTATE_has_despos)) {
             add_destructor_call(edt, arg->varStructpos, &edt->localDestructormem, arg->destroyVpos, 0,
                                 DESTRUCT_AT_POSITION, 0);

@@ -73,8 +73,8 @@ int convert_argument(QVPP *edt, int *frame, QV_BUFFER *code, int paramRecord, QV
                      int *argKind, const unsigned char *argCode, int argLen, int argVar,
                      int paramNumber);
 /* A temporary of class cls built by a converting constructor from the value
- * whose code runs from valueStart to the end; the value becomes the
- * temporary (its address, destructor pending). 0 when no constructor of
- * cls takes the value (code untouched). */
+ * whose code runs from valueStart to the end (forCast: explicit constructors
+ * too); the value becomes the temporary (its address, destructor pending).
+ * 0 when no constructor of cls takes the value (code untouched). */
 int construct_class_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart, int cls,
-                              QV_VAR_ATTR *value, int *valueKind);
+                              QV_VAR_ATTR *value, int *valueKind, int forCast);

@@ -134,7 +134,7 @@ static void check_class_operands(QVPP *edt, BRANCH *a, BRANCH *b, int *frame)
         report_unsupported(edt, "converting constructor", LOC_CONVERSION);
         return;
     }
-    if (construct_class_temporary(edt, frame, &other->code, 0, c, &other->attr, &other->kind))
+    if (construct_class_temporary(edt, frame, &other->code, 0, c, &other->attr, &other->kind, 0))
         other->attr.varState &= ~QV_VSTATE_has_despos;
 }
 

@@ -465,10 +465,30 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
     return 1;
 }
 
-int construct_class_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart, int cls,
-                              QV_VAR_ATTR *value, int *valueKind)
+/* The constructor of cls that a cast to cls may use on the value: explicit
+ * ones take part. */
+static int cast_constructor(QVPP *edt, int cls, QV_VAR_ATTR *value)
 {
-    int ctor = find_converting_constructor(edt, cls, value);
+    int c = complete_class_type(edt, cls);
+    int chain = find_class_member(edt, &c, QV_KEYW_CONSTRUCTOR, 0, 1);
+    if (!cv_record_ok(edt, chain) || !IS_PARA_STATE(edt, chain, QV_VSTATE_function))
+        return 0;
+    unsigned char savedExplicit = edt->explicit_flag;
+    int nowr = edt->nowr_warn, errors = edt->lineErr, cost = 0;
+    edt->explicit_flag = 0;
+    edt->nowr_warn = 2;
+    int f = resolve_overload(edt, NULL, value, 1, chain, 0, OVL_MODE_SILENT, &cost, NULL, NULL,
+                             NULL, 0);
+    edt->explicit_flag = savedExplicit;
+    edt->nowr_warn = nowr;
+    edt->lineErr = errors;
+    return f;
+}
+
+int construct_class_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart, int cls,
+                              QV_VAR_ATTR *value, int *valueKind, int forCast)
+{
+    int ctor = forCast ? cast_constructor(edt, cls, value) : find_converting_constructor(edt, cls, value);
     if (!cv_record_ok(edt, ctor) || ctor == edt->compiling_funcParapos)
         return 0;
     int p = parameter_at(edt, ctor, 0);
@@ -584,7 +604,7 @@ int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pending
                       has_base_path(edt, right->varStructpos, left->varStructpos, NULL));
     if (jumpMark == -2 && number == QV_OPERATOR_equ && class_operand(left) && !sameFamily &&
         !cv_memberptr(right) &&
-        construct_class_temporary(edt, frame, code, rightStart, left->varStructpos, right, &rk)) {
+        construct_class_temporary(edt, frame, code, rightStart, left->varStructpos, right, &rk, 0)) {
         /* Construct, then assign: the temporary is the right operand of
          * the built-in assignment. */
         if (rightKind)

@@ -79,6 +79,26 @@ struct dual2 {
     operator int() const { return i; }
 };
 
+// Casts: conversion functions chosen by the cast's type (explicit ones
+// too), the result converted on; explicit constructors for a cast to a class.
+struct two_way {
+    int v;
+    operator int() const { return v * 2; }
+    operator double() const { return v + 0.25; }
+};
+struct only_explicit {
+    int v;
+    explicit operator int() const { return v * 3; }
+};
+struct only_double {
+    int v;
+    operator double() const { return v + 0.75; }
+};
+struct boxed {
+    int v;
+    explicit boxed(int x) { v = x; }
+};
+
 static int calls;
 static truth noisy(int v) { calls++; truth t = { v }; return t; }
 
@@ -176,5 +196,18 @@ int main()
     dual du = { 5 };
     dual2 du2 = { 5 };
     printf("dual %d %d %d %d\n", du ? 1 : 0, du2 ? 1 : 0, du + 1, du2 + 2);
+
+    two_way tw = { 5 };
+    only_explicit oe = { 7 };
+    only_double od = { 3 };
+    int c1 = (int)tw;
+    double c2 = static_cast<double>(tw);
+    int c3 = static_cast<int>(oe);
+    int c4 = (int)oe;
+    int c5 = (int)od;
+    long long c6 = static_cast<long long>(od);
+    boxed bx = static_cast<boxed>(9);
+    boxed by = boxed(4);
+    printf("casts %d %.2f %d %d %d %d %d %d\n", c1, c2, c3, c4, c5, (int)c6, bx.v, by.v);
     return 0;
 }
