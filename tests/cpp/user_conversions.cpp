@@ -99,6 +99,24 @@ struct boxed {
     explicit boxed(int x) { v = x; }
 };
 
+// Operator functions whose parameters take a converted operand.
+struct assigned {
+    int v;
+    assigned(int x) { v = x; }
+    assigned &operator=(const assigned &o) { v = o.v + 100; return *this; }
+};
+struct set_int {
+    int v;
+    set_int(int x) { v = x; }
+    set_int &operator=(int x) { v = x + 1000; return *this; }
+};
+struct plain {
+    int v;
+    plain(int x) { v = x; }
+};
+static plain operator+(const plain &a, const plain &b) { return plain(a.v + b.v); }
+static int operator-(plain a, plain b) { return a.v - b.v; }
+
 static int calls;
 static truth noisy(int v) { calls++; truth t = { v }; return t; }
 
@@ -208,6 +226,14 @@ int main()
     long long c6 = static_cast<long long>(od);
     boxed bx = static_cast<boxed>(9);
     boxed by = boxed(4);
+    assigned as = 1;
+    as = 2;
+    set_int si = 1;
+    si = 2;
+    plain pl = 3;
+    plain p1 = pl + 4;
+    plain p2 = 5 + pl;
+    printf("operands %d %d %d %d %d %d\n", as.v, si.v, p1.v, p2.v, pl - 1, 10 - pl);
     printf("casts %d %.2f %d %d %d %d %d %d\n", c1, c2, c3, c4, c5, (int)c6, bx.v, by.v);
     return 0;
 }
