@@ -201,35 +201,14 @@ int convert_argument(QVPP *edt, int *frame, QV_BUFFER *code, int paramRecord, QV
     QV_VAR_ATTR param;
     QV_compile_parapos_to_pattr(edt, paramRecord, &param);
     int kind = argKind ? *argKind : arg->exp_type;
+    /* A class parameter from a value of another type: a temporary built by
+     * a converting constructor. By value its bytes are the argument (a
+     * class without a destructor only: the copy would be destroyed twice
+     * otherwise). */
     if (cv_ref(&param)) {
-        /* A reference to a class bound to a value of another type: a
-         * temporary built by a converting constructor (a class value with
-         * a conversion function is left to that), ended with the
-         * statement. */
-        QV_VAR_ATTR referred = param;
-        cv_drop_reference(&referred);
-        if (cv_class_value(&referred) && !cv_funcptr(arg) && !cv_function(arg) &&
-            !(cv_class_based(arg) &&
-              (arg->varStructpos == referred.varStructpos ||
-               has_base_path(edt, arg->varStructpos, referred.varStructpos, NULL) ||
-               (cv_class_value(arg) && find_conversion_function(edt, arg, &referred, NULL)))) &&
-            construct_class_temporary(edt, frame, code, pieceStart, referred.varStructpos, arg, &kind,
-                                      0)) {
-            if (arg->varState & QV_VSTATE_has_despos) {
-                add_destructor_call(edt, arg->varStructpos, &edt->localDestructormem,
-                                    arg->destroyVpos, 0, DESTRUCT_AT_POSITION, 0);
-                arg->varState &= ~QV_VSTATE_has_despos;
-            }
+        if (construct_reference_temporary(edt, frame, code, pieceStart, &param, arg, &kind))
             start = code->cnt;
-        }
-    } else if (cv_class_value(&param) && !cv_function(arg) && !cv_funcptr(arg) &&
-               !(cv_class_based(arg) &&
-                 (arg->varStructpos == param.varStructpos ||
-                  has_base_path(edt, arg->varStructpos, param.varStructpos, NULL) ||
-                  (cv_class_value(arg) && find_conversion_function(edt, arg, &param, NULL))))) {
-        /* A class parameter by value from another type: the temporary's
-         * bytes are the argument (a class without a destructor only: the
-         * copy would be destroyed twice otherwise). */
+    } else if (converts_by_constructor(edt, &param, arg)) {
         int c = param.varStructpos;
         if (c > 0 && find_class_member(edt, &c, QV_KEYW_DESTRUCTOR, 1, 1) <= 0 &&
             construct_class_temporary(edt, frame, code, pieceStart, param.varStructpos, arg, &kind, 0))

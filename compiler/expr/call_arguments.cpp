@@ -343,22 +343,8 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
     int wasConstant = kind == QV_EXPIS_const;
     if (cv_ref(param)) {
         /* A reference to a class bound to a value of another type: a
-         * temporary built by a converting constructor (a class value with
-         * a conversion function is left to that). */
-        QV_VAR_ATTR referred = *param;
-        cv_drop_reference(&referred);
-        if (cv_class_value(&referred) && !cv_funcptr(arg) && !cv_function(arg) &&
-            !(cv_class_based(arg) &&
-              (arg->varStructpos == referred.varStructpos ||
-               has_base_path(edt, arg->varStructpos, referred.varStructpos, NULL) ||
-               (cv_class_value(arg) && find_conversion_function(edt, arg, &referred, NULL)))) &&
-            construct_class_temporary(edt, cs->frame, code, blockStart, referred.varStructpos, arg,
-                                      &kind, 0) &&
-            (arg->varState & QV_VSTATE_has_despos)) {
-            add_destructor_call(edt, arg->varStructpos, &edt->localDestructormem, arg->destroyVpos, 0,
-                                DESTRUCT_AT_POSITION, 0);
-            arg->varState &= ~QV_VSTATE_has_despos;
-        }
+         * temporary built by a converting constructor. */
+        construct_reference_temporary(edt, cs->frame, code, blockStart, param, arg, &kind);
         int wasLvalue = kind == QV_EXPIS_addr, bindStart = code->cnt;
         bind_reference_argument(edt, cs->frame, param, arg, code, &kind, 0);
         /* A binding without code passed the l-value itself: the check sees

@@ -78,3 +78,12 @@ int convert_argument(QVPP *edt, int *frame, QV_BUFFER *code, int paramRecord, QV
  * 0 when no constructor of cls takes the value (code untouched). */
 int construct_class_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart, int cls,
                               QV_VAR_ATTR *value, int *valueKind, int forCast);
+/* 1 when a value of another type reaches the class value type target only
+ * through a converting constructor (not the same class, a base of it, or a
+ * class value with a conversion function to it). */
+int converts_by_constructor(QVPP *edt, const QV_VAR_ATTR *target, QV_VAR_ATTR *value);
+/* A reference parameter to a class bound to such a value: the temporary is
+ * built (construct_class_temporary) and ends with the statement. 1 when
+ * built. */
+int construct_reference_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart,
+                                  const QV_VAR_ATTR *param, QV_VAR_ATTR *value, int *valueKind);

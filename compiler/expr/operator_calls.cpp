@@ -533,6 +533,34 @@ int construct_class_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueS
     return 1;
 }
 
+int converts_by_constructor(QVPP *edt, const QV_VAR_ATTR *target, QV_VAR_ATTR *value)
+{
+    if (!cv_class_value(target) || cv_funcptr(value) || cv_function(value))
+        return 0;
+    QV_VAR_ATTR t = *target;
+    return !(cv_class_based(value) &&
+             (value->varStructpos == t.varStructpos ||
+              has_base_path(edt, value->varStructpos, t.varStructpos, NULL) ||
+              (cv_class_value(value) && find_conversion_function(edt, value, &t, NULL))));
+}
+
+int construct_reference_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart,
+                                  const QV_VAR_ATTR *param, QV_VAR_ATTR *value, int *valueKind)
+{
+    QV_VAR_ATTR referred = *param;
+    cv_drop_reference(&referred);
+    if (!cv_ref(param) || !converts_by_constructor(edt, &referred, value) ||
+        !construct_class_temporary(edt, frame, code, valueStart, referred.varStructpos, value,
+                                   valueKind, 0))
+        return 0;
+    if (value->varState & QV_VSTATE_has_despos) {
+        add_destructor_call(edt, value->varStructpos, &edt->localDestructormem, value->destroyVpos, 0,
+                            DESTRUCT_AT_POSITION, 0);
+        value->varState &= ~QV_VSTATE_has_despos;
+    }
+    return 1;
+}
+
 int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pendingLoad,
                              int nameId, int leftStart, int rightStart, QV_VAR_ATTR *left,
                              int *leftKind, QV_VAR_ATTR *right, int *rightKind, int jumpMark,
