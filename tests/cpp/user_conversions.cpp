@@ -117,6 +117,16 @@ struct plain {
 static plain operator+(const plain &a, const plain &b) { return plain(a.v + b.v); }
 static int operator-(plain a, plain b) { return a.v - b.v; }
 
+// Returns and element initialisers through user conversions.
+struct twice {
+    int v;
+    operator int() const { return v * 2; }
+};
+struct pair_of { int a; double b; };
+static int ret_int(twice x) { return x; }
+static double ret_double(const twice &x) { return x; }
+static num ret_num(int k) { return k; }
+
 static int calls;
 static truth noisy(int v) { calls++; truth t = { v }; return t; }
 
@@ -234,6 +244,11 @@ int main()
     plain p1 = pl + 4;
     plain p2 = 5 + pl;
     printf("operands %d %d %d %d %d %d\n", as.v, si.v, p1.v, p2.v, pl - 1, 10 - pl);
+    twice w1 = { 3 }, w2 = { 4 };
+    int elems[3] = { w1, w2, 7 };
+    pair_of po = { w1, (double)w2 };
+    printf("elements %d %d %d %d %.1f\n", elems[0], elems[1], elems[2], po.a, po.b);
+    printf("returns %d %.1f %d\n", ret_int(w1), ret_double(w2), ret_num(9).v);
     printf("casts %d %.2f %d %d %d %d %d %d\n", c1, c2, c3, c4, c5, (int)c6, bx.v, by.v);
     return 0;
 }
