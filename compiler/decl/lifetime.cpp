@@ -318,10 +318,27 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
         !(valueClass && has_base_path(edt, valueClass, cls, NULL)) &&
         !find_converting_constructor(edt, cls, &value)) {
         /* No constructor (explicit ones aside) takes the value: the store
-         * is reported once, as any store that cannot be made. */
-        QV_VAR_ATTR t;
-        QV_compile_parapos_to_pattr(edt, record, &t);
-        check_implicit_conversion(edt, NULL, &t, &value, QV_EXPIS_addr, kind);
+         * is reported once, as any store that cannot be made, unless the
+         * expression has a diagnostic of its own (the trial was silent). */
+        int errors = edt->lineErr;
+        *pos = start;
+        edt->lineNo = line;
+        QV_VAR_ATTR again;
+        memset(&again, 0, sizeof again);
+        compile_assign_expression(edt, code, tokens, pos, end, frame, &again, &after, 0);
+        code->cnt = codeMark;
+        edt->pre_plusMem.cnt = deferred.preCnt;
+        edt->after_plusMem.cnt = deferred.afterCnt;
+        edt->alloca_Mem.cnt = deferred.allocaCnt;
+        edt->askMem.cnt = deferred.askCnt;
+        if (frame)
+            *frame = frameMark;
+        *pos = stop;
+        if (edt->lineErr == errors) {
+            QV_VAR_ATTR t;
+            QV_compile_parapos_to_pattr(edt, record, &t);
+            check_implicit_conversion(edt, NULL, &t, &value, QV_EXPIS_addr, kind);
+        }
         if (next)
             *next = after;
         return;
