@@ -283,7 +283,8 @@ static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
     int found = best, c = bestCost;
     find_operator_candidates_in_namespaces(edt, nameId, right, left, &found, &c, &taken);
     take_candidate(edt, &ch, found, c, left, right);
-    /* The namespaces of the operands' classes and of the left one's bases. */
+    /* The namespaces of the operands' classes (or enumerations) and of the
+     * left one's bases. */
     if (lclass) {
         search_class_namespace(edt, &ch, lclass, nameId, left, right);
         int first = lclass + VAR_HEAD_SIZE, end = first + EXDATlen(edt, lclass);
@@ -294,8 +295,10 @@ static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
                 break;
             search_class_namespace(edt, &ch, QV_var_head(edt, p)->structPos, nameId, left, right);
         }
+    } else if (cv_enum_value(left) && left->varStars == 0) {
+        search_class_namespace(edt, &ch, left->varStructpos, nameId, left, right);
     }
-    if (right && class_operand(right))
+    if (right && (class_operand(right) || (cv_enum_value(right) && right->varStars == 0)))
         search_class_namespace(edt, &ch, right->varStructpos, nameId, left, right);
     /* Last, the namespaces that using-directives nominate. */
     for (int skip = 0; skip < 16; skip++) {

@@ -75,6 +75,16 @@ int operator&(const cnt &a, const cnt &b) { return a.n & b.n; }
 int operator<<(const cnt &a, int k) { return a.n << k; }
 int operator*(const cnt &a, int k) { return a.n * k; }
 
+// Operator functions of enumerations, one in the enumeration's namespace.
+enum color { red, green, blue };
+color operator++(color &c) { c = (color)(c + 1); return c; }
+int operator*(color c, int k) { return (int)c * k + 100; }
+color operator|(color a, color b) { return (color)((int)a | (int)b); }
+namespace modes {
+enum mode { off, on };
+int operator~(mode m) { return m == on ? 10 : 20; }
+}
+
 int main()
 {
     out o = { 0 };
@@ -117,5 +127,9 @@ int main()
     k += 7;
     printf("nm ops %d %d %d %d %d %d %d %d\n", k.n, (int)(z < k), (int)(z != k), k | 1, 6 ^ k,
            k & k, k << 2, k * 3);
+    color col = red;
+    ++col;
+    modes::mode md = modes::on;
+    printf("enums %d %d %d %d %d\n", (int)col, col * 3, (int)(green | blue), ~md, -col);
     return 0;
 }
