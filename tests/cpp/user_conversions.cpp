@@ -127,6 +127,15 @@ static int ret_int(twice x) { return x; }
 static double ret_double(const twice &x) { return x; }
 static num ret_num(int k) { return k; }
 
+// The same at file scope.
+twice file_twice = { 21 };
+int file_ref = by_ref(8);
+int file_val = by_value(9);
+int file_conv = file_twice;
+num file_num = 5;
+int file_sum = file_twice + 1;
+bool file_logic = file_twice && 1;
+
 static int calls;
 static truth noisy(int v) { calls++; truth t = { v }; return t; }
 
@@ -249,6 +258,8 @@ int main()
     pair_of po = { w1, (double)w2 };
     printf("elements %d %d %d %d %.1f\n", elems[0], elems[1], elems[2], po.a, po.b);
     printf("returns %d %.1f %d\n", ret_int(w1), ret_double(w2), ret_num(9).v);
+    printf("file scope %d %d %d %d %d %d\n", file_ref, file_val, file_conv, file_num.v, file_sum,
+           (int)file_logic);
     printf("casts %d %.2f %d %d %d %d %d %d\n", c1, c2, c3, c4, c5, (int)c6, bx.v, by.v);
     return 0;
 }
