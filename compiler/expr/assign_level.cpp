@@ -241,6 +241,9 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
                     op == QV_OP_OR) && !isBit) ||
                   ((op == QV_OP_SHL || op == QV_OP_SHR) && target.varStars == 0 &&
                    target.varType <= QV_VAR_uint && !isBit);
+    /* A class object keeps its address for the operator function. */
+    if (target.varStars == 0 && lv_is_class_kind(target.varType) && kind == QV_EXPIS_addr)
+        inPlace = 1;
 
     /* The target's code, kept for the store. */
     int leftLen = code->cnt - start;

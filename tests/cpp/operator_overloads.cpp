@@ -3,7 +3,7 @@
 // one operator (member and non-member mixed), operator functions found in
 // the namespace of an operand's class, of a base class and through a
 // using-directive, and the remaining operators as member and non-member
-// functions (unary + - ~ !, / % >> > <= >=, the compound assignments,
+// functions (unary + - ~ ! *, / % >> > <= >=, the compound assignments,
 // `,`, ++ and -- in both forms, | ^ & << *).
 extern "C" int printf(const char *, ...);
 
@@ -74,6 +74,13 @@ int operator^(int k, const cnt &a) { return a.n ^ k; }
 int operator&(const cnt &a, const cnt &b) { return a.n & b.n; }
 int operator<<(const cnt &a, int k) { return a.n << k; }
 int operator*(const cnt &a, int k) { return a.n * k; }
+int operator,(const cnt &a, const cnt &b) { return a.n * 10 + b.n; }
+int &operator*(cnt &c) { return c.n; }
+int operator>(const cnt &a, const cnt &b) { return a.n - b.n; }
+cnt operator/(const cnt &a, int k) { cnt r = { a.n / k }; return r; }
+cnt &operator>>=(cnt &c, int k) { c.n >>= k; return c; }
+cnt &operator*=(cnt &c, int k) { c.n *= k; return c; }
+cnt &operator%=(cnt &c, int k) { c.n %= k; return c; }
 
 // Operator functions of enumerations, one in the enumeration's namespace.
 enum color { red, green, blue };
@@ -127,6 +134,15 @@ int main()
     k += 7;
     printf("nm ops %d %d %d %d %d %d %d %d\n", k.n, (int)(z < k), (int)(z != k), k | 1, 6 ^ k,
            k & k, k << 2, k * 3);
+    cnt x1 = { 3 }, x2 = { 4 };
+    *x1 += 10;
+    cnt x3 = x2 / 2;
+    x2 >>= 1;
+    printf("nm more %d %d %d %d %d\n", (x1, x2), x1.n, (int)(x1 > x2), x3.n, x2.n);
+    x1 *= 3;
+    printf("nm mul %d ", x1.n);
+    x1 %= 7;
+    printf("%d\n", x1.n);
     color col = red;
     ++col;
     modes::mode md = modes::on;
