@@ -262,6 +262,20 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
     return ctor;
 }
 
+/* Drops what a trial compile of an expression left: its code, its deferred
+ * code and its temporaries' room. */
+static void drop_trial(QVPP *edt, QV_BUFFER *code, int codeMark, const DEFER_MARK *deferred,
+                       int *frame, int frameMark)
+{
+    code->cnt = codeMark;
+    edt->pre_plusMem.cnt = deferred->preCnt;
+    edt->after_plusMem.cnt = deferred->afterCnt;
+    edt->alloca_Mem.cnt = deferred->allocaCnt;
+    edt->askMem.cnt = deferred->askCnt;
+    if (frame)
+        *frame = frameMark;
+}
+
 void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *pos, int end,
                                        QV_BUFFER *code, int *frame, unsigned char *next,
                                        int varPos, int record, QV_VAR_ATTR *target)
@@ -307,13 +321,7 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     /* The expression becomes the constructor's argument text: "(" expr ")";
      * the trial's code goes, deferred code included. */
     int stop = *pos;
-    code->cnt = codeMark;
-    edt->pre_plusMem.cnt = deferred.preCnt;
-    edt->after_plusMem.cnt = deferred.afterCnt;
-    edt->alloca_Mem.cnt = deferred.allocaCnt;
-    edt->askMem.cnt = deferred.askCnt;
-    if (frame)
-        *frame = frameMark;
+    drop_trial(edt, code, codeMark, &deferred, frame, frameMark);
     if (kind != QV_EXPIS_noval && record > 0 && valueClass != cls &&
         !(valueClass && has_base_path(edt, valueClass, cls, NULL)) &&
         !find_converting_constructor(edt, cls, &value)) {
@@ -326,13 +334,7 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
         QV_VAR_ATTR again;
         memset(&again, 0, sizeof again);
         compile_assign_expression(edt, code, tokens, pos, end, frame, &again, &after, 0);
-        code->cnt = codeMark;
-        edt->pre_plusMem.cnt = deferred.preCnt;
-        edt->after_plusMem.cnt = deferred.afterCnt;
-        edt->alloca_Mem.cnt = deferred.allocaCnt;
-        edt->askMem.cnt = deferred.askCnt;
-        if (frame)
-            *frame = frameMark;
+        drop_trial(edt, code, codeMark, &deferred, frame, frameMark);
         *pos = stop;
         if (edt->lineErr == errors) {
             QV_VAR_ATTR t;
