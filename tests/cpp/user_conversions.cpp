@@ -136,6 +136,13 @@ num file_num = 5;
 int file_sum = file_twice + 1;
 bool file_logic = file_twice && 1;
 
+struct tracked {
+    int v;
+    tracked(int x) { v = x; printf("make %d\n", v); }
+    ~tracked() { printf("drop %d\n", v); }
+};
+static int peek_tracked(const tracked &t) { return t.v; }
+
 static int calls;
 static truth noisy(int v) { calls++; truth t = { v }; return t; }
 
@@ -217,6 +224,11 @@ int main()
         printf("peek %d\n", peek(3));
         int t = take(4);
         printf("take %d\n", t);
+    }
+    // `?:` with a class that has a destructor: the whole is a new object.
+    for (int i = 0; i < 2; i++) {
+        tracked c = i ? tracked(1) : 7;
+        printf("cond tracked %d peek %d\n", c.v, peek_tracked(i ? 8 : c));
     }
     sel s = { 2 };
     switch (s) {
