@@ -163,15 +163,23 @@ static int next_in_chain(QVPP *edt, int rec)
 
 /* The function of the chain whose parameters and trailing cv equal the new
  * ones (defaults merged into it), or 0. */
+static int return_type_differs(QVPP *edt, const DECL_SPEC *s, int rec);
+
 static int find_matching_function(QVPP *edt, DECLARATOR *d, int chain, int first, int plen)
 {
     int typedefDecl = d->spec && (d->spec->specLow & DSPEC_TYPEDEF);
+    /* Conversion functions share one name: their result types tell them
+     * apart. */
+    int conversion = d->spec && d->nameId > 0 &&
+                     d->nameId == edt->KEYW_buf_operator[QV_OPERATOR_force - 1];
     for (int c = chain, guard = 0; c && guard < 100000; c = next_in_chain(edt, c), guard++) {
         if (cls_kind(edt, c) == QV_VAR_using || !cls_is_function(edt, c)) {
             if (typedefDecl)
                 break;
             continue;
         }
+        if (conversion && return_type_differs(edt, d->spec, c))
+            continue;
         if (!compare_function_cv(edt, c, d->trailing) &&
             !compare_parameter_lists(edt, c, first, plen, 1))
             return c;
@@ -775,6 +783,10 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
             SET_PARA_STATE(edt, declared, QV_VSTATE_moreargs);
             CLS_PARA_STATE(edt, declared, QV_VSTATE_stdcall);
         }
+        if (spec && (spec->specLow & DSPEC_EXPLICIT) &&
+            (d.nameKind == QV_KEYW_CONSTRUCTOR ||
+             nameId == edt->KEYW_buf_operator[QV_OPERATOR_force - 1]))
+            SET_PARA_STATE(edt, declared, QV_VSTATE_explicit);
         if (d.trailing & TRAIL_CONST)
             SET_PARA_STATE(edt, declared, QV_VSTATE_func_const);
         if (d.trailing & TRAIL_VOLATILE)

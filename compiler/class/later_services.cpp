@@ -1,6 +1,6 @@
 /* later_services.cpp - the class services of constructs this compiler does
- * not compile yet: friend templates and in-class friend definitions,
- * converting constructors and conversion-function ranking, and templates.
+ * not compile yet: friend templates and in-class friend definitions, and
+ * templates.
  *
  * Each one answers what holds when its construct cannot have occurred:
  * friend definitions and `template` are reported (C2999) where they are
@@ -52,35 +52,6 @@ void compile_deferred_friends(QVPP *edt)
     for (int i = 0; i < edt->friend_outCnt; i++)
         free(edt->friend_outPtr[i].srcbuf);
     edt->friend_outCnt = 0;
-}
-
-/* ------------------------------------------------------------------------
- * Conversions
- */
-int find_conversion_function(QVPP *edt, QV_VAR_ATTR *source, QV_VAR_ATTR *target,
-                             QV_VAR_ATTR *result)
-{
-    (void)edt; (void)source; (void)target; (void)result;
-    return 0;
-}
-
-int select_conversion_function(QVPP *edt, int chain, QV_VAR_ATTR *target, QV_VAR_ATTR *result,
-                               QV_VAR_ATTR *source)
-{
-    (void)edt; (void)chain; (void)target; (void)result; (void)source;
-    return 0;
-}
-
-void rank_conversion_functions(QVPP *edt, int chain, QV_VAR_ATTR *target, QV_VAR_ATTR *result,
-                               int *best, int *bestCost, QV_VAR_ATTR *source)
-{
-    (void)edt; (void)chain; (void)target; (void)result; (void)best; (void)bestCost; (void)source;
-}
-
-int find_converting_constructor(QVPP *edt, int classRecord, QV_VAR_ATTR *arg)
-{
-    (void)edt; (void)classRecord; (void)arg;
-    return 0;
 }
 
 /* ------------------------------------------------------------------------

@@ -1206,6 +1206,36 @@ static int is_class_value(const QV_VAR_ATTR *a)
     return a->varStars == 0 && a->varType >= QV_VAR_struct && a->varType <= QV_VAR_class;
 }
 
+static int class_has_destructor(QVPP *edt, int cls)
+{
+    int c = cls;
+    return cls > 0 && find_class_member(edt, &c, QV_KEYW_DESTRUCTOR, 1, 1) > 0;
+}
+
+/* A returned value that reaches the return type only through a user
+ * conversion: a class value through its conversion function, a value of
+ * another type through a converting constructor of the returned class
+ * (a temporary whose bytes are copied into the result). */
+static void convert_return_value(QVPP *edt, QV_BUFFER *code, int *frame, int valueStart,
+                                 QV_VAR_ATTR *ret, QV_VAR_ATTR *value, int *kind)
+{
+    unsigned char savedExplicit = edt->explicit_flag;
+    if (is_class_value(value) && !is_class_value(ret)) {
+        QV_VAR_ATTR target = *ret;
+        edt->explicit_flag = 1;
+        resolve_overloaded_operator(edt, frame, code, QV_operator_name(edt, QV_OPERATOR_force),
+                                    valueStart, code->cnt, value, kind, &target, QV_EXPIS_val, 0,
+                                    NULL, 0);
+    } else if (is_class_value(ret) && converts_by_constructor(edt, ret, value) &&
+               !class_has_destructor(edt, ret->varStructpos)) {
+        /* Only for a class without a destructor: the result is a copy of
+         * the temporary's bytes, which would be destroyed twice. */
+        construct_class_temporary(edt, frame, code, valueStart, ret->varStructpos, value, kind, 0);
+        value->varState &= ~QV_VSTATE_has_despos;
+    }
+    edt->explicit_flag = savedExplicit;
+}
+
 /* A lambda without a written return type returns the type of the value
  * of its first return: the value's type with references and top-level
  * const dropped. */
@@ -1261,9 +1291,13 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
         QV_VAR_ATTR value;
         memset(&value, 0, sizeof value);
         unsigned char next = 0;
+        int valueStart = code->cnt;
         int kind = compile_comma_expression(edt, code, st->tokens, st->pos, st->end, &st->running,
                                             &value, &next, 0);
         edt->lambAttr = savedTarget;
+        if (!(ret.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) && kind != QV_EXPIS_noval &&
+            !(ret.varType == QV_VAR_void && ret.varStars == 0))
+            convert_return_value(edt, code, &st->running, valueStart, &ret, &value, &kind);
         if (isVoid && edt->lamb_no_retFlag && IS_PARA_STATE(edt, func, QV_VSTATE_lamb_func) &&
             (value.varType != QV_VAR_void || value.varStars)) {
             deduce_lambda_return_type(edt, func, &value);

@@ -843,7 +843,11 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
  * error already reported), else void - it returns nothing. */
 static int special_member_kind(QVPP *edt, STATEMENT_STATE *st)
 {
+    /* `explicit` alone is no implicit int for a constructor. */
+    unsigned int low = st->specLow;
+    st->specLow &= ~QV_SPEC_explicit;
     int bk = statement_base_kind(edt, st);
+    st->specLow = low;
     if (bk == QV_VAR_none) {
         bk = QV_VAR_void;
         st->baseSize = 0;

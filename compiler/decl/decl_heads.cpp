@@ -325,7 +325,7 @@ static int declspec_statement(QVPP *edt, STATEMENT_STATE *st)
  */
 /* operator T(...): the conversion function "operator force" whose result
  * type T is read here as the declaration's type (type words, named types,
- * pointer levels); the declarator follows at the `(`. */
+ * pointer levels, a reference); the declarator follows at the `(`. */
 static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
 {
     unsigned char *t = st->tokens;
@@ -339,6 +339,14 @@ static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
         if (c == '*') {
             st->starCount++;
             q = at + 1;
+            continue;
+        }
+        if (c == '&' && !(st->specLow & (QV_SPEC_ref | QV_SPEC_rref))) {
+            /* A reference result: one level more, as in any declaration. */
+            int twice = at + 1 < st->end && t[at + 1] == '&';
+            st->specLow |= twice ? QV_SPEC_rref : QV_SPEC_ref;
+            st->starCount++;
+            q = at + (twice ? 2 : 1);
             continue;
         }
         if (c != QV_HEAD_BYTE_VARIABLE && c != QV_HEAD_BYTE_parapos)
@@ -369,7 +377,7 @@ static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
         q = at + 5;
     }
     if (q >= st->end || c != '(') {
-        /* A reference or another declarator form as the result type. */
+        /* Another declarator form as the result type. */
         report_unsupported(edt, "conversion function", LOC_CONVERSION_FUNCTION);
         *st->pos = decl_skip_function_rest(edt, t, p, st->end);
         return STMT_DONE;

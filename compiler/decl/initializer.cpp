@@ -441,7 +441,25 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
         return;
     }
     if (T->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) {
-        /* A reference is bound: its slot receives the address. */
+        /* A reference is bound: its slot receives the address. A class
+         * value bound to a reference of another type goes through its
+         * conversion function first (one returning a reference binds to
+         * what it returns). */
+        QV_VAR_ATTR referred = *T;
+        referred.varStars--;
+        referred.varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
+        if (referred.varStars == 0)
+            referred.varType = referred.varBaseType;
+        int classValue = V.varStars == 0 && V.varBaseType >= QV_VAR_struct &&
+                         V.varBaseType <= QV_VAR_class && !(V.varState & QV_VSTATE_function);
+        int related = referred.varStars == 0 && referred.varBaseType >= QV_VAR_struct &&
+                      referred.varBaseType <= QV_VAR_class &&
+                      (referred.varStructpos == V.varStructpos ||
+                       has_base_path(edt, V.varStructpos, referred.varStructpos, NULL));
+        if (classValue && !related)
+            resolve_overloaded_operator(edt, w->frame, code, QV_operator_name(edt, QV_OPERATOR_force),
+                                        valueStart, code->cnt, &V, &kind, &referred, QV_EXPIS_val, 0,
+                                        NULL, 0);
         bind_reference_argument(edt, w->frame, T, &V, code, &kind, d->isStatic);
         int fixup = d->isStatic ? fold_constant_address(edt, &V, T, 1, code, valueStart, &kind) : 0;
         if (fixup) {

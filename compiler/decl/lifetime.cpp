@@ -21,6 +21,7 @@
 #include "compiler/expr/calls.h"
 #include "compiler/expr/lookup.h"
 #include "compiler/expr/pending.h"
+#include "compiler/expr/convert.h"
 #include "compiler/expr/vmcode.h"
 #include "compiler/class/class.h"
 #include "compiler/class/class_tokens.h"
@@ -262,6 +263,20 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
     return ctor;
 }
 
+/* Drops what a trial compile of an expression left: its code, its deferred
+ * code and its temporaries' room. */
+static void drop_trial(QVPP *edt, QV_BUFFER *code, int codeMark, const DEFER_MARK *deferred,
+                       int *frame, int frameMark)
+{
+    code->cnt = codeMark;
+    edt->pre_plusMem.cnt = deferred->preCnt;
+    edt->after_plusMem.cnt = deferred->afterCnt;
+    edt->alloca_Mem.cnt = deferred->allocaCnt;
+    edt->askMem.cnt = deferred->askCnt;
+    if (frame)
+        *frame = frameMark;
+}
+
 void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *pos, int end,
                                        QV_BUFFER *code, int *frame, unsigned char *next,
                                        int varPos, int record, QV_VAR_ATTR *target)
@@ -307,6 +322,9 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
              * moved), as an elided copy */
             value.varState &= ~QV_VSTATE_has_despos;
         }
+        /* The value's deferred code (a conditional's branches) runs
+         * before it is copied. */
+        flush_deferred_code(edt, code, &deferred, 0);
         if (record > 0)
             SET_PARA_STATE(edt, record, QV_VSTATE_valued);
         if (kind == QV_EXPIS_addr)
@@ -331,10 +349,33 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
         return;
     }
     /* The expression becomes the constructor's argument text: "(" expr ")". */
+    /* The expression becomes the constructor's argument text: "(" expr ")";
+     * the trial's code goes, deferred code included. */
     int stop = *pos;
-    code->cnt = codeMark;
-    if (frame)
-        *frame = frameMark;
+    drop_trial(edt, code, codeMark, &deferred, frame, frameMark);
+    if (kind != QV_EXPIS_noval && record > 0 && valueClass != cls &&
+        !(valueClass && has_base_path(edt, valueClass, cls, NULL)) &&
+        !find_converting_constructor(edt, cls, &value)) {
+        /* No constructor (explicit ones aside) takes the value: the store
+         * is reported once, as any store that cannot be made, unless the
+         * expression has a diagnostic of its own (the trial was silent). */
+        int errors = edt->lineErr;
+        *pos = start;
+        edt->lineNo = line;
+        QV_VAR_ATTR again;
+        memset(&again, 0, sizeof again);
+        compile_assign_expression(edt, code, tokens, pos, end, frame, &again, &after, 0);
+        drop_trial(edt, code, codeMark, &deferred, frame, frameMark);
+        *pos = stop;
+        if (edt->lineErr == errors) {
+            QV_VAR_ATTR t;
+            QV_compile_parapos_to_pattr(edt, record, &t);
+            check_implicit_conversion(edt, NULL, &t, &value, QV_EXPIS_addr, kind);
+        }
+        if (next)
+            *next = after;
+        return;
+    }
     *pos = start;
     edt->lineNo = line;
     int n = stop - start;
@@ -348,7 +389,10 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     list[n + 1] = ')';
     int q = 0;
     unsigned char k = 0;
+    /* Copy-initialisation: explicit constructors take no part. */
+    edt->explicit_flag++;
     int ctor = construct_object(edt, list, &q, n + 2, &k, code, varPos, record, frame, 0, 0);
+    edt->explicit_flag--;
     free(list);
     if (ctor) {
         *pos = stop;

@@ -14,6 +14,7 @@
 #include "compiler/expr/conv_util.h"
 #include "compiler/expr/emit.h"
 #include "compiler/expr/levels.h"
+#include "compiler/expr/lookup.h"
 #include "compiler/expr/pending.h"
 #include "compiler/decl/lifetime.h"
 #include "compiler/class/class.h"
@@ -194,11 +195,25 @@ int convert_argument(QVPP *edt, int *frame, QV_BUFFER *code, int paramRecord, QV
     (void)paramNumber;
     if (!cv_record_ok(edt, paramRecord))
         return 0;
+    int pieceStart = code->cnt;
     append_piece(edt, code, argCode, argLen, argVar);
     int start = code->cnt;
     QV_VAR_ATTR param;
     QV_compile_parapos_to_pattr(edt, paramRecord, &param);
     int kind = argKind ? *argKind : arg->exp_type;
+    /* A class parameter from a value of another type: a temporary built by
+     * a converting constructor. By value its bytes are the argument (a
+     * class without a destructor only: the copy would be destroyed twice
+     * otherwise). */
+    if (cv_ref(&param)) {
+        if (construct_reference_temporary(edt, frame, code, pieceStart, &param, arg, &kind))
+            start = code->cnt;
+    } else if (converts_by_constructor(edt, &param, arg)) {
+        int c = param.varStructpos;
+        if (c > 0 && find_class_member(edt, &c, QV_KEYW_DESTRUCTOR, 1, 1) <= 0 &&
+            construct_class_temporary(edt, frame, code, pieceStart, param.varStructpos, arg, &kind, 0))
+            start = code->cnt;
+    }
     if (cv_class_based(&param) && cv_class_based(arg) && (cv_pointer(&param) || cv_ref(&param)) &&
         arg->varStructpos != param.varStructpos)
         emit_base_pointer_adjust(edt, code, arg, &param, frame);

@@ -141,6 +141,8 @@ static int null_like(const QV_VAR_ATTR *a)
     return lv_is_null_constant(a) || lv_is_nullptr_value(a) || lv_is_void_pointer(a);
 }
 
+static void plain_int(QV_VAR_ATTR *L);
+
 /* ------------------------------------------------------------------------
  * usual_arithmetic_conversion
  */
@@ -234,6 +236,14 @@ int usual_arithmetic_conversion(QVPP *edt, QV_BUFFER *code, int leftEnd, QV_VAR_
         L->varStructpos = 0;
         L->varState = 0;
         L->varBaseSize = 4;
+    }
+    if (err == 0 && reason == 2203) {
+        /* A class operand that no operator function took: named once, and
+         * the value goes on as an int so that nothing follows from it. */
+        err = 2676;
+        plain_int(L);
+        report(edt, &L0, lv_is_class_kind(L0.varType) ? &L0 : &R0, op, err, reason);
+        return err;
     }
     if (err == 0 && reason != 0)
         err = 2440;
@@ -339,6 +349,12 @@ int check_additive_operands(QVPP *edt, QV_BUFFER *code, int leftEnd, QV_VAR_ATTR
         reason = 2202;
     }
     int err = reason ? 2440 : 0;
+    if (reason == 2202) {
+        /* A class operand that no operator function took (see above). */
+        plain_int(L);
+        report(edt, &L0, lv_is_class_kind(L0.varType) ? &L0 : &R0, op, 2676, reason);
+        return 2676;
+    }
     int lPtr = lv_is_pointer(L) || lv_is_array_value(L);
     int rPtr = lv_is_pointer(R) || lv_is_array_value(R);
     int rk = lv_value_kind(R), lk = lv_value_kind(L);

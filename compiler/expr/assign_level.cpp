@@ -241,6 +241,9 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
                     op == QV_OP_OR) && !isBit) ||
                   ((op == QV_OP_SHL || op == QV_OP_SHR) && target.varStars == 0 &&
                    target.varType <= QV_VAR_uint && !isBit);
+    /* A class object keeps its address for the operator function. */
+    if (target.varStars == 0 && lv_is_class_kind(target.varType) && kind == QV_EXPIS_addr)
+        inPlace = 1;
 
     /* The target's code, kept for the store. */
     int leftLen = code->cnt - start;
@@ -331,8 +334,9 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
             lv_remove(code, start, leftLen);
     }
     if (right.varState & QV_VSTATE_has_despos) {
+        /* At the front, where the statement's own rows are taken from. */
         add_destructor_call(edt, right.varStructpos, &edt->localDestructormem, right.destroyVpos,
-                            right.varParapos, 0, 1);
+                            right.varParapos, right.varParapos ? 0 : DESTRUCT_AT_POSITION, 0);
         right.varState &= ~QV_VSTATE_has_despos;
     }
 

@@ -455,6 +455,10 @@ static int combine(QVPP *edt, QV_BUFFER *code, int *frame, LEVEL_STATE *ls, cons
         if (lk != kind) {
             kind = lk;
             leftEnd = code->cnt - rightLen;
+            /* Both were class objects: the right one's turn. */
+            if (lv_is_overloadable(right) && !lv_is_overloadable(attr))
+                overload_binary_operator(edt, frame, code, 0, QV_operator_name(edt, o->number),
+                                         ls->start, leftEnd, attr, &lk, right, &rk, -2, ls->oneMark);
         }
         rkind = rk;
         if (enumPush) {

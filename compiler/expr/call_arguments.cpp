@@ -342,6 +342,9 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
         SET_PARA_STATE(edt, arg->varParapos, QV_VSTATE_valued);
     int wasConstant = kind == QV_EXPIS_const;
     if (cv_ref(param)) {
+        /* A reference to a class bound to a value of another type: a
+         * temporary built by a converting constructor. */
+        construct_reference_temporary(edt, cs->frame, code, blockStart, param, arg, &kind);
         int wasLvalue = kind == QV_EXPIS_addr, bindStart = code->cnt;
         bind_reference_argument(edt, cs->frame, param, arg, code, &kind, 0);
         /* A binding without code passed the l-value itself: the check sees

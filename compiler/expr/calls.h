@@ -72,3 +72,18 @@ int pass_class_argument_by_value(QVPP *edt, int *frame, QV_BUFFER *code, int par
 int convert_argument(QVPP *edt, int *frame, QV_BUFFER *code, int paramRecord, QV_VAR_ATTR *arg,
                      int *argKind, const unsigned char *argCode, int argLen, int argVar,
                      int paramNumber);
+/* A temporary of class cls built by a converting constructor from the value
+ * whose code runs from valueStart to the end (forCast: explicit constructors
+ * too); the value becomes the temporary (its address, destructor pending).
+ * 0 when no constructor of cls takes the value (code untouched). */
+int construct_class_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart, int cls,
+                              QV_VAR_ATTR *value, int *valueKind, int forCast);
+/* 1 when a value of another type reaches the class value type target only
+ * through a converting constructor (not the same class, a base of it, or a
+ * class value with a conversion function to it). */
+int converts_by_constructor(QVPP *edt, const QV_VAR_ATTR *target, QV_VAR_ATTR *value);
+/* A reference parameter to a class bound to such a value: the temporary is
+ * built (construct_class_temporary) and ends with the statement. 1 when
+ * built. */
+int construct_reference_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart,
+                                  const QV_VAR_ATTR *param, QV_VAR_ATTR *value, int *valueKind);

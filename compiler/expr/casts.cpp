@@ -15,6 +15,7 @@
  */
 #include <string.h>
 #include "compiler/expr/casts.h"
+#include "compiler/expr/calls.h"
 #include "compiler/expr/convert.h"
 #include "compiler/expr/conv_util.h"
 #include "compiler/expr/emit.h"
@@ -196,14 +197,40 @@ int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
     else
         kind = compile_operand(edt, code, tokens, &p, end, frame, attr);
     int result = 0;
-    if (cv_class_value(attr) &&
+    /* A cast is an explicit conversion: explicit conversion functions take
+     * part, and one of a scalar target is chosen by that type. */
+    unsigned char savedExplicit = edt->explicit_flag;
+    edt->explicit_flag = 0;
+    int classTarget = cv_class_value(target) && !cv_pointer(target);
+    int converted = cv_class_value(attr) &&
         (!cv_class_based(target) || cv_pointer(target) ||
          !(attr->varStructpos == target->varStructpos ||
            has_base_path(edt, attr->varStructpos, target->varStructpos, NULL))) &&
         resolve_overloaded_operator(edt, frame, code, QV_operator_name(edt, QV_OPERATOR_force), start,
-                                    code->cnt, attr, &kind, NULL, 0,
-                                    target->varStructpos > 0 ? target->varStructpos : 0, NULL, 0)) {
+                                    code->cnt, attr, &kind, classTarget ? NULL : target, 0,
+                                    classTarget ? target->varStructpos : 0, NULL, 0);
+    edt->explicit_flag = savedExplicit;
+    if (converted && !classTarget && !cv_ref(target) && !cv_class_value(attr)) {
+        /* The function's result converted on to the cast's type. */
+        if (kind == QV_EXPIS_addr) {
+            load_lvalue(edt, attr, code);
+            kind = QV_EXPIS_val;
+        }
+        attr->exp_type = (unsigned char)kind;
+        kind = emit_conversion(edt, attr, target, code, frame, kind, 1, QV_CONV_TYPE_CAST);
+    }
+    if (converted) {
         result = kind == QV_EXPIS_const ? QV_EXPIS_const : QV_EXPIS_val;
+    } else if (kind != QV_EXPIS_noval && cv_class_value(target) && !cv_ref(target) &&
+               !cv_function(attr) &&
+               !(cv_class_based(attr) && attr->varStars == 0 &&
+                 (attr->varStructpos == target->varStructpos ||
+                  has_base_path(edt, attr->varStructpos, target->varStructpos, NULL))) &&
+               construct_class_temporary(edt, frame, code, start, target->varStructpos, attr, &kind,
+                                         1)) {
+        /* A cast to a class from another type: a temporary built by the
+         * constructor that takes the value (explicit ones too). */
+        result = kind;
     } else if (kind != QV_EXPIS_noval || code->cnt > start) {
         if (cv_ref(target) && kind != QV_EXPIS_addr)
             QV_compile_err(2102, edt, attr->varParapos, LOC_REFERENCE_CAST, 0, 0, QV_LINE_ERR);

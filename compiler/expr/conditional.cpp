@@ -22,6 +22,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/expr/emit_internal.h"
+#include "compiler/expr/calls.h"
+#include "compiler/expr/lookup.h"
 
 #define LOC_MISSING_COLON       1188
 #define LOC_BAD_COLON           469
@@ -112,17 +114,35 @@ static int temporary_size(const QV_VAR_ATTR *t, int lvalue)
     return 4;
 }
 
-/* Class operands of different types: a converting constructor is a later
- * construct; without one the mismatch is reported with the common type. */
-static void check_class_operands(QVPP *edt, BRANCH *a, BRANCH *b)
+/* A class operand against a value of another type: the other operand is
+ * converted in its own branch by a converting constructor of the class
+ * into a temporary. Without one the mismatch is reported with the common
+ * type. Returns 1 when the class has a destructor: the whole is then a
+ * new object (a copy of the class operand's bytes, or the temporary's),
+ * destroyed as the value of a call is, and the temporary is not destroyed
+ * itself. A class with a copy constructor keeps C2999 there. */
+static int check_class_operands(QVPP *edt, BRANCH *a, BRANCH *b, int *frame)
 {
     int ca = is_class_operand(&a->attr), cb = is_class_operand(&b->attr);
     if (ca == cb && (!ca || a->attr.varStructpos == b->attr.varStructpos))
-        return;
+        return 0;
     BRANCH *cls = ca ? a : b, *other = ca ? b : a;
-    if (cls->attr.varStructpos > 0 &&
-        find_converting_constructor(edt, cls->attr.varStructpos, &other->attr))
+    int c = cls->attr.varStructpos;
+    if (c <= 0 || !find_converting_constructor(edt, c, &other->attr))
+        return 0;
+    int k = c;
+    int destructor = find_class_member(edt, &k, QV_KEYW_DESTRUCTOR, 1, 1) > 0;
+    if (destructor && find_copy_constructor(edt, c) > 0) {
         report_unsupported(edt, "converting constructor", LOC_CONVERSION);
+        return 0;
+    }
+    if (!construct_class_temporary(edt, frame, &other->code, 0, c, &other->attr, &other->kind, 0))
+        return 0;
+    if (!destructor) {
+        other->attr.varState &= ~QV_VSTATE_has_despos;
+        return 0;
+    }
+    return 1;
 }
 
 /* The value of a function is its address: a common type that is a
@@ -308,8 +328,8 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
     for (int i = 0; i < 2; i++)
         if (both[i]->attr.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar))
             dereference_one_level(edt, &both[i]->code, &both[i]->attr, &both[i]->kind);
-    check_class_operands(edt, &a, &b);
-    int lvalue = same_lvalue_type(&a, &b);
+    int newObject = check_class_operands(edt, &a, &b, frame);
+    int lvalue = !newObject && same_lvalue_type(&a, &b);
     int isVoid = is_void_value(&a) || is_void_value(&b);
     QV_VAR_ATTR common = a.attr;
     if (!isVoid) {
@@ -428,6 +448,13 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
         attr->varParapos = 0;
     } else {
         *attr = common;
+        attr->varState &= ~QV_VSTATE_has_despos;
+        if (newObject) {
+            /* The whole is a new object, destroyed as a call's value is. */
+            attr->destroyVpos = temp;
+            if (!edt->nowr_warn)
+                attr->varState |= QV_VSTATE_has_despos;
+        }
     }
     attr->exp_type = QV_EXPIS_addr;
     kind = QV_EXPIS_addr;

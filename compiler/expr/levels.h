@@ -132,12 +132,13 @@ void compile_bitfield_incdec(QVPP *edt, QV_BUFFER *code, int mark, int *frame, Q
 /* Converts both operands to their common kind and appends the instruction of
  * operation op (every binary operator but '+' and '-'); code 0 checks only.
  * The result type goes into L (a comparison gives a plain int). Returns 0,
- * 2440 or 2296 and sets has_g_err to the reason. */
+ * 2440, 2296 or 2676 (a class operand, L then a plain int) and sets
+ * has_g_err to the reason. */
 int usual_arithmetic_conversion(QVPP *edt, QV_BUFFER *code, int leftEnd, QV_VAR_ATTR *L,
                                 QV_VAR_ATTR *R, int leftKind, int rightKind, int op);
 /* The same for '+' (op 0) and '-' (op 1) with pointer arithmetic: scaling of
  * the integer operand, pointer difference in elements. Returns 0, 2440,
- * 2040, 2036, 2110, 2111, 2113 or 2677. */
+ * 2040, 2036, 2110, 2111, 2113, 2676 or 2677. */
 int check_additive_operands(QVPP *edt, QV_BUFFER *code, int leftEnd, QV_VAR_ATTR *L,
                             QV_VAR_ATTR *R, int leftKind, int rightKind, int op);
 /* The type of `?:` with the results L and R into L; with leftEnd >= 0 both

@@ -13,13 +13,16 @@
  * drop x's code (calls included) and leave the constant, x being compiled
  * as an unevaluated operand (decltype_val raised); `1 && x` and `0 || x`
  * leave x as a 0/1 condition.
+ *
+ * A class operand goes through the class's operator function for the level
+ * when there is one; otherwise its conversion function gives its truth
+ * value and it is a condition like any other.
  */
 #include <string.h>
 #include "compiler/expr/emit_internal.h"
 #include "compiler/expr/levels.h"
 #include "compiler/expr/lookup.h"
 #include "compiler/expr/lookup_util.h"
-#include "compiler/expr/pending.h"
 
 #define LOC_AND_OPERAND         1181
 #define LOC_OR_OPERAND          1182
@@ -110,9 +113,6 @@ static void drop_reference(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, int *k
         dereference_one_level(edt, code, attr, kind);
 }
 
-/* A class operand, its code from start on, becomes a bool through its
- * conversion function when no operator function of && or || could take it
- * (`cin >> a && cin >> b`); 0 when it does not. */
 /* Whether a non-member operator function name has a parameter of class cls. */
 static int global_operator_takes(QVPP *edt, int name, int cls)
 {
@@ -132,27 +132,38 @@ static int global_operator_takes(QVPP *edt, int name, int cls)
     return 0;
 }
 
-static int class_to_truth(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *attr, int *kind,
-                          int start, int isAnd)
+/* An operator function for `&&` or `||` that could take a class operand:
+ * a member of its class or a non-member of that name. */
+static int has_logical_operator(QVPP *edt, const QV_VAR_ATTR *attr, int isAnd)
 {
     int name = QV_operator_name(edt, isAnd ? QV_OPERATOR_two_and : QV_OPERATOR_two_or);
+    if (name <= 0)
+        return 0;
     int cls = attr->varStructpos;
-    if (name <= 0 || cls <= 0 || find_class_member(edt, &cls, name, 1, 1) ||
-        global_operator_takes(edt, name, attr->varStructpos))
+    int m = cls > 0 ? find_class_member(edt, &cls, name, 1, 1) : 0;
+    if (m > 0 && IS_PARA_STATE(edt, m, QV_VSTATE_function))
+        return 1;
+    return global_operator_takes(edt, name, attr->varStructpos);
+}
+
+/* A class operand (its code from mark to the end) without an operator
+ * function for the level becomes its truth value through its conversion
+ * function; 1 when it is no class object any more. */
+static int class_to_truth(QVPP *edt, int *frame, QV_BUFFER *code, int mark, QV_VAR_ATTR *attr,
+                          int *kind, int isAnd)
+{
+    if (!is_class_operand(attr) || has_logical_operator(edt, attr, isAnd))
         return 0;
-    QV_VAR_ATTR truth;
-    memset(&truth, 0, sizeof truth);
-    truth.varType = truth.varBaseType = QV_VAR_uchar;
-    truth.varStructpos = QV_VTYPE_bool;
-    truth.varBaseSize = 1;
     int k = *kind;
-    if (!resolve_overloaded_operator(edt, frame, code, QV_operator_name(edt, QV_OPERATOR_force), start,
-                                     code->cnt, attr, &k, &truth, QV_EXPIS_val, 0, NULL, 0))
+    if (!convert_object_to_bool_or_int(edt, frame, code, mark, attr, &k, 1))
         return 0;
-    if (k == QV_EXPIS_addr && !is_class_operand(attr))
+    if (k == QV_EXPIS_addr && !is_class_operand(attr)) {
         load_lvalue(edt, attr, code);
-    *kind = QV_EXPIS_val;
-    return 1;
+        k = QV_EXPIS_val;
+    }
+    attr->exp_type = (unsigned char)k;
+    *kind = k;
+    return !is_class_operand(attr);
 }
 
 static int compile_logical_chain(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
@@ -183,8 +194,6 @@ static int compile_logical_chain(QVPP *edt, QV_BUFFER *code, unsigned char *toke
         // The left operand.
         int leftConst = 0, leftTrue = 0;
         int leftClass = is_class_operand(attr);
-        if (leftClass && class_to_truth(edt, code, frame, attr, &kind, start, isAnd))
-            leftClass = 0;
         if (kind == QV_EXPIS_const) {
             int n = trailing_constant_push(code, start);
             if (n > 0) {
@@ -194,6 +203,8 @@ static int compile_logical_chain(QVPP *edt, QV_BUFFER *code, unsigned char *toke
             }
         }
         if (!leftConst) {
+            if (leftClass && class_to_truth(edt, frame, code, start, attr, &kind, isAnd))
+                leftClass = 0;
             if (kind == QV_EXPIS_addr && !leftClass)
                 load_lvalue(edt, attr, code);
             flush_deferred_code_keep_compare(edt, code, &mark);
@@ -235,8 +246,6 @@ static int compile_logical_chain(QVPP *edt, QV_BUFFER *code, unsigned char *toke
             break;
         }
         drop_reference(edt, code, &right, &rkind);
-        if (!leftClass && is_class_operand(&right))
-            class_to_truth(edt, code, frame, &right, &rkind, rightStart, isAnd);
         int rightNoExits = edt->zeroCnt == rightFalseMark && edt->oneCnt == rightTrueMark;
         if (rkind == QV_EXPIS_addr && !is_class_operand(&right) && rightNoExits)
             load_lvalue(edt, &right, code);
@@ -267,6 +276,8 @@ static int compile_logical_chain(QVPP *edt, QV_BUFFER *code, unsigned char *toke
                 continue;
             }
             QV_compile_err(2451, edt, (intptr_t)attr, 11, 0, 0, QV_LINE_ERR);
+        } else if (rightNoExits && is_class_operand(&right)) {
+            class_to_truth(edt, frame, code, rightStart, &right, &rkind, isAnd);
         }
 
         int rightConst = rkind == QV_EXPIS_const &&

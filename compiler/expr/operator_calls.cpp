@@ -92,45 +92,6 @@ static int takes_class_value(QVPP *edt, int f, int cls)
     return class_operand(&a) && a.varType != QV_VAR_array && a.varStructpos == cls;
 }
 
-/* The conversion function of the chain whose result fits the target best:
- * an exact type costs 0, an arithmetic or integral target 10 more (10 more
- * again for a pointer result). 0 when none converts. */
-static int pick_conversion(QVPP *edt, int chain, const QV_VAR_ATTR *target)
-{
-    int best = 0, bestCost = NO_COST;
-    for (int f = chain, guard = 0; cv_record_ok(edt, f) && guard < 256; guard++) {
-        QV_VAR_ATTR r;
-        QV_compile_parapos_to_pattr(edt, f, &r);
-        cv_drop_reference(&r);
-        int cost = -1;
-        if (target == NULL) {
-            cost = 0;
-        } else if (cv_fold_class(r.varBaseType) == cv_fold_class(target->varBaseType) &&
-                   r.varStars == target->varStars &&
-                   (r.varStructpos == target->varStructpos || !cv_class_based(&r))) {
-            cost = 0;
-        } else if (r.varStars == 0 && target->varStars == 0 && !cv_class_based(&r) &&
-                   !cv_class_based(target) && r.varBaseType <= QV_VAR_double &&
-                   target->varBaseType <= QV_VAR_double && !cv_funcptr(&r)) {
-            cost = (target->exState & QV_exSTA_logic) ? 0 : 10;
-        } else if (cv_void_pointer(target) && r.varStars > 0) {
-            cost = 20;
-        } else if (target->varStars == 0 && !cv_class_based(target) && r.varStars > 0 &&
-                   target->varBaseType <= QV_VAR_uint64 && (target->exState & QV_exSTA_logic)) {
-            cost = 10;
-        }
-        if (cost >= 0 && cost < bestCost && !(GET_PARA_STATE(edt, f) & QV_VSTATE_explicit)) {
-            best = f;
-            bestCost = cost;
-        }
-        int next = QV_get_Func_Last_pos(edt, f);
-        if (next == f)
-            break;
-        f = next;
-    }
-    return best;
-}
-
 /* Code set aside while the call is written. */
 typedef struct {
     unsigned char local[64];
@@ -200,6 +161,54 @@ static int non_member_fits(QVPP *edt, int f, QV_VAR_ATTR *left, QV_VAR_ATTR *rig
     return parameter_takes(edt, f, 0, left) && parameter_takes(edt, f, 1, right);
 }
 
+/* The operator function chosen so far, and the namespaces searched. */
+typedef struct {
+    int best, cost, leftTaken;
+    int searched[16];
+    int nSearched;
+} CHOICE;
+
+/* found (at cost c) replaces the choice when it is another function that
+ * takes the operands. */
+static void take_candidate(QVPP *edt, CHOICE *ch, int found, int c, QV_VAR_ATTR *left,
+                           QV_VAR_ATTR *right)
+{
+    if (found == ch->best || !cv_record_ok(edt, found))
+        return;
+    if (!is_member_function(edt, found) && !non_member_fits(edt, found, left, right))
+        return;
+    ch->best = found;
+    ch->cost = c;
+    ch->leftTaken = !is_member_function(edt, found);
+}
+
+/* The operator name in the namespace of class cls, when that is set, is
+ * not the current one and was not searched before; a candidate replaces
+ * the choice only when it is strictly cheaper. */
+static void search_class_namespace(QVPP *edt, CHOICE *ch, int cls, int nameId, QV_VAR_ATTR *left,
+                                   QV_VAR_ATTR *right)
+{
+    if (!cv_record_ok(edt, cls))
+        return;
+    int ns = QV_get_nsID_pos(edt, cls);
+    if (ns == 0 || ns == edt->curNS)
+        return;
+    for (int i = 0; i < ch->nSearched; i++)
+        if (ch->searched[i] == ns)
+            return;
+    if (ch->nSearched < 16)
+        ch->searched[ch->nSearched++] = ns;
+    int savedId = -1;
+    int area[NS_VECTOR_WORDS];
+    enter_declaring_namespace(edt, cls, &savedId, area);
+    if (savedId == -1)
+        return;
+    int found = ch->best, c = ch->cost, taken = 0;
+    find_operator_candidates_in_namespaces(edt, nameId, right, left, &found, &c, &taken);
+    leave_declaring_namespace(edt, savedId, area);
+    take_candidate(edt, ch, found, c, left, right);
+}
+
 /* The chosen operator function for the operands, 0 when none fits. */
 static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
                            QV_VAR_ATTR *right, int targetRecord, int *leftTaken)
@@ -215,10 +224,12 @@ static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
         if (cv_record_ok(edt, targetRecord)) {
             QV_compile_parapos_to_pattr(edt, targetRecord, &t);
             cv_drop_reference(&t);
-            return pick_conversion(edt, members, &t);
+            int f = 0, c = NO_COST;
+            rank_conversion_functions(edt, members, &t, NULL, &f, &c, left);
+            return f;
         }
         if (right) {
-            int f = pick_conversion(edt, members, right);
+            int f = select_conversion_function(edt, members, right, NULL, left);
             if (f || edt->force_opFlag)
                 return f;
         }
@@ -268,16 +279,43 @@ static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
             *leftTaken = 1;
         }
     }
+    CHOICE ch = { best, bestCost, *leftTaken, { 0 }, 0 };
     int found = best, c = bestCost;
     find_operator_candidates_in_namespaces(edt, nameId, right, left, &found, &c, &taken);
-    if (found != best && cv_record_ok(edt, found) &&
-        (is_member_function(edt, found) || non_member_fits(edt, found, left, right))) {
-        best = found;
-        bestCost = c;
-        *leftTaken = !is_member_function(edt, best);
+    take_candidate(edt, &ch, found, c, left, right);
+    /* The namespaces of the operands' classes (or enumerations) and of the
+     * left one's bases. */
+    if (lclass) {
+        search_class_namespace(edt, &ch, lclass, nameId, left, right);
+        int first = lclass + VAR_HEAD_SIZE, end = first + EXDATlen(edt, lclass);
+        for (int p = first; EXDATlen(edt, lclass) > 0 && end <= edt->qv_stable_cnt &&
+                            p + VAR_BLANK_HEAD <= end; p += THIS_ITEM_LEN(edt, p)) {
+            if (EXDATlen(edt, p) < 0 || p + THIS_ITEM_LEN(edt, p) > end ||
+                QV_var_head(edt, p)->type != QV_VAR_classbase)
+                break;
+            search_class_namespace(edt, &ch, QV_var_head(edt, p)->structPos, nameId, left, right);
+        }
+    } else if (cv_enum_value(left) && left->varStars == 0) {
+        search_class_namespace(edt, &ch, left->varStructpos, nameId, left, right);
+    }
+    if (right && (class_operand(right) || (cv_enum_value(right) && right->varStars == 0)))
+        search_class_namespace(edt, &ch, right->varStructpos, nameId, left, right);
+    /* Last, the namespaces that using-directives nominate. */
+    for (int skip = 0; skip < 16; skip++) {
+        int rec = lookup_via_using_directives(edt, &nameId, 1, skip);
+        if (!cv_record_ok(edt, rec))
+            break;
+        if (!IS_PARA_STATE(edt, rec, QV_VSTATE_function) || is_member_function(edt, rec))
+            continue;
+        int uc = NO_COST, ut = 0;
+        int f = resolve_overload(edt, NULL, right, right ? 1 : 0, 0, 0, OVL_MODE_SILENT, &uc, NULL,
+                                 &ut, left, rec);
+        if (cv_record_ok(edt, f) && uc < ch.cost)
+            take_candidate(edt, &ch, f, uc, left, right);
     }
     left->exState = ex;
-    return best;
+    *leftTaken = ch.leftTaken;
+    return ch.best;
 }
 
 /* An argument that does not convert (reported): the operator's value is
@@ -358,9 +396,12 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
     int argBytes = 0;
     int lk = leftKind ? *leftKind : left->exp_type;
 
+    /* argbin opens every call, a conversion function's too: it is where
+     * the translator saves the values in its registers (a conversion
+     * between two calls would lose the first one's result otherwise). */
+    if (cv_room(edt, code, 8))
+        cv_put_op(code, QV_CODE_argbin);
     if (number != QV_OPERATOR_force) {
-        if (cv_room(edt, code, 8))
-            cv_put_op(code, QV_CODE_argbin);
         int index = leftTaken ? 1 : 0;
         if (right) {
             int p = parameter_at(edt, f, index);
@@ -442,6 +483,102 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
     return 1;
 }
 
+/* The constructor of cls that a cast to cls may use on the value: explicit
+ * ones take part. */
+static int cast_constructor(QVPP *edt, int cls, QV_VAR_ATTR *value)
+{
+    int c = complete_class_type(edt, cls);
+    int chain = find_class_member(edt, &c, QV_KEYW_CONSTRUCTOR, 0, 1);
+    if (!cv_record_ok(edt, chain) || !IS_PARA_STATE(edt, chain, QV_VSTATE_function))
+        return 0;
+    unsigned char savedExplicit = edt->explicit_flag;
+    int nowr = edt->nowr_warn, errors = edt->lineErr, cost = 0;
+    edt->explicit_flag = 0;
+    edt->nowr_warn = 2;
+    int f = resolve_overload(edt, NULL, value, 1, chain, 0, OVL_MODE_SILENT, &cost, NULL, NULL,
+                             NULL, 0);
+    edt->explicit_flag = savedExplicit;
+    edt->nowr_warn = nowr;
+    edt->lineErr = errors;
+    return f;
+}
+
+int construct_class_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart, int cls,
+                              QV_VAR_ATTR *value, int *valueKind, int forCast)
+{
+    int ctor = forCast ? cast_constructor(edt, cls, value) : find_converting_constructor(edt, cls, value);
+    if (!cv_record_ok(edt, ctor) || ctor == edt->compiling_funcParapos)
+        return 0;
+    int p = parameter_at(edt, ctor, 0);
+    int size = get_class_size(edt, cls);
+    if (!p || size <= 0 || valueStart < 0 || valueStart > code->cnt)
+        return 0;
+    SAVED_CODE saved;
+    if (!save_code(edt, code, valueStart, &saved, LOC_BINARY_CODE))
+        return 0;
+    if (cv_room(edt, code, 8))
+        cv_put_op(code, QV_CODE_argbin);
+    QV_VAR_ATTR pa;
+    QV_compile_parapos_to_pattr(edt, p, &pa);
+    int k = valueKind ? *valueKind : value->exp_type;
+    value->exp_type = (unsigned char)k;
+    int failed = convert_argument(edt, frame, code, p, value, &k, saved.bytes, saved.len, 0, 1);
+    free_code(&saved);
+    int argBytes = type_size_align(edt, &pa, 1, NULL);
+    if (cv_room(edt, code, 8))
+        cv_put_op_byte(code, QV_CODE_argvar, 0);
+    int slot = alloc_local_temp(edt, frame, size);
+    emit_var_address(edt, code, slot);
+    if (cv_room(edt, code, 8))
+        cv_put_op(code, QV_CODE_popecx);
+    pass_this_argument(edt, ctor, code);
+    if (takes_this_on_stack(edt, ctor))
+        argBytes += 4;
+    SET_PARA_STATE(edt, ctor, QV_VSTATE_referenced);
+    emit_call(edt, code, argBytes, -1, 0, 0, NULL, ctor, 0);
+    unsigned char kind = QV_var_head(edt, cls)->baseType;
+    memset(value, 0, sizeof *value);
+    value->varType = value->varBaseType = cv_is_class_kind(kind) ? kind : (unsigned char)QV_VAR_struct;
+    value->varStructpos = cls;
+    value->varBaseSize = size;
+    value->destroyVpos = slot;
+    if (!edt->nowr_warn && !failed)
+        value->varState |= QV_VSTATE_has_despos;
+    emit_var_address(edt, code, slot);
+    value->exp_type = QV_EXPIS_addr;
+    if (valueKind)
+        *valueKind = QV_EXPIS_addr;
+    return 1;
+}
+
+int converts_by_constructor(QVPP *edt, const QV_VAR_ATTR *target, QV_VAR_ATTR *value)
+{
+    if (!cv_class_value(target) || cv_funcptr(value) || cv_function(value))
+        return 0;
+    QV_VAR_ATTR t = *target;
+    return !(cv_class_based(value) &&
+             (value->varStructpos == t.varStructpos ||
+              has_base_path(edt, value->varStructpos, t.varStructpos, NULL) ||
+              (cv_class_value(value) && find_conversion_function(edt, value, &t, NULL))));
+}
+
+int construct_reference_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart,
+                                  const QV_VAR_ATTR *param, QV_VAR_ATTR *value, int *valueKind)
+{
+    QV_VAR_ATTR referred = *param;
+    cv_drop_reference(&referred);
+    if (!cv_ref(param) || !converts_by_constructor(edt, &referred, value) ||
+        !construct_class_temporary(edt, frame, code, valueStart, referred.varStructpos, value,
+                                   valueKind, 0))
+        return 0;
+    if (value->varState & QV_VSTATE_has_despos) {
+        add_destructor_call(edt, value->varStructpos, &edt->localDestructormem, value->destroyVpos, 0,
+                            DESTRUCT_AT_POSITION, 0);
+        value->varState &= ~QV_VSTATE_has_despos;
+    }
+    return 1;
+}
+
 int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pendingLoad,
                              int nameId, int leftStart, int rightStart, QV_VAR_ATTR *left,
                              int *leftKind, QV_VAR_ATTR *right, int *rightKind, int jumpMark,
@@ -458,7 +595,8 @@ int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pending
         for (int i = 0; i < 2; i++) {
             if (class_operand(ops[i]) && (ops[i]->varState & QV_VSTATE_signed)) {
                 add_destructor_call(edt, ops[i]->varStructpos, &edt->localDestructormem,
-                                    ops[i]->destroyVpos, ops[i]->varParapos, 0, 1);
+                                    ops[i]->destroyVpos, ops[i]->varParapos,
+                                    ops[i]->varParapos ? 0 : DESTRUCT_AT_POSITION, 0);
                 ops[i]->varState &= ~QV_VSTATE_signed;
             }
         }
@@ -486,12 +624,14 @@ int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pending
      * the right operand's code set aside and put back after it (the caller
      * finds the left operand's new end from the right one's length, which
      * does not change here). */
-    if (jumpMark != -2 && class_operand(left) && !class_operand(right) && !cv_memberptr(right)) {
+    if (jumpMark != -2 && class_operand(left) && !cv_memberptr(right)) {
         SAVED_CODE r;
         if (!save_code(edt, code, rightStart, &r, LOC_BINARY_CODE))
             return 0;
+        /* Towards the right operand's type unless that is a class too. */
+        QV_VAR_ATTR *towards = class_operand(right) ? NULL : right;
         if (resolve_overloaded_operator(edt, frame, code, QV_operator_name(edt, QV_OPERATOR_force),
-                                        leftStart, code->cnt, left, &lk, right, rk, 0, NULL, 0) &&
+                                        leftStart, code->cnt, left, &lk, towards, rk, 0, NULL, 0) &&
             lk == QV_EXPIS_addr && !class_operand(left)) {
             load_lvalue(edt, left, code);
             lk = QV_EXPIS_val;
@@ -501,14 +641,27 @@ int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pending
         free_code(&r);
         if (leftKind)
             *leftKind = lk;
+        /* A class right operand is converted by a second call, once the
+         * caller knows where the left operand now ends. */
+        return 0;
+    }
+    int sameFamily = class_operand(left) && class_operand(right) &&
+                     (left->varStructpos == right->varStructpos ||
+                      has_base_path(edt, right->varStructpos, left->varStructpos, NULL));
+    if (jumpMark == -2 && number == QV_OPERATOR_equ && class_operand(left) && !sameFamily &&
+        !cv_memberptr(right) &&
+        construct_class_temporary(edt, frame, code, rightStart, left->varStructpos, right, &rk, 0)) {
+        /* Construct, then assign: the temporary is the right operand of
+         * the built-in assignment. */
+        if (rightKind)
+            *rightKind = rk;
         return 0;
     }
     /* The right operand's conversion function (its code is last, so the
      * left operand's code stays where it is). */
     if (!class_operand(right) || cv_memberptr(left))
         return 0;
-    if (class_operand(left) && (left->varStructpos == right->varStructpos ||
-                                has_base_path(edt, right->varStructpos, left->varStructpos, NULL)))
+    if (sameFamily)
         return 0;
     if (left->varType == QV_VAR_address && !(jumpMark == -2 && number == QV_OPERATOR_equ))
         return 0;

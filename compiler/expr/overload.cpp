@@ -153,8 +153,10 @@ static void score_chain(QVPP *edt, RESOLUTION *rs, int head, QV_VAR_ATTR *args, 
         }
         if (mode == OVL_MODE_FUNCPTR ? !is_function_pointer(edt, rec) : !is_function(edt, rec))
             continue;
+        /* QV_VSTATE_constructor marks classes; a constructor is known by
+         * its name. */
         if (edt->explicit_flag && IS_PARA_STATE(edt, rec, QV_VSTATE_explicit) &&
-            IS_PARA_STATE(edt, rec, QV_VSTATE_constructor))
+            QV_PARA_NAME(edt, rec) == QV_KEYW_CONSTRUCTOR)
             continue;
         int target = rec;
         if (mode == OVL_MODE_FUNCPTR) {

@@ -127,8 +127,9 @@ void compile_unary_operator(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
     if (attr->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar))
         dereference_one_level(edt, code, attr, &k);
 
-    if (is_class_operand(attr)) {
-        // An operator function first, else the conversion of the object.
+    if (is_class_operand(attr) || is_enum_value(attr)) {
+        // An operator function first, else the conversion of the object
+        // (an enumeration value takes the built-in operator).
         int number = op == '-' ? QV_OPERATOR_negtive : op == '+' ? QV_OPERATOR_positive
                      : op == '!' ? QV_OPERATOR_fei : QV_OPERATOR_not;
         int lk = k;
@@ -137,7 +138,8 @@ void compile_unary_operator(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
             *kind = lk;
             return;
         }
-        convert_object_to_bool_or_int(edt, frame, code, operandMark, attr, &k, op == '!');
+        if (is_class_operand(attr))
+            convert_object_to_bool_or_int(edt, frame, code, operandMark, attr, &k, op == '!');
     }
 
     if (k == QV_EXPIS_const && edt->zeroCnt == falseMark && edt->oneCnt == trueMark) {

@@ -21,16 +21,36 @@ TEST(OperatorErrors, ReportTheirDiagnosticOnce)
         { "struct A { int x; };\nint f(int v) { return v; }\nint main() { A a = { 1 }; return f(a); }",
           "(4):error C2664: 'struct A a' : cannot convert parameter 1 from 'struct A a' to 'int v'" },
         { "struct A { int x; };\nint main() { A a = { 1 }; int i = 0; i += a; return i; }",
-          "(3):error C2440: '+' : cannot convert from 'struct A a' to 'int i'" },
-        // The operator function's parameter does not take the operand.
+          "(3):error C2676: binary '+' : 'struct A a' does not define this operator" },
+        // The operator function's parameter does not take the operand: the
+        // built-in operator names the class once.
         { "struct A { int x; int operator+(A *p) { return x; } };\nint main() { A a = { 1 }; return a + 1; }",
-          "(3):error C2664: " },
+          "(3):error C2676: binary '+' : 'struct A a' does not define this operator or a conversion "
+          "to a type acceptable to the predefined operator" },
         // Its result is no class: the built-in operator applies to it.
         { "struct A { int x; int operator[](int i) { return x; } };\nint main() { A a = { 1 }; return a[1][2]; }",
           "(3):error C2109: subscript requires array or pointer type" },
         // The conversion function's result does not convert to the target.
         { "struct P { int x; operator int *() { return &x; } };\nint main() { P p = { 1 }; double d = 0; d = p; return 0; }",
           "(3):error C2440: '=' : cannot convert from 'int *' to 'double d'" },
+        // Explicit constructors convert nothing implicitly: argument,
+        // copy-initialisation, assignment.
+        { "struct A { int v; explicit A(int x) { v = x; } };\nint f(A a) { return a.v; }\n"
+          "int main() { return f(5); }",
+          "(4):error C2664: " },
+        { "struct A { int v; explicit A(int x) { v = x; } };\nint main() { A a = 5; return a.v; }",
+          "(3):error C2440: '=' : cannot convert from 'int' to 'struct A a'" },
+        { "struct A { int v; explicit A(int x) { v = x; } };\nint main() { A a(1); a = 5; return a.v; }",
+          "(3):error C2440: '=' : cannot convert from 'int' to 'struct A a'" },
+        // No constructor takes the other class.
+        { "struct A { int v; A(int x) { v = x; } };\nstruct B { int w; };\n"
+          "int main() { B b = { 1 }; A a = b; return a.v; }",
+          "(4):error C2440: '=' : cannot convert from 'struct B b' to 'struct A a'" },
+        // Class operands without operator functions or conversion functions.
+        { "struct A { int v; };\nint main() { A a = { 1 }, b = { 2 }; return a * b; }",
+          "(3):error C2676: binary '*' : 'struct A a' does not define this operator" },
+        { "struct A { int v; };\nint main() { A a = { 1 }; if (a && 1) return 1; return 0; }",
+          "(3):error C2451: conditional expression of type 'struct A a' is illegal" },
         // A function that is not the friend.
         { "class A { int x; friend int g(const A &a); };\nint h(const A &a) { return a.x; }\n"
           "int g(const A &a) { return a.x; }\nint main() { return 0; }",

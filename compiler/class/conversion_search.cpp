@@ -1,0 +1,184 @@
+/* conversion_search.cpp - which user-defined conversion turns a value into
+ * another type: a converting constructor of the target class, or a
+ * conversion function ("operator force") of the value's class.
+ *
+ * Constructors are chosen by overload resolution over the class's
+ * constructor chain with the one argument. Conversion functions are ranked
+ * by their result type against the target: 0 for the same type, 8 for a
+ * pointer that differs only in const, 10 more for an arithmetic or integral
+ * target that needs a standard conversion (1 for a truth test), 10 more
+ * again for a pointer result. The class's own chain is ranked first, then
+ * the chains of its bases; the first of equal costs is kept.
+ */
+#include <limits.h>
+#include "compiler/front.h"
+#include "compiler/interfaces.h"
+#include "compiler/expr/conv_util.h"
+#include "compiler/expr/lookup.h"
+
+#define EXPLICIT_DEPTH_MAX  10      /* nested conversion searches */
+#define CHAIN_GUARD         256
+#define BASE_DEPTH_MAX      16
+
+/* ------------------------------------------------------------------------
+ * Converting constructors
+ */
+int find_converting_constructor(QVPP *edt, int classRecord, QV_VAR_ATTR *arg)
+{
+    if (arg == NULL || !cv_record_ok(edt, classRecord) || edt->explicit_flag > EXPLICIT_DEPTH_MAX)
+        return 0;
+    classRecord = complete_class_type(edt, classRecord);
+    if (cv_class_based(arg) && cv_record_ok(edt, arg->varStructpos))
+        complete_class_type(edt, arg->varStructpos);
+    int cls = classRecord;
+    int chain = find_class_member(edt, &cls, QV_KEYW_CONSTRUCTOR, 0, 1);
+    if (!cv_record_ok(edt, chain) || !IS_PARA_STATE(edt, chain, QV_VSTATE_function))
+        return 0;
+    int nowr = edt->nowr_warn;
+    int errors = edt->lineErr;
+    edt->nowr_warn = 2;
+    edt->explicit_flag++;
+    int cost = 0;
+    int found = resolve_overload(edt, NULL, arg, 1, chain, 0, OVL_MODE_SILENT, &cost, NULL, NULL,
+                                 NULL, 0);
+    edt->explicit_flag--;
+    edt->nowr_warn = nowr;
+    edt->lineErr = errors;
+    return cv_record_ok(edt, found) ? found : 0;
+}
+
+/* ------------------------------------------------------------------------
+ * Conversion functions
+ */
+
+/* The result of conversion function f as a value attribute. */
+static void result_of(QVPP *edt, int f, QV_VAR_ATTR *r)
+{
+    QV_compile_parapos_to_pattr(edt, f, r);
+    r->varState &= ~QV_VSTATE_function;
+    r->varType = r->varStars > 0 ? QV_VAR_address : r->varBaseType;
+    r->varParapos = 0;
+}
+
+static int arithmetic(const QV_VAR_ATTR *a)
+{
+    return a->varStars == 0 && !cv_ref(a) && a->varBaseType <= QV_VAR_double &&
+           !cv_class_based(a) && !cv_funcptr(a) && !cv_memberptr(a);
+}
+
+static int integral(const QV_VAR_ATTR *a)
+{
+    return arithmetic(a) && !cv_is_floating(a->varBaseType);
+}
+
+/* The cost of converting the result r to the target t, -1 when it cannot. */
+static int conversion_cost(QVPP *edt, const QV_VAR_ATTR *r, const QV_VAR_ATTR *t)
+{
+    QV_VAR_ATTR a = *r, b = *t;
+    cv_drop_reference(&a);
+    cv_drop_reference(&b);
+    /* Only the bits that make a type: a function record's state words mean
+     * other things in the bits shared with long, signed and volatile. */
+    a.varState &= QV_VSTATE_elementptr;
+    b.varState &= QV_VSTATE_elementptr;
+    int cost = 0;
+    if (a.varStars > 0 && a.varConst != b.varConst) {
+        cost = 8;
+        a.varConst = b.varConst;
+    }
+    if (compare_attr_types(edt, &a, &b) == 0)
+        return cost;
+    int accepted = (arithmetic(&a) && arithmetic(&b)) || (cv_void_pointer(&b) && a.varStars > 0) ||
+                   (integral(&b) && !(cv_class_based(&a) && a.varStars == 0) &&
+                    !(cv_enum_value(&a) && a.varStars == 0));
+    if (!accepted)
+        return -1;
+    /* A truth test pays no conversion price, but an exact result (operator
+     * bool) still goes first. */
+    cost += (t->exState & QV_exSTA_logic) ? 1 : 10;
+    if (a.varStars > 0)
+        cost += 10;
+    return cost;
+}
+
+void rank_conversion_functions(QVPP *edt, int chain, QV_VAR_ATTR *target, QV_VAR_ATTR *result,
+                               int *best, int *bestCost, QV_VAR_ATTR *source)
+{
+    (void)source;
+    if (target == NULL || best == NULL || bestCost == NULL)
+        return;
+    for (int f = chain, guard = 0; cv_record_ok(edt, f) && guard < CHAIN_GUARD; guard++) {
+        int kind = QV_var_head(edt, f)->type;
+        /* Conversion-function templates are not compiled: skipped. */
+        int candidate = kind != QV_VAR_template && IS_PARA_STATE(edt, f, QV_VSTATE_function) &&
+                        !(edt->explicit_flag && IS_PARA_STATE(edt, f, QV_VSTATE_explicit));
+        if (candidate) {
+            QV_VAR_ATTR r;
+            result_of(edt, f, &r);
+            int cost = conversion_cost(edt, &r, target);
+            if (cost >= 0 && cost < *bestCost) {
+                *best = f;
+                *bestCost = cost;
+                if (result)
+                    *result = r;
+            }
+        }
+        int next = QV_get_Func_Last_pos(edt, f);
+        if (next == f || next <= 0)
+            break;
+        f = next;
+    }
+}
+
+/* The class's own conversion functions, then those of its bases. */
+static void rank_class(QVPP *edt, int cls, int chain, QV_VAR_ATTR *target, QV_VAR_ATTR *result,
+                       int *best, int *bestCost, QV_VAR_ATTR *source, int depth)
+{
+    if (!cv_record_ok(edt, cls) || depth > BASE_DEPTH_MAX)
+        return;
+    if (chain == 0) {
+        int c = cls;
+        chain = find_class_member(edt, &c, QV_operator_name(edt, QV_OPERATOR_force), 0, 1);
+    }
+    if (cv_record_ok(edt, chain))
+        rank_conversion_functions(edt, chain, target, result, best, bestCost, source);
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    if (EXDATlen(edt, cls) <= 0 || end > edt->qv_stable_cnt)
+        return;
+    for (int p = first; p + VAR_BLANK_HEAD <= end; p += THIS_ITEM_LEN(edt, p)) {
+        if (EXDATlen(edt, p) < 0 || p + THIS_ITEM_LEN(edt, p) > end ||
+            QV_var_head(edt, p)->type != QV_VAR_classbase)
+            break;
+        int base = QV_var_head(edt, p)->structPos;
+        if (base != cls)
+            rank_class(edt, base, 0, target, result, best, bestCost, source, depth + 1);
+    }
+}
+
+int select_conversion_function(QVPP *edt, int chain, QV_VAR_ATTR *target, QV_VAR_ATTR *result,
+                               QV_VAR_ATTR *source)
+{
+    if (target == NULL)
+        return 0;
+    int best = 0, bestCost = INT_MAX;
+    int cls = source && cv_class_based(source) ? source->varStructpos : 0;
+    if (cv_record_ok(edt, cls))
+        rank_class(edt, cls, chain, target, result, &best, &bestCost, source, 0);
+    else if (cv_record_ok(edt, chain))
+        rank_conversion_functions(edt, chain, target, result, &best, &bestCost, source);
+    return best;
+}
+
+int find_conversion_function(QVPP *edt, QV_VAR_ATTR *source, QV_VAR_ATTR *target,
+                             QV_VAR_ATTR *result)
+{
+    if (source == NULL || target == NULL || !cv_class_based(source) ||
+        !cv_record_ok(edt, source->varStructpos))
+        return 0;
+    complete_class_type(edt, source->varStructpos);
+    unsigned char saved = edt->explicit_flag;
+    edt->explicit_flag = (unsigned char)(saved ? saved : 1);
+    int f = select_conversion_function(edt, 0, target, result, source);
+    edt->explicit_flag = saved;
+    return f;
+}
