@@ -346,6 +346,17 @@ void record_base_initializer(QVPP *edt, int textPos, int record, int line);
 void emit_class_copy(QVPP *edt, QV_BUFFER *code, int *frame, const unsigned char *valueCode,
                      int valueLen, int classRecord, int classSize, QV_VAR_ATTR *source,
                      int target, int zero, int *emitted);
+/* 1 when a copy of a sourceClass object into one of classRecord needs more
+ * than a block copy (a constructor call, or table pointers to keep). */
+int class_copy_needs_code(QVPP *edt, int classRecord, int sourceClass);
+/* Copy construction into the object whose address lies below the source
+ * object's address on the stack (both popped); sourceClass may be derived
+ * from the class. Returns the frame slot that holds the destination. */
+int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, int sourceClass);
+/* The classRecord part of the sourceClass object whose address is on the
+ * stack, copied bytewise into a temporary with classRecord's own table
+ * pointers; the temporary's address replaces the source's. */
+void emit_sliced_copy(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, int sourceClass);
 /* Member-wise assignment of a class without operator=; 1 when the code was
  * rewritten, 0 when the block copy stays. */
 int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int rightLen,

@@ -8,7 +8,8 @@
  * of lifetime.cpp. Member initialisers come from the BASE_DAT rows the
  * constructor's member-initializer list left: a class member takes them as
  * constructor arguments, any other member is assigned (a reference bound)
- * in its place in the order.
+ * in its place in the order. Copies and assignments are in
+ * object_copies.cpp.
  */
 #include <stdlib.h>
 #include <string.h>
@@ -22,15 +23,11 @@
 
 enum {
     LOC_CONSTRUCTOR = 34104,
-    LOC_COPY = 34106,
-    LOC_ASSIGN = 34107,
     LOC_DELEGATE = 34108,
     LOC_NO_CONSTRUCTOR = 5
 };
 
-/* The class of a member's type when the member holds class objects (by
- * value, arrays of objects included); 0 otherwise. */
-static int member_object_class(QVPP *edt, int m)
+int member_object_class(QVPP *edt, int m)
 {
     VAR_HEAD *h = QV_var_head(edt, m);
     if (h->type > QV_VAR_classbase || (h->state & (QV_VSTATE_function | QV_VSTATE_static)))
@@ -46,66 +43,6 @@ static int member_object_class(QVPP *edt, int m)
     if (h->stars != 0 || !cls_is_class_kind(h->baseType))
         return 0;
     return cls_class_of(edt, h->structPos);
-}
-
-int find_copy_constructor(QVPP *edt, int classRecord)
-{
-    int cls = cls_class_of(edt, classRecord);
-    if (!cls)
-        return 0;
-    int holder = cls;
-    int ctor = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
-    for (int c = ctor, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
-        if (EXDATlen(edt, c) >= VAR_BLANK_HEAD) {
-            VAR_HEAD *p = QV_var_head(edt, c + VAR_HEAD_SIZE);
-            int byRef = p->stars == 1 && (p->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
-            if (cls_is_class_kind(p->baseType) && (p->stars == 0 || byRef) && p->arrays == 0 &&
-                cls_class_of(edt, p->structPos) == cls)
-                return c;
-        }
-        int next = QV_get_Func_Last_pos(edt, c);
-        if (next <= 0 || next >= c)
-            break;
-        c = next;
-    }
-    return 0;
-}
-
-/* 1 when copying an object of cls needs a constructor call (its own copy
- * constructor, or one of a member). */
-static int copy_needs_call(QVPP *edt, int cls, int depth)
-{
-    if (!cls || depth > 32)
-        return 0;
-    if (find_copy_constructor(edt, cls))
-        return 1;
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= end; m += THIS_ITEM_LEN(edt, m)) {
-        int mc = member_object_class(edt, m);
-        if (mc && mc != cls && copy_needs_call(edt, mc, depth + 1))
-            return 1;
-    }
-    return 0;
-}
-
-/* 1 when assigning objects of cls needs an operator= call of a member. */
-static int assignment_needs_call(QVPP *edt, int cls, int depth)
-{
-    if (!cls || depth > 32)
-        return 0;
-    int assign = QV_operator_name(edt, QV_OPERATOR_equ);
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= end; m += THIS_ITEM_LEN(edt, m)) {
-        int mc = member_object_class(edt, m);
-        if (!mc || mc == cls)
-            continue;
-        int holder = mc;
-        if (assign > 0 && find_class_member(edt, &holder, assign, 0, 1))
-            return 1;
-        if (assignment_needs_call(edt, mc, depth + 1))
-            return 1;
-    }
-    return 0;
 }
 
 int call_object_constructor(QVPP *edt, int classRecord, int ctorChain, QV_VAR_ATTR *arg,
@@ -138,8 +75,7 @@ static int initializer_row(QVPP *edt, int record, int count)
     return -1;
 }
 
-/* Element count and size of a member holding objects of class mc. */
-static void member_elements(QVPP *edt, int m, int mc, int *count, int *elemSize)
+void member_elements(QVPP *edt, int m, int mc, int *count, int *elemSize)
 {
     VAR_HEAD *h = QV_var_head(edt, m);
     *elemSize = QV_get_SIZE_pos(edt, mc);
@@ -346,26 +282,3 @@ void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destr
         emit_array_loop_tail(edt, code, pointerSlot, counterSlot, -elemSize, loopStart);
     }
 }
-
-void emit_class_copy(QVPP *edt, QV_BUFFER *code, int *frame, const unsigned char *valueCode,
-                     int valueLen, int classRecord, int classSize, QV_VAR_ATTR *source, int target,
-                     int zero, int *emitted)
-{
-    (void)code; (void)frame; (void)valueCode; (void)valueLen; (void)classSize; (void)source;
-    (void)target; (void)zero;
-    if (emitted)
-        *emitted = 0;
-    if (copy_needs_call(edt, cls_class_of(edt, classRecord), 0))
-        cls_unsupported(edt, "copy constructor", LOC_COPY);
-}
-
-int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int rightLen,
-                          const unsigned char *targetCode, int targetLen, QV_VAR_ATTR *target)
-{
-    (void)frame; (void)code; (void)start; (void)rightLen; (void)targetCode; (void)targetLen;
-    int cls = target ? cls_class_of(edt, target->varStructpos) : 0;
-    if (assignment_needs_call(edt, cls, 0))
-        cls_unsupported(edt, "operator=", LOC_ASSIGN);
-    return 0;
-}
-

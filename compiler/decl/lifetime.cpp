@@ -13,6 +13,7 @@
 #include <string.h>
 #include "compiler/decl/lifetime.h"
 #include "compiler/decl/declarator.h"
+#include "compiler/decl/decl_private.h"
 #include "compiler/decl/static_data.h"
 #include "compiler/driver/precode.h"
 #include "compiler/expr/levels.h"
@@ -175,6 +176,77 @@ static void set_table_pointers(QVPP *edt, int *frame, QV_BUFFER *code, int cls, 
     emit_array_loop_tail(edt, code, pointerSlot, counterSlot, elemSize, loopStart);
 }
 
+/* `T x(y)` with y of class T or of a class derived from it, for a class
+ * without copy constructor: the generated copy. The argument list at open
+ * is compiled as one expression; 0 (nothing kept) when it is not a single
+ * object of such a class. */
+static int copy_from_argument(QVPP *edt, unsigned char *tokens, int open, int end, int *pos,
+                              unsigned char *next, QV_BUFFER *code, int varPos, int *frame,
+                              int addressWord, int cls)
+{
+    if (find_copy_constructor(edt, cls))
+        return 0;
+    int codeMark = code->cnt, frameMark = frame ? *frame : 0;
+    int line = edt->lineNo, nowr = edt->nowr_warn, errors = edt->lineErr;
+    QV_VAR_ATTR value;
+    memset(&value, 0, sizeof value);
+    unsigned char after = 0;
+    int q = open + 1;
+    edt->nowr_warn = 2;
+    int kind = compile_assign_expression(edt, code, tokens, &q, end, frame, &value, &after, 0);
+    edt->nowr_warn = nowr;
+    unsigned char c = 0;
+    int close = q < end ? sget_nextchar_fast(edt, tokens, q, end, &c) : end;
+    int from = value.varStars == 0 && cls_is_class_kind(value.varType)
+                   ? cls_class_of(edt, value.varStructpos) : 0;
+    if (kind != QV_EXPIS_addr || close >= end || c != ')' || edt->lineErr != errors || !from ||
+        (from != cls && !has_base_path(edt, from, cls, NULL))) {
+        code->cnt = codeMark;
+        if (frame)
+            *frame = frameMark;
+        edt->lineNo = line;
+        return 0;
+    }
+    int src = spill_int_to_temp(edt, code, frame);
+    push_object_address(edt, code, varPos, addressWord);
+    emit_var_address(edt, code, src);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_copy_to_address(edt, code, frame, cls, from);
+    *pos = close + 1;
+    if (next)
+        *next = 0;
+    return 1;
+}
+
+/* `T x{args}`: the braced list as the constructor's argument list. */
+static int construct_from_braces(QVPP *edt, unsigned char *tokens, int *pos, int end, int open,
+                                 unsigned char *next, QV_BUFFER *code, int varPos, int record,
+                                 int *frame, int addressWord)
+{
+    int stop = decl_skip_balanced_group(edt, tokens, open, end);
+    int n = stop - open;
+    if (n < 2 || tokens[stop - 1] != '}') {
+        report_unsupported(edt, "braced constructor arguments", LOC_BRACED);
+        return 0;
+    }
+    unsigned char *list = (unsigned char *)calloc(1, (size_t)n + QV_PRECODE_TAIL);
+    if (list == NULL) {
+        QV_compile_err(1111, edt, LOC_LIST_MEMORY, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    memcpy(list, tokens + open, (size_t)n);
+    list[0] = '(';
+    list[n - 1] = ')';
+    int q = 0;
+    unsigned char k = 0;
+    int ctor = construct_object(edt, list, &q, n, &k, code, varPos, record, frame, addressWord, 0);
+    free(list);
+    *pos = stop;
+    if (next)
+        *next = 0;
+    return ctor;
+}
+
 int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsigned char *next,
                      QV_BUFFER *code, int varPos, int record, int *frame, int addressWord,
                      int extraArgBytes)
@@ -194,20 +266,27 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
         QV_compile_err(2259, edt, cls, 0, 0, 0, QV_LINE_ERR);
         return 0;
     }
-    if (!chain) {
-        // No constructor: the object only needs its table pointers.
-        if (!hasTables)
-            return 0;
-        set_table_pointers(edt, frame, code, cls, varPos, addressWord, elemSize, count);
-        return 1;
-    }
     // Without tokens (array elements, bases) the default constructor is called.
     unsigned char c = 0;
     int open = tokens && pos && *pos < end ? sget_nextchar_fast(edt, tokens, *pos, end, &c) : end;
     int withArgs = open < end && c == '(';
     if (open < end && c == '{') {
+        if (count == 1 && chain)
+            return construct_from_braces(edt, tokens, pos, end, open, next, code, varPos, record,
+                                         frame, addressWord);
         report_unsupported(edt, "braced constructor arguments", LOC_BRACED);
         return 0;
+    }
+    if (!chain) {
+        // No constructor: the object only needs its table pointers.
+        if (withArgs && count == 1 &&
+            copy_from_argument(edt, tokens, open, end, pos, next, code, varPos, frame,
+                               addressWord, cls))
+            return cls;
+        if (!hasTables)
+            return 0;
+        set_table_pointers(edt, frame, code, cls, varPos, addressWord, elemSize, count);
+        return 1;
     }
     int line = edt->lineNo;
     int ctor;
@@ -218,6 +297,10 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
     } else {
         ctor = find_default_constructor(edt, chain);
     }
+    if (ctor <= 0 && withArgs && count == 1 &&
+        copy_from_argument(edt, tokens, open, end, pos, next, code, varPos, frame, addressWord,
+                           cls))
+        return cls;
     if (ctor <= 0) {
         int saved = edt->lineNo;
         edt->lineNo = line;
@@ -285,6 +368,49 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     edt->nowr_warn = nowr;
     int valueClass = value.varStars == 0 && cls_is_class_kind(value.varType)
                          ? cls_class_of(edt, value.varStructpos) : 0;
+    if (valueClass == cls && kind == QV_EXPIS_addr && value.varParapos == 0 &&
+        value.destroyVpos != 0 && nowr < 2) {
+        /* A temporary of the class (a call's result, `T(args)`) becomes the
+         * object itself: its bytes move in, and it is not destroyed. The
+         * expression is compiled once more with its temporaries noted. */
+        code->cnt = codeMark;
+        if (frame)
+            *frame = frameMark;
+        *pos = start;
+        edt->lineNo = line;
+        memset(&value, 0, sizeof value);
+        kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &value, &after, 0);
+        value.varState &= ~QV_VSTATE_has_despos;
+        if (record > 0)
+            SET_PARA_STATE(edt, record, QV_VSTATE_valued);
+        if (kind == QV_EXPIS_addr)
+            load_lvalue(edt, &value, code);
+        emit_var_address(edt, code, varPos);
+        if (QV_is_value_arg((unsigned int)varPos))
+            emit_op(edt, code, QV_CODE_iload);
+        emit_structstore_pop(edt, code, QV_get_SIZE_pos(edt, cls));
+        if (next)
+            *next = after;
+        return;
+    }
+    int derived = valueClass && valueClass != cls && has_base_path(edt, valueClass, cls, NULL);
+    if ((valueClass == cls || derived) && !find_copy_constructor(edt, cls) &&
+        kind == QV_EXPIS_addr && class_copy_needs_code(edt, cls, valueClass)) {
+        /* Members or bases with copy constructors, or table pointers that
+         * a derived object's bytes would overwrite. */
+        if (record > 0)
+            SET_PARA_STATE(edt, record, QV_VSTATE_valued);
+        int src = spill_int_to_temp(edt, code, frame);
+        emit_var_address(edt, code, varPos);
+        if (QV_is_value_arg((unsigned int)varPos))
+            emit_op(edt, code, QV_CODE_iload);
+        emit_var_address(edt, code, src);
+        emit_op(edt, code, QV_CODE_iload);
+        emit_copy_to_address(edt, code, frame, cls, valueClass);
+        if (next)
+            *next = after;
+        return;
+    }
     if (valueClass == cls && !find_copy_constructor(edt, cls)) {
         if (record > 0)
             SET_PARA_STATE(edt, record, QV_VSTATE_valued);

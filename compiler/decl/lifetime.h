@@ -28,7 +28,8 @@ static_assert(sizeof(DESTRUCTOR_ROW) == 24, "DESTRUCTOR_ROW is 24 bytes");
 #define DESTRUCT_THROUGH_WORD   (-3)
 
 /* Constructs the object at varPos (its record given); the constructor's
- * record, or 0 when no constructor call was emitted. */
+ * record (the class record after a generated copy), or 0 when no
+ * constructor call was emitted. */
 int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsigned char *next,
                      QV_BUFFER *code, int varPos, int record, int *frame, int addressWord,
                      int extraArgBytes);

@@ -1,0 +1,411 @@
+/* object_copies.cpp - copy construction and assignment of class objects.
+ *
+ * A copy works on two addresses kept in hidden 4-byte frame slots (source
+ * and destination), so the operand codes run once. A class with a copy
+ * constructor is copied by calling it; any other class part by part: bases
+ * and class members whose copy needs a call are copied recursively at their
+ * offsets, the bytes between them by block copies. Assignment goes the same
+ * way with the operator= of the parts. A copy into an object of a class with
+ * virtual functions leaves that object its own table pointers.
+ */
+#include <stdlib.h>
+#include <string.h>
+#include "compiler/front.h"
+#include "compiler/interfaces.h"
+#include "compiler/class/class_tokens.h"
+#include "compiler/decl/declarator.h"
+#include "compiler/decl/lifetime.h"
+#include "compiler/expr/calls.h"
+#include "compiler/expr/convert.h"
+#include "compiler/expr/levels.h"
+
+enum {
+    LOC_COPY = 34106,
+    LOC_ASSIGN = 34107,
+    LOC_SAVED_CODE = 16370,
+    COPY_MAX_DEPTH = 32,
+    COPY_MAX_ELEMENTS = 256
+};
+
+int find_copy_constructor(QVPP *edt, int classRecord)
+{
+    int cls = cls_class_of(edt, classRecord);
+    if (!cls)
+        return 0;
+    int holder = cls;
+    int ctor = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
+    for (int c = ctor, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
+        if (EXDATlen(edt, c) >= VAR_BLANK_HEAD) {
+            VAR_HEAD *p = QV_var_head(edt, c + VAR_HEAD_SIZE);
+            int byRef = p->stars == 1 && (p->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
+            if (cls_is_class_kind(p->baseType) && (p->stars == 0 || byRef) && p->arrays == 0 &&
+                cls_class_of(edt, p->structPos) == cls)
+                return c;
+        }
+        int next = QV_get_Func_Last_pos(edt, c);
+        if (next <= 0 || next >= c)
+            break;
+        c = next;
+    }
+    return 0;
+}
+
+static int is_base_entry(QVPP *edt, int m)
+{
+    return QV_PARA_NAME(edt, m) == QV_KEYW_CLASSBASE && cls_kind(edt, m) == QV_VAR_classbase;
+}
+
+/* The class a part of cls holds (a base or a class member), with its offset,
+ * element count and element size; 0 for any other member. */
+static int part_class(QVPP *edt, int m, int *offset, int *count, int *elemSize)
+{
+    *count = 1;
+    if (is_base_entry(edt, m)) {
+        int b = cls_class_of(edt, cls_struct(edt, m));
+        if (!b)
+            return 0;
+        *offset = QV_var_head(edt, m)->value;
+        *elemSize = IS_PARA_STATE(edt, b, QV_VSTATE_class_zeroSize) ? 0 : QV_get_SIZE_pos(edt, b);
+        return b;
+    }
+    int mc = member_object_class(edt, m);
+    if (!mc)
+        return 0;
+    *offset = QV_var_head(edt, m)->value & 0x3FFFFFFF;
+    member_elements(edt, m, mc, count, elemSize);
+    return mc;
+}
+
+static int has_tables(QVPP *edt, int cls)
+{
+    return QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) != 0 ||
+           IS_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir);
+}
+
+/* 1 when copying an object of cls needs a constructor call (its own copy
+ * constructor, or one of a base or member). */
+static int copy_needs_call(QVPP *edt, int cls, int depth)
+{
+    if (!cls || depth > COPY_MAX_DEPTH)
+        return 0;
+    if (find_copy_constructor(edt, cls))
+        return 1;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end; m += THIS_ITEM_LEN(edt, m)) {
+        int offset = 0, count = 1, size = 0;
+        int pc = part_class(edt, m, &offset, &count, &size);
+        if (pc && pc != cls && copy_needs_call(edt, pc, depth + 1))
+            return 1;
+    }
+    return 0;
+}
+
+/* The operator= of cls taking its own class by reference; 0 when cls has
+ * none, -1 when it has only others (by value, other types). */
+static int find_copy_assignment(QVPP *edt, int cls)
+{
+    int name = QV_operator_name(edt, QV_OPERATOR_equ);
+    if (name <= 0)
+        return 0;
+    int holder = cls;
+    int f = find_class_member(edt, &holder, name, 0, 1);
+    for (int c = f, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
+        if (EXDATlen(edt, c) >= VAR_BLANK_HEAD && cls_is_function(edt, c)) {
+            VAR_HEAD *p = QV_var_head(edt, c + VAR_HEAD_SIZE);
+            int byRef = p->stars == 1 && (p->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
+            if (cls_is_class_kind(p->baseType) && (p->stars == 0 || byRef) && p->arrays == 0 &&
+                cls_class_of(edt, p->structPos) == cls)
+                return c;
+        }
+        int next = QV_get_Func_Last_pos(edt, c);
+        if (next <= 0 || next >= c)
+            break;
+        c = next;
+    }
+    return cls_record_ok(edt, f) ? -1 : 0;
+}
+
+/* 1 when assigning objects of cls needs an operator= call of a base or a
+ * member. */
+static int assignment_needs_call(QVPP *edt, int cls, int depth)
+{
+    if (!cls || depth > COPY_MAX_DEPTH)
+        return 0;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end; m += THIS_ITEM_LEN(edt, m)) {
+        int offset = 0, count = 1, size = 0;
+        int pc = part_class(edt, m, &offset, &count, &size);
+        if (!pc || pc == cls)
+            continue;
+        if (find_copy_assignment(edt, pc) || assignment_needs_call(edt, pc, depth + 1))
+            return 1;
+    }
+    return 0;
+}
+
+/* The member of cls (bases included) the generated assignment cannot
+ * write: a const or reference data member; 0 when none. */
+static int unassignable_member(QVPP *edt, int cls, int depth)
+{
+    if (!cls || depth > COPY_MAX_DEPTH)
+        return 0;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end; m += THIS_ITEM_LEN(edt, m)) {
+        VAR_HEAD *h = QV_var_head(edt, m);
+        if (is_base_entry(edt, m)) {
+            int b = cls_class_of(edt, h->structPos);
+            if (b && b != cls && !find_copy_assignment(edt, b)) {
+                int r = unassignable_member(edt, b, depth + 1);
+                if (r)
+                    return r;
+            }
+            continue;
+        }
+        if (h->type > QV_VAR_classbase || (h->state & (QV_VSTATE_function | QV_VSTATE_static)) ||
+            QV_PARA_NAME(edt, m) <= QV_KEYW_NO_NAME)
+            continue;
+        if (h->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar))
+            return m;
+        QV_VAR_ATTR a;
+        QV_compile_parapos_to_pattr(edt, m, &a);
+        if (a.varConst != 0 && count_const_pointer_levels(a.varConst) == a.varStars)
+            return m;
+        int mc = member_object_class(edt, m);
+        if (mc && mc != cls && !find_copy_assignment(edt, mc)) {
+            int r = unassignable_member(edt, mc, depth + 1);
+            if (r)
+                return r;
+        }
+    }
+    return 0;
+}
+
+/* The address in slot plus offset. */
+static void push_slot_address(QVPP *edt, QV_BUFFER *code, int slot, int offset)
+{
+    emit_var_address(edt, code, slot);
+    emit_op(edt, code, QV_CODE_iload);
+    if (offset)
+        emit_add_constant(edt, code, offset);
+}
+
+static void emit_block_copy(QVPP *edt, QV_BUFFER *code, int src, int dst, int offset, int size)
+{
+    if (size <= 0)
+        return;
+    push_slot_address(edt, code, src, offset);
+    emit_structload(edt, code, size);
+    push_slot_address(edt, code, dst, offset);
+    emit_structstore_pop(edt, code, size);
+}
+
+/* A member function of one class-reference parameter called on dst+offset
+ * with src+offset: copy constructors and operator=. */
+static void call_with_object(QVPP *edt, QV_BUFFER *code, int func, int src, int dst, int offset)
+{
+    static const unsigned char close[3] = { QV_CODE_argvar, 0x00, QV_CODE_argvar };
+    emit_op(edt, code, QV_CODE_argbin);
+    push_slot_address(edt, code, src, offset);
+    emit_code_bytes(edt, code, close, 3);
+    push_slot_address(edt, code, dst, offset);
+    emit_op(edt, code, QV_CODE_popecx);
+    pass_this_argument(edt, func, code);
+    emit_call(edt, code, 4 + (takes_this_on_stack(edt, func) ? 4 : 0), -1, 0, 0, NULL, func, 0);
+    SET_PARA_STATE(edt, func, QV_VSTATE_referenced);
+}
+
+static void copy_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset,
+                       int depth);
+
+/* Copy construction of the object of cls at dst+offset from src+offset. */
+static void copy_object(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset, int depth)
+{
+    int ctor = find_copy_constructor(edt, cls);
+    if (ctor) {
+        if (has_tables(edt, cls))
+            init_vtable_pointers(edt, cls, code, offset, dst);
+        call_with_object(edt, code, ctor, src, dst, offset);
+        return;
+    }
+    copy_parts(edt, code, cls, src, dst, offset, depth);
+}
+
+/* Copy construction part by part (a class without copy constructor). */
+static void copy_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset,
+                       int depth)
+{
+    int size = QV_get_SIZE_pos(edt, cls), done = 0;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH;
+         m += THIS_ITEM_LEN(edt, m)) {
+        int at = 0, count = 1, elemSize = 0;
+        int pc = part_class(edt, m, &at, &count, &elemSize);
+        if (!pc || pc == cls || !copy_needs_call(edt, pc, depth + 1))
+            continue;
+        if (count > COPY_MAX_ELEMENTS) {
+            cls_unsupported(edt, "copy of a large array of objects", LOC_COPY);
+            return;
+        }
+        emit_block_copy(edt, code, src, dst, offset + done, at - done);
+        for (int i = 0; i < count; i++)
+            copy_object(edt, code, pc, src, dst, offset + at + i * elemSize, depth + 1);
+        if (at + count * elemSize > done)
+            done = at + count * elemSize;
+    }
+    emit_block_copy(edt, code, src, dst, offset + done, size - done);
+}
+
+/* Assignment part by part; returns the number of operator= calls. */
+static int assign_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset,
+                        int depth)
+{
+    int size = QV_get_SIZE_pos(edt, cls), done = 0, calls = 0;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH;
+         m += THIS_ITEM_LEN(edt, m)) {
+        int at = 0, count = 1, elemSize = 0;
+        int pc = part_class(edt, m, &at, &count, &elemSize);
+        if (!pc || pc == cls)
+            continue;
+        int op = find_copy_assignment(edt, pc);
+        if (!op && !assignment_needs_call(edt, pc, depth + 1))
+            continue;
+        if (op < 0) {
+            cls_unsupported(edt, "operator= without a reference parameter", LOC_ASSIGN);
+            return calls;
+        }
+        if (count > COPY_MAX_ELEMENTS) {
+            cls_unsupported(edt, "assignment of a large array of objects", LOC_ASSIGN);
+            return calls;
+        }
+        emit_block_copy(edt, code, src, dst, offset + done, at - done);
+        for (int i = 0; i < count; i++) {
+            if (op) {
+                call_with_object(edt, code, op, src, dst, offset + at + i * elemSize);
+                calls++;
+            } else {
+                calls += assign_parts(edt, code, pc, src, dst, offset + at + i * elemSize,
+                                      depth + 1);
+            }
+        }
+        if (at + count * elemSize > done)
+            done = at + count * elemSize;
+    }
+    emit_block_copy(edt, code, src, dst, offset + done, size - done);
+    return calls;
+}
+
+int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, int sourceClass)
+{
+    int cls = cls_class_of(edt, classRecord);
+    int from = cls_class_of(edt, sourceClass);
+    if (!cls)
+        return 0;
+    if (from && from != cls && has_base_path(edt, from, cls, NULL)) {
+        int offset = get_base_offset(edt, from, cls, 0, NULL);
+        if (offset)
+            emit_add_constant(edt, code, offset);
+    }
+    int src = spill_int_to_temp(edt, code, frame);
+    int dst = spill_int_to_temp(edt, code, frame);
+    copy_object(edt, code, cls, src, dst, 0, 0);
+    if (!find_copy_constructor(edt, cls) && has_tables(edt, cls))
+        init_vtable_pointers(edt, cls, code, 0, dst);
+    return dst;
+}
+
+void emit_sliced_copy(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, int sourceClass)
+{
+    int cls = cls_class_of(edt, classRecord);
+    int from = cls_class_of(edt, sourceClass);
+    if (!cls)
+        return;
+    if (from && from != cls && has_base_path(edt, from, cls, NULL)) {
+        int offset = get_base_offset(edt, from, cls, 0, NULL);
+        if (offset)
+            emit_add_constant(edt, code, offset);
+    }
+    int size = QV_get_SIZE_pos(edt, cls);
+    int src = spill_int_to_temp(edt, code, frame);
+    int temp = alloc_local_temp(edt, frame, size > 0 ? size : 4);
+    emit_var_address(edt, code, temp);
+    int dst = spill_int_to_temp(edt, code, frame);
+    emit_block_copy(edt, code, src, dst, 0, size);
+    init_vtable_pointers(edt, cls, code, 0, dst);
+    emit_var_address(edt, code, temp);
+}
+
+int class_copy_needs_code(QVPP *edt, int classRecord, int sourceClass)
+{
+    int cls = cls_class_of(edt, classRecord);
+    int from = cls_class_of(edt, sourceClass);
+    if (!cls)
+        return 0;
+    return copy_needs_call(edt, cls, 0) || (from && from != cls && has_tables(edt, cls));
+}
+
+void emit_class_copy(QVPP *edt, QV_BUFFER *code, int *frame, const unsigned char *valueCode,
+                     int valueLen, int classRecord, int classSize, QV_VAR_ATTR *source, int target,
+                     int zero, int *emitted)
+{
+    (void)classSize; (void)zero;
+    if (emitted)
+        *emitted = 0;
+    int from = source ? source->varStructpos : 0;
+    if (!class_copy_needs_code(edt, classRecord, from))
+        return;
+    /* The value's code loads the object: without its structload it gives
+     * the object's address. */
+    int addrLen = valueLen - ICODE_SIZE;
+    if (target == 0 || addrLen <= 0 || valueCode[addrLen] != QV_CODE_structload) {
+        cls_unsupported(edt, "copy constructor", LOC_COPY);
+        return;
+    }
+    emit_var_address(edt, code, target);
+    if (QV_is_value_arg((unsigned int)target))
+        emit_op(edt, code, QV_CODE_iload);
+    emit_code_bytes(edt, code, valueCode, addrLen);
+    emit_copy_to_address(edt, code, frame, classRecord, from);
+    if (emitted)
+        *emitted = 1;
+}
+
+int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int rightLen,
+                          const unsigned char *targetCode, int targetLen, QV_VAR_ATTR *target)
+{
+    int cls = target ? cls_class_of(edt, target->varStructpos) : 0;
+    if (!cls)
+        return 0;
+    int bad = unassignable_member(edt, cls, 0);
+    if (bad) {
+        QV_compile_err(2166, edt, bad, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    if (!assignment_needs_call(edt, cls, 0))
+        return 0;
+    int addrLen = rightLen - ICODE_SIZE;
+    unsigned char *p = (unsigned char *)code->buf;
+    if (start < 0 || addrLen <= 0 || start + rightLen > code->cnt ||
+        p[start + addrLen] != QV_CODE_structload) {
+        cls_unsupported(edt, "operator=", LOC_ASSIGN);
+        return 0;
+    }
+    /* The right operand's address code is kept; the rest is rewritten. */
+    unsigned char local[256];
+    unsigned char *right = addrLen <= (int)sizeof local ? local : (unsigned char *)malloc((size_t)addrLen);
+    if (right == NULL) {
+        QV_compile_err(1111, edt, LOC_SAVED_CODE, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    memcpy(right, p + start, (size_t)addrLen);
+    code->cnt = start;
+    emit_code_bytes(edt, code, targetCode, targetLen);
+    emit_code_bytes(edt, code, right, addrLen);
+    if (right != local)
+        free(right);
+    int src = spill_int_to_temp(edt, code, frame);
+    int dst = spill_int_to_temp(edt, code, frame);
+    assign_parts(edt, code, cls, src, dst, 0, 0);
+    push_slot_address(edt, code, dst, 0);
+    return 1;
+}
