@@ -340,6 +340,16 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
                     QV_BUFFER *code, int constructor);
 /* Destruction of members and bases at a destructor's end. */
 void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destructor);
+/* Offset by which a virtual function's `this` comes in above its class's
+ * object (its slot lies in a base's table at that offset); 0 otherwise. */
+int virtual_this_adjust(QVPP *edt, int funcRecord);
+/* The class's destructor when it is called through the object's table, else 0. */
+int find_virtual_destructor(QVPP *edt, int classRecord);
+/* With the object register holding an object of the class: calls its
+ * destructor through the table; pushes the complete object's address. */
+void emit_virtual_destructor_call(QVPP *edt, QV_BUFFER *code, int classRecord, int destructor);
+/* The end of a virtual destructor: returns its `this` (nothing for others). */
+void emit_destructor_return(QVPP *edt, QV_BUFFER *code, int destructor);
 /* Appends a member-initialiser row (text position or -1, base or member). */
 void record_base_initializer(QVPP *edt, int textPos, int record, int line);
 /* Copy construction of a class object into target; *emitted set when done. */

@@ -164,6 +164,77 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
     emit_op(edt, code, QV_CODE_pop);
 }
 
+/* 1 for a classbase entry of a class's member records. */
+static int is_base_entry(QVPP *edt, int m)
+{
+    return QV_PARA_NAME(edt, m) == QV_KEYW_CLASSBASE && QV_var_head(edt, m)->type == QV_VAR_classbase;
+}
+
+/* The member-initializer row naming the base class b (a class name or a
+ * typedef of it), or -1. */
+static int base_initializer_row(QVPP *edt, int b, int count)
+{
+    for (int i = 0; i < count && i < edt->baseCnt; i++) {
+        int r = edt->pbaseBuf[i].base_name;
+        if (cls_record_ok(edt, r) && QV_var_head(edt, r)->type == QV_VAR_typedef &&
+            cls_class_of(edt, r) == b)
+            return i;
+    }
+    return -1;
+}
+
+/* The direct bases of cls in classbase order, each by its initialiser's
+ * arguments or its default constructor; a base without constructors is
+ * left as it is. 0 once a base had no usable constructor (the rest are
+ * skipped). */
+static int construct_direct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame,
+                                  int initCount, QV_BUFFER *code, int cls)
+{
+    int line = edt->lineNo;
+    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD &&
+                        is_base_entry(edt, m);
+         m += THIS_ITEM_LEN(edt, m)) {
+        int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
+        if (!b)
+            continue;
+        int row = base_initializer_row(edt, b, initCount);
+        int argPos = row >= 0 ? edt->pbaseBuf[row].base_bin : -1;
+        if (row >= 0 && argPos < 0)
+            continue;
+        if (row >= 0)
+            edt->lineNo = edt->pbaseBuf[row].base_line;
+        if (!IS_PARA_STATE(edt, b, QV_VSTATE_constructor)) {
+            /* Base(args) on a class without constructors */
+            unsigned char c = 0;
+            if (argPos >= 0 && sget_nextchar_fast(edt, tokens, argPos + 1, end, &c) < end && c != ')')
+                QV_compile_err(2512, edt, b, 0, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+            edt->lineNo = line;
+            continue;
+        }
+        int holder = b;
+        int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
+        int ctor = 0;
+        if (argPos >= 0) {
+            int cost = 0;
+            ctor = chain ? resolve_overload(edt, tokens, (void *)(intptr_t)argPos, end, chain, '(',
+                                            OVL_MODE_SILENT, &cost, NULL, NULL, NULL, 0)
+                         : 0;
+        } else {
+            ctor = find_default_constructor(edt, chain);
+        }
+        if (ctor <= 0) {
+            QV_compile_err(2512, edt, b, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+            edt->lineNo = line;
+            return 0;
+        }
+        call_member_constructor(edt, tokens, argPos, end, frame, code, ctor,
+                                get_base_offset(edt, cls, b, 0, NULL), 1, 0);
+        edt->lineNo = line;
+    }
+    return 1;
+}
+
 int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int initCount,
                     QV_BUFFER *code, int constructor)
 {
@@ -194,10 +265,15 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         edt->lineNo = line;
         return 1;
     }
+    construct_direct_bases(edt, tokens, end, frame, initCount, code, cls);
+    /* The object is of this class from here on: its own tables serve the
+     * virtual calls of the member constructors and the body. */
+    if (QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char))
+        init_vtable_pointers(edt, cls, code, (int)QV_ISVAR_CLASS, 0);
     int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
     for (int m = first; m + VAR_BLANK_HEAD <= stop; m += THIS_ITEM_LEN(edt, m)) {
         VAR_HEAD *h = QV_var_head(edt, m);
-        if (h->state & (QV_VSTATE_function | QV_VSTATE_static) || h->type > QV_VAR_classbase)
+        if (h->state & (QV_VSTATE_function | QV_VSTATE_static) || h->type >= QV_VAR_classbase)
             continue;
         int row = initializer_row(edt, m, initCount);
         int argPos = row >= 0 ? edt->pbaseBuf[row].base_bin : -1;
@@ -280,5 +356,29 @@ void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destr
         emit_op(edt, code, QV_CODE_argbin);
         emit_destructor_call(edt, code, dtor);
         emit_array_loop_tail(edt, code, pointerSlot, counterSlot, -elemSize, loopStart);
+    }
+    /* then the direct bases, last to first */
+    int bases[64], nb = 0;
+    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD &&
+                        is_base_entry(edt, m) && nb < 64;
+         m += THIS_ITEM_LEN(edt, m)) {
+        int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
+        if (b && IS_PARA_STATE(edt, b, QV_VSTATE_destructor))
+            bases[nb++] = b;
+    }
+    for (int i = nb - 1; i >= 0; i--) {
+        int holder = bases[i];
+        int dtor = find_class_member(edt, &holder, QV_KEYW_DESTRUCTOR, 0, 1);
+        if (!cls_record_ok(edt, dtor))
+            continue;
+        if (EXDATlen(edt, dtor) >= VAR_BLANK_HEAD &&
+            !(QV_var_head(edt, dtor + VAR_HEAD_SIZE)->type == QV_VAR_void &&
+              QV_var_head(edt, dtor + VAR_HEAD_SIZE)->stars == 0)) {
+            QV_compile_err(2512, edt, bases[i], dtor, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+            continue;
+        }
+        emit_op(edt, code, QV_CODE_argbin);
+        emit_this2ecx(edt, code, get_base_offset(edt, cls, bases[i], 0, NULL));
+        emit_destructor_call(edt, code, dtor);
     }
 }

@@ -25,6 +25,9 @@
 
 enum { LOC_TABLE_LIST = 19325, LOC_TWO_TABLES = 33120, LOC_MEMBER_ARRAY = 33121 };
 
+/* Elements of a member array whose table pointers are stored one by one. */
+#define MEMBER_ARRAY_MAX 4096
+
 /* The class's list position, -1 without one. */
 static int list_of(QVPP *edt, int cls)
 {
@@ -123,7 +126,9 @@ static int override_pairs(QVPP *edt, INT_LIST *work, int member)
             if (!cls_record_ok(edt, f) || QV_PARA_NAME(edt, f) != name ||
                 (GET_PARA_STATE(edt, f) & QV_VSTATE_func_const) != cv)
                 continue;
-            if (compare_function_signatures(edt, member, f, 0) == 0) {
+            /* a destructor overrides the base's virtual destructor whatever
+             * its record's type says */
+            if (name == QV_KEYW_DESTRUCTOR || compare_function_signatures(edt, member, f, 0) == 0) {
                 if (!inGroup && groups++ > 0) {
                     cls_unsupported(edt, "override of functions of two bases", LOC_TWO_TABLES);
                     return hit;
@@ -317,23 +322,39 @@ static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, 
             lastOffset = r->virpos;
         }
     }
-    /* Members of class type get their own pointers. */
+    /* Members of class type get their own pointers. An array member's
+     * element type is its type record (VAR_FuncRetPos); type records and
+     * nested classes among the members are no objects. */
     int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
     for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
          m += THIS_ITEM_LEN(edt, m)) {
         VAR_HEAD *h = QV_var_head(edt, m);
-        if (h->stars || !cls_is_class_kind(h->baseType) ||
-            (h->state & (QV_VSTATE_function | QV_VSTATE_static)) || QV_PARA_NAME(edt, m) == QV_KEYW_CLASSBASE)
+        if (h->type >= QV_VAR_classbase || (h->state & (QV_VSTATE_function | QV_VSTATE_static)))
             continue;
-        int mc = cls_class_of(edt, h->structPos);
+        int mc = 0, count = 1;
+        if (h->type == QV_VAR_array) {
+            if (!cls_record_ok(edt, h->funcRet))
+                continue;
+            VAR_HEAD *a = QV_var_head(edt, h->funcRet);
+            if (a->stars || !cls_is_class_kind(a->baseType))
+                continue;
+            mc = cls_class_of(edt, a->structPos ? a->structPos : h->structPos);
+        } else if (!h->stars && cls_is_class_kind(h->baseType)) {
+            mc = cls_class_of(edt, h->structPos);
+        }
         if (!mc || mc == cls || (QV_VAR_FIELD(edt, mc, VAR_HASVIRTUALpos, unsigned char) == 0 &&
                                  !IS_PARA_STATE(edt, mc, QV_VSTATE_class_hasvir)))
             continue;
-        if (h->type == QV_VAR_array || h->arrays) {
+        int elemSize = QV_get_SIZE_pos(edt, mc);
+        if (h->type == QV_VAR_array && elemSize > 0)
+            count = h->size / elemSize;
+        if (count > MEMBER_ARRAY_MAX) {
             cls_unsupported(edt, "array of objects with virtual functions", LOC_MEMBER_ARRAY);
             continue;
         }
-        set_up_pointers(edt, mc, code, objectPos + h->value, inRegister, depth + 1);
+        /* every element of a member array, first to last */
+        for (int i = 0; i < count; i++)
+            set_up_pointers(edt, mc, code, objectPos + h->value + i * elemSize, inRegister, depth + 1);
     }
 }
 

@@ -940,8 +940,16 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
     if (peek_token(st->tokens, *st->pos, st->end, NULL) == ';') {
         if (!isVoid)
             QV_compile_err(2561, edt, func, 0, 0, 0, QV_LINE_ERR);
-        if (edt->class_init_flag == 2)
+        if (edt->class_init_flag == 2) {
+            /* locals first, then the members and bases */
+            if (edt->localDestructormem.cnt > 0)
+                emit_destructor_list(edt, &st->running, code, &edt->localDestructormem, 0);
             destroy_members_and_bases(edt, &st->running, code, func);
+            emit_destructor_return(edt, code, func);
+            emit_op(edt, code, QV_CODE_ret0);
+            mark_exit(st);
+            return end_simple_statement(edt, st);
+        }
     } else {
         DEFER_MARK mark;
         take_defer_mark(edt, code, &mark);

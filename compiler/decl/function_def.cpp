@@ -232,14 +232,7 @@ static void make_this(QVPP *edt, QV_BUFFER *code, int funcRecord, int *frame, TH
     h->state = QV_VSTATE_valued | QV_VSTATE_referenced;
     h->value = (int)(onStack ? QV_ISVAR_ARG : QV_ISVAR_LOCAL);
     h->size = 4;
-    int adjust = 0;
-    if ((fstate & QV_VSTATE_virtual) && IS_PARA_STATE(edt, cls, QV_VSTATE_class_has_base) &&
-        QV_GET_PARA_NAME(edt, funcRecord) != QV_KEYW_DESTRUCTOR) {
-        int slot = 0;
-        int holder = find_vtable_slot(edt, cls, funcRecord, &slot);
-        if (holder > 0 && holder != cls)
-            adjust = get_base_offset(edt, cls, holder, 0, NULL);
-    }
+    int adjust = virtual_this_adjust(edt, funcRecord);
     ts->record = rec;
     ts->codeStart = code->cnt;
     if (onStack) {
@@ -561,6 +554,10 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
             (*pos)++;
             if (edt->class_init_flag == 1)
                 construct_bases(edt, tokens, end, &frame, edt->baseCnt, code, funcRecord);
+            else if (edt->class_init_flag == 2 && edt->func_class_Parapos > 0 &&
+                     QV_VAR_FIELD(edt, edt->func_class_Parapos, VAR_HASVIRTUALpos, unsigned char))
+                /* a base's destructor runs on an object of that base again */
+                init_vtable_pointers(edt, edt->func_class_Parapos, code, (int)QV_ISVAR_CLASS, 0);
             compile_statements(edt, tokens, pos, end, code, &frame, NULL, funcRecord, 0, &context,
                                STMT_MODE_FUNCTION);
             if (edt->class_init_flag == 1)
@@ -583,12 +580,14 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
         int runsOff = !(context.exit_end == code->cnt && context.join_end < code->cnt);
         if (runsOff) {
             if (isVoid) {
+                /* the body's locals go before the members and bases */
+                if (edt->localDestructormem.cnt > 0)
+                    emit_destructor_list(edt, &frame, code, &edt->localDestructormem, 0);
                 if (edt->class_init_flag == 2) {
                     edt->class_init_flag = 0;
                     destroy_members_and_bases(edt, &frame, code, funcRecord);
+                    emit_destructor_return(edt, code, funcRecord);
                 }
-                if (edt->localDestructormem.cnt > 0)
-                    emit_destructor_list(edt, &frame, code, &edt->localDestructormem, 0);
             } else if (!endLabel && context.asm_end != code->cnt && !edt->noreturn_funcFlag &&
                        !(fstate & 0x8100000u)) {
                 QV_compile_err(context.join_end < code->cnt ? 4716 : 4715, edt, funcRecord,

@@ -1,0 +1,187 @@
+#define QVNOH
+// Construction and destruction of objects with bases: bases before members
+// in base order (base initialisers, default constructors, generated
+// constructors and destructors of derived classes), destruction in reverse;
+// virtual destructors through base pointers (delete frees the whole block,
+// also through a base that is not the first); delete[] of class arrays;
+// member arrays of classes with virtual functions; virtual calls made
+// while bases are constructed or destroyed reach the class being built.
+extern "C" int printf(const char *, ...);
+
+struct Tr {
+    int id;
+    Tr(int n = 0) : id(n) { printf("Tr(%d)\n", id); }
+    ~Tr() { printf("~Tr %d\n", id); }
+};
+
+struct Base {
+    int b;
+    Base() : b(1) { printf("Base()\n"); }
+    Base(int x) : b(x) { printf("Base(%d)\n", x); }
+    ~Base() { printf("~Base %d\n", b); }
+};
+
+struct Other {
+    int o;
+    Other() : o(5) { printf("Other()\n"); }
+    ~Other() { printf("~Other %d\n", o); }
+};
+
+// written out of order: bases first in base order, then members
+struct Der : Base, Other {
+    Tr m;
+    Der() : m(4), Other(), Base(3) { printf("Der() %d %d\n", b, o); }
+    ~Der() { printf("~Der\n"); }
+};
+
+// no constructor or destructor of its own: both are generated
+struct Gen : Base {
+    Tr m;
+    int plain;
+};
+
+struct Deep : Gen {
+    Tr d;
+    Deep() : d(9) { printf("Deep()\n"); }
+};
+
+// a base without constructors is left as it is
+struct Pod {
+    int v;
+};
+struct OnPod : Pod, Base {
+    OnPod() : Base(7) { v = 11; printf("OnPod %d %d\n", v, b); }
+};
+
+struct Early {
+    Early() { printf("Early\n"); }
+    ~Early() { printf("~Early\n"); return; }
+};
+struct Late : Early {
+    Tr t;
+    Late() : t(2) {}
+    ~Late()
+    {
+        Tr local(8);
+        printf("~Late body\n");
+    }
+};
+
+// --- virtual destructors
+struct VBase {
+    int tag;
+    VBase() : tag(1) { printf("VBase() %d\n", who()); }
+    virtual ~VBase() { printf("~VBase %d\n", who()); }
+    virtual int who() { return 1; }
+};
+struct VDer : VBase {
+    Tr t;
+    VDer() : t(20) { printf("VDer() %d\n", who()); }
+    ~VDer() { printf("~VDer %d\n", who()); }
+    int who() { return 2; }
+};
+struct VGen : VDer {
+    Tr g;
+};
+struct VLeaf : VGen {
+    int who() { return 4; }
+    ~VLeaf() { printf("~VLeaf %d\n", who()); }
+};
+
+// the base with the virtual destructor is the second base
+struct Tag {
+    int t1, t2, t3;
+    virtual int kind() { return 7; }
+    Tag() : t1(1), t2(2), t3(3) {}
+};
+struct Second : Tag, VBase {
+    Tr s;
+    Second() : s(30) { printf("Second()\n"); }
+    ~Second() { printf("~Second\n"); }
+};
+
+struct Shape {
+    virtual int area() { return 0; }
+    int w;
+};
+struct Sq : Shape {
+    int area() { return w * w; }
+};
+struct Board {
+    Sq cells[3];
+    Shape plain[2];
+    Board()
+    {
+        for (int i = 0; i < 3; i++)
+            cells[i].w = i + 2;
+        plain[0].w = plain[1].w = 1;
+    }
+};
+
+struct Logged {
+    int n;
+    Logged() : n(0) { printf("Logged()\n"); }
+    virtual ~Logged() { printf("~Logged %d\n", n); }
+};
+
+static void total(Shape &s) { printf("area %d\n", s.area()); }
+
+int main()
+{
+    printf("-- Der\n");
+    { Der d; printf("sizes %d\n", (int)sizeof d); }
+    printf("-- new Der\n");
+    { Der *p = new Der; delete p; }
+    printf("-- Gen\n");
+    { Gen g; g.plain = 0; printf("%d\n", g.b + g.m.id + g.plain); }
+    printf("-- Deep\n");
+    { Deep e; }
+    printf("-- OnPod\n");
+    { OnPod p; }
+    printf("-- Late\n");
+    { Late l; }
+    printf("-- arrays\n");
+    { Gen arr[2]; }
+    {
+        Der *a = new Der[2];
+        delete[] a;
+    }
+    printf("-- virtual destructors\n");
+    VBase *pb = new VDer;
+    delete pb;
+    pb = new VGen;
+    delete pb;
+    pb = new VLeaf;
+    delete pb;
+    VDer *pd = new VLeaf;
+    delete pd;
+    { VLeaf leaf; VBase &r = leaf; printf("ref %d\n", r.who()); }
+    printf("-- second base\n");
+    {
+        Second *ps = new Second;
+        VBase *pv = ps;
+        printf("moved %d %d\n", (int)((char *)pv - (char *)ps) > 0, pv->who());
+        delete pv;
+    }
+    printf("-- delete[]\n");
+    {
+        VDer *arr = new VDer[2];
+        delete[] arr;
+        Logged *ls = new Logged[3];
+        ls[1].n = 1;
+        ls[2].n = 2;
+        delete[] ls;
+        Logged *none = 0;
+        delete none;
+    }
+    printf("-- member arrays with tables\n");
+    {
+        Board bd;
+        for (int i = 0; i < 3; i++)
+            total(bd.cells[i]);
+        total(bd.plain[1]);
+        static Board kept;
+        total(kept.cells[2]);
+    }
+    return 0;
+}
