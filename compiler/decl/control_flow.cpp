@@ -37,6 +37,9 @@ typedef struct COND_STATE {
     int constant;               /* COND_* */
     int layer;                  /* separator of a declaration condition's layer, -1 none */
     int kind;
+    int rowMark;                /* localDestructormem.cnt before the condition */
+    char *tempRows;             /* destructor rows of the condition's temporaries, taken out */
+    int tempLen;                /* of the list: run on the true path and on the false one */
     QV_VAR_ATTR attr;
 } COND_STATE;
 
@@ -215,6 +218,60 @@ static long long attr_constant_value(const QV_VAR_ATTR *a, const unsigned char *
     return v != 0;
 }
 
+/* Takes the rows of the condition's temporaries out of the list and emits
+ * them on the true path, where the code stands now; 0 after C1111. */
+static int end_condition_temporaries(QVPP *edt, int *frame, QV_BUFFER *code, COND_STATE *c)
+{
+    QV_BUFFER *list = &edt->localDestructormem;
+    if (c->layer >= 0 || list->cnt <= c->rowMark)
+        return 1;
+    int n = list->cnt - c->rowMark;
+    c->tempRows = (char *)malloc((size_t)n);
+    if (!c->tempRows) {
+        QV_compile_err(1111, edt, LOC_STMT_MEMORY, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    memcpy(c->tempRows, list->buf, (size_t)n);
+    c->tempLen = n;
+    emit_temporary_destructors(edt, frame, code, c->rowMark);
+    return 1;
+}
+
+/* The condition's temporaries on its false path, where the code stands. */
+static void emit_false_path_temporaries(QVPP *edt, int *frame, QV_BUFFER *code, COND_STATE *c)
+{
+    if (c->tempLen <= 0)
+        return;
+    QV_BUFFER view;
+    view.buf = c->tempRows;
+    view.cnt = c->tempLen;
+    view.len = c->tempLen;
+    emit_destructor_list(edt, frame, code, &view, 0);
+}
+
+static void free_condition(COND_STATE *c)
+{
+    free(c->tempRows);
+    c->tempRows = NULL;
+    c->tempLen = 0;
+}
+
+/* Objects of a statement's own scope (a for header, a condition
+ * declaration): destroyed at its end, or dropped when that is unreachable
+ */
+static void end_scope_objects(QVPP *edt, STATEMENT_STATE *st, int *frame, int mark)
+{
+    QV_BUFFER *list = &edt->localDestructormem;
+    if (list->cnt <= mark)
+        return;
+    if (position_unreachable(st)) {
+        memmove(list->buf, list->buf + (list->cnt - mark), (size_t)mark);
+        list->cnt = mark;
+    } else {
+        emit_temporary_destructors(edt, frame, st->code, mark);
+    }
+}
+
 /* The constant a condition's code is made of, as COND_*. */
 static int condition_constant(QVPP *edt, QV_BUFFER *code, COND_STATE *c)
 {
@@ -240,6 +297,7 @@ static int compile_condition(QVPP *edt, STATEMENT_STATE *st, int keyword, int cl
     memset(c, 0, sizeof *c);
     c->layer = -1;
     c->jumpPos = -1;
+    c->rowMark = edt->localDestructormem.cnt;
     if (closing == ')' && !take_char(edt, st, '('))
         QV_compile_err(2060, edt, keyword, 0, '(', LOC_STMT_MISSING, QV_LINE_ERR);
     take_defer_mark(edt, code, &c->mark);
@@ -292,7 +350,7 @@ static int compile_condition(QVPP *edt, STATEMENT_STATE *st, int keyword, int cl
         patch_true_exits_here(edt, code, c->trueMark, c->falseMark);
         c->jumpPos = -1;
     }
-    return 1;
+    return end_condition_temporaries(edt, frame, code, c);
 }
 
 /* Sends the condition's false branch to target. */
@@ -352,7 +410,11 @@ int compile_if_statement(QVPP *edt, STATEMENT_STATE *st)
     int hasElse = match_keyword_token(edt, st->tokens, st->pos, st->end, QV_KEYWORD_else, 0);
     if (!hasElse) {
         if (c.constant == COND_VALUE) {
+            int over = c.tempLen > 0 && branchFalls ? emit_open_jump(edt, code) : -1;
             patch_condition_false(edt, code, &c, code->cnt);
+            emit_false_path_temporaries(edt, &st->running, code, &c);
+            if (over >= 0)
+                patch_jump(code, over, code->cnt);
             mark_join(st);
         } else if (c.constant == COND_FALSE && !removed) {
             patch_jump(code, skipJump, code->cnt);
@@ -372,20 +434,23 @@ int compile_if_statement(QVPP *edt, STATEMENT_STATE *st)
         }
     } else {
         int over = -1;
-        if (!removed && branchFalls && !empty_statement_ahead(st)) {
+        if (!removed && branchFalls && (c.tempLen > 0 || !empty_statement_ahead(st))) {
             over = emit_open_jump(edt, code);
             if (over < 0)
                 return STMT_ABORT;
         }
-        if (c.constant == COND_VALUE)
+        if (c.constant == COND_VALUE) {
             patch_condition_false(edt, code, &c, code->cnt);
-        else if (!removed)
+            emit_false_path_temporaries(edt, &st->running, code, &c);
+        } else if (!removed) {
             patch_jump(code, skipJump, code->cnt);
+        }
         int elseStart = code->cnt;
         FLOW_SNAPSHOT elseSnap;
         take_snapshot(edt, st, &elseSnap);
         compile_sub_statement(edt, st, STMT_KIND_ELSE, NULL);
         if (over >= 0 && code->cnt == elseStart && c.constant == COND_VALUE && c.jumpPos >= 0 &&
+            c.tempLen == 0 &&
             !entered_from_outside(edt, &elseSnap) && edt->labelgoto.gcnt == elseSnap.gotoCnt) {
             /* the else part compiled to nothing: no jump over it */
             code->cnt = over - 1;
@@ -398,6 +463,8 @@ int compile_if_statement(QVPP *edt, STATEMENT_STATE *st)
             mark_join(st);
         }
     }
+    free_condition(&c);
+    end_scope_objects(edt, st, &st->running, c.rowMark);
     close_scope_layer(edt, c.layer);
     return STMT_DONE;
 }
@@ -437,10 +504,12 @@ int compile_while_statement(QVPP *edt, STATEMENT_STATE *st)
     if (!endless) {
         emit_op(edt, code, QV_CODE_forend);
         patch_condition_false(edt, code, &c, code->cnt);
+        emit_false_path_temporaries(edt, &st->running, code, &c);
         mark_join(st);
     } else {
         mark_exit(st);
     }
+    free_condition(&c);
     close_continue_list(edt, code, loopStart);
     if (close_break_list(edt, code, code->cnt))
         mark_join(st);
@@ -472,6 +541,7 @@ int compile_do_statement(QVPP *edt, STATEMENT_STATE *st)
     DEFER_MARK mark;
     take_defer_mark(edt, code, &mark);
     int trueMark = edt->oneCnt, falseMark = edt->zeroCnt, start = code->cnt;
+    int rowMark = edt->localDestructormem.cnt;
     QV_VAR_ATTR attr;
     memset(&attr, 0, sizeof attr);
     int kind = compile_operand(edt, code, t, st->pos, st->end, &st->running, &attr);
@@ -489,8 +559,32 @@ int compile_do_statement(QVPP *edt, STATEMENT_STATE *st)
         c.falseMark = falseMark;
         c.codeStart = start;
         c.attr = attr;
+        c.layer = -1;
+        c.rowMark = rowMark;
         int constant = condition_constant(edt, code, &c);
-        if (constant != COND_VALUE) {
+        if (constant == COND_VALUE && edt->localDestructormem.cnt > rowMark) {
+            /* temporaries end on both paths: false exit, their destructors
+             * and the jump back on the true path, then theirs again */
+            if (edt->oneCnt == trueMark && edt->zeroCnt == falseMark) {
+                c.jumpPos = emit_conditional_jump(edt, code, &attr, 0);
+                if (c.jumpPos < 0)
+                    return STMT_ABORT;
+            } else {
+                patch_true_exits_here(edt, code, trueMark, falseMark);
+                c.jumpPos = -1;
+            }
+            if (!end_condition_temporaries(edt, &st->running, code, &c))
+                return STMT_ABORT;
+            int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
+            if (back < 0) {
+                free_condition(&c);
+                return STMT_ABORT;
+            }
+            patch_jump(code, back, loopStart);
+            patch_condition_false(edt, code, &c, code->cnt);
+            emit_false_path_temporaries(edt, &st->running, code, &c);
+            free_condition(&c);
+        } else if (constant != COND_VALUE) {
             code->cnt = start;
             if (constant == COND_TRUE && !conditionDead) {
                 int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
@@ -687,6 +781,7 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
     int savedVar = edt->forvar_parapos;
     edt->forvar_parapos = 0;
     int frame = st->running;
+    int headerRows = edt->localDestructormem.cnt;
     if (!take_char(edt, st, ';')) {
         STATEMENT_CONTEXT initContext;
         memset(&initContext, 0, sizeof initContext);
@@ -777,15 +872,20 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
     if (!hasCondition) {
         mark_exit(st);
     } else {
-        if (rangeExit >= 0)
+        if (rangeExit >= 0) {
             patch_jump(code, rangeExit, code->cnt);
-        else
+        } else {
             patch_condition_false(edt, code, &c, code->cnt);
+            emit_false_path_temporaries(edt, &frame, code, &c);
+        }
         mark_join(st);
     }
     if (close_break_list(edt, code, code->cnt))
         mark_join(st);
 done:
+    free_condition(&c);
+    /* the objects of the header end with the loop */
+    end_scope_objects(edt, st, &frame, headerRows);
     if (frame > st->blockMax)
         st->blockMax = frame;
     close_scope_layer(edt, c.layer);
@@ -856,19 +956,21 @@ int compile_goto_statement(QVPP *edt, STATEMENT_STATE *st)
     }
     int name = precode_i32(st->tokens + p + 1);
     *st->pos = p + 5;
-    if (edt->localDestructormem.cnt > 0) {
-        /* which of the live objects a goto leaves depends on where its
-         * label stands: refused rather than left undestroyed */
+    if (!edt->label_flag)
+        return end_simple_statement(edt, st);
+    int leaves = leave_scopes_for_goto(edt, st->context, &st->running, st->code, name);
+    if (leaves < 0) {
+        /* no notes of the labels' objects are kept in this body */
         report_unsupported(edt, "goto past objects with destructors", LOC_STMT_UNSUPPORTED);
         return end_simple_statement(edt, st);
     }
-    if (edt->label_flag) {
-        int jump = emit_open_jump(edt, st->code);
-        if (jump < 0)
-            return STMT_ABORT;
-        QV_compile_set_gotopos(edt, name, jump, edt->lineNo);
-        mark_exit(st);
-    }
+    int jump = emit_open_jump(edt, st->code);
+    if (jump < 0)
+        return STMT_ABORT;
+    QV_compile_set_gotopos(edt, name, jump, edt->lineNo);
+    if (leaves > 0)
+        note_forward_goto(edt, st->context, name, jump);
+    mark_exit(st);
     return end_simple_statement(edt, st);
 }
 
@@ -937,6 +1039,7 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
     int isVoid = ret.varType == QV_VAR_void && ret.varStars == 0;
     int name = QV_GET_PARA_NAME(edt, func);
     edt->has_no_effect = 0;
+    int rowMark = edt->localDestructormem.cnt;
     if (peek_token(st->tokens, *st->pos, st->end, NULL) == ';') {
         if (!isVoid)
             QV_compile_err(2561, edt, func, 0, 0, 0, QV_LINE_ERR);
@@ -1024,6 +1127,12 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
     }
     if (edt->localDestructormem.cnt > 0)
         emit_destructor_list(edt, &st->running, code, &edt->localDestructormem, 0);
+    /* the value's temporaries end here; no other path has them */
+    QV_BUFFER *list = &edt->localDestructormem;
+    if (list->cnt > rowMark) {
+        memmove(list->buf, list->buf + (list->cnt - rowMark), (size_t)rowMark);
+        list->cnt = rowMark;
+    }
     emit_op(edt, code, return_opcode(&ret));
     mark_exit(st);
     return end_simple_statement(edt, st);

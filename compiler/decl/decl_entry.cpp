@@ -1000,7 +1000,9 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
     int id = isName ? (st->id != QV_KEYW_noName ? st->id : decl_token_name_id(edt, t, tp, st->end))
                     : QV_KEYW_noName;
     unsigned char next = 0;
-    int nextPos = decl_peek_token(edt, t, tp + (isName ? 5 : 1), st->end, &next);
+    /* a literal's operand bytes are no tokens: a value 6 to 8 would be read
+     * as a stream mark */
+    int nextPos = decl_peek_token(edt, t, tp + decl_token_length(t, tp, st->end), st->end, &next);
     int doubleColon = next == ':' && decl_token_is(t, nextPos, st->end, ':', ':');
     int member = is_member_mode(st->mode);
     int specialMark = QV_KEYW_CONSTRUCTOR;

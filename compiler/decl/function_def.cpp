@@ -539,6 +539,8 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
 
     STATEMENT_CONTEXT context;
     memset(&context, 0, sizeof context);
+    if (!lambdaPass)
+        context.jumps = open_scope_jumps();
     if (fstate & QV_VSTATE_naked) {
         if (find_body_start(edt, tokens, pos, end)) {
             compile_asm_block(edt, tokens, pos, end, code, 1);
@@ -600,6 +602,7 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
             emit_op(edt, code, QV_CODE_ret0);
         }
         edt->localDestructormem.cnt = 0;
+        finish_scope_jumps(edt, &context, &frame, code);
         resolve_gotos(edt, code);
 
         QV_VAR_FIELD(edt, funcRecord, VAR_VALUEpos, int) =
@@ -633,6 +636,7 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
         edt->alignVal = savedAlign;
     }
 
+    close_scope_jumps(context.jumps);
     close_scope_layer(edt, sep);
     if (!lambdaPass) {
         close_local_area(edt);

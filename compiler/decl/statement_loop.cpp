@@ -672,6 +672,7 @@ static int name_dispatch(QVPP *edt, STATEMENT_STATE *st)
         *st->pos = at + 1;
         if (is_code_mode(st->mode)) {
             QV_compile_set_label(edt, id, st->code, st->stmtLine);
+            note_label_scope(edt, st->context, id, st->code);
             mark_join(st);
         }
         return STMT_NEXT;

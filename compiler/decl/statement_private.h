@@ -97,6 +97,22 @@ int compile_asm_statement(QVPP *edt, STATEMENT_STATE *st);
 int compile_switch_statement(QVPP *edt, STATEMENT_STATE *st);
 int compile_case_label(QVPP *edt, STATEMENT_STATE *st);
 int compile_default_label(QVPP *edt, STATEMENT_STATE *st);
+/* ------------------------------------------------------------------------
+ * Destructors of the objects a goto leaves (scope_jumps.cpp)
+ */
+struct SCOPE_JUMPS *open_scope_jumps(void);
+void close_scope_jumps(struct SCOPE_JUMPS *jumps);
+/* Notes the live objects at a label. */
+void note_label_scope(QVPP *edt, STATEMENT_CONTEXT *context, int name, QV_BUFFER *code);
+/* Before a goto's jump: emits the destructors of the objects left when its
+ * label is known. 0 done, 1 a forward goto (note_forward_goto follows its
+ * jump), -1 no notes are kept here and objects live. */
+int leave_scopes_for_goto(QVPP *edt, STATEMENT_CONTEXT *context, int *frame, QV_BUFFER *code,
+                          int name);
+void note_forward_goto(QVPP *edt, STATEMENT_CONTEXT *context, int name, int operand);
+/* At the end of the body: the trampolines of the forward gotos that leave
+ * objects, appended to the code. */
+void finish_scope_jumps(QVPP *edt, STATEMENT_CONTEXT *context, int *frame, QV_BUFFER *code);
 /* Trims the case-initialisation list of the innermost switch back to (and
  * including) the marker of the block that closes. */
 void trim_case_initialization(QVPP *edt);

@@ -125,8 +125,9 @@ typedef struct STATEMENT_CONTEXT {
     int exit_end;               /* code end after the last statement that cannot complete */
     int join_end;               /* code position of the last point where control joins */
     int asm_end;                /* code end after the last asm block that ends the function */
+    struct SCOPE_JUMPS *jumps;  /* live objects at labels and gotos (scope_jumps.cpp), or null */
 } STATEMENT_CONTEXT;
-static_assert(sizeof(STATEMENT_CONTEXT) == 272, "STATEMENT_CONTEXT is 272 bytes");
+static_assert(sizeof(STATEMENT_CONTEXT) == 276, "STATEMENT_CONTEXT is 276 bytes");
 
 /* ------------------------------------------------------------------------
  * Declarator look-ahead table: when the reader arrives at a key position it

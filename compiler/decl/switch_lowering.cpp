@@ -429,6 +429,7 @@ int compile_switch_statement(QVPP *edt, STATEMENT_STATE *st)
     unsigned char next = 0;
     int layer = -1;
     int startPos = *st->pos, startLine = edt->lineNo;
+    int rowMark = edt->localDestructormem.cnt;
     int kind = compile_comma_expression(edt, code, t, st->pos, st->end, &st->running, &value, &next, 0);
     if (value.varType == QV_VAR_typedef) {
         code->cnt = start;
@@ -480,6 +481,9 @@ int compile_switch_statement(QVPP *edt, STATEMENT_STATE *st)
         emit_op(edt, code, wide ? QV_CODE_lstore : QV_CODE_istore);
         emit_op(edt, code, QV_CODE_pop);
     }
+    /* the temporaries of the value end before the dispatch */
+    if (layer < 0)
+        emit_temporary_destructors(edt, &st->running, code, rowMark);
 
     SWITCH_SAVE save;
     save.continueCnt = edt->continue_cnt >= 0 ? edt->pcontinue[edt->continue_cnt].cnt : 0;

@@ -63,6 +63,8 @@ struct Point {
 
 OnlyDestructor file_scope = { 42 };
 Tr file_default;
+// constants whose value bytes equal the stream-mark kinds 6, 7 and 8
+Tr file_six(6), file_seven(7), file_eight(8);
 
 static int early(int n)
 {
