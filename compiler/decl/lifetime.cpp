@@ -355,6 +355,13 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
             *next = 0;
         return;
     }
+    unsigned char c = 0;
+    int open = sget_nextchar_fast(edt, tokens, *pos, end, &c);
+    if (open < end && c == '{' && count == 1 && special_member(edt, cls, QV_KEYW_CONSTRUCTOR)) {
+        /* `T x = {args}`: the list gives the constructor's arguments. */
+        construct_from_braces(edt, tokens, pos, end, open, next, code, varPos, record, frame, 0);
+        return;
+    }
     int start = *pos;
     int line = edt->lineNo;
     int codeMark = code->cnt;
