@@ -1,0 +1,193 @@
+#define QVNOH
+// Copies and assignments of class objects: user copy constructors and
+// operator=, the generated copy constructor and assignment of classes whose
+// bases or members need calls (block copies between them), by-value
+// arguments and returns, temporaries that become the object they
+// initialise, derived objects copied and assigned into bases with virtual
+// functions, const and reference members, braced and parenthesised
+// constructor arguments. Every call is counted and the counts printed.
+extern "C" int printf(const char *, ...);
+
+static int made, copied, assigned, destroyed;
+
+static void counts(const char *where)
+{
+    printf("%s: made %d copied %d assigned %d destroyed %d\n", where, made, copied, assigned,
+           destroyed);
+}
+
+struct Tag {
+    int id;
+    Tag(int i = 0) : id(i) { made++; }
+    Tag(const Tag &o) : id(o.id * 10) { copied++; printf("Tag copy %d\n", o.id); }
+    Tag &operator=(const Tag &o)
+    {
+        id = o.id + 1;
+        assigned++;
+        printf("Tag = %d\n", o.id);
+        return *this;
+    }
+    ~Tag() { destroyed++; }
+};
+
+// No copy constructor of its own: the member's is called between block
+// copies of the bytes around it.
+struct Mixed {
+    char c;
+    double d;
+    Tag t;
+    int tail[3];
+    Mixed(int x) : c('a' + x), d(x / 4.0), t(x)
+    {
+        for (int i = 0; i < 3; i++)
+            tail[i] = x + i;
+    }
+};
+
+struct Pair {
+    Tag left;
+    int gap;
+    Tag right;
+    Pair(int a, int b) : left(a), gap(a + b), right(b) {}
+};
+
+struct Arr {
+    Tag tags[3];
+    int n;
+    Arr() : n(3)
+    {
+        for (int i = 0; i < 3; i++)
+            tags[i].id = i + 1;
+    }
+};
+
+struct Base {
+    int b;
+    Tag t;
+    Base(int x) : b(x), t(x + 1) {}
+    virtual int who() const { return 1; }
+    virtual ~Base() {}
+};
+
+struct Derived : Base {
+    int d;
+    Tag u;
+    Derived(int x) : Base(x), d(x * 2), u(x + 2) {}
+    int who() const { return 2; }
+};
+
+struct Plain {
+    int a;
+    double z;
+};
+
+struct Own {
+    Plain p;
+    Tag t;
+    Own(int x) : t(x) { p.a = x; p.z = x * 1.5; }
+    Own(const Own &o) : t(o.t.id + 5) { p = o.p; p.a += 100; printf("Own copy %d\n", o.p.a); }
+};
+
+struct Fixed {
+    const int k;
+    int &r;
+    int n;
+    Fixed(int a, int &b) : k(a), r(b), n(a + 1) {}
+};
+
+struct Number {
+    int v;
+    Number(int x) : v(x) { made++; printf("Number(%d)\n", x); }
+    Number(int x, int y) : v(x * y) { made++; printf("Number(%d,%d)\n", x, y); }
+    Number(const Number &o) : v(o.v + 1) { copied++; printf("Number copy %d\n", o.v); }
+    ~Number() { destroyed++; printf("~Number %d\n", v); }
+    int triple() const { return v * 3; }
+};
+
+static int by_value(Mixed m) { return m.t.id + m.tail[2]; }
+static int slice(Base b) { return b.who() * 100 + b.b; }
+static Base as_base(const Derived &d) { return d; }
+static Number make(int x) { return Number(x); }
+static Number pass(Number n) { return n; }
+static Pair pair_of(const Pair &p) { return p; }
+
+int main()
+{
+    {
+        Mixed m(2);
+        Mixed n = m;
+        Mixed o(n);
+        printf("mixed %c %g %d %d %d\n", o.c, o.d, o.t.id, o.tail[0], o.tail[2]);
+        n = m;
+        printf("assigned %c %d %d\n", n.c, n.t.id, n.tail[1]);
+        int r = by_value(m);
+        printf("by value %d\n", r);
+    }
+    counts("mixed");
+    {
+        Pair p(3, 4);
+        Pair q = p;
+        printf("pair %d %d %d\n", q.left.id, q.gap, q.right.id);
+        Pair s = pair_of(q);
+        printf("returned %d %d %d\n", s.left.id, s.gap, s.right.id);
+        s = p;
+        printf("pair = %d %d %d\n", s.left.id, s.gap, s.right.id);
+        Arr a;
+        Arr b(a);
+        b = a;
+        printf("arr %d %d %d %d\n", b.tags[0].id, b.tags[1].id, b.tags[2].id, b.n);
+    }
+    counts("pairs");
+    {
+        Derived d(3);
+        Base b = d;
+        printf("sliced %d %d %d\n", b.who(), b.b, b.t.id);
+        Base c(d);
+        printf("sliced2 %d %d %d\n", c.who(), c.b, c.t.id);
+        b = d;
+        printf("assigned %d %d %d\n", b.who(), b.b, b.t.id);
+        int r = slice(d);
+        printf("slice %d\n", r);
+        Base e = as_base(d);
+        printf("as base %d %d\n", e.who(), e.t.id);
+        Derived d2(d);
+        printf("d2 %d %d %d %d %d\n", d2.who(), d2.b, d2.d, d2.t.id, d2.u.id);
+        Derived d3(7);
+        d3 = d;
+        Base *bp = &d3;
+        printf("d3 %d %d %d %d %d\n", bp->who(), d3.b, d3.d, d3.t.id, d3.u.id);
+    }
+    counts("bases");
+    {
+        Own a(4);
+        Own b = a;
+        Own c(b);
+        printf("own %d %g %d %d\n", c.p.a, c.p.z, b.t.id, c.t.id);
+        int x = 10;
+        Fixed f(1, x);
+        Fixed g(f);
+        Fixed h = g;
+        x = 11;
+        printf("fixed %d %d %d %d %d\n", g.k, g.r, h.k, h.r, h.n);
+    }
+    counts("own");
+    {
+        Number a{3};
+        Number b = {4};
+        Number c{2, 5};
+        Number d = Number(6);
+        printf("numbers %d %d %d %d\n", a.v, b.v, c.v, d.v);
+        printf("temporary %d\n", Number(8).triple());
+        printf("after the temporary\n");
+        Number e = make(5);
+        printf("made %d\n", e.v);
+        Number f = pass(e);
+        printf("passed %d\n", f.v);
+        int v = 4;
+        Number w(v * 10);
+        Number u(v);
+        printf("w %d u %d\n", w.v, u.v);
+    }
+    counts("numbers");
+    return 0;
+}
