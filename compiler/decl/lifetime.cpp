@@ -176,6 +176,37 @@ static void set_table_pointers(QVPP *edt, int *frame, QV_BUFFER *code, int cls, 
     emit_array_loop_tail(edt, code, pointerSlot, counterSlot, elemSize, loopStart);
 }
 
+/* What a probing compile of an expression changes and what undoes it: the
+ * code length, the frame size, the line and the deferred buffers. */
+typedef struct PROBE_MARK {
+    int code, frame, line, errors;
+    int pre, after, alloca_, ask;
+} PROBE_MARK;
+
+static void take_probe_mark(QVPP *edt, QV_BUFFER *code, int *frame, PROBE_MARK *m)
+{
+    m->code = code->cnt;
+    m->frame = frame ? *frame : 0;
+    m->line = edt->lineNo;
+    m->errors = edt->lineErr;
+    m->pre = edt->pre_plusMem.cnt;
+    m->after = edt->after_plusMem.cnt;
+    m->alloca_ = edt->alloca_Mem.cnt;
+    m->ask = edt->askMem.cnt;
+}
+
+static void undo_probe(QVPP *edt, QV_BUFFER *code, int *frame, const PROBE_MARK *m)
+{
+    code->cnt = m->code;
+    if (frame)
+        *frame = m->frame;
+    edt->lineNo = m->line;
+    edt->pre_plusMem.cnt = m->pre;
+    edt->after_plusMem.cnt = m->after;
+    edt->alloca_Mem.cnt = m->alloca_;
+    edt->askMem.cnt = m->ask;
+}
+
 /* `T x(y)` with y of class T or of a class derived from it, for a class
  * without copy constructor: the generated copy. The argument list at open
  * is compiled as one expression; 0 (nothing kept) when it is not a single
@@ -186,25 +217,26 @@ static int copy_from_argument(QVPP *edt, unsigned char *tokens, int open, int en
 {
     if (find_copy_constructor(edt, cls))
         return 0;
-    int codeMark = code->cnt, frameMark = frame ? *frame : 0;
-    int line = edt->lineNo, nowr = edt->nowr_warn, errors = edt->lineErr;
+    PROBE_MARK mark;
+    take_probe_mark(edt, code, frame, &mark);
+    int nowr = edt->nowr_warn;
     QV_VAR_ATTR value;
     memset(&value, 0, sizeof value);
     unsigned char after = 0;
     int q = open + 1;
     edt->nowr_warn = 2;
+    DEFER_MARK defer;
+    take_defer_mark(edt, code, &defer);
     int kind = compile_assign_expression(edt, code, tokens, &q, end, frame, &value, &after, 0);
+    flush_deferred_code(edt, code, &defer, 0);
     edt->nowr_warn = nowr;
     unsigned char c = 0;
     int close = q < end ? sget_nextchar_fast(edt, tokens, q, end, &c) : end;
     int from = value.varStars == 0 && cls_is_class_kind(value.varType)
                    ? cls_class_of(edt, value.varStructpos) : 0;
-    if (kind != QV_EXPIS_addr || close >= end || c != ')' || edt->lineErr != errors || !from ||
-        (from != cls && !has_base_path(edt, from, cls, NULL))) {
-        code->cnt = codeMark;
-        if (frame)
-            *frame = frameMark;
-        edt->lineNo = line;
+    if (kind != QV_EXPIS_addr || close >= end || c != ')' || edt->lineErr != mark.errors ||
+        !from || (from != cls && !has_base_path(edt, from, cls, NULL))) {
+        undo_probe(edt, code, frame, &mark);
         return 0;
     }
     int src = spill_int_to_temp(edt, code, frame);
@@ -213,6 +245,55 @@ static int copy_from_argument(QVPP *edt, unsigned char *tokens, int open, int en
     emit_op(edt, code, QV_CODE_iload);
     emit_copy_to_address(edt, code, frame, cls, from);
     *pos = close + 1;
+    if (next)
+        *next = 0;
+    return 1;
+}
+
+/* `T x(f())` with a temporary of class T (a call's result, `T(args)`): the
+ * temporary becomes the object, as for `T x = f();`. 0 (nothing kept) when
+ * the argument list is not one such temporary. */
+static int move_temporary_argument(QVPP *edt, unsigned char *tokens, int open, int end, int *pos,
+                                   unsigned char *next, QV_BUFFER *code, int varPos, int *frame,
+                                   int addressWord, int cls)
+{
+    int nowr = edt->nowr_warn;
+    if (nowr >= 2)
+        return 0;
+    PROBE_MARK mark;
+    take_probe_mark(edt, code, frame, &mark);
+    QV_VAR_ATTR value;
+    memset(&value, 0, sizeof value);
+    unsigned char after = 0;
+    int q = open + 1;
+    edt->nowr_warn = 2;
+    DEFER_MARK probeDefer;
+    take_defer_mark(edt, code, &probeDefer);
+    int kind = compile_assign_expression(edt, code, tokens, &q, end, frame, &value, &after, 0);
+    flush_deferred_code(edt, code, &probeDefer, 0);
+    edt->nowr_warn = nowr;
+    unsigned char c = 0;
+    int close = q < end ? sget_nextchar_fast(edt, tokens, q, end, &c) : end;
+    int temporary = kind == QV_EXPIS_addr && value.varStars == 0 && value.varParapos == 0 &&
+                    value.destroyVpos != 0 && cls_is_class_kind(value.varType) &&
+                    cls_class_of(edt, value.varStructpos) == cls;
+    undo_probe(edt, code, frame, &mark);
+    if (!temporary || close >= end || c != ')' || edt->lineErr != mark.errors)
+        return 0;
+    /* Once more with its own temporaries noted. */
+    q = open + 1;
+    memset(&value, 0, sizeof value);
+    DEFER_MARK defer;
+    take_defer_mark(edt, code, &defer);
+    kind = compile_assign_expression(edt, code, tokens, &q, end, frame, &value, &after, 0);
+    flush_deferred_code(edt, code, &defer, 0);
+    value.varState &= ~QV_VSTATE_has_despos;
+    if (kind == QV_EXPIS_addr)
+        load_lvalue(edt, &value, code);
+    push_object_address(edt, code, varPos, addressWord);
+    emit_structstore_pop(edt, code, QV_get_SIZE_pos(edt, cls));
+    close = q < end ? sget_nextchar_fast(edt, tokens, q, end, &c) : end;
+    *pos = close < end ? close + 1 : close;
     if (next)
         *next = 0;
     return 1;
@@ -301,6 +382,10 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
         copy_from_argument(edt, tokens, open, end, pos, next, code, varPos, frame, addressWord,
                            cls))
         return cls;
+    if (ctor > 0 && withArgs && count == 1 && ctor == find_copy_constructor(edt, cls) &&
+        move_temporary_argument(edt, tokens, open, end, pos, next, code, varPos, frame,
+                                addressWord, cls))
+        return ctor;
     if (ctor <= 0) {
         int saved = edt->lineNo;
         edt->lineNo = line;
@@ -364,14 +449,17 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     }
     int start = *pos;
     int line = edt->lineNo;
-    int codeMark = code->cnt;
-    int frameMark = frame ? *frame : 0;
+    PROBE_MARK mark;
+    take_probe_mark(edt, code, frame, &mark);
     int nowr = edt->nowr_warn;
     QV_VAR_ATTR value;
     memset(&value, 0, sizeof value);
     unsigned char after = 0;
     edt->nowr_warn = 2;
+    DEFER_MARK probeDefer;
+    take_defer_mark(edt, code, &probeDefer);
     int kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &value, &after, 0);
+    flush_deferred_code(edt, code, &probeDefer, 0);
     edt->nowr_warn = nowr;
     int valueClass = value.varStars == 0 && cls_is_class_kind(value.varType)
                          ? cls_class_of(edt, value.varStructpos) : 0;
@@ -380,13 +468,13 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
         /* A temporary of the class (a call's result, `T(args)`) becomes the
          * object itself: its bytes move in, and it is not destroyed. The
          * expression is compiled once more with its temporaries noted. */
-        code->cnt = codeMark;
-        if (frame)
-            *frame = frameMark;
+        undo_probe(edt, code, frame, &mark);
         *pos = start;
-        edt->lineNo = line;
         memset(&value, 0, sizeof value);
+        DEFER_MARK defer;
+        take_defer_mark(edt, code, &defer);
         kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &value, &after, 0);
+        flush_deferred_code(edt, code, &defer, 0);
         value.varState &= ~QV_VSTATE_has_despos;
         if (record > 0)
             SET_PARA_STATE(edt, record, QV_VSTATE_valued);
@@ -433,11 +521,8 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     }
     /* The expression becomes the constructor's argument text: "(" expr ")". */
     int stop = *pos;
-    code->cnt = codeMark;
-    if (frame)
-        *frame = frameMark;
+    undo_probe(edt, code, frame, &mark);
     *pos = start;
-    edt->lineNo = line;
     int n = stop - start;
     unsigned char *list = (unsigned char *)calloc(1, (size_t)n + 2 + QV_PRECODE_TAIL);
     if (list == NULL) {

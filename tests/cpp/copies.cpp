@@ -104,6 +104,9 @@ struct Number {
     int triple() const { return v * 3; }
 };
 
+static Mixed mixed_pool[3] = { Mixed(1), Mixed(2), Mixed(3) };
+static Number number_pool[2] = { Number(20), Number(30) };
+
 static int by_value(Mixed m) { return m.t.id + m.tail[2]; }
 static int slice(Base b) { return b.who() * 100 + b.b; }
 static Base as_base(const Derived &d) { return d; }
@@ -189,5 +192,15 @@ int main()
         printf("w %d u %d\n", w.v, u.v);
     }
     counts("numbers");
+    {
+        // the source's side effects run once
+        int i = 0;
+        Mixed a(mixed_pool[i++]);
+        Mixed b = mixed_pool[i++];
+        Number c(number_pool[--i]);
+        Number d(make(i + 40));
+        printf("sources %d %d %d %d %d\n", a.t.id, b.t.id, c.v, d.v, i);
+    }
+    counts("sources");
     return 0;
 }
