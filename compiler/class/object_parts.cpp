@@ -207,7 +207,9 @@ static int construct_direct_bases(QVPP *edt, unsigned char *tokens, int end, int
         if (!IS_PARA_STATE(edt, b, QV_VSTATE_constructor)) {
             /* Base(args) on a class without constructors */
             unsigned char c = 0;
-            if (argPos >= 0 && sget_nextchar_fast(edt, tokens, argPos + 1, end, &c) < end && c != ')')
+            if (argPos >= 0 && sget_nextchar_fast(edt, tokens, argPos + 1, end, &c) < end && c != ')' &&
+                !copy_construct_from_list(edt, tokens, argPos, end, code, frame,
+                                          (int)(QV_ISVAR_CLASS | (unsigned int)get_base_offset(edt, cls, b, 0, NULL)), b))
                 QV_compile_err(2512, edt, b, 0, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
             edt->lineNo = line;
             continue;
@@ -222,6 +224,12 @@ static int construct_direct_bases(QVPP *edt, unsigned char *tokens, int end, int
                          : 0;
         } else {
             ctor = find_default_constructor(edt, chain);
+        }
+        if (ctor <= 0 && argPos >= 0 &&
+            copy_construct_from_list(edt, tokens, argPos, end, code, frame,
+                                     (int)(QV_ISVAR_CLASS | (unsigned int)get_base_offset(edt, cls, b, 0, NULL)), b)) {
+            edt->lineNo = line;
+            continue;
         }
         if (ctor <= 0) {
             QV_compile_err(2512, edt, b, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
@@ -292,6 +300,12 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
                              : 0;
             } else {
                 ctor = find_default_constructor(edt, chain);
+            }
+            if (ctor <= 0 && argPos >= 0 && h->type != QV_VAR_array &&
+                copy_construct_from_list(edt, tokens, argPos, end, code, frame,
+                                         (int)(QV_ISVAR_CLASS | (unsigned int)(h->value & 0x3FFFFFFF)), mc)) {
+                edt->lineNo = line;
+                continue;
             }
             if (ctor <= 0) {
                 QV_compile_err(2512, edt, mc, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);

@@ -250,6 +250,14 @@ static int copy_from_argument(QVPP *edt, unsigned char *tokens, int open, int en
     return 1;
 }
 
+int copy_construct_from_list(QVPP *edt, unsigned char *tokens, int open, int end, QV_BUFFER *code,
+                             int *frame, int varPos, int classRecord)
+{
+    int cls = cls_class_of(edt, classRecord);
+    int pos = open;
+    return cls && copy_from_argument(edt, tokens, open, end, &pos, NULL, code, varPos, frame, 0, cls);
+}
+
 /* `T x(f())` with a temporary of class T (a call's result, `T(args)`): the
  * temporary becomes the object, as for `T x = f();`. 0 (nothing kept) when
  * the argument list is not one such temporary. */

@@ -27,6 +27,12 @@ static_assert(sizeof(DESTRUCTOR_ROW) == 24, "DESTRUCTOR_ROW is 24 bytes");
 #define DESTRUCT_ARRAY_RECORD   (-2)
 #define DESTRUCT_THROUGH_WORD   (-3)
 
+/* The generated copy constructor of classRecord for the argument list at
+ * open (its `(`) when it holds one object of that class or of a class
+ * derived from it: the copy into the object at varPos, 1; 0 and nothing
+ * emitted otherwise. */
+int copy_construct_from_list(QVPP *edt, unsigned char *tokens, int open, int end, QV_BUFFER *code,
+                             int *frame, int varPos, int classRecord);
 /* Constructs the object at varPos (its record given); the constructor's
  * record (the class record after a generated copy), or 0 when no
  * constructor call was emitted. */

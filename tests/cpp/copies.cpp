@@ -104,6 +104,28 @@ struct Number {
     int triple() const { return v * 3; }
 };
 
+// Copy constructors that copy their parts with generated copies.
+struct Pod {
+    int p;
+};
+
+struct Outer : Pod, Base {
+    Mixed m;
+    int k;
+    Outer(int x) : Base(x), m(x), k(x) { p = x + 1; }
+    Outer(const Outer &o) : Pod(o), Base(o), m(o.m), k(o.k + 1) { printf("Outer copy\n"); }
+    int who() const { return 3; }
+    Mixed get() const { return m; }
+};
+
+struct Last : Outer {
+    Last(int x) : Outer(x) {}
+    int who() const { return 4; }
+};
+
+static Mixed global_mixed(6);
+static Mixed global_copy = global_mixed;
+
 static Mixed mixed_pool[3] = { Mixed(1), Mixed(2), Mixed(3) };
 static Number number_pool[2] = { Number(20), Number(30) };
 
@@ -202,5 +224,21 @@ int main()
         printf("sources %d %d %d %d %d\n", a.t.id, b.t.id, c.v, d.v, i);
     }
     counts("sources");
+    {
+        printf("globals %d %d\n", global_copy.t.id, global_copy.tail[2]);
+        Outer o(2);
+        Outer p(o);
+        printf("outer %d %d %d %d %d %d\n", p.p, p.b, p.t.id, p.m.t.id, p.k, p.who());
+        Mixed q = p.get();
+        Mixed *h = new Mixed(q);
+        printf("got %d heap %d\n", q.t.id, h->t.id);
+        delete h;
+        Last l(5);
+        Outer c = l;
+        Base &r = c;
+        Base z = l;
+        printf("from last %d %d %d %d %d\n", c.who(), r.who(), c.k, z.who(), z.t.id);
+    }
+    counts("parts");
     return 0;
 }
