@@ -129,7 +129,9 @@ static int override_pairs(QVPP *edt, INT_LIST *work, int member)
             /* a destructor overrides the base's virtual destructor whatever
              * its record's type says */
             if (name == QV_KEYW_DESTRUCTOR || compare_function_signatures(edt, member, f, 0) == 0) {
-                if (!inGroup && groups++ > 0) {
+                /* a destructor finds its object from the table it was
+                 * called through (virtual_destructors.cpp) */
+                if (!inGroup && groups++ > 0 && name != QV_KEYW_DESTRUCTOR) {
                     cls_unsupported(edt, "override of functions of two bases", LOC_TWO_TABLES);
                     return hit;
                 }
@@ -356,6 +358,60 @@ static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, 
         for (int i = 0; i < count; i++)
             set_up_pointers(edt, mc, code, objectPos + h->value + i * elemSize, inRegister, depth + 1);
     }
+}
+
+/* 1 when the group at g holds func. */
+static int group_holds(QVPP *edt, int g, int func)
+{
+    int n = edt->pvirfPtr[g];
+    for (int k = 0; k < n / 2 && g + 1 + 2 * k < edt->virfcnt; k++)
+        if (edt->pvirfPtr[g + 1 + 2 * k] == func)
+            return 1;
+    return 0;
+}
+
+int find_function_tables(QVPP *edt, int classRecord, int func, int *offsets, int *tables, int max)
+{
+    int cls = cls_class_of(edt, classRecord);
+    int at = list_of(edt, cls);
+    if (at < 0 || edt->compile_unused)
+        return 0;
+    if (edt->pvirfPtr[at] == -1) {
+        int pos = write_function_tables(edt, at);
+        if (pos < 0)
+            return 0;
+        edt->pvirfPtr[at] = pos;
+    }
+    /* the walk of set_up_pointers: own group at 0, then one per base row
+     * that introduces functions at a new offset */
+    int table = edt->pvirfPtr[at], group = at + 2, lastOffset = -1, n = 0;
+    if (IS_PARA_STATE(edt, cls, QV_VSTATE_first_vir) && edt->pvirfPtr[group] > 0) {
+        table += 4 * (edt->pvirfPtr[group] / 2);
+        group += 1 + edt->pvirfPtr[group];
+        lastOffset = 0;
+    }
+    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
+    int b = 0, e = 0;
+    if (is_entry(edt, first, stop)) {
+        b = QV_VAR_FIELD(edt, first, VAR_BASE_begin, int);
+        e = QV_VAR_FIELD(edt, first, VAR_BASE_end, int);
+        if (b < 0 || e > edt->vircnt || e < b)
+            b = e = 0;
+    }
+    for (int i = b; i < e && group < edt->virfcnt && edt->pvirfPtr[group] > 0; i++) {
+        VIR_DAT *r = edt->pvirBuf + i;
+        if (!cls_record_ok(edt, r->varParapos) || !IS_PARA_STATE(edt, r->varParapos, QV_VSTATE_first_vir) ||
+            r->virpos == lastOffset)
+            continue;
+        if (r->virpos != 0 && n < max && group_holds(edt, group, func)) {
+            offsets[n] = r->virpos;
+            tables[n++] = table;
+        }
+        table += 4 * (edt->pvirfPtr[group] / 2);
+        group += 1 + edt->pvirfPtr[group];
+        lastOffset = r->virpos;
+    }
+    return n;
 }
 
 void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos, int addrVar)

@@ -3,7 +3,8 @@
 // in base order (base initialisers, default constructors, generated
 // constructors and destructors of derived classes), destruction in reverse;
 // virtual destructors through base pointers (delete frees the whole block,
-// also through a base that is not the first); delete[] of class arrays;
+// also through a base that is not the first, and one destructor serving the
+// tables of two bases); delete[] of class arrays;
 // member arrays of classes with virtual functions; virtual calls made
 // while bases are constructed or destroyed reach the class being built.
 extern "C" int printf(const char *, ...);
@@ -100,6 +101,33 @@ struct Second : Tag, VBase {
     ~Second() { printf("~Second\n"); }
 };
 
+// both bases have virtual destructors: one destructor serves both tables
+struct Left {
+    int l;
+    Left() : l(1) {}
+    virtual ~Left() { printf("~Left %d\n", l); }
+    virtual int fl() { return l; }
+};
+struct Right {
+    int r;
+    Right() : r(2) {}
+    virtual ~Right() { printf("~Right %d\n", r); }
+    virtual int fr() { return r; }
+};
+struct Pair : Left, Right {
+    int c;
+    Pair() : c(3) {}
+    ~Pair() { printf("~Pair %d\n", c); }
+};
+struct MorePair : Pair {
+    int fr() { return 40; }
+    ~MorePair() { printf("~MorePair\n"); }
+};
+// its generated destructor is reached only through the tables
+struct BarePair : Left, Right {
+    int p;
+};
+
 struct Shape {
     virtual int area() { return 0; }
     int w;
@@ -162,6 +190,26 @@ int main()
         VBase *pv = ps;
         printf("moved %d %d\n", (int)((char *)pv - (char *)ps) > 0, pv->who());
         delete pv;
+    }
+    printf("-- two bases with virtual destructors\n");
+    {
+        Left *pl = new Pair;
+        delete pl;
+        Right *pr = new Pair;
+        delete pr;
+        Pair *pp = new Pair;
+        delete pp;
+        pr = new MorePair;
+        printf("fr %d\n", pr->fr());
+        delete pr;
+        pl = new MorePair;
+        delete pl;
+        pr = new BarePair;
+        delete pr;
+        Pair local;
+        MorePair more;
+        Right &ref = more;
+        printf("ref %d %d\n", ref.fr(), ref.r);
     }
     printf("-- delete[]\n");
     {
