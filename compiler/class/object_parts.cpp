@@ -365,7 +365,7 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
             int count = 1, elemSize = 0;
             member_elements(edt, m, mc, &count, &elemSize);
             for (int i = 0; i < count; i++)
-                init_vtable_pointers(edt, mc, code, h->value + i * elemSize, 0);
+                init_vtable_pointers(edt, mc, code, (int)(QV_ISVAR_CLASS | (unsigned int)(h->value + i * elemSize)), 0);
             call_member_constructor(edt, tokens, argPos, end, frame, code, ctor,
                                     h->value & 0x3FFFFFFF, count, elemSize);
         } else if (argPos >= 0 && h->type != QV_VAR_array) {

@@ -152,6 +152,49 @@ struct Logged {
     virtual ~Logged() { printf("~Logged %d\n", n); }
 };
 
+// member arrays of classes with virtual functions and constructors
+struct Cell {
+    int id;
+    Cell() : id(0) { printf("Cell %d\n", kind()); }
+    virtual int kind() { return 1; }
+    virtual ~Cell() { printf("~Cell %d\n", kind()); }
+};
+struct Hot : Cell {
+    Hot() { printf("Hot %d\n", kind()); }
+    int kind() { return 2; }
+    ~Hot() { printf("~Hot\n"); }
+};
+struct Grid {
+    Hot h[2];
+    Cell c[2];
+    int n;
+    Grid() : n(2) { printf("Grid\n"); }
+};
+struct GenGrid {
+    Hot h[3];
+};
+
+// a delegating constructor builds the base once
+struct DB {
+    int v;
+    DB(int x) : v(x) { printf("DB %d\n", x); }
+    ~DB() { printf("~DB %d\n", v); }
+};
+struct Dele : DB {
+    int w;
+    Dele(int a, int b) : DB(a), w(b) { printf("Dele2\n"); }
+    Dele() : Dele(7, 8) { printf("Dele0\n"); }
+};
+
+struct Abs {
+    virtual int f() = 0;
+    Abs() { printf("Abs\n"); }
+    virtual ~Abs() { printf("~Abs\n"); }
+};
+struct Conc : Abs {
+    int f() { return 5; }
+};
+
 static void total(Shape &s) { printf("area %d\n", s.area()); }
 
 int main()
@@ -230,6 +273,26 @@ int main()
         total(bd.plain[1]);
         static Board kept;
         total(kept.cells[2]);
+    }
+    {
+        Grid g;
+        for (int i = 0; i < 2; i++)
+            printf("%d %d\n", g.h[i].kind(), g.c[i].kind());
+        Cell &r = g.h[1];
+        printf("%d\n", r.kind());
+    }
+    {
+        GenGrid g2;
+        Cell *p = &g2.h[2];
+        printf("%d\n", p->kind());
+    }
+    printf("-- delegation and abstract bases\n");
+    {
+        Dele d;
+        printf("%d %d\n", d.v, d.w);
+        Abs *a = new Conc;
+        printf("%d\n", a->f());
+        delete a;
     }
     return 0;
 }
