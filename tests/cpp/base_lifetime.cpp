@@ -195,6 +195,31 @@ struct Conc : Abs {
     int f() { return 5; }
 };
 
+// defined out of class; a `return` in a virtual destructor; objects with
+// bases at file scope, as statics, temporaries and run-time sized arrays
+struct OB {
+    int b;
+    OB();
+    virtual ~OB();
+    virtual int f() { return b; }
+};
+OB::OB() : b(1) { printf("OB() %d\n", f()); }
+OB::~OB() { printf("~OB %d\n", f()); }
+struct OD : OB {
+    int d;
+    OD(int x = 0) : d(x) { printf("OD %d\n", x); }
+    ~OD();
+    int f() { return d; }
+};
+OD::~OD()
+{
+    printf("~OD %d\n", d);
+    if (d > 5)
+        return;
+    printf("small\n");
+}
+OD atFileScope(9);
+
 static void total(Shape &s) { printf("area %d\n", s.area()); }
 
 int main()
@@ -293,6 +318,18 @@ int main()
         Abs *a = new Conc;
         printf("%d\n", a->f());
         delete a;
+    }
+    printf("-- out of class\n");
+    {
+        OB *p = new OD(3);
+        delete p;
+        p = new OD(8);
+        delete p;
+        printf("%d\n", OD(4).f());
+        int n = 3;
+        OD *arr = new OD[n];
+        delete[] arr;
+        static OD kept(6);
     }
     return 0;
 }
