@@ -228,6 +228,26 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
     emit_op(edt, code, QV_CODE_pop);
 }
 
+/* The constructor of class c for the initialiser's arguments at argPos
+ * (-1: the default constructor); C2512 and 0 when none fits. */
+static int choose_constructor(QVPP *edt, unsigned char *tokens, int end, int c, int argPos)
+{
+    int holder = c;
+    int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
+    int ctor = 0;
+    if (argPos >= 0) {
+        int cost = 0;
+        ctor = chain ? resolve_overload(edt, tokens, (void *)(intptr_t)argPos, end, chain, '(',
+                                        OVL_MODE_SILENT, &cost, NULL, NULL, NULL, 0)
+                     : 0;
+    } else {
+        ctor = find_default_constructor(edt, chain);
+    }
+    if (ctor <= 0)
+        QV_compile_err(2512, edt, c, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+    return ctor > 0 ? ctor : 0;
+}
+
 /* 1 for a classbase entry of a class's member records. */
 static int is_base_entry(QVPP *edt, int m)
 {
@@ -276,19 +296,8 @@ static int construct_direct_bases(QVPP *edt, unsigned char *tokens, int end, int
             edt->lineNo = line;
             continue;
         }
-        int holder = b;
-        int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
-        int ctor = 0;
-        if (argPos >= 0) {
-            int cost = 0;
-            ctor = chain ? resolve_overload(edt, tokens, (void *)(intptr_t)argPos, end, chain, '(',
-                                            OVL_MODE_SILENT, &cost, NULL, NULL, NULL, 0)
-                         : 0;
-        } else {
-            ctor = find_default_constructor(edt, chain);
-        }
+        int ctor = choose_constructor(edt, tokens, end, b, argPos);
         if (ctor <= 0) {
-            QV_compile_err(2512, edt, b, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
             edt->lineNo = line;
             return 0;
         }
@@ -346,19 +355,8 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         int mc = member_object_class(edt, m);
         if (mc && cls_base_kind(edt, mc) != QV_VAR_union &&
             IS_PARA_STATE(edt, mc, QV_VSTATE_constructor) && (row < 0 || argPos >= 0)) {
-            int holder = mc;
-            int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
-            int ctor = 0;
-            if (argPos >= 0) {
-                int cost = 0;
-                ctor = chain ? resolve_overload(edt, tokens, (void *)(intptr_t)argPos, end, chain,
-                                                '(', OVL_MODE_SILENT, &cost, NULL, NULL, NULL, 0)
-                             : 0;
-            } else {
-                ctor = find_default_constructor(edt, chain);
-            }
+            int ctor = choose_constructor(edt, tokens, end, mc, argPos);
             if (ctor <= 0) {
-                QV_compile_err(2512, edt, mc, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
                 edt->lineNo = line;
                 return 0;
             }
