@@ -2,13 +2,15 @@
  * body and a destructor takes down after it, and the copies and assignments
  * of class objects.
  *
- * Members are constructed in declaration order and destroyed in reverse
- * order, with the object register pointed at the member (this2ecx with the
- * member's offset); an array member is walked by the counted element loop
- * of lifetime.cpp. Member initialisers come from the BASE_DAT rows the
- * constructor's member-initializer list left: a class member takes them as
- * constructor arguments, any other member is assigned (a reference bound)
- * in its place in the order.
+ * The direct bases are constructed first, in classbase order, then the
+ * object takes its own class's table pointers, then the members in
+ * declaration order; destruction runs members in reverse order, then the
+ * bases in reverse order. The object register is pointed at each part
+ * (this2ecx with its offset); an array member is walked by the counted
+ * element loop of lifetime.cpp. Initialisers come from the BASE_DAT rows
+ * the constructor's member-initializer list left: a base or class member
+ * takes them as constructor arguments, any other member is assigned (a
+ * reference bound) in its place in the order.
  */
 #include <stdlib.h>
 #include <string.h>
@@ -374,6 +376,23 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
     return 0;
 }
 
+/* The destructor of class c; 0 without one, and with C2512 for one that
+ * takes parameters. */
+static int usable_destructor(QVPP *edt, int c)
+{
+    int holder = c;
+    int dtor = find_class_member(edt, &holder, QV_KEYW_DESTRUCTOR, 0, 1);
+    if (!cls_record_ok(edt, dtor))
+        return 0;
+    if (EXDATlen(edt, dtor) >= VAR_BLANK_HEAD &&
+        !(QV_var_head(edt, dtor + VAR_HEAD_SIZE)->type == QV_VAR_void &&
+          QV_var_head(edt, dtor + VAR_HEAD_SIZE)->stars == 0)) {
+        QV_compile_err(2512, edt, c, dtor, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+        return 0;
+    }
+    return dtor;
+}
+
 void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destructor)
 {
     int cls = cls_record_ok(edt, destructor) ? QV_VAR_FIELD(edt, destructor, VAR_STRUCTParentpos, int)
@@ -392,16 +411,9 @@ void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destr
     for (int i = n - 1; i >= 0; i--) {
         int m = members[i];
         int mc = member_object_class(edt, m);
-        int holder = mc;
-        int dtor = find_class_member(edt, &holder, QV_KEYW_DESTRUCTOR, 0, 1);
-        if (!cls_record_ok(edt, dtor))
+        int dtor = usable_destructor(edt, mc);
+        if (!dtor)
             continue;
-        if (EXDATlen(edt, dtor) >= VAR_BLANK_HEAD &&
-            !(QV_var_head(edt, dtor + VAR_HEAD_SIZE)->type == QV_VAR_void &&
-              QV_var_head(edt, dtor + VAR_HEAD_SIZE)->stars == 0)) {
-            QV_compile_err(2512, edt, mc, dtor, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
-            continue;
-        }
         int count = 1, elemSize = 0;
         member_elements(edt, m, mc, &count, &elemSize);
         int offset = QV_var_head(edt, m)->value & 0x3FFFFFFF;
@@ -429,16 +441,9 @@ void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destr
             bases[nb++] = b;
     }
     for (int i = nb - 1; i >= 0; i--) {
-        int holder = bases[i];
-        int dtor = find_class_member(edt, &holder, QV_KEYW_DESTRUCTOR, 0, 1);
-        if (!cls_record_ok(edt, dtor))
+        int dtor = usable_destructor(edt, bases[i]);
+        if (!dtor)
             continue;
-        if (EXDATlen(edt, dtor) >= VAR_BLANK_HEAD &&
-            !(QV_var_head(edt, dtor + VAR_HEAD_SIZE)->type == QV_VAR_void &&
-              QV_var_head(edt, dtor + VAR_HEAD_SIZE)->stars == 0)) {
-            QV_compile_err(2512, edt, bases[i], dtor, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
-            continue;
-        }
         emit_op(edt, code, QV_CODE_argbin);
         emit_this2ecx(edt, code, get_base_offset(edt, cls, bases[i], 0, NULL));
         emit_destructor_call(edt, code, dtor);
