@@ -343,6 +343,13 @@ void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destr
 /* Offset by which a virtual function's `this` comes in above its class's
  * object (its slot lies in a base's table at that offset); 0 otherwise. */
 int virtual_this_adjust(QVPP *edt, int funcRecord);
+/* The table pointers of an object of the class at nonzero offsets whose
+ * tables hold func: their offsets and table positions (tables written when
+ * needed), at most max; their count. */
+int find_function_tables(QVPP *edt, int classRecord, int func, int *offsets, int *tables, int max);
+/* After `this` is taken in a virtual destructor: the subobject it came in
+ * at (through a base's table) is turned into the object's address. */
+void emit_destructor_this(QVPP *edt, QV_BUFFER *code, int destructor, int thisVar);
 /* The class's destructor when it is called through the object's table, else 0. */
 int find_virtual_destructor(QVPP *edt, int classRecord);
 /* With the object register holding an object of the class: calls its

@@ -2,14 +2,16 @@
  * body and a destructor takes down after it, and the copies and assignments
  * of class objects.
  *
- * Members are constructed in declaration order and destroyed in reverse
- * order, with the object register pointed at the member (this2ecx with the
- * member's offset); an array member is walked by the counted element loop
- * of lifetime.cpp. Member initialisers come from the BASE_DAT rows the
- * constructor's member-initializer list left: a class member takes them as
- * constructor arguments, any other member is assigned (a reference bound)
- * in its place in the order. Copies and assignments are in
- * object_copies.cpp.
+ * The direct bases are constructed first, in classbase order, then the
+ * object takes its own class's table pointers, then the members in
+ * declaration order; destruction runs members in reverse order, then the
+ * bases in reverse order. The object register is pointed at each part
+ * (this2ecx with its offset); an array member is walked by the counted
+ * element loop of lifetime.cpp. Initialisers come from the BASE_DAT rows
+ * the constructor's member-initializer list left: a base or class member
+ * takes them as constructor arguments, any other member is assigned (a
+ * reference bound) in its place in the order. Copies and assignments are
+ * in object_copies.cpp.
  */
 #include <stdlib.h>
 #include <string.h>
@@ -164,6 +166,26 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
     emit_op(edt, code, QV_CODE_pop);
 }
 
+/* The constructor of class c for the initialiser's arguments at argPos
+ * (-1: the default constructor); C2512 and 0 when none fits. */
+static int choose_constructor(QVPP *edt, unsigned char *tokens, int end, int c, int argPos)
+{
+    int holder = c;
+    int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
+    int ctor = 0;
+    if (argPos >= 0) {
+        int cost = 0;
+        ctor = chain ? resolve_overload(edt, tokens, (void *)(intptr_t)argPos, end, chain, '(',
+                                        OVL_MODE_SILENT, &cost, NULL, NULL, NULL, 0)
+                     : 0;
+    } else {
+        ctor = find_default_constructor(edt, chain);
+    }
+    if (ctor <= 0)
+        QV_compile_err(2512, edt, c, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+    return ctor > 0 ? ctor : 0;
+}
+
 /* 1 for a classbase entry of a class's member records. */
 static int is_base_entry(QVPP *edt, int m)
 {
@@ -214,25 +236,14 @@ static int construct_direct_bases(QVPP *edt, unsigned char *tokens, int end, int
             edt->lineNo = line;
             continue;
         }
-        int holder = b;
-        int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
-        int ctor = 0;
-        if (argPos >= 0) {
-            int cost = 0;
-            ctor = chain ? resolve_overload(edt, tokens, (void *)(intptr_t)argPos, end, chain, '(',
-                                            OVL_MODE_SILENT, &cost, NULL, NULL, NULL, 0)
-                         : 0;
-        } else {
-            ctor = find_default_constructor(edt, chain);
-        }
-        if (ctor <= 0 && argPos >= 0 &&
+        if (argPos >= 0 &&
             copy_construct_from_list(edt, tokens, argPos, end, code, frame,
                                      (int)(QV_ISVAR_CLASS | (unsigned int)get_base_offset(edt, cls, b, 0, NULL)), b)) {
             edt->lineNo = line;
             continue;
         }
+        int ctor = choose_constructor(edt, tokens, end, b, argPos);
         if (ctor <= 0) {
-            QV_compile_err(2512, edt, b, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
             edt->lineNo = line;
             return 0;
         }
@@ -290,32 +301,21 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         int mc = member_object_class(edt, m);
         if (mc && cls_base_kind(edt, mc) != QV_VAR_union &&
             IS_PARA_STATE(edt, mc, QV_VSTATE_constructor) && (row < 0 || argPos >= 0)) {
-            int holder = mc;
-            int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
-            int ctor = 0;
-            if (argPos >= 0) {
-                int cost = 0;
-                ctor = chain ? resolve_overload(edt, tokens, (void *)(intptr_t)argPos, end, chain,
-                                                '(', OVL_MODE_SILENT, &cost, NULL, NULL, NULL, 0)
-                             : 0;
-            } else {
-                ctor = find_default_constructor(edt, chain);
-            }
-            if (ctor <= 0 && argPos >= 0 && h->type != QV_VAR_array &&
+            if (argPos >= 0 && h->type != QV_VAR_array &&
                 copy_construct_from_list(edt, tokens, argPos, end, code, frame,
                                          (int)(QV_ISVAR_CLASS | (unsigned int)(h->value & 0x3FFFFFFF)), mc)) {
                 edt->lineNo = line;
                 continue;
             }
+            int ctor = choose_constructor(edt, tokens, end, mc, argPos);
             if (ctor <= 0) {
-                QV_compile_err(2512, edt, mc, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
                 edt->lineNo = line;
                 return 0;
             }
             int count = 1, elemSize = 0;
             member_elements(edt, m, mc, &count, &elemSize);
             for (int i = 0; i < count; i++)
-                init_vtable_pointers(edt, mc, code, h->value + i * elemSize, 0);
+                init_vtable_pointers(edt, mc, code, (int)(QV_ISVAR_CLASS | (unsigned int)(h->value + i * elemSize)), 0);
             call_member_constructor(edt, tokens, argPos, end, frame, code, ctor,
                                     h->value & 0x3FFFFFFF, count, elemSize);
         } else if (argPos >= 0 && h->type != QV_VAR_array) {
@@ -324,6 +324,23 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         edt->lineNo = line;
     }
     return 0;
+}
+
+/* The destructor of class c; 0 without one, and with C2512 for one that
+ * takes parameters. */
+static int usable_destructor(QVPP *edt, int c)
+{
+    int holder = c;
+    int dtor = find_class_member(edt, &holder, QV_KEYW_DESTRUCTOR, 0, 1);
+    if (!cls_record_ok(edt, dtor))
+        return 0;
+    if (EXDATlen(edt, dtor) >= VAR_BLANK_HEAD &&
+        !(QV_var_head(edt, dtor + VAR_HEAD_SIZE)->type == QV_VAR_void &&
+          QV_var_head(edt, dtor + VAR_HEAD_SIZE)->stars == 0)) {
+        QV_compile_err(2512, edt, c, dtor, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+        return 0;
+    }
+    return dtor;
 }
 
 void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destructor)
@@ -344,16 +361,9 @@ void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destr
     for (int i = n - 1; i >= 0; i--) {
         int m = members[i];
         int mc = member_object_class(edt, m);
-        int holder = mc;
-        int dtor = find_class_member(edt, &holder, QV_KEYW_DESTRUCTOR, 0, 1);
-        if (!cls_record_ok(edt, dtor))
+        int dtor = usable_destructor(edt, mc);
+        if (!dtor)
             continue;
-        if (EXDATlen(edt, dtor) >= VAR_BLANK_HEAD &&
-            !(QV_var_head(edt, dtor + VAR_HEAD_SIZE)->type == QV_VAR_void &&
-              QV_var_head(edt, dtor + VAR_HEAD_SIZE)->stars == 0)) {
-            QV_compile_err(2512, edt, mc, dtor, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
-            continue;
-        }
         int count = 1, elemSize = 0;
         member_elements(edt, m, mc, &count, &elemSize);
         int offset = QV_var_head(edt, m)->value & 0x3FFFFFFF;
@@ -381,16 +391,9 @@ void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destr
             bases[nb++] = b;
     }
     for (int i = nb - 1; i >= 0; i--) {
-        int holder = bases[i];
-        int dtor = find_class_member(edt, &holder, QV_KEYW_DESTRUCTOR, 0, 1);
-        if (!cls_record_ok(edt, dtor))
+        int dtor = usable_destructor(edt, bases[i]);
+        if (!dtor)
             continue;
-        if (EXDATlen(edt, dtor) >= VAR_BLANK_HEAD &&
-            !(QV_var_head(edt, dtor + VAR_HEAD_SIZE)->type == QV_VAR_void &&
-              QV_var_head(edt, dtor + VAR_HEAD_SIZE)->stars == 0)) {
-            QV_compile_err(2512, edt, bases[i], dtor, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
-            continue;
-        }
         emit_op(edt, code, QV_CODE_argbin);
         emit_this2ecx(edt, code, get_base_offset(edt, cls, bases[i], 0, NULL));
         emit_destructor_call(edt, code, dtor);

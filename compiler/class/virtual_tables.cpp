@@ -129,7 +129,9 @@ static int override_pairs(QVPP *edt, INT_LIST *work, int member)
             /* a destructor overrides the base's virtual destructor whatever
              * its record's type says */
             if (name == QV_KEYW_DESTRUCTOR || compare_function_signatures(edt, member, f, 0) == 0) {
-                if (!inGroup && groups++ > 0) {
+                /* a destructor finds its object from the table it was
+                 * called through (virtual_destructors.cpp) */
+                if (!inGroup && groups++ > 0 && name != QV_KEYW_DESTRUCTOR) {
                     cls_unsupported(edt, "override of functions of two bases", LOC_TWO_TABLES);
                     return hit;
                 }
@@ -278,50 +280,88 @@ static int write_function_tables(QVPP *edt, int at)
     return pos;
 }
 
+/* The table pointers of an object of a class, in set-up order: the own
+ * group at offset 0 when the class introduces functions, then one per base
+ * row whose class introduces functions, at a new offset. */
+typedef struct TABLE_WALK {
+    int cls;
+    int table;          /* static position of the next group's table */
+    int group;          /* position of the next group in pvirfPtr */
+    int lastOffset;
+    int row, end;       /* base rows still to visit */
+    int ownDone;
+} TABLE_WALK;
+
+/* Starts the walk, writing the tables at the first set-up; 0 when the
+ * class has no tables. */
+static int walk_start(QVPP *edt, int cls, TABLE_WALK *w)
+{
+    int at = list_of(edt, cls);
+    if (at < 0)
+        return 0;
+    if (edt->pvirfPtr[at] == -1) {
+        int pos = write_function_tables(edt, at);
+        if (pos < 0)
+            return 0;
+        edt->pvirfPtr[at] = pos;
+    }
+    w->cls = cls;
+    w->table = edt->pvirfPtr[at];
+    w->group = at + 2;
+    w->lastOffset = -1;
+    w->ownDone = 0;
+    w->row = w->end = 0;
+    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
+    if (is_entry(edt, first, stop)) {
+        w->row = QV_VAR_FIELD(edt, first, VAR_BASE_begin, int);
+        w->end = QV_VAR_FIELD(edt, first, VAR_BASE_end, int);
+        if (w->row < 0 || w->end > edt->vircnt || w->end < w->row)
+            w->row = w->end = 0;
+    }
+    return 1;
+}
+
+/* The next table pointer: its offset in the object, its group and its
+ * table; 0 after the last. */
+static int walk_next(QVPP *edt, TABLE_WALK *w, int *offset, int *group, int *table)
+{
+    int found = -1;
+    if (!w->ownDone) {
+        w->ownDone = 1;
+        if (IS_PARA_STATE(edt, w->cls, QV_VSTATE_first_vir) && edt->pvirfPtr[w->group] > 0) {
+            SET_PARA_STATE(edt, w->cls, QV_VSTATE_has_viraddr);
+            found = 0;
+        }
+    }
+    while (found < 0 && w->row < w->end && w->group < edt->virfcnt && edt->pvirfPtr[w->group] > 0) {
+        VIR_DAT *r = edt->pvirBuf + w->row++;
+        if (!cls_record_ok(edt, r->varParapos) || !IS_PARA_STATE(edt, r->varParapos, QV_VSTATE_first_vir))
+            continue;
+        SET_PARA_STATE(edt, r->varParapos, QV_VSTATE_has_viraddr);
+        if (r->virpos != w->lastOffset)
+            found = r->virpos;
+    }
+    if (found < 0)
+        return 0;
+    *offset = found;
+    *group = w->group;
+    *table = w->table;
+    w->table += 4 * (edt->pvirfPtr[w->group] / 2);
+    w->group += 1 + edt->pvirfPtr[w->group];
+    w->lastOffset = found;
+    return 1;
+}
+
 static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, int inRegister,
                             int depth)
 {
     if (depth > 32)
         return;
-    int at = list_of(edt, cls);
-    if (at >= 0) {
-        if (edt->pvirfPtr[at] == -1) {
-            int pos = write_function_tables(edt, at);
-            if (pos < 0)
-                return;
-            edt->pvirfPtr[at] = pos;
-        }
-        int table = edt->pvirfPtr[at];
-        int group = at + 2;
-        int lastOffset = -1;
-        if (IS_PARA_STATE(edt, cls, QV_VSTATE_first_vir) && edt->pvirfPtr[group] > 0) {
-            SET_PARA_STATE(edt, cls, QV_VSTATE_has_viraddr);
-            store_vtable_pointer(edt, table, 0, code, objectPos, inRegister);
-            table += 4 * (edt->pvirfPtr[group] / 2);
-            group += 1 + edt->pvirfPtr[group];
-            lastOffset = 0;
-        }
-        int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
-        int b = 0, e = 0;
-        if (is_entry(edt, first, stop)) {
-            b = QV_VAR_FIELD(edt, first, VAR_BASE_begin, int);
-            e = QV_VAR_FIELD(edt, first, VAR_BASE_end, int);
-            if (b < 0 || e > edt->vircnt || e < b)
-                b = e = 0;
-        }
-        for (int i = b; i < e && group < edt->virfcnt && edt->pvirfPtr[group] > 0; i++) {
-            VIR_DAT *r = edt->pvirBuf + i;
-            if (!cls_record_ok(edt, r->varParapos) || !IS_PARA_STATE(edt, r->varParapos, QV_VSTATE_first_vir))
-                continue;
-            SET_PARA_STATE(edt, r->varParapos, QV_VSTATE_has_viraddr);
-            if (r->virpos == lastOffset)
-                continue;
-            store_vtable_pointer(edt, table, r->virpos, code, objectPos, inRegister);
-            table += 4 * (edt->pvirfPtr[group] / 2);
-            group += 1 + edt->pvirfPtr[group];
-            lastOffset = r->virpos;
-        }
-    }
+    TABLE_WALK w;
+    int offset, group, table;
+    if (walk_start(edt, cls, &w))
+        while (walk_next(edt, &w, &offset, &group, &table))
+            store_vtable_pointer(edt, table, offset, code, objectPos, inRegister);
     /* Members of class type get their own pointers. An array member's
      * element type is its type record (VAR_FuncRetPos); type records and
      * nested classes among the members are no objects. */
@@ -356,6 +396,30 @@ static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, 
         for (int i = 0; i < count; i++)
             set_up_pointers(edt, mc, code, objectPos + h->value + i * elemSize, inRegister, depth + 1);
     }
+}
+
+/* 1 when the group at g holds func. */
+static int group_holds(QVPP *edt, int g, int func)
+{
+    int n = edt->pvirfPtr[g];
+    for (int k = 0; k < n / 2 && g + 1 + 2 * k < edt->virfcnt; k++)
+        if (edt->pvirfPtr[g + 1 + 2 * k] == func)
+            return 1;
+    return 0;
+}
+
+int find_function_tables(QVPP *edt, int classRecord, int func, int *offsets, int *tables, int max)
+{
+    TABLE_WALK w;
+    int offset, group, table, n = 0;
+    if (edt->compile_unused || !walk_start(edt, cls_class_of(edt, classRecord), &w))
+        return 0;
+    while (n < max && walk_next(edt, &w, &offset, &group, &table))
+        if (offset != 0 && group_holds(edt, group, func)) {
+            offsets[n] = offset;
+            tables[n++] = table;
+        }
+    return n;
 }
 
 void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos, int addrVar)

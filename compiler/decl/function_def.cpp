@@ -248,6 +248,8 @@ static void make_this(QVPP *edt, QV_BUFFER *code, int funcRecord, int *frame, TH
         emit_op_int(edt, code, QV_CODE_ecx2this, adjust);
         *frame = 4;
     }
+    if (QV_GET_PARA_NAME(edt, funcRecord) == QV_KEYW_DESTRUCTOR)
+        emit_destructor_this(edt, code, funcRecord, QV_var_head(edt, rec)->value);
     ts->codeEnd = code->cnt;
     if (edt->toasm_flag)
         add_local_var_row(edt, 0, 4, edt->CC_KEYW_this, 0);

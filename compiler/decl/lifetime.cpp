@@ -655,8 +655,6 @@ void emit_destructor_call(QVPP *edt, QV_BUFFER *code, int destructor)
     if (!cls_record_ok(edt, destructor))
         return;
     SET_PARA_STATE(edt, destructor, QV_VSTATE_referenced);
-    /* a destructor whose slot lies in a base's table takes that base's address */
-    emit_addecx(edt, code, virtual_this_adjust(edt, destructor));
     int argSize = 0;
     if (takes_this_on_stack(edt, destructor)) {
         pass_this_argument(edt, destructor, code);

@@ -3,7 +3,8 @@
 // in base order (base initialisers, default constructors, generated
 // constructors and destructors of derived classes), destruction in reverse;
 // virtual destructors through base pointers (delete frees the whole block,
-// also through a base that is not the first); delete[] of class arrays;
+// also through a base that is not the first, and one destructor serving the
+// tables of two bases); delete[] of class arrays;
 // member arrays of classes with virtual functions; virtual calls made
 // while bases are constructed or destroyed reach the class being built.
 extern "C" int printf(const char *, ...);
@@ -100,6 +101,33 @@ struct Second : Tag, VBase {
     ~Second() { printf("~Second\n"); }
 };
 
+// both bases have virtual destructors: one destructor serves both tables
+struct Left {
+    int l;
+    Left() : l(1) {}
+    virtual ~Left() { printf("~Left %d\n", l); }
+    virtual int fl() { return l; }
+};
+struct Right {
+    int r;
+    Right() : r(2) {}
+    virtual ~Right() { printf("~Right %d\n", r); }
+    virtual int fr() { return r; }
+};
+struct Pair : Left, Right {
+    int c;
+    Pair() : c(3) {}
+    ~Pair() { printf("~Pair %d\n", c); }
+};
+struct MorePair : Pair {
+    int fr() { return 40; }
+    ~MorePair() { printf("~MorePair\n"); }
+};
+// its generated destructor is reached only through the tables
+struct BarePair : Left, Right {
+    int p;
+};
+
 struct Shape {
     virtual int area() { return 0; }
     int w;
@@ -123,6 +151,74 @@ struct Logged {
     Logged() : n(0) { printf("Logged()\n"); }
     virtual ~Logged() { printf("~Logged %d\n", n); }
 };
+
+// member arrays of classes with virtual functions and constructors
+struct Cell {
+    int id;
+    Cell() : id(0) { printf("Cell %d\n", kind()); }
+    virtual int kind() { return 1; }
+    virtual ~Cell() { printf("~Cell %d\n", kind()); }
+};
+struct Hot : Cell {
+    Hot() { printf("Hot %d\n", kind()); }
+    int kind() { return 2; }
+    ~Hot() { printf("~Hot\n"); }
+};
+struct Grid {
+    Hot h[2];
+    Cell c[2];
+    int n;
+    Grid() : n(2) { printf("Grid\n"); }
+};
+struct GenGrid {
+    Hot h[3];
+};
+
+// a delegating constructor builds the base once
+struct DB {
+    int v;
+    DB(int x) : v(x) { printf("DB %d\n", x); }
+    ~DB() { printf("~DB %d\n", v); }
+};
+struct Dele : DB {
+    int w;
+    Dele(int a, int b) : DB(a), w(b) { printf("Dele2\n"); }
+    Dele() : Dele(7, 8) { printf("Dele0\n"); }
+};
+
+struct Abs {
+    virtual int f() = 0;
+    Abs() { printf("Abs\n"); }
+    virtual ~Abs() { printf("~Abs\n"); }
+};
+struct Conc : Abs {
+    int f() { return 5; }
+};
+
+// defined out of class; a `return` in a virtual destructor; objects with
+// bases at file scope, as statics, temporaries and run-time sized arrays
+struct OB {
+    int b;
+    OB();
+    virtual ~OB();
+    virtual int f() { return b; }
+};
+OB::OB() : b(1) { printf("OB() %d\n", f()); }
+OB::~OB() { printf("~OB %d\n", f()); }
+struct OD : OB {
+    int d;
+    OD(int x = 0) : d(x) { printf("OD %d\n", x); }
+    ~OD();
+    int f() { return d; }
+};
+OD::~OD()
+{
+    printf("~OD %d\n", d);
+    if (d > 5)
+        return;
+    printf("small\n");
+}
+OD atFileScope(9);
 
 static void total(Shape &s) { printf("area %d\n", s.area()); }
 
@@ -163,6 +259,26 @@ int main()
         printf("moved %d %d\n", (int)((char *)pv - (char *)ps) > 0, pv->who());
         delete pv;
     }
+    printf("-- two bases with virtual destructors\n");
+    {
+        Left *pl = new Pair;
+        delete pl;
+        Right *pr = new Pair;
+        delete pr;
+        Pair *pp = new Pair;
+        delete pp;
+        pr = new MorePair;
+        printf("fr %d\n", pr->fr());
+        delete pr;
+        pl = new MorePair;
+        delete pl;
+        pr = new BarePair;
+        delete pr;
+        Pair local;
+        MorePair more;
+        Right &ref = more;
+        printf("ref %d %d\n", ref.fr(), ref.r);
+    }
     printf("-- delete[]\n");
     {
         VDer *arr = new VDer[2];
@@ -182,6 +298,38 @@ int main()
         total(bd.plain[1]);
         static Board kept;
         total(kept.cells[2]);
+    }
+    {
+        Grid g;
+        for (int i = 0; i < 2; i++)
+            printf("%d %d\n", g.h[i].kind(), g.c[i].kind());
+        Cell &r = g.h[1];
+        printf("%d\n", r.kind());
+    }
+    {
+        GenGrid g2;
+        Cell *p = &g2.h[2];
+        printf("%d\n", p->kind());
+    }
+    printf("-- delegation and abstract bases\n");
+    {
+        Dele d;
+        printf("%d %d\n", d.v, d.w);
+        Abs *a = new Conc;
+        printf("%d\n", a->f());
+        delete a;
+    }
+    printf("-- out of class\n");
+    {
+        OB *p = new OD(3);
+        delete p;
+        p = new OD(8);
+        delete p;
+        printf("%d\n", OD(4).f());
+        int n = 3;
+        OD *arr = new OD[n];
+        delete[] arr;
+        static OD kept(6);
     }
     return 0;
 }
