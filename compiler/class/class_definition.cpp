@@ -259,14 +259,6 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
         state |= QV_VSTATE_final;
     if (h->trail & TRAIL_SEALED)
         state |= QV_VSTATE_sealed;
-    /* a reference member leaves the class without a default constructor */
-    int first = rec + VAR_HEAD_SIZE, last = first + EXDATlen(edt, rec);
-    for (int m = first; m + VAR_BLANK_HEAD <= last; m += THIS_ITEM_LEN(edt, m)) {
-        unsigned int ms = GET_PARA_STATE(edt, m);
-        if ((ms & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) &&
-            !(ms & (QV_VSTATE_static | QV_VSTATE_function)))
-            state |= QV_VSTATE_class_has_refvar;
-    }
     SET_PARA_STATE(edt, rec, state);
 
     /* Implicit constructor and destructor of a class whose members need

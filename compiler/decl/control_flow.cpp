@@ -629,7 +629,143 @@ typedef struct RANGE_LOOP {
     int beginVar, endVar;
     int elementSize;
     QV_VAR_ATTR element;        /* the element type */
+    int iterBegin, iterEnd;     /* iterator objects' records (an iterator class), else 0 */
 } RANGE_LOOP;
+
+/* ------------------------------------------------------------------------
+ * Range for over an iterator class: the begin and end iterators are
+ * objects of hidden records, and the test, the element and the advance are
+ * compiled from short token texts naming them (`b != e`, `*b`, `++b`), so
+ * that the iterator's operator functions are chosen as in any expression.
+ */
+enum { RANGE_TEXT_MAX = 32 };
+
+/* A record standing for the object (or, with stars 1, the pointer) at the
+ * local slot; 0 after C1111. */
+static int hidden_record(QVPP *edt, int cls, int stars, int slot)
+{
+    int rec = QV_compile_create_variable(edt, QV_KEYW_ClassVar, edt->lineNo, 0, 0);
+    if (!rec)
+        return 0;
+    VAR_HEAD *h = QV_var_head(edt, rec);
+    int kind = QV_var_head(edt, cls)->baseType;
+    h->type = stars ? QV_VAR_address : kind;
+    h->baseType = kind;
+    h->stars = stars;
+    h->size = stars ? 4 : QV_get_SIZE_pos(edt, cls);
+    h->structPos = cls;
+    h->value = slot;
+    SET_PARA_STATE(edt, rec, QV_VSTATE_valued);
+    return rec;
+}
+
+static int put_record_token(unsigned char *t, int n, int rec)
+{
+    t[n] = QV_HEAD_BYTE_parapos;
+    precode_put_i32(t + n + 1, rec);
+    return n + 5;
+}
+
+/* Compiles the token text as one expression; its result kind. */
+static int compile_range_text(QVPP *edt, QV_BUFFER *code, unsigned char *t, int n, int *frame,
+                              QV_VAR_ATTR *attr)
+{
+    memset(t + n, 0, QV_PRECODE_TAIL);
+    memset(attr, 0, sizeof *attr);
+    int p = 0;
+    unsigned char next = 0;
+    int line = edt->lineNo;
+    int kind = compile_comma_expression(edt, code, t, &p, n, frame, attr, &next, 0);
+    edt->lineNo = line;
+    return kind;
+}
+
+/* Calls begin() or end() on the range through the pointer record; the
+ * iterator's record, or 0. */
+static int call_iterator_member(QVPP *edt, QV_BUFFER *code, int *frame, int rangeRec, int nameId)
+{
+    unsigned char t[RANGE_TEXT_MAX + QV_PRECODE_TAIL];
+    int n = put_record_token(t, 0, rangeRec);
+    t[n++] = '-';
+    t[n++] = '>';
+    t[n] = QV_HEAD_BYTE_VARIABLE;
+    precode_put_i32(t + n + 1, nameId);
+    n += 5;
+    t[n++] = '(';
+    t[n++] = ')';
+    QV_VAR_ATTR it;
+    int kind = compile_range_text(edt, code, t, n, frame, &it);
+    if (!(it.varState & QV_VSTATE_has_despos) || it.varStars) {
+        discard_expression_value(edt, code, &it, kind);
+        return 0;
+    }
+    discard_expression_value(edt, code, &it, kind);
+    int cls = it.varStructpos;
+    add_destructor_call(edt, cls, &edt->localDestructormem, it.destroyVpos, 0, DESTRUCT_AT_POSITION,
+                        0);
+    return hidden_record(edt, cls, 0, it.destroyVpos);
+}
+
+/* The test `b != e` with its false jump; the je operand, or -1. */
+static int emit_iterator_test(QVPP *edt, QV_BUFFER *code, int *frame, RANGE_LOOP *r)
+{
+    unsigned char t[RANGE_TEXT_MAX + QV_PRECODE_TAIL];
+    int n = put_record_token(t, 0, r->iterBegin);
+    t[n++] = '!';
+    t[n++] = '=';
+    n = put_record_token(t, n, r->iterEnd);
+    QV_VAR_ATTR a;
+    int start = code->cnt;
+    int kind = compile_range_text(edt, code, t, n, frame, &a);
+    if (a.varType >= QV_VAR_struct && a.varType <= QV_VAR_class && a.varStars == 0)
+        convert_object_to_bool_or_int(edt, frame, code, start, &a, &kind, 1);
+    if (kind == QV_EXPIS_addr)
+        load_lvalue(edt, &a, code);
+    return emit_conditional_jump(edt, code, &a, 0);
+}
+
+/* `*b` into the element-pointer slot r->beginVar. */
+static void store_iterator_element(QVPP *edt, QV_BUFFER *code, int *frame, RANGE_LOOP *r)
+{
+    unsigned char t[RANGE_TEXT_MAX + QV_PRECODE_TAIL];
+    t[0] = '*';
+    int n = put_record_token(t, 1, r->iterBegin);
+    QV_VAR_ATTR a;
+    int kind = compile_range_text(edt, code, t, n, frame, &a);
+    if (a.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) {
+        if (kind == QV_EXPIS_addr)
+            emit_op(edt, code, QV_CODE_iload);
+        a.varStars--;
+        a.varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
+        if (a.varStars == 0)
+            a.varType = a.varBaseType;
+        kind = QV_EXPIS_addr;
+    }
+    if (kind != QV_EXPIS_addr) {
+        /* a value: kept in a slot of its own */
+        int size = a.varStars ? 4 : type_size_align(edt, &a, 0, NULL);
+        int slot = alloc_local_temp(edt, frame, size > 4 ? size : 4);
+        emit_var_address(edt, code, slot);
+        emit_typed_store(edt, code, &a, QV_OP_EQU);
+        emit_op(edt, code, QV_CODE_pop);
+        emit_var_address(edt, code, slot);
+    }
+    r->element = a;
+    r->element.varParapos = 0;
+    emit_store_int_to_var(edt, code, r->beginVar);
+}
+
+/* `++b`, its value dropped. */
+static void advance_iterator(QVPP *edt, QV_BUFFER *code, int *frame, RANGE_LOOP *r)
+{
+    unsigned char t[RANGE_TEXT_MAX + QV_PRECODE_TAIL];
+    t[0] = '+';
+    t[1] = '+';
+    int n = put_record_token(t, 2, r->iterBegin);
+    QV_VAR_ATTR a;
+    int kind = compile_range_text(edt, code, t, n, frame, &a);
+    discard_expression_value(edt, code, &a, kind);
+}
 
 static int call_range_member(QVPP *edt, STATEMENT_STATE *st, int *frame, int classRecord,
                              int objectVar, int nameId, int which, QV_VAR_ATTR *result)
@@ -669,6 +805,28 @@ static int call_range_member(QVPP *edt, STATEMENT_STATE *st, int *frame, int cla
     emit_call(edt, code, argSize, -1, 0, 0, result, func, 0);
     (void)frame;
     return 1;
+}
+
+/* 1 when the class's begin() without arguments returns an object. */
+static int begin_returns_object(QVPP *edt, int classRecord)
+{
+    int cls = classRecord;
+    int member = find_class_member(edt, &cls, edt->CC_KEYW_begin, 1, 0);
+    if (member <= 0)
+        return 0;
+    int cost = 0;
+    QV_VAR_ATTR object;
+    memset(&object, 0, sizeof object);
+    object.varType = object.varBaseType = QV_VAR_struct;
+    object.varStructpos = classRecord;
+    int func = resolve_overload(edt, NULL, NULL, 0, member, 0, OVL_MODE_SILENT, &cost, &object, NULL,
+                                NULL, 0);
+    if (func <= 0)
+        return 0;
+    QV_VAR_ATTR ret;
+    QV_compile_parapos_to_pattr(edt, func, &ret);
+    return ret.varStars == 0 && ret.varBaseType >= QV_VAR_struct && ret.varBaseType <= QV_VAR_class &&
+           !(ret.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
 }
 
 static int prepare_range(QVPP *edt, STATEMENT_STATE *st, int *frame, RANGE_LOOP *r)
@@ -714,6 +872,19 @@ static int prepare_range(QVPP *edt, STATEMENT_STATE *st, int *frame, RANGE_LOOP 
         QV_VAR_ATTR iter, iterEnd;
         iter = range;
         iter.varParapos = 0;
+        if (begin_returns_object(edt, classRecord)) {
+            int rangeRec = hidden_record(edt, classRecord, 1, objectVar);
+            r->iterBegin = rangeRec ? call_iterator_member(edt, code, frame, rangeRec,
+                                                           edt->CC_KEYW_begin) : 0;
+            r->iterEnd = r->iterBegin ? call_iterator_member(edt, code, frame, rangeRec,
+                                                             edt->CC_KEYW_end) : 0;
+            if (!r->iterEnd) {
+                QV_compile_err(2661, edt, classRecord, 1, 0, 0, QV_LINE_ERR);
+                return 0;
+            }
+            r->beginVar = alloc_local_temp(edt, frame, 4);
+            return 1;
+        }
         if (!call_range_member(edt, st, frame, classRecord, objectVar, edt->CC_KEYW_begin, 0, &iter))
             return 0;
         if (iter.varStars == 0 || (iter.varState & QV_VSTATE_refvar)) {
@@ -781,7 +952,7 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
     int savedVar = edt->forvar_parapos;
     edt->forvar_parapos = 0;
     int frame = st->running;
-    int headerRows = edt->localDestructormem.cnt;
+    int headerRows = edt->localDestructormem.cnt, iterationRows = 0;
     if (!take_char(edt, st, ';')) {
         STATEMENT_CONTEXT initContext;
         memset(&initContext, 0, sizeof initContext);
@@ -802,7 +973,12 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
         rangeOk = prepare_range(edt, st, &frame, &r);
         emit_op(edt, code, QV_CODE_forbegin);
         loopStart = code->cnt;
-        if (rangeOk) {
+        if (rangeOk && r.iterBegin) {
+            rangeExit = emit_iterator_test(edt, code, &frame, &r);
+            store_iterator_element(edt, code, &frame, &r);
+            bind_range_variable(edt, st, &frame, &r, rangeVar);
+            hasCondition = 1;
+        } else if (rangeOk) {
             push_int_var(edt, code, r.beginVar);
             push_int_var(edt, code, r.endVar);
             emit_op(edt, code, QV_CODE_icmpeq);
@@ -838,10 +1014,20 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
         result = STMT_ABORT;
         goto done;
     }
+    /* a loop variable that is an object of its own ends with every
+     * iteration; break and continue leave it too */
+    iterationRows = edt->localDestructormem.cnt;
+    if (rangeOk && !(GET_PARA_STATE(edt, rangeVar) & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) &&
+        QV_var_head(edt, rangeVar)->stars == 0)
+        add_destructor_call(edt, QV_var_head(edt, rangeVar)->structPos, &edt->localDestructormem,
+                            GET_PARA_VALUE(edt, rangeVar), rangeVar, DESTRUCT_AT_POSITION, 0);
     compile_loop_body(edt, st, STMT_KIND_LOOP, &frame);
+    end_scope_objects(edt, st, &frame, iterationRows);
     if (close_continue_list(edt, code, code->cnt))
         mark_join(st);
-    if (rangeOk) {
+    if (rangeOk && r.iterBegin) {
+        advance_iterator(edt, code, &frame, &r);
+    } else if (rangeOk) {
         emit_op_int(edt, code, QV_CODE_ipush, r.elementSize);
         emit_var_address(edt, code, r.beginVar);
         emit_op_bytes(edt, code, QV_CODE_exstore, QV_VAR_int, QV_OP_ADD);

@@ -75,6 +75,20 @@ static int class_has(QVPP *edt, int cls, unsigned int bit)
     return cls > 0 && cls + VAR_BLANK_HEAD <= edt->qv_stable_cnt && IS_PARA_STATE(edt, cls, bit);
 }
 
+/* 1 when a data member of cls is a reference (the class has no default
+ * constructor then). */
+static int has_reference_member(QVPP *edt, int cls)
+{
+    int first = cls + VAR_HEAD_SIZE, last = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= last; m += THIS_ITEM_LEN(edt, m)) {
+        unsigned int ms = GET_PARA_STATE(edt, m);
+        if ((ms & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) &&
+            !(ms & (QV_VSTATE_static | QV_VSTATE_function)))
+            return 1;
+    }
+    return 0;
+}
+
 /* The outermost enclosing class of a record (for C2229); a member of the
  * class still being defined has no parent yet: the class is DeepPos. */
 static int outermost_class(QVPP *edt, int rec)
@@ -98,6 +112,8 @@ static int kind_word_of(int classKind)
     int k = classKind - QV_VAR_struct;
     return k < 0 || k > 2 ? 0 : k;
 }
+
+static void end_initializer_temporaries(INIT_WORK *w);
 
 /* ------------------------------------------------------------------------
  * Step 1: debugger rows of statics
@@ -588,22 +604,25 @@ static void compile_value(INIT_WORK *w, int *p, int valueEnd)
         compile_scalar_value(w, p, valueEnd, &T, 0);
     }
     flush_deferred_code_keep_compare(edt, code, &mark);
-    if (guardStart >= 0)
+    if (guardStart >= 0) {
+        /* a static's temporaries end inside its once guard */
+        end_initializer_temporaries(w);
         decl_finish_once_guard(edt, code, guardStart, guardEnd, d->dbgRecord, d->dbgParent);
+    }
     if (!IS_PARA_STATE(edt, d->record, QV_VSTATE_pack) && w->compiledValue)
         SET_PARA_STATE(edt, d->record, QV_VSTATE_valued);
     edt->initvar_class_Parapos = 0;
 }
 
-/* The temporaries of a local's initialiser end with it; the object's own
+/* The temporaries of an initialiser end with it (a static's inside its
+ * once guard, a file-scope object's in the start-up code); a local's own
  * row (the newest) stays. */
 static void end_initializer_temporaries(INIT_WORK *w)
 {
     QVPP *edt = w->edt;
     QV_BUFFER *list = &edt->localDestructormem;
     int own = w->objectRow ? (int)sizeof(DESTRUCTOR_ROW) : 0;
-    if (w->memberList || w->d->isStatic || w->d->guarded || !w->frame || *w->frame == -1 ||
-        list->cnt <= w->tempMark + own)
+    if (w->memberList || !w->frame || list->cnt <= w->tempMark + own)
         return;
     DESTRUCTOR_ROW row;
     if (own) {
@@ -652,10 +671,13 @@ static void construct_class_object(INIT_WORK *w, int *p, int valueStart, int had
         } else
             initialize_object_from_expression(edt, w->tokens, p, w->end, w->code, w->frame, &next,
                                               w->varPos, d->record, NULL);
-        if (guardStart >= 0 && operand >= 0)
+        if (guardStart >= 0 && operand >= 0) {
+            end_initializer_temporaries(w);
             decl_finish_once_guard(edt, w->code, guardStart, guardEnd, d->dbgRecord, d->dbgParent);
-    } else if (!w->memberList && !w->needsConstruct && class_has(edt, cls, QV_VSTATE_class_has_refvar) &&
-               !edt->explicit_flag && !hadValue) {
+        }
+    } else if (!w->memberList && !w->needsConstruct &&
+               (class_has(edt, cls, QV_VSTATE_class_has_refvar) || has_reference_member(edt, cls)) &&
+               !edt->explicit_flag && !hadValue && !w->isArray) {
         QV_compile_err(2512, edt, cls, 0, LOC_REFERENCE_CLASS, 0, QV_LINE_ERR);
     }
     if (class_has(edt, cls, QV_VSTATE_destructor) && !w->memberList) {

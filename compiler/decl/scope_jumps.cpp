@@ -166,7 +166,7 @@ void finish_scope_jumps(QVPP *edt, STATEMENT_CONTEXT *context, int *frame, QV_BU
         int superseded = 0;
         for (int k = i + 1; k < j->markCnt && !superseded; k++)
             superseded = j->marks[k].isGoto && j->marks[k].gotoIndex == m->gotoIndex;
-        if (superseded || m->rowsLen == 0 || m->gotoIndex < 0 || m->gotoIndex >= lg->gcnt)
+        if (superseded || m->gotoIndex < 0 || m->gotoIndex >= lg->gcnt)
             continue;
         gotoDATA *g = lg->gotoptr + m->gotoIndex;
         if (g->varpos != m->name)

@@ -440,6 +440,13 @@ static void compile_default_argument(CALL_STATE *cs, QV_VAR_ATTR *param)
     cs->argLine = edt->lineNo;
     int kind = compile_assign_expression(edt, cs->code, text, &p, length, cs->frame, &arg, &next, 0);
     cs->argEnd = p;
+    if (arg.varState & QV_VSTATE_has_despos) {
+        /* a temporary default argument lives to the end of the full
+         * expression, as a written one does */
+        add_destructor_call(edt, arg.varStructpos, &edt->localDestructormem, arg.destroyVpos, 0,
+                            DESTRUCT_AT_POSITION, 0);
+        arg.varState &= ~QV_VSTATE_has_despos;
+    }
     if (edt->zeroCnt != zeroMark || edt->oneCnt != oneMark) {
         materialize_condition(edt, cs->code, zeroMark, oneMark, cs->frame, &arg);
         kind = QV_EXPIS_val;

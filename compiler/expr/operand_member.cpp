@@ -343,6 +343,22 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
     *pos = p;
     if (nameId == 0)
         return kind;
+    unsigned char c;
+    if (nameId == QV_KEYW_DESTRUCTOR && !isClass && attr->varStars == (arrow ? 1 : 0) &&
+        attr->varBaseType <= QV_VAR_address) {
+        // x.~I() of a scalar (a typedef name): the pseudo-destructor does
+        // nothing.
+        int q = next_token(edt, tokens, p, end, &c);
+        if (c == '(') {
+            int q2 = next_token(edt, tokens, q + 1, end, &c);
+            q = c == ')' ? q2 + 1 : skip_balanced_group(tokens, q, end);
+        }
+        *pos = q;
+        discard_object_code(edt, code, st->mark);
+        memset(attr, 0, sizeof *attr);
+        attr->varType = attr->varBaseType = QV_VAR_void;
+        return QV_EXPIS_val;
+    }
     if (!isClass || attr->varStars != (arrow ? 1 : 0)) {
         QV_compile_err(arrow ? 2227 : 2228, edt, nameId == QV_KEYW_DESTRUCTOR ? 0 : nameId, 0, 0, 0,
                        QV_LINE_ERR);
@@ -352,7 +368,6 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
     objectClass = complete_class_type(edt, objectClass);
     int holder = qualifier ? qualifier : objectClass;
     int member = find_class_member(edt, &holder, nameId, 1, 0);
-    unsigned char c;
     if (nameId == QV_KEYW_DESTRUCTOR && !member) {
         // x.~T() of a class without destructor: nothing to call.
         int q = next_token(edt, tokens, p, end, &c);

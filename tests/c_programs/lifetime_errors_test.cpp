@@ -35,11 +35,25 @@ const Row rows[] = {
      "int main() { A a; return 0; }\n",
      {"diag.cpp (5):error C2512: 'M' : no appropriate default constructor available  M   --5",
       "        diag.cpp (2) : see declaration of 'M'"}},
-    {"goto while an object with a destructor lives",
+    {"goto into the scope of an object with a destructor, forward and backward",
      "struct A { ~A() { } };\n"
-     "int main() { { A a; goto out; } out: return 0; }\n",
-     {"diag.cpp (3):error C2999: 'goto past objects with destructors' : this construct is not "
-      "supported yet   --4105"}},
+     "int main() { goto in; { A a; in: ; }\n"
+     "{ A b; back: ; } goto back; return 0; }\n",
+     // the backward goto is refused where it stands, the forward one at the body's end
+     {"diag.cpp (4):error C2999: 'goto into the scope of an object with a destructor' : this "
+      "construct is not supported yet   --4107",
+      "diag.cpp (3):error C2999: 'goto into the scope of an object with a destructor' : this "
+      "construct is not supported yet   --4107"}},
+    {"range for over a class without begin, and without end",
+     "struct S { int a; };\n"
+     "struct B { int *begin(); };\n"
+     "int main() { S s; for (int x : s) ; B b; for (int y : b) ; return 0; }\n",
+     {"diag.cpp (4):error C3312: not found the 'begin' function of 'struct S'",
+      "diag.cpp (4):error C2661: 'B::end': has no reload function with 0 argument"}},
+    {"default construction of a class with a reference member",
+     "struct A { int &r; };\n"
+     "int main() { A a; return 0; }\n",
+     {"diag.cpp (3):error C2512: 'A' : no appropriate default constructor available     --8"}},
 };
 
 TEST(LifetimeErrors, GiveTheirMessages)

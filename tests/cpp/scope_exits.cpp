@@ -3,9 +3,12 @@
 // across blocks, switch jumps into and out of blocks, return from nested
 // blocks and loops, break and continue in nested loops, objects of for
 // headers and conditions, temporaries of conditions, return values and
-// arguments, and explicit destructor calls. Every construction and
+// arguments, range loops over arrays and over iterator classes, and
+// explicit destructor calls. Every construction and
 // destruction is printed.
 extern "C" int printf(const char *, ...);
+extern "C" void *malloc(unsigned);
+extern "C" void free(void *);
 
 struct T {
     int id;
@@ -198,8 +201,149 @@ static void goto_in_loop_body(void)
     printf("\n");
 }
 
+static T make(int n) { return T(n); }
+static int value_of(const T &t) { return t.get(); }
+static int with_default(int k, const T &t = T(170)) { return k + t.get(); }
+
+static int condition_temporaries(int n)
+{
+    printf("conditions %d:", n);
+    int r = 0;
+    if (value_of(T(180 + n)) > 180)
+        printf(" then");
+    else
+        printf(" else");
+    if (value_of(T(190)) == n)
+        printf(" never");
+    int i = 0;
+    while (value_of(T(200 + i)) < 202)
+        i++;
+    for (int j = 0; value_of(T(210 + j)) < 211; j++)
+        printf(" for");
+    int k = 0;
+    do
+        k++;
+    while (value_of(T(220 + k)) < 222);
+    switch (value_of(T(230 + n))) {
+    case 231:
+        r = 1;
+        break;
+    default:
+        r = 2;
+    }
+    printf(" end\n");
+    return r;
+}
+
+static int return_temporary(int n)
+{
+    printf("return:");
+    T keep(240);
+    if (n)
+        return value_of(T(241)) + with_default(1);
+    printf(" other");
+    return value_of(make(242));
+}
+
+static void explicit_destructors(void)
+{
+    printf("explicit:");
+    T *p = (T *)malloc(sizeof(T));
+    T *q = (T *)malloc(sizeof(T));
+    p->id = 250;
+    q->id = 251;
+    p->~T();
+    (*q).T::~T();
+    free(q);
+    free(p);
+    typedef int I;
+    I i = 3;
+    I *ip = &i;
+    printf(" %d", i);
+    i.~I();
+    ip->~I();
+    printf("\n");
+}
+
+struct Iter {
+    int *p;
+    Iter(int *q) : p(q) { printf(" It"); }
+    ~Iter() { printf(" ~It"); }
+    bool operator!=(const Iter &o) const { return p != o.p; }
+    Iter &operator++() { ++p; return *this; }
+    int &operator*() { return *p; }
+};
+struct Nums {
+    int v[4];
+    Iter begin() { return Iter(v); }
+    Iter end() { return Iter(v + 4); }
+};
+struct Counter {
+    int n;
+    Counter(int k) : n(k) {}
+    bool operator!=(const Counter &o) const { return n != o.n; }
+    Counter &operator++() { n++; return *this; }
+    T operator*() const { return T(n); }
+};
+struct Span {
+    int lo, hi;
+    Counter begin() const { return Counter(lo); }
+    Counter end() const { return Counter(hi); }
+};
+
+static void iterator_loops(void)
+{
+    Nums ns;
+    for (int i = 0; i < 4; i++)
+        ns.v[i] = i * 10;
+    printf("iterators:");
+    for (int x : ns)
+        printf(" %d", x);
+    for (int &x : ns)
+        x += 1;
+    for (int x : ns) {
+        if (x == 21)
+            continue;
+        printf(" %d", x);
+        if (x == 31)
+            break;
+    }
+    Span sp = { 3, 6 };
+    for (T t : sp)
+        printf(" v%d", t.id);
+    printf("\n");
+}
+
+static void range_loops(void)
+{
+    printf("range:");
+    T arr[4] = { T(280), T(281), T(282), T(283) };
+    for (T t : arr) {
+        if (t.id == 281)
+            continue;
+        if (t.id == 283)
+            break;
+        printf(" v%d", t.id);
+    }
+    for (T &t : arr)
+        printf(" r%d", t.id);
+    printf("\n");
+}
+
+T file_made = make(260);
+int file_value = value_of(T(261));
+
+static int static_initialisers(int n)
+{
+    static int once = value_of(T(262 + n));
+    return once;
+}
+
 int main()
 {
+    printf("file %d %d\n", file_made.id, file_value);
+    printf("statics %d", static_initialisers(1));
+    printf(" %d\n", static_initialisers(2));
     forward_out_of_blocks(1);
     forward_out_of_blocks(2);
     forward_out_of_blocks(3);
@@ -216,5 +360,12 @@ int main()
     break_continue_levels();
     loop_header_objects();
     goto_in_loop_body();
+    printf(" = %d\n", condition_temporaries(1));
+    printf(" = %d\n", condition_temporaries(2));
+    printf(" = %d\n", return_temporary(1));
+    printf(" = %d\n", return_temporary(0));
+    explicit_destructors();
+    range_loops();
+    iterator_loops();
     return 0;
 }
