@@ -886,7 +886,9 @@ static int declarator(QVPP *edt, STATEMENT_STATE *st, int baseKind, int specialN
         prepare_skip_table(st, baseKind, 0);
         int r = parse_declarator(edt, t, &q, st->end, &attr, &st->skip);
         if (r == DECLARATOR_NONE) {
-            if (!anything_pending(st) && baseKind == QV_VAR_none)
+            /* In a would-be parameter list, `T(6)` is an expression: the
+             * list is an initialiser (`Wrap w(T(6))`). */
+            if ((!anything_pending(st) && baseKind == QV_VAR_none) || st->mode == STMT_MODE_PARAMS)
                 return expression_statement(edt, st);
             report_missing_before(edt, t, tp, st->end, ';', LOC_NO_DECLARATOR);
             *st->pos = decl_skip_to_statement_end(edt, t, tp, st->end);

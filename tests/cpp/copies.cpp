@@ -132,6 +132,11 @@ static Number number_pool[2] = { Number(20), Number(30) };
 static int by_value(Mixed m) { return m.t.id + m.tail[2]; }
 static int slice(Base b) { return b.who() * 100 + b.b; }
 static Base as_base(const Derived &d) { return d; }
+struct Wrap {
+    int w;
+    Wrap(const Number &n) : w(n.v * 2) {}
+};
+
 static Number make(int x) { return Number(x); }
 static Number pass(Number n) { return n; }
 static Pair pair_of(const Pair &p) { return p; }
@@ -212,6 +217,9 @@ int main()
         Number w(v * 10);
         Number u(v);
         printf("w %d u %d\n", w.v, u.v);
+        Wrap x(Number(6));
+        Wrap y((Number(v)));
+        printf("wrapped %d %d\n", x.w, y.w);
     }
     counts("numbers");
     {
