@@ -118,6 +118,7 @@ static void copy_block_rep(QVPP *edt, QV_BUFFER *out, unsigned char **c, int nSr
      * forms: no third register is needed, so none is spilled (a spill
      * could take the register that already holds the source). */
     int dstFirst = entry_uses(dst, REG_esi);
+    int rs = REG_none, rd = REG_none;
     if (!dstFirst || !entry_uses(src, REG_edi)) {
         if (object) emit_byte(c, 0x51);
         emit_byte(c, 0x57);
@@ -130,30 +131,15 @@ static void copy_block_rep(QVPP *edt, QV_BUFFER *out, unsigned char **c, int nSr
             address_into(edt, out, c, dst, REG_edi);
         }
         release_operand_registers(edt, src);
-        int q = size / 4, rest = size % 4;
-        if (q > 1) { emit_byte(c, 0xB9); emit_dword(c, q); emit_byte(c, 0xF3); emit_byte(c, 0xA5); }
-        else if (q == 1) emit_byte(c, 0xA5);
-        if (rest >= 2) { emit_byte(c, 0x66); emit_byte(c, 0xA5); }
-        if (rest & 1) emit_byte(c, 0xA4);
-        emit_byte(c, 0x5E);
-        emit_byte(c, 0x5F);
-        if (object) emit_byte(c, 0x59);
-        CLS_A_OPTREG(edt, REG_ecx);
-        CLS_A_OPTREG(edt, REG_esi);
-        CLS_A_OPTREG(edt, REG_edi);
-        qv_gen_cls_all_memory(edt);
-        return;
+    } else {
+        /* Each form uses the other's string register: through two others. */
+        rs = address_operand_to_register(edt, out, c, src, REG_none);
+        rd = alloc_register(edt, out, c);
+        dst = edt->regp + nDst;
+        refresh(edt, out, c, dst);
+        address_into(edt, out, c, dst, rd);
+        load_string_registers(edt, c, object, rs, rd);
     }
-    int rs = address_operand_to_register(edt, out, c, src, REG_none);
-    dst = edt->regp + nDst;
-    refresh(edt, out, c, dst);
-    int rd = alloc_register(edt, out, c);
-    dst = edt->regp + nDst;
-    refresh(edt, out, c, dst);
-    MEM_DISP dm = entry_address(dst);
-    if (entry_plain_register(dst) != REG_none) emit_reg_reg(c, 0x8B, rd, dst->meq.basreg);
-    else emit_mem_operand(edt, out, c, &dm, rd, 0x8D);
-    load_string_registers(edt, c, object, rs, rd);
     int q = size / 4, rest = size % 4;
     if (q > 1) { emit_byte(c, 0xB9); emit_dword(c, q); emit_byte(c, 0xF3); emit_byte(c, 0xA5); }
     else if (q == 1) emit_byte(c, 0xA5);
@@ -165,8 +151,10 @@ static void copy_block_rep(QVPP *edt, QV_BUFFER *out, unsigned char **c, int nSr
     CLS_A_OPTREG(edt, REG_ecx);
     CLS_A_OPTREG(edt, REG_esi);
     CLS_A_OPTREG(edt, REG_edi);
-    CLS_A_OPTREG(edt, rs);
-    CLS_A_OPTREG(edt, rd);
+    if (rs != REG_none) {
+        CLS_A_OPTREG(edt, rs);
+        CLS_A_OPTREG(edt, rd);
+    }
     qv_gen_cls_all_memory(edt);
 }
 

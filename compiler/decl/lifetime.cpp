@@ -207,6 +207,36 @@ static void undo_probe(QVPP *edt, QV_BUFFER *code, int *frame, const PROBE_MARK 
     edt->askMem.cnt = m->ask;
 }
 
+/* Compiles the argument list at open (its `(`) as one expression, its
+ * deferred code flushed, with diagnostics suppressed when quiet; the result
+ * kind, or QV_EXPIS_noval when the list is not that one expression or it
+ * gave an error. *close is the position behind the `)`; *cls the class of a
+ * class object result, else 0. */
+static int compile_single_argument(QVPP *edt, unsigned char *tokens, int open, int end,
+                                   QV_BUFFER *code, int *frame, int quiet, QV_VAR_ATTR *value,
+                                   int *close, int *cls)
+{
+    int nowr = edt->nowr_warn, errors = edt->lineErr;
+    memset(value, 0, sizeof *value);
+    unsigned char after = 0;
+    int q = open + 1;
+    if (quiet)
+        edt->nowr_warn = 2;
+    DEFER_MARK defer;
+    take_defer_mark(edt, code, &defer);
+    int kind = compile_assign_expression(edt, code, tokens, &q, end, frame, value, &after, 0);
+    flush_deferred_code(edt, code, &defer, 0);
+    edt->nowr_warn = nowr;
+    unsigned char c = 0;
+    int at = q < end ? sget_nextchar_fast(edt, tokens, q, end, &c) : end;
+    *close = at < end ? at + 1 : at;
+    *cls = value->varStars == 0 && cls_is_class_kind(value->varType)
+               ? cls_class_of(edt, value->varStructpos) : 0;
+    if (at >= end || c != ')' || edt->lineErr != errors)
+        return QV_EXPIS_noval;
+    return kind;
+}
+
 /* `T x(y)` with y of class T or of a class derived from it, for a class
  * without copy constructor: the generated copy. The argument list at open
  * is compiled as one expression; 0 (nothing kept) when it is not a single
@@ -219,23 +249,10 @@ static int copy_from_argument(QVPP *edt, unsigned char *tokens, int open, int en
         return 0;
     PROBE_MARK mark;
     take_probe_mark(edt, code, frame, &mark);
-    int nowr = edt->nowr_warn;
     QV_VAR_ATTR value;
-    memset(&value, 0, sizeof value);
-    unsigned char after = 0;
-    int q = open + 1;
-    edt->nowr_warn = 2;
-    DEFER_MARK defer;
-    take_defer_mark(edt, code, &defer);
-    int kind = compile_assign_expression(edt, code, tokens, &q, end, frame, &value, &after, 0);
-    flush_deferred_code(edt, code, &defer, 0);
-    edt->nowr_warn = nowr;
-    unsigned char c = 0;
-    int close = q < end ? sget_nextchar_fast(edt, tokens, q, end, &c) : end;
-    int from = value.varStars == 0 && cls_is_class_kind(value.varType)
-                   ? cls_class_of(edt, value.varStructpos) : 0;
-    if (kind != QV_EXPIS_addr || close >= end || c != ')' || edt->lineErr != mark.errors ||
-        !from || (from != cls && !has_base_path(edt, from, cls, NULL))) {
+    int close = 0, from = 0;
+    int kind = compile_single_argument(edt, tokens, open, end, code, frame, 1, &value, &close, &from);
+    if (kind != QV_EXPIS_addr || !from || (from != cls && !has_base_path(edt, from, cls, NULL))) {
         undo_probe(edt, code, frame, &mark);
         return 0;
     }
@@ -244,7 +261,7 @@ static int copy_from_argument(QVPP *edt, unsigned char *tokens, int open, int en
     emit_var_address(edt, code, src);
     emit_op(edt, code, QV_CODE_iload);
     emit_copy_to_address(edt, code, frame, cls, from);
-    *pos = close + 1;
+    *pos = close;
     if (next)
         *next = 0;
     return 1;
@@ -265,43 +282,26 @@ static int move_temporary_argument(QVPP *edt, unsigned char *tokens, int open, i
                                    unsigned char *next, QV_BUFFER *code, int varPos, int *frame,
                                    int addressWord, int cls)
 {
-    int nowr = edt->nowr_warn;
-    if (nowr >= 2)
+    if (edt->nowr_warn >= 2)
         return 0;
     PROBE_MARK mark;
     take_probe_mark(edt, code, frame, &mark);
     QV_VAR_ATTR value;
-    memset(&value, 0, sizeof value);
-    unsigned char after = 0;
-    int q = open + 1;
-    edt->nowr_warn = 2;
-    DEFER_MARK probeDefer;
-    take_defer_mark(edt, code, &probeDefer);
-    int kind = compile_assign_expression(edt, code, tokens, &q, end, frame, &value, &after, 0);
-    flush_deferred_code(edt, code, &probeDefer, 0);
-    edt->nowr_warn = nowr;
-    unsigned char c = 0;
-    int close = q < end ? sget_nextchar_fast(edt, tokens, q, end, &c) : end;
-    int temporary = kind == QV_EXPIS_addr && value.varStars == 0 && value.varParapos == 0 &&
-                    value.destroyVpos != 0 && cls_is_class_kind(value.varType) &&
-                    cls_class_of(edt, value.varStructpos) == cls;
+    int close = 0, from = 0;
+    int kind = compile_single_argument(edt, tokens, open, end, code, frame, 1, &value, &close, &from);
+    int temporary = kind == QV_EXPIS_addr && value.varParapos == 0 && value.destroyVpos != 0 &&
+                    from == cls;
     undo_probe(edt, code, frame, &mark);
-    if (!temporary || close >= end || c != ')' || edt->lineErr != mark.errors)
+    if (!temporary)
         return 0;
     /* Once more with its own temporaries noted. */
-    q = open + 1;
-    memset(&value, 0, sizeof value);
-    DEFER_MARK defer;
-    take_defer_mark(edt, code, &defer);
-    kind = compile_assign_expression(edt, code, tokens, &q, end, frame, &value, &after, 0);
-    flush_deferred_code(edt, code, &defer, 0);
+    kind = compile_single_argument(edt, tokens, open, end, code, frame, 0, &value, &close, &from);
     value.varState &= ~QV_VSTATE_has_despos;
     if (kind == QV_EXPIS_addr)
         load_lvalue(edt, &value, code);
     push_object_address(edt, code, varPos, addressWord);
     emit_structstore_pop(edt, code, QV_get_SIZE_pos(edt, cls));
-    close = q < end ? sget_nextchar_fast(edt, tokens, q, end, &c) : end;
-    *pos = close < end ? close + 1 : close;
+    *pos = close;
     if (next)
         *next = 0;
     return 1;
@@ -471,8 +471,9 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     edt->nowr_warn = nowr;
     int valueClass = value.varStars == 0 && cls_is_class_kind(value.varType)
                          ? cls_class_of(edt, value.varStructpos) : 0;
-    if (valueClass == cls && kind == QV_EXPIS_addr && value.varParapos == 0 &&
-        value.destroyVpos != 0 && nowr < 2) {
+    int moved = valueClass == cls && kind == QV_EXPIS_addr && value.varParapos == 0 &&
+                value.destroyVpos != 0 && nowr < 2;
+    if (moved) {
         /* A temporary of the class (a call's result, `T(args)`) becomes the
          * object itself: its bytes move in, and it is not destroyed. The
          * expression is compiled once more with its temporaries noted. */
@@ -484,45 +485,27 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
         kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &value, &after, 0);
         flush_deferred_code(edt, code, &defer, 0);
         value.varState &= ~QV_VSTATE_has_despos;
-        if (record > 0)
-            SET_PARA_STATE(edt, record, QV_VSTATE_valued);
-        if (kind == QV_EXPIS_addr)
-            load_lvalue(edt, &value, code);
-        emit_var_address(edt, code, varPos);
-        if (QV_is_value_arg((unsigned int)varPos))
-            emit_op(edt, code, QV_CODE_iload);
-        emit_structstore_pop(edt, code, QV_get_SIZE_pos(edt, cls));
-        if (next)
-            *next = after;
-        return;
     }
     int derived = valueClass && valueClass != cls && has_base_path(edt, valueClass, cls, NULL);
-    if ((valueClass == cls || derived) && !find_copy_constructor(edt, cls) &&
-        kind == QV_EXPIS_addr && class_copy_needs_code(edt, cls, valueClass)) {
-        /* Members or bases with copy constructors, or table pointers that
-         * a derived object's bytes would overwrite. */
+    int copied = !moved && (valueClass == cls || derived) && !find_copy_constructor(edt, cls) &&
+                 kind == QV_EXPIS_addr && class_copy_needs_code(edt, cls, valueClass);
+    if (copied || moved || (valueClass == cls && !find_copy_constructor(edt, cls))) {
         if (record > 0)
             SET_PARA_STATE(edt, record, QV_VSTATE_valued);
-        int src = spill_int_to_temp(edt, code, frame);
-        emit_var_address(edt, code, varPos);
-        if (QV_is_value_arg((unsigned int)varPos))
+        if (copied) {
+            /* Members or bases with copy constructors, or table pointers
+             * that a derived object's bytes would overwrite. */
+            int src = spill_int_to_temp(edt, code, frame);
+            push_object_address(edt, code, varPos, 0);
+            emit_var_address(edt, code, src);
             emit_op(edt, code, QV_CODE_iload);
-        emit_var_address(edt, code, src);
-        emit_op(edt, code, QV_CODE_iload);
-        emit_copy_to_address(edt, code, frame, cls, valueClass);
-        if (next)
-            *next = after;
-        return;
-    }
-    if (valueClass == cls && !find_copy_constructor(edt, cls)) {
-        if (record > 0)
-            SET_PARA_STATE(edt, record, QV_VSTATE_valued);
-        if (kind == QV_EXPIS_addr)
-            load_lvalue(edt, &value, code);
-        emit_var_address(edt, code, varPos);
-        if (QV_is_value_arg((unsigned int)varPos))
-            emit_op(edt, code, QV_CODE_iload);
-        emit_structstore_pop(edt, code, QV_get_SIZE_pos(edt, cls));
+            emit_copy_to_address(edt, code, frame, cls, valueClass);
+        } else {
+            if (kind == QV_EXPIS_addr)
+                load_lvalue(edt, &value, code);
+            push_object_address(edt, code, varPos, 0);
+            emit_structstore_pop(edt, code, QV_get_SIZE_pos(edt, cls));
+        }
         if (next)
             *next = after;
         return;
