@@ -24,6 +24,7 @@
 #include <string.h>
 #include "compiler/decl/decl_private.h"
 #include "compiler/interfaces.h"
+#include "compiler/decl/lifetime.h"
 
 enum {
     LOC_ARRAY_TOO_MANY = 3,
@@ -414,12 +415,39 @@ static void close_level(AGG *a, int *pos)
     *pos = q;
 }
 
+/* The class behind cls has constructors (its objects are not filled in
+ * as bytes). */
+static int cls_has_constructor(QVPP *edt, int cls)
+{
+    return cls > 0 && cls + VAR_BLANK_HEAD <= edt->qv_stable_cnt &&
+           IS_PARA_STATE(edt, cls, QV_VSTATE_constructor);
+}
+
+/* A frame word holding the address of the object's byte at offset. */
+static int element_address_word(AGG *a, int offset)
+{
+    emit_element_address(a, offset);
+    return spill_int_to_temp(a->edt, a->code, a->frame);
+}
+
 /* A class element at offset here whose first token (c) is at q: a braced
  * list, an object of the class, or its members from the enclosing list
  * (braces elided); typeLoc as in ELEMENT. */
 static void class_element(AGG *a, int *p, int q, unsigned char c, QV_VAR_ATTR *type, int here, int size,
                           int typeLoc)
 {
+    int cls = type->varStructpos;
+    if (cls_has_constructor(a->edt, cls)) {
+        /* A class with constructors: the element is constructed from its
+         * braced list or its expression, in place. */
+        int word = element_address_word(a, here);
+        *p = q;
+        construct_element_at(a->edt, a->tokens, p, a->end, a->code, a->frame, word, cls);
+        if (*p == q)
+            skip_to_list_separator(a->edt, a->tokens, p, a->end, '}');
+        raise_end(a, (long long)here + size);
+        return;
+    }
     if (c == '{') {
         *p = q + 1;
         struct_level(a, p, type, here, 0, 1);
@@ -569,6 +597,15 @@ static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int d
      * reach is cleared too. */
     if (listMode == INIT_LIST_BRACED && total > 0)
         zero_fill(a, levelOff, levelOff + total);
+    if (classElem && listMode == INIT_LIST_BRACED && total > 0 &&
+        cls_has_constructor(edt, elem.varStructpos)) {
+        /* Elements the list does not reach take the default constructor. */
+        for (int at = (offset + elemSize - 1) / elemSize * elemSize; at + elemSize <= total;
+             at += elemSize) {
+            int word = element_address_word(a, levelOff + at);
+            construct_element_at(edt, NULL, NULL, 0, a->code, a->frame, word, elem.varStructpos);
+        }
+    }
     if (depth == 1 && open) {
         int count = (offset + elemSize - 1) / elemSize;
         if (count < 1 && stringEnded)

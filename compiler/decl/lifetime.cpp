@@ -437,11 +437,12 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
     return ctor;
 }
 
-void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *pos, int end,
-                                       QV_BUFFER *code, int *frame, unsigned char *next,
-                                       int varPos, int record, QV_VAR_ATTR *target)
+/* initialize_object_from_expression for an object at varPos, or at the
+ * address held in addressWord plus varPos. */
+static void initialize_object_at(QVPP *edt, unsigned char *tokens, int *pos, int end,
+                                 QV_BUFFER *code, int *frame, unsigned char *next, int varPos,
+                                 int addressWord, int record)
 {
-    (void)target;
     int cls = 0, elemSize = 0, count = 1;
     if (!object_layout(edt, record, 0, 0, &cls, &elemSize, &count)) {
         if (next)
@@ -452,7 +453,8 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     int open = sget_nextchar_fast(edt, tokens, *pos, end, &c);
     if (open < end && c == '{' && count == 1 && special_member(edt, cls, QV_KEYW_CONSTRUCTOR)) {
         /* `T x = {args}`: the list gives the constructor's arguments. */
-        construct_from_braces(edt, tokens, pos, end, open, next, code, varPos, record, frame, 0);
+        construct_from_braces(edt, tokens, pos, end, open, next, code, varPos, record, frame,
+                              addressWord);
         return;
     }
     int start = *pos;
@@ -496,14 +498,14 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
             /* Members or bases with copy constructors, or table pointers
              * that a derived object's bytes would overwrite. */
             int src = spill_int_to_temp(edt, code, frame);
-            push_object_address(edt, code, varPos, 0);
+            push_object_address(edt, code, varPos, addressWord);
             emit_var_address(edt, code, src);
             emit_op(edt, code, QV_CODE_iload);
             emit_copy_to_address(edt, code, frame, cls, valueClass);
         } else {
             if (kind == QV_EXPIS_addr)
                 load_lvalue(edt, &value, code);
-            push_object_address(edt, code, varPos, 0);
+            push_object_address(edt, code, varPos, addressWord);
             emit_structstore_pop(edt, code, QV_get_SIZE_pos(edt, cls));
         }
         if (next)
@@ -525,7 +527,8 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     list[n + 1] = ')';
     int q = 0;
     unsigned char k = 0;
-    int ctor = construct_object(edt, list, &q, n + 2, &k, code, varPos, record, frame, 0, 0);
+    int ctor = construct_object(edt, list, &q, n + 2, &k, code, varPos, record, frame, addressWord,
+                                0);
     free(list);
     if (ctor) {
         *pos = stop;
@@ -541,6 +544,40 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
         if (next)
             *next = after;
     }
+}
+
+void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *pos, int end,
+                                       QV_BUFFER *code, int *frame, unsigned char *next,
+                                       int varPos, int record, QV_VAR_ATTR *target)
+{
+    (void)target;
+    initialize_object_at(edt, tokens, pos, end, code, frame, next, varPos, 0, record);
+}
+
+int construct_element_at(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
+                         int *frame, int addressWord, int classRecord)
+{
+    int cls = cls_class_of(edt, classRecord);
+    if (!cls)
+        return 0;
+    /* A record of the element's type stands for the object. */
+    int temp = QV_compile_create_variable(edt, QV_KEYW_ClassVar, edt->lineNo, 0, 0);
+    if (!temp)
+        return 0;
+    VAR_HEAD *h = QV_var_head(edt, temp);
+    h->type = h->baseType = (unsigned char)cls_base_kind(edt, cls);
+    h->size = QV_get_SIZE_pos(edt, cls);
+    h->structPos = cls;
+    h->value = 0;
+    unsigned char next = 0;
+    int done = 1;
+    if (tokens && pos)
+        initialize_object_at(edt, tokens, pos, end, code, frame, &next, 0, addressWord, temp);
+    else
+        done = construct_object(edt, NULL, NULL, 0, &next, code, 0, temp, frame, addressWord, 0) != 0;
+    if (temp + THIS_ITEM_LEN(edt, temp) == edt->qv_stable_cnt)
+        edt->qv_stable_cnt = temp;
+    return done;
 }
 
 int allocate_object_storage(QVPP *edt, int *frame, QV_VAR_ATTR *type, QV_BUFFER *code,

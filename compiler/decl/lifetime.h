@@ -33,6 +33,12 @@ static_assert(sizeof(DESTRUCTOR_ROW) == 24, "DESTRUCTOR_ROW is 24 bytes");
  * emitted otherwise. */
 int copy_construct_from_list(QVPP *edt, unsigned char *tokens, int open, int end, QV_BUFFER *code,
                              int *frame, int varPos, int classRecord);
+/* An element of class classRecord at the address held in addressWord,
+ * initialised from the list element at *pos (a braced list or an
+ * expression; *pos moves past it) or, with no tokens, by its default
+ * constructor; 0 when nothing was emitted. */
+int construct_element_at(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
+                         int *frame, int addressWord, int classRecord);
 /* Constructs the object at varPos (its record given); the constructor's
  * record (the class record after a generated copy), or 0 when no
  * constructor call was emitted. */

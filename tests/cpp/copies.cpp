@@ -97,7 +97,7 @@ struct Fixed {
 
 struct Number {
     int v;
-    Number(int x) : v(x) { made++; printf("Number(%d)\n", x); }
+    Number(int x = 0) : v(x) { made++; printf("Number(%d)\n", x); }
     Number(int x, int y) : v(x * y) { made++; printf("Number(%d,%d)\n", x, y); }
     Number(const Number &o) : v(o.v + 1) { copied++; printf("Number copy %d\n", o.v); }
     ~Number() { destroyed++; printf("~Number %d\n", v); }
@@ -248,5 +248,13 @@ int main()
         printf("from last %d %d %d %d %d\n", c.who(), r.who(), c.k, z.who(), z.t.id);
     }
     counts("parts");
+    {
+        // array elements from a list: moved temporaries, converted values,
+        // copies, braced arguments and default-constructed rest
+        Number a(10);
+        Number list[5] = { Number(1), 2, a, { 3, 4 } };
+        printf("list %d %d %d %d %d\n", list[0].v, list[1].v, list[2].v, list[3].v, list[4].v);
+    }
+    counts("list");
     return 0;
 }
