@@ -25,6 +25,7 @@
 #include "compiler/decl/decl_private.h"
 #include "compiler/interfaces.h"
 #include "compiler/decl/lifetime.h"
+#include "compiler/class/class_tokens.h"
 
 enum {
     LOC_ARRAY_TOO_MANY = 3,
@@ -423,6 +424,16 @@ static int cls_has_constructor(QVPP *edt, int cls)
            IS_PARA_STATE(edt, cls, QV_VSTATE_constructor);
 }
 
+/* A class whose only constructor is the implicit one its members need,
+ * without bases or virtual functions: a list fills it member by member. */
+static int filled_by_members(QVPP *edt, int cls)
+{
+    return cls_has_constructor(edt, cls) && IS_PARA_STATE(edt, cls, QV_VSTATE_noself_structor) &&
+           !IS_PARA_STATE(edt, cls, QV_VSTATE_class_has_base) &&
+           !IS_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir) &&
+           QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) == 0;
+}
+
 /* A frame word holding the address of the object's byte at offset. */
 static int element_address_word(AGG *a, int offset)
 {
@@ -437,9 +448,11 @@ static void class_element(AGG *a, int *p, int q, unsigned char c, QV_VAR_ATTR *t
                           int typeLoc)
 {
     int cls = type->varStructpos;
-    if (cls_has_constructor(a->edt, cls)) {
+    if (cls_has_constructor(a->edt, cls) &&
+        (!filled_by_members(a->edt, cls) || (c != '{' && value_is_object_of(a, q, cls)))) {
         /* A class with constructors: the element is constructed from its
-         * braced list or its expression, in place. */
+         * braced list or its expression, in place (an object of the class
+         * is copied with the copies of its members). */
         int word = element_address_word(a, here);
         *p = q;
         construct_element_at(a->edt, a->tokens, p, a->end, a->code, a->frame, word, cls);
@@ -679,6 +692,27 @@ static int next_data_member(QVPP *edt, int cls, int rec, int *isBase)
     return 0;
 }
 
+/* The members from member on that the list did not reach, of classes
+ * with constructors (arrays of them element by element): the default
+ * constructor. */
+static void construct_rest_of_members(AGG *a, int record, int member, int levelOff)
+{
+    QVPP *edt = a->edt;
+    int isBase = 0;
+    for (int m = member; m > 0 && !isBase; m = next_data_member(edt, record, m, &isBase)) {
+        VAR_HEAD *h = QV_var_head(edt, m);
+        int mc = member_object_class(edt, m);
+        if (!mc || !cls_has_constructor(edt, mc) || (unsigned int)h->value >= 0x08000000u)
+            continue;
+        int count = 1, elemSize = 0;
+        member_elements(edt, m, mc, &count, &elemSize);
+        for (int i = 0; i < count; i++) {
+            int word = element_address_word(a, levelOff + h->value + i * elemSize);
+            construct_element_at(edt, NULL, NULL, 0, a->code, a->frame, word, mc);
+        }
+    }
+}
+
 static int struct_level(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int noBraces, int nested)
 {
     QVPP *edt = a->edt;
@@ -698,7 +732,8 @@ static int struct_level(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int no
     if (!nested && (QV_VAR_FIELD(edt, record, VAR_HASVIRTUALpos, unsigned char) != 0 ||
                     IS_PARA_STATE(edt, record, QV_VSTATE_class_hasvir)))
         init_vtable_pointers(edt, record, a->code, a->basePos + levelOff, 0);
-    if (IS_PARA_STATE(edt, record, QV_VSTATE_constructor)) {
+    int aggregate = filled_by_members(edt, record);
+    if (IS_PARA_STATE(edt, record, QV_VSTATE_constructor) && !aggregate) {
         /* Constructors are not compiled yet. */
         report_unsupported(edt, "constructor call", LOC_CONSTRUCTOR);
         if (!noBraces) {
@@ -795,6 +830,8 @@ static int struct_level(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int no
         zero_fill(a, levelOff, levelOff + classSize);
     else if (noBraces && isUnion && classSize > 0)
         zero_fill(a, levelOff, levelOff + classSize);
+    if (aggregate && !isUnion)
+        construct_rest_of_members(a, record, member, levelOff);
     *pos = p;
     return taken;
 }

@@ -123,6 +123,24 @@ struct Last : Outer {
     int who() const { return 4; }
 };
 
+// Filled from lists member by member: members with constructors are
+// constructed in place, the ones the list does not reach by default.
+struct Bag {
+    Number first;
+    int count;
+    Number second;
+    Number more[2];
+};
+
+struct Point {
+    int x, y;
+};
+
+struct Labelled {
+    Point p;
+    Number n;
+};
+
 static Mixed global_mixed(6);
 static Mixed global_copy = global_mixed;
 
@@ -256,5 +274,19 @@ int main()
         printf("list %d %d %d %d %d\n", list[0].v, list[1].v, list[2].v, list[3].v, list[4].v);
     }
     counts("list");
+    {
+        Bag b = { Number(1), 4 };
+        printf("bag %d %d %d %d %d\n", b.first.v, b.count, b.second.v, b.more[0].v, b.more[1].v);
+        Number n(3);
+        Bag bags[2] = { { n, 5, 6, { 8 } } };
+        printf("bags %d %d %d %d %d\n", bags[0].first.v, bags[0].second.v, bags[0].more[0].v,
+               bags[0].more[1].v, bags[1].first.v);
+        Bag copy[1] = { b };
+        printf("copy %d %d\n", copy[0].first.v, copy[0].more[1].v);
+        Labelled l = { { 1, 2 }, 9 };
+        Labelled m = { 3, 4, Number(5) };
+        printf("labelled %d %d %d %d %d\n", l.p.x, l.p.y, l.n.v, m.p.y, m.n.v);
+    }
+    counts("lists of members");
     return 0;
 }
