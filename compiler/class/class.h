@@ -347,6 +347,9 @@ int virtual_this_adjust(QVPP *edt, int funcRecord);
  * tables hold func: their offsets and table positions (tables written when
  * needed), at most max; their count. */
 int find_function_tables(QVPP *edt, int classRecord, int func, int *offsets, int *tables, int max);
+/* The offsets of the table pointers of an object of the class (its own
+ * and its bases'), at most max; their count. */
+int table_pointer_offsets(QVPP *edt, int classRecord, int *offsets, int max);
 /* After `this` is taken in a virtual destructor: the subobject it came in
  * at (through a base's table) is turned into the object's address. */
 void emit_destructor_this(QVPP *edt, QV_BUFFER *code, int destructor, int thisVar);

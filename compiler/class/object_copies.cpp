@@ -6,7 +6,8 @@
  * and class members whose copy needs a call are copied recursively at their
  * offsets, the bytes between them by block copies. Assignment goes the same
  * way with the operator= of the parts. A copy into an object of a class with
- * virtual functions leaves that object its own table pointers.
+ * virtual functions gives that object its own table pointers; an
+ * assignment leaves them as they are.
  */
 #include <stdlib.h>
 #include <string.h>
@@ -199,6 +200,36 @@ static void emit_block_copy(QVPP *edt, QV_BUFFER *code, int src, int dst, int of
     emit_structstore_pop(edt, code, size);
 }
 
+/* Table pointers an assignment leaves alone: the target keeps the tables
+ * of the object it is part of. */
+typedef struct KEEP_WORDS {
+    int count;
+    int offset[64];
+} KEEP_WORDS;
+
+/* emit_block_copy of [from, to) around the kept words. */
+static void emit_block_copy_keeping(QVPP *edt, QV_BUFFER *code, int src, int dst, int from, int to,
+                                    const KEEP_WORDS *keep)
+{
+    while (from < to) {
+        int next = to;
+        for (int i = 0; keep && i < keep->count; i++) {
+            int k = keep->offset[i];
+            if (k <= from && from < k + 4) {
+                from = k + 4;
+                next = -1;
+                break;
+            }
+            if (k > from && k < next)
+                next = k;
+        }
+        if (next < 0)
+            continue;
+        emit_block_copy(edt, code, src, dst, from, (next < to ? next : to) - from);
+        from = next;
+    }
+}
+
 /* A member function of one class-reference parameter called on dst+offset
  * with src+offset: copy constructors and operator=. */
 static void call_with_object(QVPP *edt, QV_BUFFER *code, int func, int src, int dst, int offset)
@@ -257,7 +288,7 @@ static void copy_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, in
 
 /* Assignment part by part; returns the number of operator= calls. */
 static int assign_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset,
-                        int depth)
+                        int depth, const KEEP_WORDS *keep)
 {
     int size = QV_get_SIZE_pos(edt, cls), done = 0, calls = 0;
     int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
@@ -278,20 +309,20 @@ static int assign_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, i
             cls_unsupported(edt, "assignment of a large array of objects", LOC_ASSIGN);
             return calls;
         }
-        emit_block_copy(edt, code, src, dst, offset + done, at - done);
+        emit_block_copy_keeping(edt, code, src, dst, offset + done, offset + at, keep);
         for (int i = 0; i < count; i++) {
             if (op) {
                 call_with_object(edt, code, op, src, dst, offset + at + i * elemSize);
                 calls++;
             } else {
                 calls += assign_parts(edt, code, pc, src, dst, offset + at + i * elemSize,
-                                      depth + 1);
+                                      depth + 1, keep);
             }
         }
         if (at + count * elemSize > done)
             done = at + count * elemSize;
     }
-    emit_block_copy(edt, code, src, dst, offset + done, size - done);
+    emit_block_copy_keeping(edt, code, src, dst, offset + done, offset + size, keep);
     return calls;
 }
 
@@ -381,7 +412,9 @@ int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int
         QV_compile_err(2166, edt, bad, 0, 0, 0, QV_LINE_ERR);
         return 0;
     }
-    if (!assignment_needs_call(edt, cls, 0))
+    KEEP_WORDS keep;
+    keep.count = has_tables(edt, cls) ? table_pointer_offsets(edt, cls, keep.offset, 64) : 0;
+    if (!assignment_needs_call(edt, cls, 0) && keep.count == 0)
         return 0;
     int addrLen = rightLen - ICODE_SIZE;
     unsigned char *p = (unsigned char *)code->buf;
@@ -405,7 +438,7 @@ int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int
         free(right);
     int src = spill_int_to_temp(edt, code, frame);
     int dst = spill_int_to_temp(edt, code, frame);
-    assign_parts(edt, code, cls, src, dst, 0, 0);
+    assign_parts(edt, code, cls, src, dst, 0, 0, &keep);
     push_slot_address(edt, code, dst, 0);
     return 1;
 }

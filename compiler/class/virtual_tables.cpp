@@ -452,3 +452,14 @@ int find_pure_slot(QVPP *edt, int classRecord)
         }
     return 0;
 }
+
+int table_pointer_offsets(QVPP *edt, int classRecord, int *offsets, int max)
+{
+    TABLE_WALK w;
+    int offset, group, table, n = 0;
+    if (!walk_start(edt, cls_class_of(edt, classRecord), &w))
+        return 0;
+    while (n < max && walk_next(edt, &w, &offset, &group, &table))
+        offsets[n++] = offset;
+    return n;
+}

@@ -204,6 +204,13 @@ int main()
         d3 = d;
         Base *bp = &d3;
         printf("d3 %d %d %d %d %d\n", bp->who(), d3.b, d3.d, d3.t.id, d3.u.id);
+        // assigned through a reference to a base part: the object keeps
+        // its own tables
+        Base &rb = d3;
+        rb = b;
+        Base &sb = d2;
+        sb = d;
+        printf("through base %d %d %d %d\n", d3.who(), d3.b, d2.who(), d2.t.id);
     }
     counts("bases");
     {
