@@ -28,19 +28,20 @@ enum {
     COPY_MAX_ELEMENTS = 256
 };
 
-int find_copy_constructor(QVPP *edt, int classRecord)
+/* The first of cls's members named name whose first parameter is cls
+ * itself by reference (or by value when byValue is set), or 0; *found
+ * tells whether the name has members at all. */
+static int first_taking_own_class(QVPP *edt, int cls, int name, int byValue, int *found)
 {
-    int cls = cls_class_of(edt, classRecord);
-    if (!cls)
-        return 0;
     int holder = cls;
-    int ctor = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
-    for (int c = ctor, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
+    int f = find_class_member(edt, &holder, name, 0, 1);
+    *found = cls_record_ok(edt, f);
+    for (int c = f, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
         if (EXDATlen(edt, c) >= VAR_BLANK_HEAD) {
             VAR_HEAD *p = QV_var_head(edt, c + VAR_HEAD_SIZE);
             int byRef = p->stars == 1 && (p->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
-            if (cls_is_class_kind(p->baseType) && (p->stars == 0 || byRef) && p->arrays == 0 &&
-                cls_class_of(edt, p->structPos) == cls)
+            if (cls_is_class_kind(p->baseType) && (byRef || (byValue && p->stars == 0)) &&
+                p->arrays == 0 && cls_class_of(edt, p->structPos) == cls)
                 return c;
         }
         int next = QV_get_Func_Last_pos(edt, c);
@@ -49,6 +50,13 @@ int find_copy_constructor(QVPP *edt, int classRecord)
         c = next;
     }
     return 0;
+}
+
+int find_copy_constructor(QVPP *edt, int classRecord)
+{
+    int cls = cls_class_of(edt, classRecord);
+    int found = 0;
+    return cls ? first_taking_own_class(edt, cls, QV_KEYW_CONSTRUCTOR, 1, &found) : 0;
 }
 
 static int is_base_entry(QVPP *edt, int m)
@@ -101,29 +109,16 @@ static int copy_needs_call(QVPP *edt, int cls, int depth)
     return 0;
 }
 
-/* The operator= of cls taking its own class by reference; 0 when cls has
- * none, -1 when it has only others (by value, other types). */
+/* The operator= of cls taking its own class (by reference or by value); 0
+ * when cls has none, -1 when it has only others. */
 static int find_copy_assignment(QVPP *edt, int cls)
 {
     int name = QV_operator_name(edt, QV_OPERATOR_equ);
     if (name <= 0)
         return 0;
-    int holder = cls;
-    int f = find_class_member(edt, &holder, name, 0, 1);
-    for (int c = f, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
-        if (EXDATlen(edt, c) >= VAR_BLANK_HEAD && cls_is_function(edt, c)) {
-            VAR_HEAD *p = QV_var_head(edt, c + VAR_HEAD_SIZE);
-            int byRef = p->stars == 1 && (p->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
-            if (cls_is_class_kind(p->baseType) && (p->stars == 0 || byRef) && p->arrays == 0 &&
-                cls_class_of(edt, p->structPos) == cls)
-                return c;
-        }
-        int next = QV_get_Func_Last_pos(edt, c);
-        if (next <= 0 || next >= c)
-            break;
-        c = next;
-    }
-    return cls_record_ok(edt, f) ? -1 : 0;
+    int found = 0;
+    int f = first_taking_own_class(edt, cls, name, 1, &found);
+    return f ? f : found ? -1 : 0;
 }
 
 /* 1 when assigning objects of cls needs an operator= call of a base or a
@@ -248,6 +243,35 @@ static void call_with_object(QVPP *edt, QV_BUFFER *code, int func, int src, int 
 static void copy_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset,
                        int depth);
 
+/* operator= of the part of class cls at dst+offset with src+offset: by
+ * reference, or with a copy of the source as its by-value argument (the
+ * callee destroys it). */
+static void call_assignment(QVPP *edt, QV_BUFFER *code, int *frame, int op, int cls, int src,
+                            int dst, int offset)
+{
+    VAR_HEAD *p = QV_var_head(edt, op + VAR_HEAD_SIZE);
+    if (p->stars != 0) {
+        call_with_object(edt, code, op, src, dst, offset);
+        return;
+    }
+    static const unsigned char close[3] = { QV_CODE_argvar, 0x00, QV_CODE_argvar };
+    int size = QV_get_SIZE_pos(edt, cls);
+    int temp = alloc_local_temp(edt, frame, size > 0 ? size : 4);
+    emit_var_address(edt, code, temp);
+    push_slot_address(edt, code, src, offset);
+    emit_copy_to_address(edt, code, frame, cls, cls);
+    emit_op(edt, code, QV_CODE_argbin);
+    emit_var_address(edt, code, temp);
+    emit_structload(edt, code, size);
+    emit_code_bytes(edt, code, close, 3);
+    push_slot_address(edt, code, dst, offset);
+    emit_op(edt, code, QV_CODE_popecx);
+    pass_this_argument(edt, op, code);
+    emit_call(edt, code, ((size + 3) & ~3) + (takes_this_on_stack(edt, op) ? 4 : 0), -1, 0, 0, NULL,
+              op, 0);
+    SET_PARA_STATE(edt, op, QV_VSTATE_referenced);
+}
+
 /* Copy construction of the object of cls at dst+offset from src+offset. */
 static void copy_object(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset, int depth)
 {
@@ -287,8 +311,8 @@ static void copy_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, in
 }
 
 /* Assignment part by part; returns the number of operator= calls. */
-static int assign_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset,
-                        int depth, const KEEP_WORDS *keep)
+static int assign_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                        int offset, int depth, const KEEP_WORDS *keep)
 {
     int size = QV_get_SIZE_pos(edt, cls), done = 0, calls = 0;
     int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
@@ -302,7 +326,7 @@ static int assign_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, i
         if (!op && !assignment_needs_call(edt, pc, depth + 1))
             continue;
         if (op < 0) {
-            cls_unsupported(edt, "operator= without a reference parameter", LOC_ASSIGN);
+            cls_unsupported(edt, "operator= of a part taking another type", LOC_ASSIGN);
             return calls;
         }
         if (count > COPY_MAX_ELEMENTS) {
@@ -312,11 +336,11 @@ static int assign_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, i
         emit_block_copy_keeping(edt, code, src, dst, offset + done, offset + at, keep);
         for (int i = 0; i < count; i++) {
             if (op) {
-                call_with_object(edt, code, op, src, dst, offset + at + i * elemSize);
+                call_assignment(edt, code, frame, op, pc, src, dst, offset + at + i * elemSize);
                 calls++;
             } else {
-                calls += assign_parts(edt, code, pc, src, dst, offset + at + i * elemSize,
-                                      depth + 1, keep);
+                calls += assign_parts(edt, code, frame, pc, src, dst,
+                                      offset + at + i * elemSize, depth + 1, keep);
             }
         }
         if (at + count * elemSize > done)
@@ -438,7 +462,7 @@ int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int
         free(right);
     int src = spill_int_to_temp(edt, code, frame);
     int dst = spill_int_to_temp(edt, code, frame);
-    assign_parts(edt, code, cls, src, dst, 0, 0, &keep);
+    assign_parts(edt, code, frame, cls, src, dst, 0, 0, &keep);
     push_slot_address(edt, code, dst, 0);
     return 1;
 }

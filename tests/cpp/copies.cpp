@@ -141,6 +141,28 @@ struct Labelled {
     Number n;
 };
 
+// operator= taking its class by value: the generated assignment of a
+// holder passes it a copy.
+struct ByValue {
+    int x;
+    ByValue(int a = 0) : x(a) {}
+    ByValue(const ByValue &o) : x(o.x + 1) { copied++; printf("ByValue copy %d\n", o.x); }
+    ~ByValue() { destroyed++; }
+    ByValue &operator=(ByValue o)
+    {
+        x = o.x * 10;
+        assigned++;
+        printf("ByValue = %d\n", o.x);
+        return *this;
+    }
+};
+
+struct HoldsByValue {
+    int k;
+    ByValue v;
+    double d;
+};
+
 static Mixed global_mixed(6);
 static Mixed global_copy = global_mixed;
 
@@ -295,5 +317,14 @@ int main()
         printf("labelled %d %d %d %d %d\n", l.p.x, l.p.y, l.n.v, m.p.y, m.n.v);
     }
     counts("lists of members");
+    {
+        HoldsByValue a, b;
+        a.k = 1;
+        a.v.x = 2;
+        a.d = 1.5;
+        b = a;
+        printf("by value = %d %d %g\n", b.k, b.v.x, b.d);
+    }
+    counts("by value =");
     return 0;
 }
