@@ -225,14 +225,16 @@ static void emit_block_copy_keeping(QVPP *edt, QV_BUFFER *code, int src, int dst
     }
 }
 
+/* The end of a call's first argument (argvar 0). */
+static const unsigned char ARGUMENT_END[3] = { QV_CODE_argvar, 0x00, QV_CODE_argvar };
+
 /* A member function of one class-reference parameter called on dst+offset
  * with src+offset: copy constructors and operator=. */
 static void call_with_object(QVPP *edt, QV_BUFFER *code, int func, int src, int dst, int offset)
 {
-    static const unsigned char close[3] = { QV_CODE_argvar, 0x00, QV_CODE_argvar };
     emit_op(edt, code, QV_CODE_argbin);
     push_slot_address(edt, code, src, offset);
-    emit_code_bytes(edt, code, close, 3);
+    emit_code_bytes(edt, code, ARGUMENT_END, 3);
     push_slot_address(edt, code, dst, offset);
     emit_op(edt, code, QV_CODE_popecx);
     pass_this_argument(edt, func, code);
@@ -254,7 +256,6 @@ static void call_assignment(QVPP *edt, QV_BUFFER *code, int *frame, int op, int 
         call_with_object(edt, code, op, src, dst, offset);
         return;
     }
-    static const unsigned char close[3] = { QV_CODE_argvar, 0x00, QV_CODE_argvar };
     int size = QV_get_SIZE_pos(edt, cls);
     int temp = alloc_local_temp(edt, frame, size > 0 ? size : 4);
     emit_var_address(edt, code, temp);
@@ -263,7 +264,7 @@ static void call_assignment(QVPP *edt, QV_BUFFER *code, int *frame, int op, int 
     emit_op(edt, code, QV_CODE_argbin);
     emit_var_address(edt, code, temp);
     emit_structload(edt, code, size);
-    emit_code_bytes(edt, code, close, 3);
+    emit_code_bytes(edt, code, ARGUMENT_END, 3);
     push_slot_address(edt, code, dst, offset);
     emit_op(edt, code, QV_CODE_popecx);
     pass_this_argument(edt, op, code);
