@@ -351,17 +351,28 @@ static int assign_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src
     return calls;
 }
 
+/* The address on top, of an object of class from, moved to its cls part
+ * (a base at a fixed offset; a virtual base is not reached this way). */
+static void point_at_base(QVPP *edt, QV_BUFFER *code, int from, int cls)
+{
+    if (!from || from == cls || !has_base_path(edt, from, cls, NULL))
+        return;
+    if (find_virtual_base_index(edt, from, cls) > 0) {
+        cls_unsupported(edt, "copy of a virtual base", LOC_COPY);
+        return;
+    }
+    int offset = get_base_offset(edt, from, cls, 0, NULL);
+    if (offset)
+        emit_add_constant(edt, code, offset);
+}
+
 int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, int sourceClass)
 {
     int cls = cls_class_of(edt, classRecord);
     int from = cls_class_of(edt, sourceClass);
     if (!cls)
         return 0;
-    if (from && from != cls && has_base_path(edt, from, cls, NULL)) {
-        int offset = get_base_offset(edt, from, cls, 0, NULL);
-        if (offset)
-            emit_add_constant(edt, code, offset);
-    }
+    point_at_base(edt, code, from, cls);
     int src = spill_int_to_temp(edt, code, frame);
     int dst = spill_int_to_temp(edt, code, frame);
     copy_object(edt, code, cls, src, dst, 0, 0);
@@ -376,11 +387,7 @@ void emit_sliced_copy(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, i
     int from = cls_class_of(edt, sourceClass);
     if (!cls)
         return;
-    if (from && from != cls && has_base_path(edt, from, cls, NULL)) {
-        int offset = get_base_offset(edt, from, cls, 0, NULL);
-        if (offset)
-            emit_add_constant(edt, code, offset);
-    }
+    point_at_base(edt, code, from, cls);
     int size = QV_get_SIZE_pos(edt, cls);
     int src = spill_int_to_temp(edt, code, frame);
     int temp = alloc_local_temp(edt, frame, size > 0 ? size : 4);
