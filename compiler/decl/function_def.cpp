@@ -38,7 +38,8 @@ enum {
     LOC_LOCAL_ROWS = 11968,
     LOC_RETURN = 11970,
     LOC_LABEL = 11971,
-    LOC_NAKED_BODY = 11972
+    LOC_NAKED_BODY = 11972,
+    LOC_ARRAY_MEMBER_LIST = 11973
 };
 
 /* ------------------------------------------------------------------------
@@ -377,11 +378,19 @@ static int read_member_initializers(QVPP *edt, unsigned char *tokens, int p, int
             if (vp == QV_KEYW_hasName_noDef)
                 target = 0;
         }
+        int arrayList = k == '{' && target > 0 && QV_var_head(edt, target)->type == QV_VAR_array;
         if (target <= 0)
             QV_compile_err(2614, edt, cls, nameId, 0, 0, QV_LINE_ERR);
+        else if (arrayList)
+            report_unsupported(edt, "braced list of an array member", LOC_ARRAY_MEMBER_LIST);
         else
             record_base_initializer(edt, open, target, line);
         p = decl_skip_balanced_group(edt, tokens, open, end);
+        if (k == '{' && !arrayList && p - 1 > open && tokens[p - 1] == '}') {
+            /* `m{args}` gives the same arguments as `m(args)`. */
+            tokens[open] = '(';
+            tokens[p - 1] = ')';
+        }
         q = decl_peek_token(edt, tokens, p, end, &k);
         if (k != ',')
             return q;

@@ -163,6 +163,16 @@ struct HoldsByValue {
     double d;
 };
 
+// Braced member initialisers, in the class and out of it.
+struct Braced {
+    Number n;
+    int k;
+    Braced() : n{5}, k{3} {}
+    Braced(int x);
+};
+
+Braced::Braced(int x) : n{x, 2}, k{x + 1} {}
+
 static Mixed global_mixed(6);
 static Mixed global_copy = global_mixed;
 
@@ -326,5 +336,10 @@ int main()
         printf("by value = %d %d %g\n", b.k, b.v.x, b.d);
     }
     counts("by value =");
+    {
+        Braced a, b(8);
+        printf("braced %d %d %d %d\n", a.n.v, a.k, b.n.v, b.k);
+    }
+    counts("braced members");
     return 0;
 }
