@@ -87,6 +87,23 @@ void copy_block_inline(QVPP *edt, QV_BUFFER *out, unsigned char **c, CPU_REGISTE
 
 /* rep movs copy of size bytes from src's address to dst's address; dst's
  * registers stay as they are. */
+/* The address an entry describes into r (mov from its register, else lea). */
+static void address_into(QVPP *edt, QV_BUFFER *out, unsigned char **c, CPU_REGISTER *e, int r)
+{
+    if (entry_plain_register(e) != REG_none) {
+        if (e->meq.basreg != r)
+            emit_reg_reg(c, 0x8B, r, e->meq.basreg);
+        return;
+    }
+    MEM_DISP m = entry_address(e);
+    emit_mem_operand(edt, out, c, &m, r, 0x8D);
+}
+
+static int entry_uses(const CPU_REGISTER *e, int r)
+{
+    return e->meq.basreg == r || (e->meq.factor && e->meq.facreg == r);
+}
+
 static void copy_block_rep(QVPP *edt, QV_BUFFER *out, unsigned char **c, int nSrc, int nDst, int size)
 {
     int object = edt->using_ecx == ECX_THIS_NOW;
@@ -95,16 +112,34 @@ static void copy_block_rep(QVPP *edt, QV_BUFFER *out, unsigned char **c, int nSr
     CPU_REGISTER *src = edt->regp + nSrc, *dst = edt->regp + nDst;
     refresh(edt, out, c, src);
     refresh(edt, out, c, dst);
-    int rs = address_operand_to_register(edt, out, c, src, REG_none);
+    src = edt->regp + nSrc;
     dst = edt->regp + nDst;
-    refresh(edt, out, c, dst);
-    int rd = alloc_register(edt, out, c);
-    dst = edt->regp + nDst;
-    refresh(edt, out, c, dst);
-    MEM_DISP dm = entry_address(dst);
-    if (entry_plain_register(dst) != REG_none) emit_reg_reg(c, 0x8B, rd, dst->meq.basreg);
-    else emit_mem_operand(edt, out, c, &dm, rd, 0x8D);
-    load_string_registers(edt, c, object, rs, rd);
+    /* esi and edi are saved first and loaded straight from the two address
+     * forms: no third register is needed, so none is spilled (a spill
+     * could take the register that already holds the source). */
+    int dstFirst = entry_uses(dst, REG_esi);
+    int rs = REG_none, rd = REG_none;
+    if (!dstFirst || !entry_uses(src, REG_edi)) {
+        if (object) emit_byte(c, 0x51);
+        emit_byte(c, 0x57);
+        emit_byte(c, 0x56);
+        if (dstFirst) {
+            address_into(edt, out, c, dst, REG_edi);
+            address_into(edt, out, c, src, REG_esi);
+        } else {
+            address_into(edt, out, c, src, REG_esi);
+            address_into(edt, out, c, dst, REG_edi);
+        }
+        release_operand_registers(edt, src);
+    } else {
+        /* Each form uses the other's string register: through two others. */
+        rs = address_operand_to_register(edt, out, c, src, REG_none);
+        rd = alloc_register(edt, out, c);
+        dst = edt->regp + nDst;
+        refresh(edt, out, c, dst);
+        address_into(edt, out, c, dst, rd);
+        load_string_registers(edt, c, object, rs, rd);
+    }
     int q = size / 4, rest = size % 4;
     if (q > 1) { emit_byte(c, 0xB9); emit_dword(c, q); emit_byte(c, 0xF3); emit_byte(c, 0xA5); }
     else if (q == 1) emit_byte(c, 0xA5);
@@ -116,8 +151,10 @@ static void copy_block_rep(QVPP *edt, QV_BUFFER *out, unsigned char **c, int nSr
     CLS_A_OPTREG(edt, REG_ecx);
     CLS_A_OPTREG(edt, REG_esi);
     CLS_A_OPTREG(edt, REG_edi);
-    CLS_A_OPTREG(edt, rs);
-    CLS_A_OPTREG(edt, rd);
+    if (rs != REG_none) {
+        CLS_A_OPTREG(edt, rs);
+        CLS_A_OPTREG(edt, rd);
+    }
     qv_gen_cls_all_memory(edt);
 }
 

@@ -348,12 +348,43 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
                     QV_BUFFER *code, int constructor);
 /* Destruction of members and bases at a destructor's end. */
 void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destructor);
+/* Offset by which a virtual function's `this` comes in above its class's
+ * object (its slot lies in a base's table at that offset); 0 otherwise. */
+int virtual_this_adjust(QVPP *edt, int funcRecord);
+/* The table pointers of an object of the class at nonzero offsets whose
+ * tables hold func: their offsets and table positions (tables written when
+ * needed), at most max; their count. */
+int find_function_tables(QVPP *edt, int classRecord, int func, int *offsets, int *tables, int max);
+/* The offsets of the table pointers of an object of the class (its own
+ * and its bases'), at most max; their count. */
+int table_pointer_offsets(QVPP *edt, int classRecord, int *offsets, int max);
+/* After `this` is taken in a virtual destructor: the subobject it came in
+ * at (through a base's table) is turned into the object's address. */
+void emit_destructor_this(QVPP *edt, QV_BUFFER *code, int destructor, int thisVar);
+/* The class's destructor when it is called through the object's table, else 0. */
+int find_virtual_destructor(QVPP *edt, int classRecord);
+/* With the object register holding an object of the class: calls its
+ * destructor through the table; pushes the complete object's address. */
+void emit_virtual_destructor_call(QVPP *edt, QV_BUFFER *code, int classRecord, int destructor);
+/* The end of a virtual destructor: returns its `this` (nothing for others). */
+void emit_destructor_return(QVPP *edt, QV_BUFFER *code, int destructor);
 /* Appends a member-initialiser row (text position or -1, base or member). */
 void record_base_initializer(QVPP *edt, int textPos, int record, int line);
 /* Copy construction of a class object into target; *emitted set when done. */
 void emit_class_copy(QVPP *edt, QV_BUFFER *code, int *frame, const unsigned char *valueCode,
                      int valueLen, int classRecord, int classSize, QV_VAR_ATTR *source,
                      int target, int zero, int *emitted);
+/* 1 when a copy of a sourceClass object into one of classRecord needs more
+ * than a block copy (a constructor call, or table pointers to keep). */
+int class_copy_needs_code(QVPP *edt, int classRecord, int sourceClass);
+/* Copy construction into the object whose address lies below the source
+ * object's address on the stack (both popped); sourceClass may be derived
+ * from the class. Returns the frame slot that holds the destination. */
+int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, int sourceClass);
+/* The classRecord part of the sourceClass object whose address is on the
+ * stack, copied bytewise into a temporary with classRecord's own table
+ * pointers; the temporary's address replaces the source's. */
+void emit_sliced_copy(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, int sourceClass);
 /* Member-wise assignment of a class without operator=; 1 when the code was
  * rewritten, 0 when the block copy stays. */
 int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int rightLen,

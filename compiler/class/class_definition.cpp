@@ -194,12 +194,19 @@ static int declare_implicit_member(QVPP *edt, int rec, const CLASS_HEAD *h, int 
     cls_scratch_init(&scratch);
     int line = edt->lineNo;
     int p = 0;
+    int before = edt->qv_stable_cnt;
     compile_statements(edt, text, &p, n, &scratch.code, offset, memberAlign, 0, h->nameId, &ctx,
                        h->mode);
     edt->lineNo = line;
+    /* the body is still open (the class has no extent yet): the member is
+     * among the records just made */
+    int mark = destructor ? QV_KEYW_DESTRUCTOR : QV_KEYW_CONSTRUCTOR;
+    for (int m = before; m + VAR_BLANK_HEAD <= edt->qv_stable_cnt && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
+         m += THIS_ITEM_LEN(edt, m))
+        if (QV_PARA_NAME(edt, m) == mark && cls_is_function(edt, m))
+            return m;
     int cls = rec;
-    int member = find_class_member(edt, &cls, destructor ? QV_KEYW_DESTRUCTOR : QV_KEYW_CONSTRUCTOR,
-                                   0, 1);
+    int member = find_class_member(edt, &cls, mark, 0, 1);
     return cls_record_ok(edt, member) ? member : 0;
 }
 

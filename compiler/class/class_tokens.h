@@ -191,6 +191,11 @@ void cls_report_missing(QVPP *edt, unsigned char *t, int pos, int end, int missi
 int cls_too_deep(QVPP *edt, int record);
 /* Spelling helpers for the report of an unsupported construct. */
 void cls_unsupported(QVPP *edt, const char *construct, int location);
+/* The class of a member's type when the member holds class objects (by
+ * value, arrays of objects included); 0 otherwise. */
+int member_object_class(QVPP *edt, int m);
+/* Element count and size of a member holding objects of class mc. */
+void member_elements(QVPP *edt, int m, int mc, int *count, int *elemSize);
 /* Natural alignment of a scalar kind 0..10. */
 static inline int cls_kind_align(int kind)
 {

@@ -445,11 +445,18 @@ static int compile_body(QVPP *edt, DECLARATOR *d, int func, int p, int isRedecla
             QV_compile_err(2059, edt, 0, 0, '{', LOC_INIT_LIST, QV_LINE_ERR);
             open = q;
         } else {
-            while ((q = cls_next(edt, d->tokens, q, d->end, &c)) < d->end && c != '{' && c != ';' && c != '}') {
-                if (c == '(' || c == '[')
+            /* A `{` right after an initialiser's name is its braced
+             * argument list (`m{3}`); the body's `{` follows a list. */
+            int afterName = 0;
+            while ((q = cls_next(edt, d->tokens, q, d->end, &c)) < d->end && c != ';' && c != '}' &&
+                   (c != '{' || afterName)) {
+                if (c == '(' || c == '[' || c == '{') {
                     q = cls_skip_group(edt, d->tokens, q, d->end);
-                else
+                    afterName = 0;
+                } else {
+                    afterName = c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos || c == '>';
                     q += cls_token_size(d->tokens, q, d->end);
+                }
             }
             if (c != '{') {
                 cls_report_missing(edt, d->tokens, q, d->end, '{', LOC_INIT_LIST);

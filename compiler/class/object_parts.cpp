@@ -2,13 +2,16 @@
  * body and a destructor takes down after it, and the copies and assignments
  * of class objects.
  *
- * Members are constructed in declaration order and destroyed in reverse
- * order, with the object register pointed at the member (this2ecx with the
- * member's offset); an array member is walked by the counted element loop
- * of lifetime.cpp. Member initialisers come from the BASE_DAT rows the
- * constructor's member-initializer list left: a class member takes them as
- * constructor arguments, any other member is assigned (a reference bound)
- * in its place in the order.
+ * The direct bases are constructed first, in classbase order, then the
+ * object takes its own class's table pointers, then the members in
+ * declaration order; destruction runs members in reverse order, then the
+ * bases in reverse order. The object register is pointed at each part
+ * (this2ecx with its offset); an array member is walked by the counted
+ * element loop of lifetime.cpp. Initialisers come from the BASE_DAT rows
+ * the constructor's member-initializer list left: a base or class member
+ * takes them as constructor arguments, any other member is assigned (a
+ * reference bound) in its place in the order. Copies and assignments are
+ * in object_copies.cpp.
  */
 #include <stdlib.h>
 #include <string.h>
@@ -22,15 +25,11 @@
 
 enum {
     LOC_CONSTRUCTOR = 34104,
-    LOC_COPY = 34106,
-    LOC_ASSIGN = 34107,
     LOC_DELEGATE = 34108,
     LOC_NO_CONSTRUCTOR = 5
 };
 
-/* The class of a member's type when the member holds class objects (by
- * value, arrays of objects included); 0 otherwise. */
-static int member_object_class(QVPP *edt, int m)
+int member_object_class(QVPP *edt, int m)
 {
     VAR_HEAD *h = QV_var_head(edt, m);
     if (h->type > QV_VAR_classbase || (h->state & (QV_VSTATE_function | QV_VSTATE_static)))
@@ -46,66 +45,6 @@ static int member_object_class(QVPP *edt, int m)
     if (h->stars != 0 || !cls_is_class_kind(h->baseType))
         return 0;
     return cls_class_of(edt, h->structPos);
-}
-
-int find_copy_constructor(QVPP *edt, int classRecord)
-{
-    int cls = cls_class_of(edt, classRecord);
-    if (!cls)
-        return 0;
-    int holder = cls;
-    int ctor = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
-    for (int c = ctor, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
-        if (EXDATlen(edt, c) >= VAR_BLANK_HEAD) {
-            VAR_HEAD *p = QV_var_head(edt, c + VAR_HEAD_SIZE);
-            int byRef = p->stars == 1 && (p->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
-            if (cls_is_class_kind(p->baseType) && (p->stars == 0 || byRef) && p->arrays == 0 &&
-                cls_class_of(edt, p->structPos) == cls)
-                return c;
-        }
-        int next = QV_get_Func_Last_pos(edt, c);
-        if (next <= 0 || next >= c)
-            break;
-        c = next;
-    }
-    return 0;
-}
-
-/* 1 when copying an object of cls needs a constructor call (its own copy
- * constructor, or one of a member). */
-static int copy_needs_call(QVPP *edt, int cls, int depth)
-{
-    if (!cls || depth > 32)
-        return 0;
-    if (find_copy_constructor(edt, cls))
-        return 1;
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= end; m += THIS_ITEM_LEN(edt, m)) {
-        int mc = member_object_class(edt, m);
-        if (mc && mc != cls && copy_needs_call(edt, mc, depth + 1))
-            return 1;
-    }
-    return 0;
-}
-
-/* 1 when assigning objects of cls needs an operator= call of a member. */
-static int assignment_needs_call(QVPP *edt, int cls, int depth)
-{
-    if (!cls || depth > 32)
-        return 0;
-    int assign = QV_operator_name(edt, QV_OPERATOR_equ);
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= end; m += THIS_ITEM_LEN(edt, m)) {
-        int mc = member_object_class(edt, m);
-        if (!mc || mc == cls)
-            continue;
-        int holder = mc;
-        if (assign > 0 && find_class_member(edt, &holder, assign, 0, 1))
-            return 1;
-        if (assignment_needs_call(edt, mc, depth + 1))
-            return 1;
-    }
-    return 0;
 }
 
 int call_object_constructor(QVPP *edt, int classRecord, int ctorChain, QV_VAR_ATTR *arg,
@@ -138,8 +77,7 @@ static int initializer_row(QVPP *edt, int record, int count)
     return -1;
 }
 
-/* Element count and size of a member holding objects of class mc. */
-static void member_elements(QVPP *edt, int m, int mc, int *count, int *elemSize)
+void member_elements(QVPP *edt, int m, int mc, int *count, int *elemSize)
 {
     VAR_HEAD *h = QV_var_head(edt, m);
     *elemSize = QV_get_SIZE_pos(edt, mc);
@@ -228,6 +166,94 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
     emit_op(edt, code, QV_CODE_pop);
 }
 
+/* The constructor of class c for the initialiser's arguments at argPos
+ * (-1: the default constructor); C2512 and 0 when none fits. */
+static int choose_constructor(QVPP *edt, unsigned char *tokens, int end, int c, int argPos)
+{
+    int holder = c;
+    int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
+    int ctor = 0;
+    if (argPos >= 0) {
+        int cost = 0;
+        ctor = chain ? resolve_overload(edt, tokens, (void *)(intptr_t)argPos, end, chain, '(',
+                                        OVL_MODE_SILENT, &cost, NULL, NULL, NULL, 0)
+                     : 0;
+    } else {
+        ctor = find_default_constructor(edt, chain);
+    }
+    if (ctor <= 0)
+        QV_compile_err(2512, edt, c, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+    return ctor > 0 ? ctor : 0;
+}
+
+/* 1 for a classbase entry of a class's member records. */
+static int is_base_entry(QVPP *edt, int m)
+{
+    return QV_PARA_NAME(edt, m) == QV_KEYW_CLASSBASE && QV_var_head(edt, m)->type == QV_VAR_classbase;
+}
+
+/* The member-initializer row naming the base class b (a class name or a
+ * typedef of it), or -1. */
+static int base_initializer_row(QVPP *edt, int b, int count)
+{
+    for (int i = 0; i < count && i < edt->baseCnt; i++) {
+        int r = edt->pbaseBuf[i].base_name;
+        if (cls_record_ok(edt, r) && QV_var_head(edt, r)->type == QV_VAR_typedef &&
+            cls_class_of(edt, r) == b)
+            return i;
+    }
+    return -1;
+}
+
+/* The direct bases of cls in classbase order, each by its initialiser's
+ * arguments or its default constructor; a base without constructors is
+ * left as it is. 0 once a base had no usable constructor (the rest are
+ * skipped). */
+static int construct_direct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame,
+                                  int initCount, QV_BUFFER *code, int cls)
+{
+    int line = edt->lineNo;
+    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD &&
+                        is_base_entry(edt, m);
+         m += THIS_ITEM_LEN(edt, m)) {
+        int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
+        if (!b)
+            continue;
+        int row = base_initializer_row(edt, b, initCount);
+        int argPos = row >= 0 ? edt->pbaseBuf[row].base_bin : -1;
+        if (row >= 0 && argPos < 0)
+            continue;
+        if (row >= 0)
+            edt->lineNo = edt->pbaseBuf[row].base_line;
+        if (!IS_PARA_STATE(edt, b, QV_VSTATE_constructor)) {
+            /* Base(args) on a class without constructors */
+            unsigned char c = 0;
+            if (argPos >= 0 && sget_nextchar_fast(edt, tokens, argPos + 1, end, &c) < end && c != ')' &&
+                !copy_construct_from_list(edt, tokens, argPos, end, code, frame,
+                                          (int)(QV_ISVAR_CLASS | (unsigned int)get_base_offset(edt, cls, b, 0, NULL)), b))
+                QV_compile_err(2512, edt, b, 0, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+            edt->lineNo = line;
+            continue;
+        }
+        if (argPos >= 0 &&
+            copy_construct_from_list(edt, tokens, argPos, end, code, frame,
+                                     (int)(QV_ISVAR_CLASS | (unsigned int)get_base_offset(edt, cls, b, 0, NULL)), b)) {
+            edt->lineNo = line;
+            continue;
+        }
+        int ctor = choose_constructor(edt, tokens, end, b, argPos);
+        if (ctor <= 0) {
+            edt->lineNo = line;
+            return 0;
+        }
+        call_member_constructor(edt, tokens, argPos, end, frame, code, ctor,
+                                get_base_offset(edt, cls, b, 0, NULL), 1, 0);
+        edt->lineNo = line;
+    }
+    return 1;
+}
+
 int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int initCount,
                     QV_BUFFER *code, int constructor)
 {
@@ -258,10 +284,15 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         edt->lineNo = line;
         return 1;
     }
+    construct_direct_bases(edt, tokens, end, frame, initCount, code, cls);
+    /* The object is of this class from here on: its own tables serve the
+     * virtual calls of the member constructors and the body. */
+    if (QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char))
+        init_vtable_pointers(edt, cls, code, (int)QV_ISVAR_CLASS, 0);
     int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
     for (int m = first; m + VAR_BLANK_HEAD <= stop; m += THIS_ITEM_LEN(edt, m)) {
         VAR_HEAD *h = QV_var_head(edt, m);
-        if (h->state & (QV_VSTATE_function | QV_VSTATE_static) || h->type > QV_VAR_classbase)
+        if (h->state & (QV_VSTATE_function | QV_VSTATE_static) || h->type >= QV_VAR_classbase)
             continue;
         int row = initializer_row(edt, m, initCount);
         int argPos = row >= 0 ? edt->pbaseBuf[row].base_bin : -1;
@@ -270,27 +301,21 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         int mc = member_object_class(edt, m);
         if (mc && cls_base_kind(edt, mc) != QV_VAR_union &&
             IS_PARA_STATE(edt, mc, QV_VSTATE_constructor) && (row < 0 || argPos >= 0)) {
-            int holder = mc;
-            int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
-            int ctor = 0;
-            if (argPos >= 0) {
-                int cost = 0;
-                ctor = chain ? resolve_overload(edt, tokens, (void *)(intptr_t)argPos, end, chain,
-                                                '(', OVL_MODE_SILENT, &cost, NULL, NULL, NULL, 0)
-                             : 0;
-            } else {
-                ctor = find_default_constructor(edt, chain);
+            if (argPos >= 0 && h->type != QV_VAR_array &&
+                copy_construct_from_list(edt, tokens, argPos, end, code, frame,
+                                         (int)(QV_ISVAR_CLASS | (unsigned int)(h->value & 0x3FFFFFFF)), mc)) {
+                edt->lineNo = line;
+                continue;
             }
+            int ctor = choose_constructor(edt, tokens, end, mc, argPos);
             if (ctor <= 0) {
-                QV_compile_err(2512, edt, mc, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
                 edt->lineNo = line;
                 return 0;
             }
             int count = 1, elemSize = 0;
             member_elements(edt, m, mc, &count, &elemSize);
             for (int i = 0; i < count; i++)
-                init_vtable_pointers(edt, mc, code, (int)(QV_ISVAR_CLASS | (unsigned int)(h->value + i * elemSize)),
-                                     0);
+                init_vtable_pointers(edt, mc, code, (int)(QV_ISVAR_CLASS | (unsigned int)(h->value + i * elemSize)), 0);
             call_member_constructor(edt, tokens, argPos, end, frame, code, ctor,
                                     h->value & 0x3FFFFFFF, count, elemSize);
         } else if (argPos >= 0 && h->type != QV_VAR_array) {
@@ -299,6 +324,23 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         edt->lineNo = line;
     }
     return 0;
+}
+
+/* The destructor of class c; 0 without one, and with C2512 for one that
+ * takes parameters. */
+static int usable_destructor(QVPP *edt, int c)
+{
+    int holder = c;
+    int dtor = find_class_member(edt, &holder, QV_KEYW_DESTRUCTOR, 0, 1);
+    if (!cls_record_ok(edt, dtor))
+        return 0;
+    if (EXDATlen(edt, dtor) >= VAR_BLANK_HEAD &&
+        !(QV_var_head(edt, dtor + VAR_HEAD_SIZE)->type == QV_VAR_void &&
+          QV_var_head(edt, dtor + VAR_HEAD_SIZE)->stars == 0)) {
+        QV_compile_err(2512, edt, c, dtor, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+        return 0;
+    }
+    return dtor;
 }
 
 void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destructor)
@@ -319,16 +361,9 @@ void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destr
     for (int i = n - 1; i >= 0; i--) {
         int m = members[i];
         int mc = member_object_class(edt, m);
-        int holder = mc;
-        int dtor = find_class_member(edt, &holder, QV_KEYW_DESTRUCTOR, 0, 1);
-        if (!cls_record_ok(edt, dtor))
+        int dtor = usable_destructor(edt, mc);
+        if (!dtor)
             continue;
-        if (EXDATlen(edt, dtor) >= VAR_BLANK_HEAD &&
-            !(QV_var_head(edt, dtor + VAR_HEAD_SIZE)->type == QV_VAR_void &&
-              QV_var_head(edt, dtor + VAR_HEAD_SIZE)->stars == 0)) {
-            QV_compile_err(2512, edt, mc, dtor, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
-            continue;
-        }
         int count = 1, elemSize = 0;
         member_elements(edt, m, mc, &count, &elemSize);
         int offset = QV_var_head(edt, m)->value & 0x3FFFFFFF;
@@ -346,27 +381,21 @@ void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destr
         emit_destructor_call(edt, code, dtor);
         emit_array_loop_tail(edt, code, pointerSlot, counterSlot, -elemSize, loopStart);
     }
+    /* then the direct bases, last to first */
+    int bases[64], nb = 0;
+    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD &&
+                        is_base_entry(edt, m) && nb < 64;
+         m += THIS_ITEM_LEN(edt, m)) {
+        int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
+        if (b && IS_PARA_STATE(edt, b, QV_VSTATE_destructor))
+            bases[nb++] = b;
+    }
+    for (int i = nb - 1; i >= 0; i--) {
+        int dtor = usable_destructor(edt, bases[i]);
+        if (!dtor)
+            continue;
+        emit_op(edt, code, QV_CODE_argbin);
+        emit_this2ecx(edt, code, get_base_offset(edt, cls, bases[i], 0, NULL));
+        emit_destructor_call(edt, code, dtor);
+    }
 }
-
-void emit_class_copy(QVPP *edt, QV_BUFFER *code, int *frame, const unsigned char *valueCode,
-                     int valueLen, int classRecord, int classSize, QV_VAR_ATTR *source, int target,
-                     int zero, int *emitted)
-{
-    (void)code; (void)frame; (void)valueCode; (void)valueLen; (void)classSize; (void)source;
-    (void)target; (void)zero;
-    if (emitted)
-        *emitted = 0;
-    if (copy_needs_call(edt, cls_class_of(edt, classRecord), 0))
-        cls_unsupported(edt, "copy constructor", LOC_COPY);
-}
-
-int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int rightLen,
-                          const unsigned char *targetCode, int targetLen, QV_VAR_ATTR *target)
-{
-    (void)frame; (void)code; (void)start; (void)rightLen; (void)targetCode; (void)targetLen;
-    int cls = target ? cls_class_of(edt, target->varStructpos) : 0;
-    if (assignment_needs_call(edt, cls, 0))
-        cls_unsupported(edt, "operator=", LOC_ASSIGN);
-    return 0;
-}
-

@@ -43,6 +43,9 @@
 
 enum { LOC_TABLE_LIST = 19325, LOC_TWO_TABLES = 33120, LOC_MEMBER_ARRAY = 33121, LOC_MANY_TABLES = 33122 };
 
+/* Elements of a member array whose table pointers are stored one by one. */
+#define MEMBER_ARRAY_MAX 4096
+
 /* The class's list position, -1 without one. */
 static int list_of(QVPP *edt, int cls)
 {
@@ -230,9 +233,12 @@ static int override_pairs(QVPP *edt, INT_LIST *work, int member)
             if (!cls_record_ok(edt, f) || QV_PARA_NAME(edt, f) != name ||
                 (GET_PARA_STATE(edt, f) & QV_VSTATE_func_const) != cv)
                 continue;
-            /* A destructor overrides the base's whatever its class. */
+            /* a destructor overrides the base's virtual destructor whatever
+             * its record's type says */
             if (name == QV_KEYW_DESTRUCTOR || compare_function_signatures(edt, member, f, 0) == 0) {
-                if (!inGroup && groups++ > 0) {
+                /* a destructor finds its object from the table it was
+                 * called through (virtual_destructors.cpp) */
+                if (!inGroup && groups++ > 0 && name != QV_KEYW_DESTRUCTOR) {
                     cls_unsupported(edt, "override of functions of two bases", LOC_TWO_TABLES);
                     return hit;
                 }
@@ -596,65 +602,148 @@ static void set_base_table_pointers(QVPP *edt, int cls, QV_BUFFER *code, int obj
     }
 }
 
+/* The table pointers of an object of cls with the static positions of
+ * their tables (written at the first set-up) and their groups in pvirfPtr;
+ * their count, -1 when the tables cannot be written. */
+static int table_positions(QVPP *edt, int cls, TABLE_GROUP *groups, int *tables, int *groupAt)
+{
+    int at = list_of(edt, cls);
+    if (at < 0)
+        return 0;
+    int count = table_groups(edt, cls, groups);
+    if (count >= TABLE_GROUP_MAX) {
+        cls_unsupported(edt, "class with more than 256 table pointers", LOC_MANY_TABLES);
+        return -1;
+    }
+    if (edt->pvirfPtr[at] == -1) {
+        int pos = write_function_tables(edt, cls, at, groups, count);
+        if (pos < 0)
+            return -1;
+        edt->pvirfPtr[at] = pos;
+    }
+    int table = edt->pvirfPtr[at];
+    int g = 0;
+    for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0 && g < count;
+         p += 1 + edt->pvirfPtr[p], g++) {
+        tables[g] = table;
+        groupAt[g] = p;
+        /* the next table follows its header: one word per slot, then two */
+        int next = p + 1 + edt->pvirfPtr[p];
+        table += 4 * (edt->pvirfPtr[p] / 2);
+        if (next < edt->virfcnt && edt->pvirfPtr[next] > 0)
+            table += 4 * (edt->pvirfPtr[next] / 2 + 2);
+    }
+    return g;
+}
+
+/* Walks the table pointers of an object of cls: visit gets each one's
+ * offset, group and table; the count visited, -1 on failure. */
+typedef struct TABLE_VISIT {
+    TABLE_GROUP *groups;
+    int tables[TABLE_GROUP_MAX];
+    int groupAt[TABLE_GROUP_MAX];
+} TABLE_VISIT;
+
+static int visit_tables(QVPP *edt, int cls, TABLE_VISIT *v)
+{
+    v->groups = (TABLE_GROUP *)malloc(sizeof(TABLE_GROUP) * TABLE_GROUP_MAX);
+    if (!v->groups) {
+        QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+        return -1;
+    }
+    int n = table_positions(edt, cls, v->groups, v->tables, v->groupAt);
+    if (n < 0) {
+        free(v->groups);
+        v->groups = NULL;
+    }
+    return n;
+}
+
 static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, int inRegister,
                             int depth)
 {
     if (depth > 32)
         return;
-    int at = list_of(edt, cls);
-    if (at >= 0) {
-        TABLE_GROUP *groups = (TABLE_GROUP *)malloc(sizeof(TABLE_GROUP) * TABLE_GROUP_MAX);
-        if (!groups) {
+    if (list_of(edt, cls) >= 0) {
+        TABLE_VISIT *v = (TABLE_VISIT *)malloc(sizeof(TABLE_VISIT));
+        int n = v ? visit_tables(edt, cls, v) : -1;
+        if (!v)
             QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+        if (n < 0) {
+            free(v);
             return;
         }
-        int count = table_groups(edt, cls, groups);
-        if (count >= TABLE_GROUP_MAX) {
-            cls_unsupported(edt, "class with more than 256 table pointers", LOC_MANY_TABLES);
-            free(groups);
-            return;
+        for (int g = 0; g < n; g++) {
+            SET_PARA_STATE(edt, v->groups[g].owner, QV_VSTATE_has_viraddr);
+            store_pointer(edt, v->tables[g], v->groups[g].offset, code, objectPos, inRegister);
         }
-        if (edt->pvirfPtr[at] == -1) {
-            int pos = write_function_tables(edt, cls, at, groups, count);
-            if (pos < 0) {
-                free(groups);
-                return;
-            }
-            edt->pvirfPtr[at] = pos;
-        }
-        int table = edt->pvirfPtr[at];
-        int g = 0;
-        for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0 && g < count;
-             p += 1 + edt->pvirfPtr[p], g++) {
-            SET_PARA_STATE(edt, groups[g].owner, QV_VSTATE_has_viraddr);
-            store_pointer(edt, table, groups[g].offset, code, objectPos, inRegister);
-            int next = p + 1 + edt->pvirfPtr[p];
-            table += 4 * (edt->pvirfPtr[p] / 2);
-            if (next < edt->virfcnt && edt->pvirfPtr[next] > 0)
-                table += 4 * (edt->pvirfPtr[next] / 2 + 2);
-        }
-        free(groups);
+        free(v->groups);
+        free(v);
     }
     if (IS_PARA_STATE(edt, cls, QV_VSTATE_virclass))
         set_base_table_pointers(edt, cls, code, objectPos, inRegister);
-    /* Members of class type get their own pointers. */
+    /* Members of class type get their own pointers. An array member's
+     * element type is its type record (VAR_FuncRetPos); type records and
+     * nested classes among the members are no objects. */
     int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
     for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
          m += THIS_ITEM_LEN(edt, m)) {
         VAR_HEAD *h = QV_var_head(edt, m);
-        if (h->stars || !cls_is_class_kind(h->baseType) ||
-            (h->state & (QV_VSTATE_function | QV_VSTATE_static)) || QV_PARA_NAME(edt, m) == QV_KEYW_CLASSBASE)
+        if (h->type >= QV_VAR_classbase || (h->state & (QV_VSTATE_function | QV_VSTATE_static)))
             continue;
-        int mc = cls_class_of(edt, h->structPos);
+        int mc = 0, count = 1;
+        if (h->type == QV_VAR_array) {
+            if (!cls_record_ok(edt, h->funcRet))
+                continue;
+            VAR_HEAD *a = QV_var_head(edt, h->funcRet);
+            if (a->stars || !cls_is_class_kind(a->baseType))
+                continue;
+            mc = cls_class_of(edt, a->structPos ? a->structPos : h->structPos);
+        } else if (!h->stars && cls_is_class_kind(h->baseType)) {
+            mc = cls_class_of(edt, h->structPos);
+        }
         if (!mc || mc == cls || (QV_VAR_FIELD(edt, mc, VAR_HASVIRTUALpos, unsigned char) == 0 &&
                                  !IS_PARA_STATE(edt, mc, QV_VSTATE_class_hasvir)))
             continue;
-        if (h->type == QV_VAR_array || h->arrays) {
+        int elemSize = QV_get_SIZE_pos(edt, mc);
+        if (h->type == QV_VAR_array && elemSize > 0)
+            count = h->size / elemSize;
+        if (count > MEMBER_ARRAY_MAX) {
             cls_unsupported(edt, "array of objects with virtual functions", LOC_MEMBER_ARRAY);
             continue;
         }
-        set_up_pointers(edt, mc, code, objectPos + h->value, inRegister, depth + 1);
+        /* every element of a member array, first to last */
+        for (int i = 0; i < count; i++)
+            set_up_pointers(edt, mc, code, objectPos + h->value + i * elemSize, inRegister, depth + 1);
     }
+}
+
+/* 1 when the group at g holds func. */
+static int group_holds(QVPP *edt, int g, int func)
+{
+    int n = edt->pvirfPtr[g];
+    for (int k = 0; k < n / 2 && g + 1 + 2 * k < edt->virfcnt; k++)
+        if (edt->pvirfPtr[g + 1 + 2 * k] == func)
+            return 1;
+    return 0;
+}
+
+int find_function_tables(QVPP *edt, int classRecord, int func, int *offsets, int *tables, int max)
+{
+    int cls = cls_class_of(edt, classRecord);
+    if (edt->compile_unused || !cls || list_of(edt, cls) < 0)
+        return 0;
+    TABLE_VISIT *v = (TABLE_VISIT *)malloc(sizeof(TABLE_VISIT));
+    int count = v ? visit_tables(edt, cls, v) : -1, n = 0;
+    for (int g = 0; g < count && n < max; g++)
+        if (v->groups[g].offset != 0 && group_holds(edt, v->groupAt[g], func)) {
+            offsets[n] = v->groups[g].offset;
+            tables[n++] = v->tables[g];
+        }
+    if (count >= 0)
+        free(v->groups);
+    free(v);
+    return n;
 }
 
 void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos, int addrVar)
@@ -686,4 +775,19 @@ int find_pure_slot(QVPP *edt, int classRecord)
                 return f;
         }
     return 0;
+}
+
+int table_pointer_offsets(QVPP *edt, int classRecord, int *offsets, int max)
+{
+    int cls = cls_class_of(edt, classRecord);
+    if (!cls || list_of(edt, cls) < 0)
+        return 0;
+    TABLE_VISIT *v = (TABLE_VISIT *)malloc(sizeof(TABLE_VISIT));
+    int count = v ? visit_tables(edt, cls, v) : -1, n = 0;
+    for (int g = 0; g < count && n < max; g++)
+        offsets[n++] = v->groups[g].offset;
+    if (count >= 0)
+        free(v->groups);
+    free(v);
+    return n;
 }

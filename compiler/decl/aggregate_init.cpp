@@ -24,6 +24,8 @@
 #include <string.h>
 #include "compiler/decl/decl_private.h"
 #include "compiler/interfaces.h"
+#include "compiler/decl/lifetime.h"
+#include "compiler/class/class_tokens.h"
 
 enum {
     LOC_ARRAY_TOO_MANY = 3,
@@ -414,12 +416,51 @@ static void close_level(AGG *a, int *pos)
     *pos = q;
 }
 
+/* The class behind cls has constructors (its objects are not filled in
+ * as bytes). */
+static int cls_has_constructor(QVPP *edt, int cls)
+{
+    return cls > 0 && cls + VAR_BLANK_HEAD <= edt->qv_stable_cnt &&
+           IS_PARA_STATE(edt, cls, QV_VSTATE_constructor);
+}
+
+/* A class whose only constructor is the implicit one its members need,
+ * without bases or virtual functions: a list fills it member by member. */
+static int filled_by_members(QVPP *edt, int cls)
+{
+    return cls_has_constructor(edt, cls) && IS_PARA_STATE(edt, cls, QV_VSTATE_noself_structor) &&
+           !IS_PARA_STATE(edt, cls, QV_VSTATE_class_has_base) &&
+           !IS_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir) &&
+           QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) == 0;
+}
+
+/* A frame word holding the address of the object's byte at offset. */
+static int element_address_word(AGG *a, int offset)
+{
+    emit_element_address(a, offset);
+    return spill_int_to_temp(a->edt, a->code, a->frame);
+}
+
 /* A class element at offset here whose first token (c) is at q: a braced
  * list, an object of the class, or its members from the enclosing list
  * (braces elided); typeLoc as in ELEMENT. */
 static void class_element(AGG *a, int *p, int q, unsigned char c, QV_VAR_ATTR *type, int here, int size,
                           int typeLoc)
 {
+    int cls = type->varStructpos;
+    if (cls_has_constructor(a->edt, cls) &&
+        (!filled_by_members(a->edt, cls) || (c != '{' && value_is_object_of(a, q, cls)))) {
+        /* A class with constructors: the element is constructed from its
+         * braced list or its expression, in place (an object of the class
+         * is copied with the copies of its members). */
+        int word = element_address_word(a, here);
+        *p = q;
+        construct_element_at(a->edt, a->tokens, p, a->end, a->code, a->frame, word, cls);
+        if (*p == q)
+            skip_to_list_separator(a->edt, a->tokens, p, a->end, '}');
+        raise_end(a, (long long)here + size);
+        return;
+    }
     if (c == '{') {
         *p = q + 1;
         struct_level(a, p, type, here, 0, 1);
@@ -569,6 +610,15 @@ static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int d
      * reach is cleared too. */
     if (listMode == INIT_LIST_BRACED && total > 0)
         zero_fill(a, levelOff, levelOff + total);
+    if (classElem && listMode == INIT_LIST_BRACED && total > 0 &&
+        cls_has_constructor(edt, elem.varStructpos)) {
+        /* Elements the list does not reach take the default constructor. */
+        for (int at = (offset + elemSize - 1) / elemSize * elemSize; at + elemSize <= total;
+             at += elemSize) {
+            int word = element_address_word(a, levelOff + at);
+            construct_element_at(edt, NULL, NULL, 0, a->code, a->frame, word, elem.varStructpos);
+        }
+    }
     if (depth == 1 && open) {
         int count = (offset + elemSize - 1) / elemSize;
         if (count < 1 && stringEnded)
@@ -642,6 +692,27 @@ static int next_data_member(QVPP *edt, int cls, int rec, int *isBase)
     return 0;
 }
 
+/* The members from member on that the list did not reach, of classes
+ * with constructors (arrays of them element by element): the default
+ * constructor. */
+static void construct_rest_of_members(AGG *a, int record, int member, int levelOff)
+{
+    QVPP *edt = a->edt;
+    int isBase = 0;
+    for (int m = member; m > 0 && !isBase; m = next_data_member(edt, record, m, &isBase)) {
+        VAR_HEAD *h = QV_var_head(edt, m);
+        int mc = member_object_class(edt, m);
+        if (!mc || !cls_has_constructor(edt, mc) || (unsigned int)h->value >= 0x08000000u)
+            continue;
+        int count = 1, elemSize = 0;
+        member_elements(edt, m, mc, &count, &elemSize);
+        for (int i = 0; i < count; i++) {
+            int word = element_address_word(a, levelOff + h->value + i * elemSize);
+            construct_element_at(edt, NULL, NULL, 0, a->code, a->frame, word, mc);
+        }
+    }
+}
+
 static int struct_level(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int noBraces, int nested)
 {
     QVPP *edt = a->edt;
@@ -661,7 +732,8 @@ static int struct_level(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int no
     if (!nested && (QV_VAR_FIELD(edt, record, VAR_HASVIRTUALpos, unsigned char) != 0 ||
                     IS_PARA_STATE(edt, record, QV_VSTATE_class_hasvir)))
         init_vtable_pointers(edt, record, a->code, a->basePos + levelOff, 0);
-    if (IS_PARA_STATE(edt, record, QV_VSTATE_constructor)) {
+    int aggregate = filled_by_members(edt, record);
+    if (IS_PARA_STATE(edt, record, QV_VSTATE_constructor) && !aggregate) {
         /* Constructors are not compiled yet. */
         report_unsupported(edt, "constructor call", LOC_CONSTRUCTOR);
         if (!noBraces) {
@@ -758,6 +830,8 @@ static int struct_level(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int no
         zero_fill(a, levelOff, levelOff + classSize);
     else if (noBraces && isUnion && classSize > 0)
         zero_fill(a, levelOff, levelOff + classSize);
+    if (aggregate && !isUnion)
+        construct_rest_of_members(a, record, member, levelOff);
     *pos = p;
     return taken;
 }

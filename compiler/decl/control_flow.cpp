@@ -1316,21 +1316,34 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
             int size = ret.varBaseSize;
             if (value.varStructpos != ret.varStructpos && ret.varStructpos > 0 &&
                 QV_record_fits(edt, ret.varStructpos) &&
-                QV_VAR_FIELD(edt, ret.varStructpos, VAR_HASVIRTUALpos, unsigned char) != 0)
-                /* The copy would carry the derived class's table pointer. */
-                report_unsupported(edt, "copy of a derived object with virtual functions",
-                                   LOC_STMT_UNSUPPORTED);
-            else if (value.varStructpos != ret.varStructpos && ret.varStructpos > 0 &&
-                     QV_record_fits(edt, ret.varStructpos) &&
-                     IS_PARA_STATE(edt, ret.varStructpos, QV_VSTATE_virclass))
-                /* ... or its virtual-base table pointer. */
+                IS_PARA_STATE(edt, ret.varStructpos, QV_VSTATE_virclass))
+                /* A copy would carry the derived class's virtual-base table pointer. */
                 report_unsupported(edt, "copy of a derived object with virtual bases", LOC_STMT_UNSUPPORTED);
-            if (find_copy_constructor(edt, ret.varStructpos) > 0)
-                report_unsupported(edt, "copy constructor", LOC_STMT_UNSUPPORTED);
-            if (check_return_conversion(edt, &ret, &value, kind) == 0) {
+            int slot = takes_this_on_stack(edt, func) ? 4 : 0;
+            /* A temporary of the class (a call's result, `T(args)`) is moved
+             * into the result object and not destroyed. */
+            int moved = kind == QV_EXPIS_addr && value.varParapos == 0 && value.destroyVpos != 0 &&
+                        value.varStructpos == ret.varStructpos;
+            if (moved)
+                value.varState &= ~QV_VSTATE_has_despos;
+            if (!moved && kind == QV_EXPIS_addr &&
+                class_copy_needs_code(edt, ret.varStructpos, value.varStructpos)) {
+                /* Copy construction into the caller's result object. */
+                if (check_return_conversion(edt, &ret, &value, kind) == 0) {
+                    int src = spill_int_to_temp(edt, code, &st->running);
+                    emit_op_int(edt, code, QV_CODE_argpush, slot);
+                    emit_op(edt, code, QV_CODE_iload);
+                    emit_var_address(edt, code, src);
+                    emit_op(edt, code, QV_CODE_iload);
+                    int dst = emit_copy_to_address(edt, code, &st->running, ret.varStructpos,
+                                                   value.varStructpos);
+                    emit_var_address(edt, code, dst);
+                    emit_op(edt, code, QV_CODE_iload);
+                }
+            } else if (check_return_conversion(edt, &ret, &value, kind) == 0) {
                 if (kind == QV_EXPIS_addr)
                     emit_structload(edt, code, size);
-                emit_op_int(edt, code, QV_CODE_argpush, takes_this_on_stack(edt, func) ? 4 : 0);
+                emit_op_int(edt, code, QV_CODE_argpush, slot);
                 emit_op(edt, code, QV_CODE_iload);
                 emit_op_int(edt, code, QV_CODE_structstore, size);
             }
@@ -1354,8 +1367,10 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
     if (edt->localDestructormem.cnt > 0)
         emit_destructor_list(edt, &st->running, code, &edt->localDestructormem, 0);
     /* a destructor's members and bases end after its body's locals */
-    if (edt->class_init_flag == 2)
+    if (edt->class_init_flag == 2) {
         destroy_members_and_bases(edt, &st->running, code, func);
+        emit_destructor_return(edt, code, func);
+    }
     /* the value's temporaries end here; no other path has them */
     QV_BUFFER *list = &edt->localDestructormem;
     if (list->cnt > rowMark) {

@@ -890,7 +890,9 @@ static int declarator(QVPP *edt, STATEMENT_STATE *st, int baseKind, int specialN
         prepare_skip_table(st, baseKind, 0);
         int r = parse_declarator(edt, t, &q, st->end, &attr, &st->skip);
         if (r == DECLARATOR_NONE) {
-            if (!anything_pending(st) && baseKind == QV_VAR_none)
+            /* In a would-be parameter list, `T(6)` is an expression: the
+             * list is an initialiser (`Wrap w(T(6))`). */
+            if ((!anything_pending(st) && baseKind == QV_VAR_none) || st->mode == STMT_MODE_PARAMS)
                 return expression_statement(edt, st);
             report_missing_before(edt, t, tp, st->end, ';', LOC_NO_DECLARATOR);
             *st->pos = decl_skip_to_statement_end(edt, t, tp, st->end);
@@ -1145,6 +1147,13 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
     if (bk == QV_VAR_none && !pending && !specialName && id != QV_KEYWORD_operator) {
         if (st->mode == STMT_MODE_PARAMS && isName && id < QV_KEYW_BASE &&
             (next == QV_HEAD_BYTE_VARIABLE || next == '*' || next == '&')) {
+            /* A declared name that is no type begins an expression: the
+             * list is an initialiser (`T w(v * 10)`). */
+            int vp = id;
+            int named = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
+            if (next != QV_HEAD_BYTE_VARIABLE && vp != QV_KEYW_hasName_noDef && record_ok(edt, named) &&
+                !is_type_record(edt, named))
+                return expression_statement(edt, st);
             /* An undeclared type name in a parameter list. */
             QV_compile_err(2065, edt, QV_KEYW_hasName_noDef, id, LOC_EXPRESSION, 0, QV_LINE_ERR);
             int q = tp;

@@ -38,7 +38,8 @@ enum {
     LOC_LOCAL_ROWS = 11968,
     LOC_RETURN = 11970,
     LOC_LABEL = 11971,
-    LOC_NAKED_BODY = 11972
+    LOC_NAKED_BODY = 11972,
+    LOC_ARRAY_MEMBER_LIST = 11973
 };
 
 /* ------------------------------------------------------------------------
@@ -275,6 +276,8 @@ static void make_this(QVPP *edt, QV_BUFFER *code, int funcRecord, int *frame, TH
         emit_op(edt, code, QV_CODE_istore);
         emit_op(edt, code, QV_CODE_pop);
     }
+    if (QV_GET_PARA_NAME(edt, funcRecord) == QV_KEYW_DESTRUCTOR)
+        emit_destructor_this(edt, code, funcRecord, QV_var_head(edt, rec)->value);
     ts->codeEnd = code->cnt;
     if (edt->toasm_flag)
         add_local_var_row(edt, 0, 4, edt->CC_KEYW_this, 0);
@@ -402,11 +405,19 @@ static int read_member_initializers(QVPP *edt, unsigned char *tokens, int p, int
             if (vp == QV_KEYW_hasName_noDef)
                 target = 0;
         }
+        int arrayList = k == '{' && target > 0 && QV_var_head(edt, target)->type == QV_VAR_array;
         if (target <= 0)
             QV_compile_err(2614, edt, cls, nameId, 0, 0, QV_LINE_ERR);
+        else if (arrayList)
+            report_unsupported(edt, "braced list of an array member", LOC_ARRAY_MEMBER_LIST);
         else
             record_base_initializer(edt, open, target, line);
         p = decl_skip_balanced_group(edt, tokens, open, end);
+        if (k == '{' && !arrayList && p - 1 > open && tokens[p - 1] == '}') {
+            /* `m{args}` gives the same arguments as `m(args)`. */
+            tokens[open] = '(';
+            tokens[p - 1] = ')';
+        }
         q = decl_peek_token(edt, tokens, p, end, &k);
         if (k != ',')
             return q;
@@ -583,6 +594,10 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
             (*pos)++;
             if (edt->class_init_flag == 1)
                 construct_bases(edt, tokens, end, &frame, edt->baseCnt, code, funcRecord);
+            else if (edt->class_init_flag == 2 && edt->func_class_Parapos > 0 &&
+                     QV_VAR_FIELD(edt, edt->func_class_Parapos, VAR_HASVIRTUALpos, unsigned char))
+                /* a base's destructor runs on an object of that base again */
+                init_vtable_pointers(edt, edt->func_class_Parapos, code, (int)QV_ISVAR_CLASS, 0);
             compile_statements(edt, tokens, pos, end, code, &frame, NULL, funcRecord, 0, &context,
                                STMT_MODE_FUNCTION);
             if (edt->class_init_flag == 1)
@@ -611,6 +626,7 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
                 if (edt->class_init_flag == 2) {
                     edt->class_init_flag = 0;
                     destroy_members_and_bases(edt, &frame, code, funcRecord);
+                    emit_destructor_return(edt, code, funcRecord);
                 }
             } else if (!endLabel && context.asm_end != code->cnt && !edt->noreturn_funcFlag &&
                        !(fstate & 0x8100000u)) {

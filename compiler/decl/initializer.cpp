@@ -460,7 +460,12 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
             resolve_overloaded_operator(edt, w->frame, code, QV_operator_name(edt, QV_OPERATOR_force),
                                         valueStart, code->cnt, &V, &kind, &referred, QV_EXPIS_val, 0,
                                         NULL, 0);
+        int argClass = V.varStructpos;
         bind_reference_argument(edt, w->frame, T, &V, code, &kind, d->isStatic);
+        /* a derived object bound to a base reference: the base subobject */
+        if (argClass > 0 && T->varStructpos > 0 && argClass != T->varStructpos &&
+            V.varStars == T->varStars && has_base_path(edt, argClass, T->varStructpos, NULL))
+            emit_add_constant(edt, code, get_base_offset(edt, argClass, T->varStructpos, 0, NULL));
         int fixup = d->isStatic ? fold_constant_address(edt, &V, T, 1, code, valueStart, &kind) : 0;
         if (fixup) {
             /* A static reference to a static object or function: its

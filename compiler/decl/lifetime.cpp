@@ -13,6 +13,7 @@
 #include <string.h>
 #include "compiler/decl/lifetime.h"
 #include "compiler/decl/declarator.h"
+#include "compiler/decl/decl_private.h"
 #include "compiler/decl/static_data.h"
 #include "compiler/driver/precode.h"
 #include "compiler/expr/levels.h"
@@ -177,6 +178,166 @@ static void set_table_pointers(QVPP *edt, int *frame, QV_BUFFER *code, int cls, 
     emit_array_loop_tail(edt, code, pointerSlot, counterSlot, elemSize, loopStart);
 }
 
+/* What a probing compile of an expression changes and what undoes it: the
+ * code length, the frame size, the line and the deferred buffers. */
+typedef struct PROBE_MARK {
+    int code, frame, line, errors;
+    int pre, after, alloca_, ask;
+} PROBE_MARK;
+
+static void take_probe_mark(QVPP *edt, QV_BUFFER *code, int *frame, PROBE_MARK *m)
+{
+    m->code = code->cnt;
+    m->frame = frame ? *frame : 0;
+    m->line = edt->lineNo;
+    m->errors = edt->lineErr;
+    m->pre = edt->pre_plusMem.cnt;
+    m->after = edt->after_plusMem.cnt;
+    m->alloca_ = edt->alloca_Mem.cnt;
+    m->ask = edt->askMem.cnt;
+}
+
+static void undo_probe(QVPP *edt, QV_BUFFER *code, int *frame, const PROBE_MARK *m)
+{
+    code->cnt = m->code;
+    if (frame)
+        *frame = m->frame;
+    edt->lineNo = m->line;
+    edt->pre_plusMem.cnt = m->pre;
+    edt->after_plusMem.cnt = m->after;
+    edt->alloca_Mem.cnt = m->alloca_;
+    edt->askMem.cnt = m->ask;
+}
+
+/* Compiles the argument list at open (its `(`) as one expression, its
+ * deferred code flushed, with diagnostics suppressed when quiet; the result
+ * kind, or QV_EXPIS_noval when the list is not that one expression or it
+ * gave an error. *close is the position behind the `)`; *cls the class of a
+ * class object result, else 0. */
+static int compile_single_argument(QVPP *edt, unsigned char *tokens, int open, int end,
+                                   QV_BUFFER *code, int *frame, int quiet, QV_VAR_ATTR *value,
+                                   int *close, int *cls)
+{
+    int nowr = edt->nowr_warn, errors = edt->lineErr;
+    memset(value, 0, sizeof *value);
+    unsigned char after = 0;
+    int q = open + 1;
+    if (quiet)
+        edt->nowr_warn = 2;
+    DEFER_MARK defer;
+    take_defer_mark(edt, code, &defer);
+    int kind = compile_assign_expression(edt, code, tokens, &q, end, frame, value, &after, 0);
+    flush_deferred_code(edt, code, &defer, 0);
+    edt->nowr_warn = nowr;
+    unsigned char c = 0;
+    int at = q < end ? sget_nextchar_fast(edt, tokens, q, end, &c) : end;
+    *close = at < end ? at + 1 : at;
+    *cls = value->varStars == 0 && cls_is_class_kind(value->varType)
+               ? cls_class_of(edt, value->varStructpos) : 0;
+    if (at >= end || c != ')' || edt->lineErr != errors)
+        return QV_EXPIS_noval;
+    return kind;
+}
+
+/* `T x(y)` with y of class T or of a class derived from it, for a class
+ * without copy constructor: the generated copy. The argument list at open
+ * is compiled as one expression; 0 (nothing kept) when it is not a single
+ * object of such a class. */
+static int copy_from_argument(QVPP *edt, unsigned char *tokens, int open, int end, int *pos,
+                              unsigned char *next, QV_BUFFER *code, int varPos, int *frame,
+                              int addressWord, int cls)
+{
+    if (find_copy_constructor(edt, cls))
+        return 0;
+    PROBE_MARK mark;
+    take_probe_mark(edt, code, frame, &mark);
+    QV_VAR_ATTR value;
+    int close = 0, from = 0;
+    int kind = compile_single_argument(edt, tokens, open, end, code, frame, 1, &value, &close, &from);
+    if (kind != QV_EXPIS_addr || !from || (from != cls && !has_base_path(edt, from, cls, NULL))) {
+        undo_probe(edt, code, frame, &mark);
+        return 0;
+    }
+    int src = spill_int_to_temp(edt, code, frame);
+    push_object_address(edt, code, varPos, addressWord);
+    emit_var_address(edt, code, src);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_copy_to_address(edt, code, frame, cls, from);
+    *pos = close;
+    if (next)
+        *next = 0;
+    return 1;
+}
+
+int copy_construct_from_list(QVPP *edt, unsigned char *tokens, int open, int end, QV_BUFFER *code,
+                             int *frame, int varPos, int classRecord)
+{
+    int cls = cls_class_of(edt, classRecord);
+    int pos = open;
+    return cls && copy_from_argument(edt, tokens, open, end, &pos, NULL, code, varPos, frame, 0, cls);
+}
+
+/* `T x(f())` with a temporary of class T (a call's result, `T(args)`): the
+ * temporary becomes the object, as for `T x = f();`. 0 (nothing kept) when
+ * the argument list is not one such temporary. */
+static int move_temporary_argument(QVPP *edt, unsigned char *tokens, int open, int end, int *pos,
+                                   unsigned char *next, QV_BUFFER *code, int varPos, int *frame,
+                                   int addressWord, int cls)
+{
+    if (edt->nowr_warn >= 2)
+        return 0;
+    PROBE_MARK mark;
+    take_probe_mark(edt, code, frame, &mark);
+    QV_VAR_ATTR value;
+    int close = 0, from = 0;
+    int kind = compile_single_argument(edt, tokens, open, end, code, frame, 1, &value, &close, &from);
+    int temporary = kind == QV_EXPIS_addr && value.varParapos == 0 && value.destroyVpos != 0 &&
+                    from == cls;
+    undo_probe(edt, code, frame, &mark);
+    if (!temporary)
+        return 0;
+    /* Once more with its own temporaries noted. */
+    kind = compile_single_argument(edt, tokens, open, end, code, frame, 0, &value, &close, &from);
+    value.varState &= ~QV_VSTATE_has_despos;
+    if (kind == QV_EXPIS_addr)
+        load_lvalue(edt, &value, code);
+    push_object_address(edt, code, varPos, addressWord);
+    emit_structstore_pop(edt, code, QV_get_SIZE_pos(edt, cls));
+    *pos = close;
+    if (next)
+        *next = 0;
+    return 1;
+}
+
+/* `T x{args}`: the braced list as the constructor's argument list. */
+static int construct_from_braces(QVPP *edt, unsigned char *tokens, int *pos, int end, int open,
+                                 unsigned char *next, QV_BUFFER *code, int varPos, int record,
+                                 int *frame, int addressWord)
+{
+    int stop = decl_skip_balanced_group(edt, tokens, open, end);
+    int n = stop - open;
+    if (n < 2 || tokens[stop - 1] != '}') {
+        report_unsupported(edt, "braced constructor arguments", LOC_BRACED);
+        return 0;
+    }
+    unsigned char *list = (unsigned char *)calloc(1, (size_t)n + QV_PRECODE_TAIL);
+    if (list == NULL) {
+        QV_compile_err(1111, edt, LOC_LIST_MEMORY, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    memcpy(list, tokens + open, (size_t)n);
+    list[0] = '(';
+    list[n - 1] = ')';
+    int q = 0;
+    unsigned char k = 0;
+    int ctor = construct_object(edt, list, &q, n, &k, code, varPos, record, frame, addressWord, 0);
+    free(list);
+    *pos = stop;
+    if (next)
+        *next = 0;
+    return ctor;
+}
+
 int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsigned char *next,
                      QV_BUFFER *code, int varPos, int record, int *frame, int addressWord,
                      int extraArgBytes)
@@ -196,20 +357,27 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
         QV_compile_err(2259, edt, cls, 0, 0, 0, QV_LINE_ERR);
         return 0;
     }
-    if (!chain) {
-        // No constructor: the object only needs its table pointers.
-        if (!hasTables)
-            return 0;
-        set_table_pointers(edt, frame, code, cls, varPos, addressWord, elemSize, count);
-        return 1;
-    }
     // Without tokens (array elements, bases) the default constructor is called.
     unsigned char c = 0;
     int open = tokens && pos && *pos < end ? sget_nextchar_fast(edt, tokens, *pos, end, &c) : end;
     int withArgs = open < end && c == '(';
     if (open < end && c == '{') {
+        if (count == 1 && chain)
+            return construct_from_braces(edt, tokens, pos, end, open, next, code, varPos, record,
+                                         frame, addressWord);
         report_unsupported(edt, "braced constructor arguments", LOC_BRACED);
         return 0;
+    }
+    if (!chain) {
+        // No constructor: the object only needs its table pointers.
+        if (withArgs && count == 1 &&
+            copy_from_argument(edt, tokens, open, end, pos, next, code, varPos, frame,
+                               addressWord, cls))
+            return cls;
+        if (!hasTables)
+            return 0;
+        set_table_pointers(edt, frame, code, cls, varPos, addressWord, elemSize, count);
+        return 1;
     }
     int line = edt->lineNo;
     int ctor;
@@ -220,6 +388,14 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
     } else {
         ctor = find_default_constructor(edt, chain);
     }
+    if (ctor <= 0 && withArgs && count == 1 &&
+        copy_from_argument(edt, tokens, open, end, pos, next, code, varPos, frame, addressWord,
+                           cls))
+        return cls;
+    if (ctor > 0 && withArgs && count == 1 && ctor == find_copy_constructor(edt, cls) &&
+        move_temporary_argument(edt, tokens, open, end, pos, next, code, varPos, frame,
+                                addressWord, cls))
+        return ctor;
     if (ctor <= 0) {
         int saved = edt->lineNo;
         edt->lineNo = line;
@@ -263,109 +439,108 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
     return ctor;
 }
 
-/* Drops what a trial compile of an expression left: its code, its deferred
- * code and its temporaries' room. */
-static void drop_trial(QVPP *edt, QV_BUFFER *code, int codeMark, const DEFER_MARK *deferred,
-                       int *frame, int frameMark)
+/* initialize_object_from_expression for an object at varPos, or at the
+ * address held in addressWord plus varPos. */
+static void initialize_object_at(QVPP *edt, unsigned char *tokens, int *pos, int end,
+                                 QV_BUFFER *code, int *frame, unsigned char *next, int varPos,
+                                 int addressWord, int record)
 {
-    code->cnt = codeMark;
-    edt->pre_plusMem.cnt = deferred->preCnt;
-    edt->after_plusMem.cnt = deferred->afterCnt;
-    edt->alloca_Mem.cnt = deferred->allocaCnt;
-    edt->askMem.cnt = deferred->askCnt;
-    if (frame)
-        *frame = frameMark;
-}
-
-void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *pos, int end,
-                                       QV_BUFFER *code, int *frame, unsigned char *next,
-                                       int varPos, int record, QV_VAR_ATTR *target)
-{
-    (void)target;
     int cls = 0, elemSize = 0, count = 1;
     if (!object_layout(edt, record, 0, 0, &cls, &elemSize, &count)) {
         if (next)
             *next = 0;
         return;
     }
+    unsigned char c = 0;
+    int open = sget_nextchar_fast(edt, tokens, *pos, end, &c);
+    if (open < end && c == '{' && count == 1 && special_member(edt, cls, QV_KEYW_CONSTRUCTOR)) {
+        /* `T x = {args}`: the list gives the constructor's arguments. */
+        construct_from_braces(edt, tokens, pos, end, open, next, code, varPos, record, frame,
+                              addressWord);
+        return;
+    }
     int start = *pos;
     int line = edt->lineNo;
-    int codeMark = code->cnt;
-    int frameMark = frame ? *frame : 0;
+    PROBE_MARK mark;
+    take_probe_mark(edt, code, frame, &mark);
     int nowr = edt->nowr_warn;
     QV_VAR_ATTR value;
     memset(&value, 0, sizeof value);
     unsigned char after = 0;
-    DEFER_MARK deferred;
-    take_defer_mark(edt, code, &deferred);
     edt->nowr_warn = 2;
+    DEFER_MARK probeDefer;
+    take_defer_mark(edt, code, &probeDefer);
     int kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &value, &after, 0);
+    flush_deferred_code(edt, code, &probeDefer, 0);
     edt->nowr_warn = nowr;
     int valueClass = value.varStars == 0 && cls_is_class_kind(value.varType)
                          ? cls_class_of(edt, value.varStructpos) : 0;
-    if (valueClass == cls && !find_copy_constructor(edt, cls)) {
-        if (nowr < 2) {
-            /* compiled again as it counts: the silent pass gave its
-             * temporaries no destructor rows and hid its diagnostics */
-            code->cnt = codeMark;
-            edt->pre_plusMem.cnt = deferred.preCnt;
-            edt->after_plusMem.cnt = deferred.afterCnt;
-            edt->alloca_Mem.cnt = deferred.allocaCnt;
-            edt->askMem.cnt = deferred.askCnt;
-            if (frame)
-                *frame = frameMark;
-            *pos = start;
-            edt->lineNo = line;
-            memset(&value, 0, sizeof value);
-            kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &value, &after, 0);
-            /* the value's own temporary becomes the object (its bytes are
-             * moved), as an elided copy */
+    int derived = valueClass && valueClass != cls && has_base_path(edt, valueClass, cls, NULL);
+    if (derived && IS_PARA_STATE(edt, cls, QV_VSTATE_virclass) &&
+        !special_member(edt, cls, QV_KEYW_CONSTRUCTOR)) {
+        /* A base part copied whole would keep the derived class's
+         * virtual-base table pointer. */
+        report_unsupported(edt, "copy of a derived object with virtual bases", LOC_DERIVED_COPY);
+        if (next)
+            *next = after;
+        return;
+    }
+    int byCopy = (valueClass == cls || derived) && !find_copy_constructor(edt, cls);
+    int moved = valueClass == cls && kind == QV_EXPIS_addr && value.varParapos == 0 &&
+                value.destroyVpos != 0 && nowr < 2;
+    if (nowr < 2 && (moved || (byCopy && valueClass == cls))) {
+        /* Compiled again as it counts: the silent probe gave its temporaries
+         * no destructor rows and hid its diagnostics. A temporary of the
+         * class (a call's result, `T(args)`) becomes the object itself: its
+         * bytes move in, and it is not destroyed. */
+        undo_probe(edt, code, frame, &mark);
+        *pos = start;
+        memset(&value, 0, sizeof value);
+        DEFER_MARK defer;
+        take_defer_mark(edt, code, &defer);
+        kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &value, &after, 0);
+        flush_deferred_code(edt, code, &defer, 0);
+        if (moved)
             value.varState &= ~QV_VSTATE_has_despos;
-        }
-        /* The value's deferred code (a conditional's branches) runs
-         * before it is copied. */
-        flush_deferred_code(edt, code, &deferred, 0);
+    }
+    int copied = !moved && byCopy && kind == QV_EXPIS_addr && class_copy_needs_code(edt, cls, valueClass);
+    if (copied || moved || (valueClass == cls && !find_copy_constructor(edt, cls))) {
         if (record > 0)
             SET_PARA_STATE(edt, record, QV_VSTATE_valued);
-        if (kind == QV_EXPIS_addr)
-            load_lvalue(edt, &value, code);
-        emit_var_address(edt, code, varPos);
-        if (QV_is_value_arg((unsigned int)varPos))
+        if (copied) {
+            /* Members or bases with copy constructors, or table pointers
+             * that a derived object's bytes would overwrite. */
+            int src = spill_int_to_temp(edt, code, frame);
+            push_object_address(edt, code, varPos, addressWord);
+            emit_var_address(edt, code, src);
             emit_op(edt, code, QV_CODE_iload);
-        emit_structstore_pop(edt, code, QV_get_SIZE_pos(edt, cls));
+            emit_copy_to_address(edt, code, frame, cls, valueClass);
+        } else {
+            if (kind == QV_EXPIS_addr)
+                load_lvalue(edt, &value, code);
+            push_object_address(edt, code, varPos, addressWord);
+            emit_structstore_pop(edt, code, QV_get_SIZE_pos(edt, cls));
+        }
         if (next)
             *next = after;
         return;
     }
-    if (valueClass && valueClass != cls && !special_member(edt, cls, QV_KEYW_CONSTRUCTOR) &&
-        has_base_path(edt, valueClass, cls, NULL)) {
-        /* A base part copied whole would keep the derived class's hidden
-         * pointers; without a constructor there is nothing to take it. */
-        report_unsupported(edt, IS_PARA_STATE(edt, cls, QV_VSTATE_virclass)
-                                    ? "copy of a derived object with virtual bases"
-                                    : "copy of a derived object with virtual functions", LOC_DERIVED_COPY);
-        if (next)
-            *next = after;
-        return;
-    }
-    /* The expression becomes the constructor's argument text: "(" expr ")". */
     /* The expression becomes the constructor's argument text: "(" expr ")";
-     * the trial's code goes, deferred code included. */
+     * the probe's code goes, deferred code included. */
     int stop = *pos;
-    drop_trial(edt, code, codeMark, &deferred, frame, frameMark);
-    if (kind != QV_EXPIS_noval && record > 0 && valueClass != cls &&
-        !(valueClass && has_base_path(edt, valueClass, cls, NULL)) &&
+    undo_probe(edt, code, frame, &mark);
+    if (kind != QV_EXPIS_noval && record > 0 && valueClass != cls && !derived &&
         !find_converting_constructor(edt, cls, &value)) {
         /* No constructor (explicit ones aside) takes the value: the store
          * is reported once, as any store that cannot be made, unless the
-         * expression has a diagnostic of its own (the trial was silent). */
+         * expression has a diagnostic of its own (the probe was silent). */
         int errors = edt->lineErr;
         *pos = start;
         edt->lineNo = line;
         QV_VAR_ATTR again;
         memset(&again, 0, sizeof again);
         compile_assign_expression(edt, code, tokens, pos, end, frame, &again, &after, 0);
-        drop_trial(edt, code, codeMark, &deferred, frame, frameMark);
+        undo_probe(edt, code, frame, &mark);
         *pos = stop;
         if (edt->lineErr == errors) {
             QV_VAR_ATTR t;
@@ -377,7 +552,6 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
         return;
     }
     *pos = start;
-    edt->lineNo = line;
     int n = stop - start;
     unsigned char *list = (unsigned char *)calloc(1, (size_t)n + 2 + QV_PRECODE_TAIL);
     if (list == NULL) {
@@ -391,7 +565,8 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
     unsigned char k = 0;
     /* Copy-initialisation: explicit constructors take no part. */
     edt->explicit_flag++;
-    int ctor = construct_object(edt, list, &q, n + 2, &k, code, varPos, record, frame, 0, 0);
+    int ctor = construct_object(edt, list, &q, n + 2, &k, code, varPos, record, frame, addressWord,
+                                0);
     edt->explicit_flag--;
     free(list);
     if (ctor) {
@@ -408,6 +583,40 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
         if (next)
             *next = after;
     }
+}
+
+void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *pos, int end,
+                                       QV_BUFFER *code, int *frame, unsigned char *next,
+                                       int varPos, int record, QV_VAR_ATTR *target)
+{
+    (void)target;
+    initialize_object_at(edt, tokens, pos, end, code, frame, next, varPos, 0, record);
+}
+
+int construct_element_at(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
+                         int *frame, int addressWord, int classRecord)
+{
+    int cls = cls_class_of(edt, classRecord);
+    if (!cls)
+        return 0;
+    /* A record of the element's type stands for the object. */
+    int temp = QV_compile_create_variable(edt, QV_KEYW_ClassVar, edt->lineNo, 0, 0);
+    if (!temp)
+        return 0;
+    VAR_HEAD *h = QV_var_head(edt, temp);
+    h->type = h->baseType = (unsigned char)cls_base_kind(edt, cls);
+    h->size = QV_get_SIZE_pos(edt, cls);
+    h->structPos = cls;
+    h->value = 0;
+    unsigned char next = 0;
+    int done = 1;
+    if (tokens && pos)
+        initialize_object_at(edt, tokens, pos, end, code, frame, &next, 0, addressWord, temp);
+    else
+        done = construct_object(edt, NULL, NULL, 0, &next, code, 0, temp, frame, addressWord, 0) != 0;
+    if (temp + THIS_ITEM_LEN(edt, temp) == edt->qv_stable_cnt)
+        edt->qv_stable_cnt = temp;
+    return done;
 }
 
 int allocate_object_storage(QVPP *edt, int *frame, QV_VAR_ATTR *type, QV_BUFFER *code,

@@ -27,8 +27,21 @@ static_assert(sizeof(DESTRUCTOR_ROW) == 24, "DESTRUCTOR_ROW is 24 bytes");
 #define DESTRUCT_ARRAY_RECORD   (-2)
 #define DESTRUCT_THROUGH_WORD   (-3)
 
+/* The generated copy constructor of classRecord for the argument list at
+ * open (its `(`) when it holds one object of that class or of a class
+ * derived from it: the copy into the object at varPos, 1; 0 and nothing
+ * emitted otherwise. */
+int copy_construct_from_list(QVPP *edt, unsigned char *tokens, int open, int end, QV_BUFFER *code,
+                             int *frame, int varPos, int classRecord);
+/* An element of class classRecord at the address held in addressWord,
+ * initialised from the list element at *pos (a braced list or an
+ * expression; *pos moves past it) or, with no tokens, by its default
+ * constructor; 0 when nothing was emitted. */
+int construct_element_at(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
+                         int *frame, int addressWord, int classRecord);
 /* Constructs the object at varPos (its record given); the constructor's
- * record, or 0 when no constructor call was emitted. */
+ * record (the class record after a generated copy), or 0 when no
+ * constructor call was emitted. */
 int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsigned char *next,
                      QV_BUFFER *code, int varPos, int record, int *frame, int addressWord,
                      int extraArgBytes);

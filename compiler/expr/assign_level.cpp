@@ -396,10 +396,12 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         int rightLen = code->cnt - rightStart;
         lv_append(edt, code, saved, leftLen);
         emit_typed_store(edt, code, &target, storeOp);
+        /* A derived right operand assigns its base part the same way. */
         if (op == QV_OP_EQU && inPlace && target.varStars == 0 && right.varStars == 0 &&
             lv_is_class_kind(target.varType) && lv_is_class_kind(right.varType) &&
-            canonical_class(edt, target.varStructpos) == canonical_class(edt, right.varStructpos) &&
-            rightLen == rightGrown)
+            (canonical_class(edt, target.varStructpos) == canonical_class(edt, right.varStructpos)
+                 ? rightLen == rightGrown
+                 : has_base_path(edt, right.varStructpos, target.varStructpos, NULL)))
             emit_class_assignment(edt, frame, code, start, rightLen, saved, leftLen, &target);
 
         /* The operands once more, for the diagnostics, without code. */

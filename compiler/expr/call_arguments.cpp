@@ -26,6 +26,7 @@
 #include "compiler/expr/conv_util.h"
 #include "compiler/expr/emit.h"
 #include "compiler/expr/levels.h"
+#include "compiler/expr/level_code.h"
 #include "compiler/expr/lookup.h"
 #include "compiler/expr/pending.h"
 #include "compiler/driver/preprocessor.h"
@@ -64,6 +65,7 @@ typedef struct CALL_STATE {
     /* Text of the argument being compiled (source or stored default). */
     unsigned char *argText;
     int argStart, argEnd, argLine;
+    int movedTemp;              /* the argument is a temporary the callee takes over */
     /* Per argument: its block and the class temporary it passes. The rows
      * of a short list lie in `rows`; a list that reaches CALL_SHORT_LIST
      * arguments moves them to one heap block of QV_CALL_MAX_ARGS each. */
@@ -356,6 +358,26 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
         if (cv_class_value(arg) && !cv_class_based(param) && !cv_pointer(param) &&
             !cv_funcptr(arg) && !cv_function(arg))
             convert_class_argument(cs, param, arg, &kind, blockStart);
+        if (kind == QV_EXPIS_addr && cv_class_value(param) && cv_class_value(arg) &&
+            !cs->movedTemp && cv_record_ok(edt, arg->varStructpos) &&
+            (canonical_class(edt, arg->varStructpos) == canonical_class(edt, param->varStructpos) ||
+             has_base_path(edt, arg->varStructpos, param->varStructpos, NULL)) &&
+            class_copy_needs_code(edt, param->varStructpos, arg->varStructpos)) {
+            /* Copy construction into a temporary whose bytes are the
+             * argument; the callee destroys the parameter. */
+            int temp = alloc_local_temp(edt, cs->frame, param->varBaseSize);
+            int src = spill_int_to_temp(edt, code, cs->frame);
+            emit_var_address(edt, code, temp);
+            emit_var_address(edt, code, src);
+            emit_op(edt, code, QV_CODE_iload);
+            emit_copy_to_address(edt, code, cs->frame, param->varStructpos, arg->varStructpos);
+            emit_var_address(edt, code, temp);
+            QV_VAR_ATTR *from = arg;
+            from->varStructpos = param->varStructpos;
+            from->varBaseSize = param->varBaseSize;
+            from->varType = param->varType;
+            from->varBaseType = param->varBaseType;
+        }
         kind = load_argument(edt, code, arg, kind);
     }
     if (cv_class_based(param) && cv_class_based(arg) && (cv_pointer(param) || cv_ref(param)) &&
@@ -364,13 +386,8 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
         emit_base_pointer_adjust(edt, code, arg, param, cs->frame);
     if (cv_class_value(param) && cv_class_based(arg) && arg->varStars == 0 &&
         arg->varStructpos != param->varStructpos && cv_record_ok(edt, param->varStructpos) &&
-        QV_VAR_FIELD(edt, param->varStructpos, VAR_HASVIRTUALpos, unsigned char) != 0)
-        /* The copy would carry the derived class's table pointer. */
-        report_unsupported(edt, "copy of a derived object with virtual functions", 18);
-    else if (cv_class_value(param) && cv_class_based(arg) && arg->varStars == 0 &&
-             arg->varStructpos != param->varStructpos && cv_record_ok(edt, param->varStructpos) &&
-             IS_PARA_STATE(edt, param->varStructpos, QV_VSTATE_virclass))
-        /* ... or its virtual-base table pointer. */
+        IS_PARA_STATE(edt, param->varStructpos, QV_VSTATE_virclass))
+        /* The copy would carry the derived class's virtual-base table pointer. */
         report_unsupported(edt, "copy of a derived object with virtual bases", 18);
     if (arg->varState & QV_VSTATE_lamb_func)
         cs->size += emit_lambda_closure(edt, code, cs->frame, blockStart, arg->varParapos, 0, 0);
@@ -511,10 +528,17 @@ static void compile_one_argument(CALL_STATE *cs, int *p)
         edt->reload_func_pos = savedReload;
         cs->argEnd = *p;
         edt->lambAttr = savedLamb;
+        cs->movedTemp = 0;
         if (arg.varState & QV_VSTATE_has_despos) {
-            /* a temporary argument lives to the end of the full expression */
-            add_destructor_call(edt, arg.varStructpos, &edt->localDestructormem, arg.destroyVpos, 0,
-                                DESTRUCT_AT_POSITION, 0);
+            /* A temporary argument lives to the end of the full expression;
+             * passed by value to its own class its bytes become the
+             * parameter, which the callee destroys. */
+            if (cs->param && cv_class_value(&param) && !cv_ref(&param) && arg.varStars == 0 &&
+                canonical_class(edt, arg.varStructpos) == canonical_class(edt, param.varStructpos))
+                cs->movedTemp = 1;
+            else
+                add_destructor_call(edt, arg.varStructpos, &edt->localDestructormem,
+                                    arg.destroyVpos, 0, DESTRUCT_AT_POSITION, 0);
             arg.varState &= ~QV_VSTATE_has_despos;
         }
     }

@@ -419,9 +419,14 @@ void convert_arith_value(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *T, QV_VAR_ATTR
         return;
     if (cv_is_class_kind(t)) {
         if (cv_class_based(V) && class_of(V) != class_of(T) && cv_record_ok(edt, class_of(T)) &&
-            QV_VAR_FIELD(edt, class_of(T), VAR_HASVIRTUALpos, unsigned char) != 0) {
-            /* The copy would carry the derived class's table pointer. */
-            report_unsupported(edt, "copy of a derived object with virtual functions", 17);
+            QV_VAR_FIELD(edt, class_of(T), VAR_HASVIRTUALpos, unsigned char) != 0 &&
+            cv_tail_is(code, QV_CODE_structload, ICODE_SIZE)) {
+            /* The base part goes through a temporary that gets the base
+             * class's own table pointers. */
+            code->cnt -= ICODE_SIZE;
+            emit_sliced_copy(edt, code, frame, class_of(T), class_of(V));
+            if (cv_room(edt, code, 16))
+                cv_put_op_int(code, QV_CODE_structload, T->varBaseSize);
             return;
         }
         if (cv_class_based(V) && class_of(V) != class_of(T) && cv_record_ok(edt, class_of(T)) &&

@@ -982,7 +982,18 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
     QV_BUFFER list;
     memset(&list, 0, sizeof list);
     add_destructor_call(edt, cls, &list, element, 0, DESTRUCT_THROUGH_WORD, 0);
-    if (!isArray) {
+    int virtualDtor = isArray ? 0 : find_virtual_destructor(edt, cls);
+    if (virtualDtor) {
+        /* through the object's table; the block starts at the complete
+         * object, whose address the destructor returns */
+        emit_op(edt, code, QV_CODE_argbin);
+        load_temp(edt, code, pointer);
+        emit_op(edt, code, QV_CODE_popecx);
+        emit_virtual_destructor_call(edt, code, cls, virtualDtor);
+        emit_store_int_to_var(edt, code, pointer);
+        emit_op(edt, code, QV_CODE_argbin);
+        load_temp(edt, code, pointer);
+    } else if (!isArray) {
         load_temp(edt, code, pointer);
         emit_store_int_to_var(edt, code, element);
         emit_destructor_list(edt, frame, code, &list, 0);

@@ -1,0 +1,476 @@
+/* object_copies.cpp - copy construction and assignment of class objects.
+ *
+ * A copy works on two addresses kept in hidden 4-byte frame slots (source
+ * and destination), so the operand codes run once. A class with a copy
+ * constructor is copied by calling it; any other class part by part: bases
+ * and class members whose copy needs a call are copied recursively at their
+ * offsets, the bytes between them by block copies. Assignment goes the same
+ * way with the operator= of the parts. A copy into an object of a class with
+ * virtual functions gives that object its own table pointers; an
+ * assignment leaves them as they are.
+ */
+#include <stdlib.h>
+#include <string.h>
+#include "compiler/front.h"
+#include "compiler/interfaces.h"
+#include "compiler/class/class_tokens.h"
+#include "compiler/decl/declarator.h"
+#include "compiler/decl/lifetime.h"
+#include "compiler/expr/calls.h"
+#include "compiler/expr/convert.h"
+#include "compiler/expr/levels.h"
+
+enum {
+    LOC_COPY = 34106,
+    LOC_ASSIGN = 34107,
+    LOC_SAVED_CODE = 16370,
+    COPY_MAX_DEPTH = 32,
+    COPY_MAX_ELEMENTS = 256
+};
+
+/* The first of cls's members named name whose first parameter is cls
+ * itself by reference (or by value when byValue is set), or 0; *found
+ * tells whether the name has members at all. */
+static int first_taking_own_class(QVPP *edt, int cls, int name, int byValue, int *found)
+{
+    int holder = cls;
+    int f = find_class_member(edt, &holder, name, 0, 1);
+    *found = cls_record_ok(edt, f);
+    for (int c = f, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
+        if (EXDATlen(edt, c) >= VAR_BLANK_HEAD) {
+            VAR_HEAD *p = QV_var_head(edt, c + VAR_HEAD_SIZE);
+            int byRef = p->stars == 1 && (p->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
+            if (cls_is_class_kind(p->baseType) && (byRef || (byValue && p->stars == 0)) &&
+                p->arrays == 0 && cls_class_of(edt, p->structPos) == cls)
+                return c;
+        }
+        int next = QV_get_Func_Last_pos(edt, c);
+        if (next <= 0 || next >= c)
+            break;
+        c = next;
+    }
+    return 0;
+}
+
+int find_copy_constructor(QVPP *edt, int classRecord)
+{
+    int cls = cls_class_of(edt, classRecord);
+    int found = 0;
+    return cls ? first_taking_own_class(edt, cls, QV_KEYW_CONSTRUCTOR, 1, &found) : 0;
+}
+
+static int is_base_entry(QVPP *edt, int m)
+{
+    return QV_PARA_NAME(edt, m) == QV_KEYW_CLASSBASE && cls_kind(edt, m) == QV_VAR_classbase;
+}
+
+/* The class a part of cls holds (a base or a class member), with its offset,
+ * element count and element size; 0 for any other member. */
+static int part_class(QVPP *edt, int m, int *offset, int *count, int *elemSize)
+{
+    *count = 1;
+    if (is_base_entry(edt, m)) {
+        int b = cls_class_of(edt, cls_struct(edt, m));
+        if (!b)
+            return 0;
+        *offset = QV_var_head(edt, m)->value;
+        *elemSize = IS_PARA_STATE(edt, b, QV_VSTATE_class_zeroSize) ? 0 : QV_get_SIZE_pos(edt, b);
+        return b;
+    }
+    int mc = member_object_class(edt, m);
+    if (!mc)
+        return 0;
+    *offset = QV_var_head(edt, m)->value & 0x3FFFFFFF;
+    member_elements(edt, m, mc, count, elemSize);
+    return mc;
+}
+
+static int has_tables(QVPP *edt, int cls)
+{
+    return QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) != 0 ||
+           IS_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir);
+}
+
+/* 1 when copying an object of cls needs a constructor call (its own copy
+ * constructor, or one of a base or member). */
+static int copy_needs_call(QVPP *edt, int cls, int depth)
+{
+    if (!cls || depth > COPY_MAX_DEPTH)
+        return 0;
+    if (find_copy_constructor(edt, cls))
+        return 1;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end; m += THIS_ITEM_LEN(edt, m)) {
+        int offset = 0, count = 1, size = 0;
+        int pc = part_class(edt, m, &offset, &count, &size);
+        if (pc && pc != cls && copy_needs_call(edt, pc, depth + 1))
+            return 1;
+    }
+    return 0;
+}
+
+/* The operator= of cls taking its own class (by reference or by value); 0
+ * when cls has none, -1 when it has only others. */
+static int find_copy_assignment(QVPP *edt, int cls)
+{
+    int name = QV_operator_name(edt, QV_OPERATOR_equ);
+    if (name <= 0)
+        return 0;
+    int found = 0;
+    int f = first_taking_own_class(edt, cls, name, 1, &found);
+    return f ? f : found ? -1 : 0;
+}
+
+/* 1 when assigning objects of cls needs an operator= call of a base or a
+ * member. */
+static int assignment_needs_call(QVPP *edt, int cls, int depth)
+{
+    if (!cls || depth > COPY_MAX_DEPTH)
+        return 0;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end; m += THIS_ITEM_LEN(edt, m)) {
+        int offset = 0, count = 1, size = 0;
+        int pc = part_class(edt, m, &offset, &count, &size);
+        if (!pc || pc == cls)
+            continue;
+        if (find_copy_assignment(edt, pc) || assignment_needs_call(edt, pc, depth + 1))
+            return 1;
+    }
+    return 0;
+}
+
+/* The member of cls (bases included) the generated assignment cannot
+ * write: a const or reference data member; 0 when none. */
+static int unassignable_member(QVPP *edt, int cls, int depth)
+{
+    if (!cls || depth > COPY_MAX_DEPTH)
+        return 0;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end; m += THIS_ITEM_LEN(edt, m)) {
+        VAR_HEAD *h = QV_var_head(edt, m);
+        if (is_base_entry(edt, m)) {
+            int b = cls_class_of(edt, h->structPos);
+            if (b && b != cls && !find_copy_assignment(edt, b)) {
+                int r = unassignable_member(edt, b, depth + 1);
+                if (r)
+                    return r;
+            }
+            continue;
+        }
+        if (h->type > QV_VAR_classbase || (h->state & (QV_VSTATE_function | QV_VSTATE_static)) ||
+            QV_PARA_NAME(edt, m) <= QV_KEYW_NO_NAME)
+            continue;
+        if (h->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar))
+            return m;
+        QV_VAR_ATTR a;
+        QV_compile_parapos_to_pattr(edt, m, &a);
+        if (a.varConst != 0 && count_const_pointer_levels(a.varConst) == a.varStars)
+            return m;
+        int mc = member_object_class(edt, m);
+        if (mc && mc != cls && !find_copy_assignment(edt, mc)) {
+            int r = unassignable_member(edt, mc, depth + 1);
+            if (r)
+                return r;
+        }
+    }
+    return 0;
+}
+
+/* The address in slot plus offset. */
+static void push_slot_address(QVPP *edt, QV_BUFFER *code, int slot, int offset)
+{
+    emit_var_address(edt, code, slot);
+    emit_op(edt, code, QV_CODE_iload);
+    if (offset)
+        emit_add_constant(edt, code, offset);
+}
+
+static void emit_block_copy(QVPP *edt, QV_BUFFER *code, int src, int dst, int offset, int size)
+{
+    if (size <= 0)
+        return;
+    push_slot_address(edt, code, src, offset);
+    emit_structload(edt, code, size);
+    push_slot_address(edt, code, dst, offset);
+    emit_structstore_pop(edt, code, size);
+}
+
+/* Table pointers an assignment leaves alone: the target keeps the tables
+ * of the object it is part of. */
+typedef struct KEEP_WORDS {
+    int count;
+    int offset[64];
+} KEEP_WORDS;
+
+/* emit_block_copy of [from, to) around the kept words. */
+static void emit_block_copy_keeping(QVPP *edt, QV_BUFFER *code, int src, int dst, int from, int to,
+                                    const KEEP_WORDS *keep)
+{
+    while (from < to) {
+        int next = to;
+        for (int i = 0; keep && i < keep->count; i++) {
+            int k = keep->offset[i];
+            if (k <= from && from < k + 4) {
+                from = k + 4;
+                next = -1;
+                break;
+            }
+            if (k > from && k < next)
+                next = k;
+        }
+        if (next < 0)
+            continue;
+        emit_block_copy(edt, code, src, dst, from, (next < to ? next : to) - from);
+        from = next;
+    }
+}
+
+/* The end of a call's first argument (argvar 0). */
+static const unsigned char ARGUMENT_END[3] = { QV_CODE_argvar, 0x00, QV_CODE_argvar };
+
+/* A member function of one class-reference parameter called on dst+offset
+ * with src+offset: copy constructors and operator=. */
+static void call_with_object(QVPP *edt, QV_BUFFER *code, int func, int src, int dst, int offset)
+{
+    emit_op(edt, code, QV_CODE_argbin);
+    push_slot_address(edt, code, src, offset);
+    emit_code_bytes(edt, code, ARGUMENT_END, 3);
+    push_slot_address(edt, code, dst, offset);
+    emit_op(edt, code, QV_CODE_popecx);
+    pass_this_argument(edt, func, code);
+    emit_call(edt, code, 4 + (takes_this_on_stack(edt, func) ? 4 : 0), -1, 0, 0, NULL, func, 0);
+    SET_PARA_STATE(edt, func, QV_VSTATE_referenced);
+}
+
+static void copy_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset,
+                       int depth);
+
+/* operator= of the part of class cls at dst+offset with src+offset: by
+ * reference, or with a copy of the source as its by-value argument (the
+ * callee destroys it). */
+static void call_assignment(QVPP *edt, QV_BUFFER *code, int *frame, int op, int cls, int src,
+                            int dst, int offset)
+{
+    VAR_HEAD *p = QV_var_head(edt, op + VAR_HEAD_SIZE);
+    if (p->stars != 0) {
+        call_with_object(edt, code, op, src, dst, offset);
+        return;
+    }
+    int size = QV_get_SIZE_pos(edt, cls);
+    int temp = alloc_local_temp(edt, frame, size > 0 ? size : 4);
+    emit_var_address(edt, code, temp);
+    push_slot_address(edt, code, src, offset);
+    emit_copy_to_address(edt, code, frame, cls, cls);
+    emit_op(edt, code, QV_CODE_argbin);
+    emit_var_address(edt, code, temp);
+    emit_structload(edt, code, size);
+    emit_code_bytes(edt, code, ARGUMENT_END, 3);
+    push_slot_address(edt, code, dst, offset);
+    emit_op(edt, code, QV_CODE_popecx);
+    pass_this_argument(edt, op, code);
+    emit_call(edt, code, ((size + 3) & ~3) + (takes_this_on_stack(edt, op) ? 4 : 0), -1, 0, 0, NULL,
+              op, 0);
+    SET_PARA_STATE(edt, op, QV_VSTATE_referenced);
+}
+
+/* Copy construction of the object of cls at dst+offset from src+offset. */
+static void copy_object(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset, int depth)
+{
+    int ctor = find_copy_constructor(edt, cls);
+    if (ctor) {
+        if (has_tables(edt, cls))
+            init_vtable_pointers(edt, cls, code, offset, dst);
+        call_with_object(edt, code, ctor, src, dst, offset);
+        return;
+    }
+    copy_parts(edt, code, cls, src, dst, offset, depth);
+}
+
+/* Copy construction part by part (a class without copy constructor). */
+static void copy_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset,
+                       int depth)
+{
+    int size = QV_get_SIZE_pos(edt, cls), done = 0;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH;
+         m += THIS_ITEM_LEN(edt, m)) {
+        int at = 0, count = 1, elemSize = 0;
+        int pc = part_class(edt, m, &at, &count, &elemSize);
+        if (!pc || pc == cls || !copy_needs_call(edt, pc, depth + 1))
+            continue;
+        if (count > COPY_MAX_ELEMENTS) {
+            cls_unsupported(edt, "copy of a large array of objects", LOC_COPY);
+            return;
+        }
+        emit_block_copy(edt, code, src, dst, offset + done, at - done);
+        for (int i = 0; i < count; i++)
+            copy_object(edt, code, pc, src, dst, offset + at + i * elemSize, depth + 1);
+        if (at + count * elemSize > done)
+            done = at + count * elemSize;
+    }
+    emit_block_copy(edt, code, src, dst, offset + done, size - done);
+}
+
+/* Assignment part by part; returns the number of operator= calls. */
+static int assign_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                        int offset, int depth, const KEEP_WORDS *keep)
+{
+    int size = QV_get_SIZE_pos(edt, cls), done = 0, calls = 0;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH;
+         m += THIS_ITEM_LEN(edt, m)) {
+        int at = 0, count = 1, elemSize = 0;
+        int pc = part_class(edt, m, &at, &count, &elemSize);
+        if (!pc || pc == cls)
+            continue;
+        int op = find_copy_assignment(edt, pc);
+        if (!op && !assignment_needs_call(edt, pc, depth + 1))
+            continue;
+        if (op < 0) {
+            cls_unsupported(edt, "operator= of a part taking another type", LOC_ASSIGN);
+            return calls;
+        }
+        if (count > COPY_MAX_ELEMENTS) {
+            cls_unsupported(edt, "assignment of a large array of objects", LOC_ASSIGN);
+            return calls;
+        }
+        emit_block_copy_keeping(edt, code, src, dst, offset + done, offset + at, keep);
+        for (int i = 0; i < count; i++) {
+            if (op) {
+                call_assignment(edt, code, frame, op, pc, src, dst, offset + at + i * elemSize);
+                calls++;
+            } else {
+                calls += assign_parts(edt, code, frame, pc, src, dst,
+                                      offset + at + i * elemSize, depth + 1, keep);
+            }
+        }
+        if (at + count * elemSize > done)
+            done = at + count * elemSize;
+    }
+    emit_block_copy_keeping(edt, code, src, dst, offset + done, offset + size, keep);
+    return calls;
+}
+
+/* The address on top, of an object of class from, moved to its cls part
+ * (a base at a fixed offset; a virtual base is not reached this way). */
+static void point_at_base(QVPP *edt, QV_BUFFER *code, int from, int cls)
+{
+    if (!from || from == cls || !has_base_path(edt, from, cls, NULL))
+        return;
+    if (find_virtual_base_index(edt, from, cls) > 0) {
+        cls_unsupported(edt, "copy of a virtual base", LOC_COPY);
+        return;
+    }
+    int offset = get_base_offset(edt, from, cls, 0, NULL);
+    if (offset)
+        emit_add_constant(edt, code, offset);
+}
+
+int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, int sourceClass)
+{
+    int cls = cls_class_of(edt, classRecord);
+    int from = cls_class_of(edt, sourceClass);
+    if (!cls)
+        return 0;
+    point_at_base(edt, code, from, cls);
+    int src = spill_int_to_temp(edt, code, frame);
+    int dst = spill_int_to_temp(edt, code, frame);
+    copy_object(edt, code, cls, src, dst, 0, 0);
+    if (!find_copy_constructor(edt, cls) && has_tables(edt, cls))
+        init_vtable_pointers(edt, cls, code, 0, dst);
+    return dst;
+}
+
+void emit_sliced_copy(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, int sourceClass)
+{
+    int cls = cls_class_of(edt, classRecord);
+    int from = cls_class_of(edt, sourceClass);
+    if (!cls)
+        return;
+    point_at_base(edt, code, from, cls);
+    int size = QV_get_SIZE_pos(edt, cls);
+    int src = spill_int_to_temp(edt, code, frame);
+    int temp = alloc_local_temp(edt, frame, size > 0 ? size : 4);
+    emit_var_address(edt, code, temp);
+    int dst = spill_int_to_temp(edt, code, frame);
+    emit_block_copy(edt, code, src, dst, 0, size);
+    init_vtable_pointers(edt, cls, code, 0, dst);
+    emit_var_address(edt, code, temp);
+}
+
+int class_copy_needs_code(QVPP *edt, int classRecord, int sourceClass)
+{
+    int cls = cls_class_of(edt, classRecord);
+    int from = cls_class_of(edt, sourceClass);
+    if (!cls)
+        return 0;
+    return copy_needs_call(edt, cls, 0) || (from && from != cls && has_tables(edt, cls));
+}
+
+void emit_class_copy(QVPP *edt, QV_BUFFER *code, int *frame, const unsigned char *valueCode,
+                     int valueLen, int classRecord, int classSize, QV_VAR_ATTR *source, int target,
+                     int zero, int *emitted)
+{
+    (void)classSize; (void)zero;
+    if (emitted)
+        *emitted = 0;
+    int from = source ? source->varStructpos : 0;
+    if (!class_copy_needs_code(edt, classRecord, from))
+        return;
+    /* The value's code loads the object: without its structload it gives
+     * the object's address. */
+    int addrLen = valueLen - ICODE_SIZE;
+    if (target == 0 || addrLen <= 0 || valueCode[addrLen] != QV_CODE_structload) {
+        cls_unsupported(edt, "copy constructor", LOC_COPY);
+        return;
+    }
+    emit_var_address(edt, code, target);
+    if (QV_is_value_arg((unsigned int)target))
+        emit_op(edt, code, QV_CODE_iload);
+    emit_code_bytes(edt, code, valueCode, addrLen);
+    emit_copy_to_address(edt, code, frame, classRecord, from);
+    if (emitted)
+        *emitted = 1;
+}
+
+int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int rightLen,
+                          const unsigned char *targetCode, int targetLen, QV_VAR_ATTR *target)
+{
+    int cls = target ? cls_class_of(edt, target->varStructpos) : 0;
+    if (!cls)
+        return 0;
+    int bad = unassignable_member(edt, cls, 0);
+    if (bad) {
+        QV_compile_err(2166, edt, bad, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    KEEP_WORDS keep;
+    keep.count = has_tables(edt, cls) ? table_pointer_offsets(edt, cls, keep.offset, 64) : 0;
+    if (!assignment_needs_call(edt, cls, 0) && keep.count == 0)
+        return 0;
+    int addrLen = rightLen - ICODE_SIZE;
+    unsigned char *p = (unsigned char *)code->buf;
+    if (start < 0 || addrLen <= 0 || start + rightLen > code->cnt ||
+        p[start + addrLen] != QV_CODE_structload) {
+        cls_unsupported(edt, "operator=", LOC_ASSIGN);
+        return 0;
+    }
+    /* The right operand's address code is kept; the rest is rewritten. */
+    unsigned char local[256];
+    unsigned char *right = addrLen <= (int)sizeof local ? local : (unsigned char *)malloc((size_t)addrLen);
+    if (right == NULL) {
+        QV_compile_err(1111, edt, LOC_SAVED_CODE, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    memcpy(right, p + start, (size_t)addrLen);
+    code->cnt = start;
+    emit_code_bytes(edt, code, targetCode, targetLen);
+    emit_code_bytes(edt, code, right, addrLen);
+    if (right != local)
+        free(right);
+    int src = spill_int_to_temp(edt, code, frame);
+    int dst = spill_int_to_temp(edt, code, frame);
+    assign_parts(edt, code, frame, cls, src, dst, 0, 0, &keep);
+    push_slot_address(edt, code, dst, 0);
+    return 1;
+}

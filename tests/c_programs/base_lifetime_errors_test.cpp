@@ -1,0 +1,56 @@
+// Erroneous sources of the construction of base subobjects and the exact
+// message lines they give, compiled as "diag.cpp" after a first line
+// "#define QVNOH" (a row's first line is line 2).
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "c_program.h"
+#include "test_files.h"
+
+namespace {
+
+struct Row {
+    const char *name;
+    const char *source;
+    std::vector<std::string> lines;
+};
+
+const Row rows[] = {
+    {"base without default constructor",
+     "struct B { B(int v) { } };\n"
+     "struct D : B { D() { } };\n"
+     "int main() { D d; return 0; }\n",
+     {"diag.cpp (3):error C2512: 'B' : no appropriate default constructor available  B   --5",
+      "        diag.cpp (2) : see declaration of 'B'"}},
+    {"base initializer that fits no constructor",
+     "struct B { B(int v) { } };\n"
+     "struct D : B { D() : B(1, 2) { } };\n"
+     "int main() { D d; return 0; }\n",
+     {"diag.cpp (3):error C2512: 'B' : no appropriate default constructor available  B   --5",
+      "        diag.cpp (2) : see declaration of 'B'"}},
+    {"arguments for a base without constructors",
+     "struct P { int v; };\n"
+     "struct D : P { D() : P(3) { } };\n"
+     "int main() { D d; return 0; }\n",
+     {"diag.cpp (3):error C2512: 'P' : no appropriate default constructor available     --5"}},
+    {"generated constructor of a class whose base has no default constructor",
+     "struct B { B(int v) { } };\n"
+     "struct D : B { int x; };\n"
+     "int main() { D d; return 0; }\n",
+     {"diag.cpp (5):error C2512: 'B' : no appropriate default constructor available  B   --5",
+      "        diag.cpp (2) : see declaration of 'B'"}},
+};
+
+TEST(BaseLifetimeErrors, GiveTheirMessages)
+{
+    std::string folder = set_up_install_folder("base_lifetime", INSTALL_MESSAGE_FILE);
+    for (const Row &row : rows) {
+        CProgram program;
+        EXPECT_FALSE(compile_c_program(std::string("#define QVNOH\n") + row.source, "diag.cpp", &program))
+            << row.name;
+        EXPECT_EQ(row.lines, diagnostic_lines(program.diagnostics)) << row.name;
+    }
+    remove_tree(folder);
+}
+
+}  // namespace

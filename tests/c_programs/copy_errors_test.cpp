@@ -1,0 +1,66 @@
+// Erroneous copies and assignments of class objects and the exact message
+// lines they give, compiled as "diag.cpp" after a first line "#define QVNOH"
+// (a row's first line is line 2).
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "c_program.h"
+#include "test_files.h"
+
+namespace {
+
+struct Row {
+    const char *name;
+    const char *source;
+    std::vector<std::string> lines;
+};
+
+const Row rows[] = {
+    {"generated assignment of a class with a const member",
+     "struct A { const int k; int n; A(int v) : k(v), n(v) { } };\n"
+     "int main() { A a(1), b(2); a = b; return 0; }\n",
+     {"diag.cpp (3):error C2166: \"k' : l-value specifies const object",
+      "        diag.cpp (2) : see declaration of 'const int A::k'"}},
+    {"generated assignment of a class with a reference member",
+     "struct A { int &r; A(int &v) : r(v) { } };\n"
+     "int main() { int x = 1; A a(x), b(x); a = b; return 0; }\n",
+     {"diag.cpp (3):error C2166: \"r' : l-value specifies const object",
+      "        diag.cpp (2) : see declaration of 'int &A::r'"}},
+    {"const member of class type reached through a member",
+     "struct T { int v; T(int x) { v = x; } T(const T &o) { v = o.v; } };\n"
+     "struct H { const T t; H() : t(1) { } };\n"
+     "int main() { H a, b; a = b; return 0; }\n",
+     {"diag.cpp (4):error C2166: \"t' : l-value specifies const object",
+      "        diag.cpp (3) : see declaration of 'const struct T H::t'"}},
+    {"copy from an object of an unrelated class",
+     "struct B { int v; B(int x) { v = x; } };\n"
+     "struct C { int w; };\n"
+     "int main() { C c; B b(c); return 0; }\n",
+     {"diag.cpp (4):error C2512: 'B' : no appropriate default constructor available  B   --5",
+      "        diag.cpp (2) : see declaration of 'B'"}},
+    {"braced arguments that fit no constructor",
+     "struct B { int v; B(int x) { v = x; } };\n"
+     "int main() { B b{}; return 0; }\n",
+     {"diag.cpp (3):error C2512: 'B' : no appropriate default constructor available  B   --5",
+      "        diag.cpp (2) : see declaration of 'B'"}},
+    {"braced list of an array member",
+     "struct T { int v; T(int x = 0) { v = x; } };\n"
+     "struct A { T t[2]; A() : t{ T(1), T(2) } { } };\n"
+     "int main() { A a; return 0; }\n",
+     {"diag.cpp (3):error C2999: 'braced list of an array member' : this construct is not "
+      "supported yet   --11973"}},
+};
+
+TEST(CopyErrors, GiveTheirMessages)
+{
+    std::string folder = set_up_install_folder("copies", INSTALL_MESSAGE_FILE);
+    for (const Row &row : rows) {
+        CProgram program;
+        EXPECT_FALSE(compile_c_program(std::string("#define QVNOH\n") + row.source, "diag.cpp", &program))
+            << row.name;
+        EXPECT_EQ(row.lines, diagnostic_lines(program.diagnostics)) << row.name;
+    }
+    remove_tree(folder);
+}
+
+}  // namespace

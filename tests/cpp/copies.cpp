@@ -1,0 +1,345 @@
+#define QVNOH
+// Copies and assignments of class objects: user copy constructors and
+// operator=, the generated copy constructor and assignment of classes whose
+// bases or members need calls (block copies between them), by-value
+// arguments and returns, temporaries that become the object they
+// initialise, derived objects copied and assigned into bases with virtual
+// functions, const and reference members, braced and parenthesised
+// constructor arguments. Every call is counted and the counts printed.
+extern "C" int printf(const char *, ...);
+
+static int made, copied, assigned, destroyed;
+
+static void counts(const char *where)
+{
+    printf("%s: made %d copied %d assigned %d destroyed %d\n", where, made, copied, assigned,
+           destroyed);
+}
+
+struct Tag {
+    int id;
+    Tag(int i = 0) : id(i) { made++; }
+    Tag(const Tag &o) : id(o.id * 10) { copied++; printf("Tag copy %d\n", o.id); }
+    Tag &operator=(const Tag &o)
+    {
+        id = o.id + 1;
+        assigned++;
+        printf("Tag = %d\n", o.id);
+        return *this;
+    }
+    ~Tag() { destroyed++; }
+};
+
+// No copy constructor of its own: the member's is called between block
+// copies of the bytes around it.
+struct Mixed {
+    char c;
+    double d;
+    Tag t;
+    int tail[3];
+    Mixed(int x) : c('a' + x), d(x / 4.0), t(x)
+    {
+        for (int i = 0; i < 3; i++)
+            tail[i] = x + i;
+    }
+};
+
+struct Pair {
+    Tag left;
+    int gap;
+    Tag right;
+    Pair(int a, int b) : left(a), gap(a + b), right(b) {}
+};
+
+struct Arr {
+    Tag tags[3];
+    int n;
+    Arr() : n(3)
+    {
+        for (int i = 0; i < 3; i++)
+            tags[i].id = i + 1;
+    }
+};
+
+struct Base {
+    int b;
+    Tag t;
+    Base(int x) : b(x), t(x + 1) {}
+    virtual int who() const { return 1; }
+    virtual ~Base() {}
+};
+
+struct Derived : Base {
+    int d;
+    Tag u;
+    Derived(int x) : Base(x), d(x * 2), u(x + 2) {}
+    int who() const { return 2; }
+};
+
+struct Plain {
+    int a;
+    double z;
+};
+
+struct Own {
+    Plain p;
+    Tag t;
+    Own(int x) : t(x) { p.a = x; p.z = x * 1.5; }
+    Own(const Own &o) : t(o.t.id + 5) { p = o.p; p.a += 100; printf("Own copy %d\n", o.p.a); }
+};
+
+struct Fixed {
+    const int k;
+    int &r;
+    int n;
+    Fixed(int a, int &b) : k(a), r(b), n(a + 1) {}
+};
+
+struct Number {
+    int v;
+    Number(int x = 0) : v(x) { made++; printf("Number(%d)\n", x); }
+    Number(int x, int y) : v(x * y) { made++; printf("Number(%d,%d)\n", x, y); }
+    Number(const Number &o) : v(o.v + 1) { copied++; printf("Number copy %d\n", o.v); }
+    ~Number() { destroyed++; printf("~Number %d\n", v); }
+    int triple() const { return v * 3; }
+};
+
+// Copy constructors that copy their parts with generated copies.
+struct Pod {
+    int p;
+};
+
+struct Outer : Pod, Base {
+    Mixed m;
+    int k;
+    Outer(int x) : Base(x), m(x), k(x) { p = x + 1; }
+    Outer(const Outer &o) : Pod(o), Base(o), m(o.m), k(o.k + 1) { printf("Outer copy\n"); }
+    int who() const { return 3; }
+    Mixed get() const { return m; }
+};
+
+struct Last : Outer {
+    Last(int x) : Outer(x) {}
+    int who() const { return 4; }
+};
+
+// Filled from lists member by member: members with constructors are
+// constructed in place, the ones the list does not reach by default.
+struct Bag {
+    Number first;
+    int count;
+    Number second;
+    Number more[2];
+};
+
+struct Point {
+    int x, y;
+};
+
+struct Labelled {
+    Point p;
+    Number n;
+};
+
+// operator= taking its class by value: the generated assignment of a
+// holder passes it a copy.
+struct ByValue {
+    int x;
+    ByValue(int a = 0) : x(a) {}
+    ByValue(const ByValue &o) : x(o.x + 1) { copied++; printf("ByValue copy %d\n", o.x); }
+    ~ByValue() { destroyed++; }
+    ByValue &operator=(ByValue o)
+    {
+        x = o.x * 10;
+        assigned++;
+        printf("ByValue = %d\n", o.x);
+        return *this;
+    }
+};
+
+struct HoldsByValue {
+    int k;
+    ByValue v;
+    double d;
+};
+
+// Braced member initialisers, in the class and out of it.
+struct Braced {
+    Number n;
+    int k;
+    Braced() : n{5}, k{3} {}
+    Braced(int x);
+};
+
+Braced::Braced(int x) : n{x, 2}, k{x + 1} {}
+
+static Mixed global_mixed(6);
+static Mixed global_copy = global_mixed;
+
+static Mixed mixed_pool[3] = { Mixed(1), Mixed(2), Mixed(3) };
+static Number number_pool[2] = { Number(20), Number(30) };
+
+static int by_value(Mixed m) { return m.t.id + m.tail[2]; }
+static int slice(Base b) { return b.who() * 100 + b.b; }
+static Base as_base(const Derived &d) { return d; }
+struct Wrap {
+    int w;
+    Wrap(const Number &n) : w(n.v * 2) {}
+};
+
+static Number make(int x) { return Number(x); }
+static Number pass(Number n) { return n; }
+static Pair pair_of(const Pair &p) { return p; }
+
+int main()
+{
+    {
+        Mixed m(2);
+        Mixed n = m;
+        Mixed o(n);
+        printf("mixed %c %g %d %d %d\n", o.c, o.d, o.t.id, o.tail[0], o.tail[2]);
+        n = m;
+        printf("assigned %c %d %d\n", n.c, n.t.id, n.tail[1]);
+        int r = by_value(m);
+        printf("by value %d\n", r);
+    }
+    counts("mixed");
+    {
+        Pair p(3, 4);
+        Pair q = p;
+        printf("pair %d %d %d\n", q.left.id, q.gap, q.right.id);
+        Pair s = pair_of(q);
+        printf("returned %d %d %d\n", s.left.id, s.gap, s.right.id);
+        s = p;
+        printf("pair = %d %d %d\n", s.left.id, s.gap, s.right.id);
+        Arr a;
+        Arr b(a);
+        b = a;
+        printf("arr %d %d %d %d\n", b.tags[0].id, b.tags[1].id, b.tags[2].id, b.n);
+    }
+    counts("pairs");
+    {
+        Derived d(3);
+        Base b = d;
+        printf("sliced %d %d %d\n", b.who(), b.b, b.t.id);
+        Base c(d);
+        printf("sliced2 %d %d %d\n", c.who(), c.b, c.t.id);
+        b = d;
+        printf("assigned %d %d %d\n", b.who(), b.b, b.t.id);
+        int r = slice(d);
+        printf("slice %d\n", r);
+        Base e = as_base(d);
+        printf("as base %d %d\n", e.who(), e.t.id);
+        Derived d2(d);
+        printf("d2 %d %d %d %d %d\n", d2.who(), d2.b, d2.d, d2.t.id, d2.u.id);
+        Derived d3(7);
+        d3 = d;
+        Base *bp = &d3;
+        printf("d3 %d %d %d %d %d\n", bp->who(), d3.b, d3.d, d3.t.id, d3.u.id);
+        // assigned through a reference to a base part: the object keeps
+        // its own tables
+        Base &rb = d3;
+        rb = b;
+        Base &sb = d2;
+        sb = d;
+        printf("through base %d %d %d %d\n", d3.who(), d3.b, d2.who(), d2.t.id);
+    }
+    counts("bases");
+    {
+        Own a(4);
+        Own b = a;
+        Own c(b);
+        printf("own %d %g %d %d\n", c.p.a, c.p.z, b.t.id, c.t.id);
+        int x = 10;
+        Fixed f(1, x);
+        Fixed g(f);
+        Fixed h = g;
+        x = 11;
+        printf("fixed %d %d %d %d %d\n", g.k, g.r, h.k, h.r, h.n);
+    }
+    counts("own");
+    {
+        Number a{3};
+        Number b = {4};
+        Number c{2, 5};
+        Number d = Number(6);
+        printf("numbers %d %d %d %d\n", a.v, b.v, c.v, d.v);
+        printf("temporary %d\n", Number(8).triple());
+        printf("after the temporary\n");
+        Number e = make(5);
+        printf("made %d\n", e.v);
+        Number f = pass(e);
+        printf("passed %d\n", f.v);
+        int v = 4;
+        Number w(v * 10);
+        Number u(v);
+        printf("w %d u %d\n", w.v, u.v);
+        Wrap x(Number(6));
+        Wrap y((Number(v)));
+        printf("wrapped %d %d\n", x.w, y.w);
+    }
+    counts("numbers");
+    {
+        // the source's side effects run once
+        int i = 0;
+        Mixed a(mixed_pool[i++]);
+        Mixed b = mixed_pool[i++];
+        Number c(number_pool[--i]);
+        Number d(make(i + 40));
+        printf("sources %d %d %d %d %d\n", a.t.id, b.t.id, c.v, d.v, i);
+    }
+    counts("sources");
+    {
+        printf("globals %d %d\n", global_copy.t.id, global_copy.tail[2]);
+        Outer o(2);
+        Outer p(o);
+        printf("outer %d %d %d %d %d %d\n", p.p, p.b, p.t.id, p.m.t.id, p.k, p.who());
+        Mixed q = p.get();
+        Mixed *h = new Mixed(q);
+        printf("got %d heap %d\n", q.t.id, h->t.id);
+        delete h;
+        Last l(5);
+        Outer c = l;
+        Base &r = c;
+        Base z = l;
+        printf("from last %d %d %d %d %d\n", c.who(), r.who(), c.k, z.who(), z.t.id);
+    }
+    counts("parts");
+    {
+        // array elements from a list: moved temporaries, converted values,
+        // copies, braced arguments and default-constructed rest
+        Number a(10);
+        Number list[5] = { Number(1), 2, a, { 3, 4 } };
+        printf("list %d %d %d %d %d\n", list[0].v, list[1].v, list[2].v, list[3].v, list[4].v);
+    }
+    counts("list");
+    {
+        Bag b = { Number(1), 4 };
+        printf("bag %d %d %d %d %d\n", b.first.v, b.count, b.second.v, b.more[0].v, b.more[1].v);
+        Number n(3);
+        Bag bags[2] = { { n, 5, 6, { 8 } } };
+        printf("bags %d %d %d %d %d\n", bags[0].first.v, bags[0].second.v, bags[0].more[0].v,
+               bags[0].more[1].v, bags[1].first.v);
+        Bag copy[1] = { b };
+        printf("copy %d %d\n", copy[0].first.v, copy[0].more[1].v);
+        Labelled l = { { 1, 2 }, 9 };
+        Labelled m = { 3, 4, Number(5) };
+        printf("labelled %d %d %d %d %d\n", l.p.x, l.p.y, l.n.v, m.p.y, m.n.v);
+    }
+    counts("lists of members");
+    {
+        HoldsByValue a, b;
+        a.k = 1;
+        a.v.x = 2;
+        a.d = 1.5;
+        b = a;
+        printf("by value = %d %d %g\n", b.k, b.v.x, b.d);
+    }
+    counts("by value =");
+    {
+        Braced a, b(8);
+        printf("braced %d %d %d %d\n", a.n.v, a.k, b.n.v, b.k);
+    }
+    counts("braced members");
+    return 0;
+}
