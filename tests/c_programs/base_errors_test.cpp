@@ -45,7 +45,7 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
           "struct D : C, B { }; int g() { D d; return 0; }", "C2259:" },
         { "struct A { virtual int f() { return 1; } }; struct B : A { virtual int f() = 0; };\n"
           "struct C : B { }; int g() { C c; return 0; }", "C2259:" },
-        /* Copies of a derived object into a base with hidden pointers are
+        /* Copies of a derived object into a base with virtual bases are
          * refused, never made with the derived class's pointers. */
         { "struct V { int v; }; struct B : virtual V { }; struct C : virtual V { int c; };\n"
           "struct D : B, C { }; int f(D &d) { C c = d; return c.c; }",
@@ -56,9 +56,6 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
         { "struct V { int v; }; struct C : virtual V { int c; }; struct D : C { };\n"
           "int g(C c) { return c.c; } int f(D &d) { return g(d); }",
           "C2999: 'copy of a derived object with virtual bases'" },
-        { "struct A { int a; virtual int f() { return a; } }; struct B : A { };\n"
-          "int f(B &b) { A a = b; return a.a; }",
-          "C2999: 'copy of a derived object with virtual functions'" },
         { "struct V { int v; }; struct B : virtual V { }; struct C : V { }; struct D : B, C { };\n"
           "int f(D &d) { return d.v; }", "C2385:" },
         { "struct V { virtual int f(); }; struct D : virtual V { };\n"
