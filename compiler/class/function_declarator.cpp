@@ -589,8 +589,16 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
         parse_trailing_specifiers(edt, tokens, &p, end, &trail, 0);
         int q = cls_peek(edt, tokens, p, end, &c);
         if (c == '{') {
-            cls_unsupported(edt, "friend function definition", LOC_FRIEND);
-            p = cls_skip_group(edt, tokens, cls_next(edt, tokens, q, end, &c), end);
+            /* The definition is compiled at namespace scope once the
+             * outermost class is complete. */
+            int start = spec && spec->friendPos > 0 && spec->friendPos < d.paren ? spec->friendPos : -1;
+            if (start < 0 || edt->local_class_flag) {
+                cls_unsupported(edt, "friend function definition", LOC_FRIEND);
+                p = cls_skip_group(edt, tokens, cls_next(edt, tokens, q, end, &c), end);
+            } else {
+                p = q;
+                defer_friend_definition(edt, tokens, &p, end, start, spec->friendLine);
+            }
             edt->func_end_flag = 1;
             p--;
         }

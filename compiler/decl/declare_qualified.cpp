@@ -130,7 +130,11 @@ static int static_member_definition(QVPP *edt, DECLARE *d, int member, int cls, 
     }
     int line = edt->lineNo;
     int rec = dd_new_record(edt, d, QV_KEYW_FORCENAME);
-    if (lk_record_ok(edt, rec))
+    /* The dimensions written after the name were passed over: the new
+     * record of an array member has none to compare. */
+    const VAR_HEAD *mh = QV_var_head(edt, member);
+    int arrayMember = mh->arrays > 0 || mh->baseType == QV_VAR_array;
+    if (lk_record_ok(edt, rec) && !arrayMember)
         check_indirection_levels(edt, member, rec, line);
     define_static_member(edt, member, cls, QV_get_default_pos(edt, member), d->frame);
     edt->lineNo = line;

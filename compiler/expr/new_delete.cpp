@@ -13,8 +13,11 @@
  *
  * Class objects whose class has a constructor, virtual functions or a
  * destructor are built and destroyed through the construction operations
- * (compiler/decl/lifetime.h); a user `operator new` or `operator delete`
- * is refused with C2999 until overloaded calls are compiled.
+ * (compiler/decl/lifetime.h). A user `operator new` or `operator delete`
+ * (the class's own before the global one, unless `::` skips the class) is
+ * chosen by overload resolution and called with the size (or pointer) as
+ * its first argument; functions the system header only declares stand for
+ * the built-in allocator.
  */
 #include <stdlib.h>
 #include <string.h>
@@ -27,6 +30,7 @@
 #include "compiler/expr/operand_internal.h"
 #include "compiler/expr/pending.h"
 #include "compiler/expr/casts.h"
+#include "compiler/expr/calls.h"
 #include "compiler/decl/declarator.h"
 #include "compiler/decl/lifetime.h"
 #include "compiler/class/class.h"
@@ -178,49 +182,155 @@ static int function_record(QVPP *edt, int rec)
     return rec > 0 && rec < edt->qv_stable_cnt && IS_PARA_STATE(edt, rec, QV_VSTATE_function) ? rec : 0;
 }
 
-int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args,
-                             int count)
+/* 1 when the function has a body of its own (not only declared). */
+static int has_body(QVPP *edt, int func)
 {
-    (void)args;
+    int at = QV_compile_get_defpos(edt, func);
+    return at != -1 && at != 0;
+}
+
+/* The overload of chain that takes the arguments, or 0. */
+static int choose_overload(QVPP *edt, int chain, QV_VAR_ATTR *args, int count)
+{
+    if (!chain || !args || count <= 0)
+        return chain;
+    int cost = 0;
+    int savedNowr = edt->nowr_warn;
+    edt->nowr_warn = 2;
+    int f = resolve_overload(edt, NULL, args, count, chain, 0, OVL_MODE_SILENT, &cost, NULL, NULL,
+                             NULL, 0);
+    edt->nowr_warn = savedNowr;
+    return f > 0 ? function_record(edt, f) : 0;
+}
+
+/* Bit of find_allocation's chain count: the class declares the operator
+ * (its name hides the global forms, the built-in placement included). */
+#define CLASS_CHAIN     0x100
+
+/* The one-argument release (void *), else the two-argument form with the
+ * class size; *sized 1 for the latter. */
+static int choose_release(QVPP *edt, int chain, int classRecord, int *sized)
+{
+    QV_VAR_ATTR two[2];
+    memset(two, 0, sizeof two);
+    two[0].varType = QV_VAR_address;
+    two[0].varBaseType = QV_VAR_void;
+    two[0].varStars = 1;
+    two[0].varBaseSize = 4;
+    two[0].exp_type = QV_EXPIS_val;
+    int f = choose_overload(edt, chain, two, 1);
+    if (f || classRecord <= 0)
+        return f;
+    two[1].varType = two[1].varBaseType = QV_VAR_uint;
+    two[1].varBaseSize = 4;
+    two[1].exp_type = QV_EXPIS_const;
+    two[1].vInt = QV_var_head(edt, classRecord)->size;
+    f = choose_overload(edt, chain, two, 2);
+    if (f && sized)
+        *sized = 1;
+    return f;
+}
+
+static int find_allocation(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args, int count,
+                           int *sized, int *chains)
+{
+    int release = nameId == QV_operator_name(edt, QV_OPERATOR_delete) ||
+                  nameId == QV_operator_name(edt, QV_OPERATOR_array_delete);
     int found = 0;
     if (nameId <= 0)
         return 0;
     if (classRecord > 0) {
         int cls = classRecord;
-        found = function_record(edt, find_class_member(edt, &cls, nameId, 1, 1));
-    }
-    if (!found) {
-        int v = nameId;
-        int rec = QV_compile_get_variablename(edt, &v, QV_SEARCH_GLOBAL);
-        if (v < QV_KEYW_hasName_noDef)
-            found = function_record(edt, rec);
-        /* A global allocation function of one parameter that is only
-         * declared (as the system header declares it) is the built-in one;
-         * the standard placement form, whose one placement argument is the
-         * storage, is never replaced. */
-        if (found && count <= 1) {
-            int at = QV_compile_get_defpos(edt, found);
-            if (at == -1 || at == 0)
-                return 0;
+        int chain = function_record(edt, find_class_member(edt, &cls, nameId, 1, 1));
+        if (chain) {
+            *chains |= CLASS_CHAIN;
+            found = release ? choose_release(edt, chain, classRecord, sized) : choose_overload(edt, chain, args, count);
+            if (found)
+                return found;
         }
-        if (found && count == 2 && args && (args[1].varStars > 0 || args[1].varType == QV_VAR_address))
+    }
+    int v = nameId;
+    int rec = QV_compile_get_variablename(edt, &v, QV_SEARCH_GLOBAL);
+    int chain = v < QV_KEYW_hasName_noDef ? function_record(edt, rec) : 0;
+    if (chain) {
+        (*chains)++;
+        found = release ? choose_release(edt, chain, 0, sized) : choose_overload(edt, chain, args, count);
+        /* A global allocation function that is only declared (as the
+         * system header declares the plain and the placement forms) is the
+         * built-in one. */
+        if (found && !has_body(edt, found))
             return 0;
     }
+    /* The array forms fall back on the global single forms only. */
     if (!found && nameId == QV_operator_name(edt, QV_OPERATOR_array_new))
-        return find_allocation_function(edt, classRecord, QV_operator_name(edt, QV_OPERATOR_new), args, count);
+        return find_allocation(edt, 0, QV_operator_name(edt, QV_OPERATOR_new), args, count, sized, chains);
     if (!found && nameId == QV_operator_name(edt, QV_OPERATOR_array_delete))
-        return find_allocation_function(edt, classRecord, QV_operator_name(edt, QV_OPERATOR_delete), args,
-                                        count);
+        return find_allocation(edt, 0, QV_operator_name(edt, QV_OPERATOR_delete), args, count, sized,
+                               chains);
     return found;
 }
 
-/* A user allocation or release function is not called yet. */
-static int refuse_user_function(QVPP *edt, int func, int release)
+int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args,
+                             int count)
 {
-    if (!func)
-        return 0;
-    report_unsupported(edt, release ? "operator delete" : "operator new", 8);
-    return 1;
+    int chains = 0;
+    return find_allocation(edt, classRecord, nameId, args, count, NULL, &chains);
+}
+
+static void emit_user_call(QVPP *edt, QV_BUFFER *code, int func, int argSize, int release);
+
+/* Releases the block whose address is in temporary pointer plus offset:
+ * through the user function (with the class size as its second argument
+ * when sized), else through the built-in one. */
+static void emit_release_call(QVPP *edt, QV_BUFFER *code, int user, int sized, int classSize,
+                              int pointer, int offset)
+{
+    emit_op(edt, code, QV_CODE_argbin);
+    if (user && sized) {
+        emit_op_int(edt, code, QV_CODE_ipush, classSize);
+        emit_argvar(edt, code);
+    }
+    load_temp(edt, code, pointer);
+    if (offset)
+        emit_add_constant(edt, code, offset);
+    if (!user) {
+        emit_builtin_allocation(edt, code, 1);
+        return;
+    }
+    emit_argvar(edt, code);
+    emit_user_call(edt, code, user, sized ? 8 : 4, 1);
+}
+
+/* The test-build block and the call of a user allocation or release
+ * function whose arguments are compiled; its result is pushed for an
+ * allocation. */
+static void emit_user_call(QVPP *edt, QV_BUFFER *code, int func, int argSize, int release)
+{
+    if (edt->test_flag)
+        emit_test_location_block(edt, code);
+    QV_VAR_ATTR result;
+    memset(&result, 0, sizeof result);
+    result.varBaseType = QV_VAR_void;
+    result.varType = release ? QV_VAR_void : QV_VAR_address;
+    result.varStars = release ? 0 : 1;
+    result.varBaseSize = 4;
+    SET_PARA_STATE(edt, func, QV_VSTATE_referenced);
+    emit_call(edt, code, argSize, -1, 0, 0, release ? NULL : &result, func, 0);
+}
+
+/* A user allocation function called with the size (the code in sizeCode)
+ * and the placement arguments of the list at placePos (0: none); the result
+ * goes into the pointer temporary. */
+static void call_user_allocation(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int placePos,
+                                 int end, int *frame, int func, QV_BUFFER *sizeCode, int pointer)
+{
+    int q = placePos;
+    unsigned char next = 0;
+    int argSize = compile_call_arguments(edt, placePos ? tokens : NULL, &q, placePos ? end : 0, frame, code,
+                                         func, &next, 0, NULL, NULL, NULL,
+                                         (const unsigned char *)sizeCode->buf, sizeCode->cnt);
+    emit_user_call(edt, code, func, argSize, 0);
+    emit_store_int_to_var(edt, code, pointer);
 }
 
 /* ------------------------------------------------------------------------
@@ -293,7 +403,9 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
         emit_op_int(edt, code, QV_CODE_ipush, 0);
         return QV_EXPIS_val;
     }
-    p = next_token(edt, tokens, p, end, &c) + 1;
+    p = next_token(edt, tokens, p, end, &c);
+    int parenPos = p;
+    p++;
     int mark = code->cnt;
     emit_op(edt, code, QV_CODE_argbin);
     QV_VAR_ATTR args[2];
@@ -311,12 +423,24 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
     int nameId = QV_operator_name(edt, release ? (isArray ? QV_OPERATOR_array_delete : QV_OPERATOR_delete)
                                                : (isArray ? QV_OPERATOR_array_new : QV_OPERATOR_new));
     (void)searchKind;
-    int user = find_allocation_function(edt, 0, nameId, args, count);
-    if (user || count != 1) {
-        if (user)
-            refuse_user_function(edt, user, release);
-        else
-            QV_compile_err(2662, edt, nameId, count, 0, 0, QV_LINE_ERR);
+    QV_VAR_ATTR *list = NULL;
+    int listCount = 0;
+    collect_arg_types(edt, tokens, parenPos, end, &list, &listCount, QV_ARGTYPES_PLAIN, ')');
+    int chains = 0;
+    int user = list && listCount > 0 ? find_allocation(edt, 0, nameId, list, listCount, NULL, &chains) : 0;
+    free(list);
+    if (user) {
+        /* A function of the program: an ordinary call. */
+        code->cnt = mark;
+        int q2 = parenPos;
+        unsigned char next = 0;
+        int argSize = compile_call_arguments(edt, tokens, &q2, end, frame, code, user, &next, 0, NULL,
+                                             NULL, NULL, NULL, 0);
+        emit_user_call(edt, code, user, argSize, release);
+        return QV_EXPIS_val;
+    }
+    if (count != 1) {
+        QV_compile_err(chains ? 2665 : 2662, edt, nameId, count, 0, 0, QV_LINE_ERR);
         code->cnt = mark;
         if (!release)
             emit_op_int(edt, code, QV_CODE_ipush, 0);
@@ -537,6 +661,9 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
     memset(&place, 0, sizeof place);
     QV_VAR_ATTR placeAttr;
     memset(&placeAttr, 0, sizeof placeAttr);
+    int placePos = 0;
+    QV_VAR_ATTR *allocArgs = NULL;
+    int allocCount = 0;
     if (c == '(') {
         int line = edt->lineNo;
         int ip = q + 1;
@@ -557,11 +684,15 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             p = tp;
             haveType = 1;
         } else {
-            /* Placement arguments. */
-            p = next_token(edt, tokens, p, end, &c) + 1;
-            QV_VAR_ATTR args[2];
-            placement = compile_value_list(edt, &place, tokens, &p, end, frame, args);
-            placeAttr = args[0];
+            /* Placement arguments: compiled once the allocation function
+             * is known. */
+            p = next_token(edt, tokens, p, end, &c);
+            placePos = p;
+            collect_arg_types(edt, tokens, p, end, &allocArgs, &allocCount, QV_ARGTYPES_NEW, ')');
+            p = skip_balanced_group(tokens, p, end);
+            placement = allocCount > 1 ? allocCount - 1 : 1;
+            if (allocArgs && allocCount > 1)
+                placeAttr = allocArgs[1];
         }
     }
     if (!haveType) {
@@ -583,7 +714,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         int tp = p;
         if (!read_type_operand(edt, tokens, &tp, limit, frame, &t)) {
             report_syntax_token(edt, tokens, p, end, LOC_NEW_TYPE);
-            free(place.buf);
+            free(allocArgs);
             *pos = tp > p ? tp : p;
             memset(attr, 0, sizeof *attr);
             attr->varType = attr->varBaseType = QV_VAR_void;
@@ -619,47 +750,68 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
     q = peek_token(tokens, p, end, &c);
     int isArray = c == '[';
     int nameId = QV_operator_name(edt, isArray ? QV_OPERATOR_array_new : QV_OPERATOR_new);
-    QV_VAR_ATTR args[2];
-    memset(args, 0, sizeof args);
-    args[0].varType = args[0].varBaseType = QV_VAR_uint;
-    args[0].varBaseSize = 4;
-    args[1] = placeAttr;
-    int user = find_allocation_function(edt, searchKind == QV_SEARCH_GLOBAL ? 0 : cls, nameId,
-                                        args, 1 + placement);
+    QV_VAR_ATTR sizeArg;
+    memset(&sizeArg, 0, sizeof sizeArg);
+    sizeArg.varType = sizeArg.varBaseType = QV_VAR_uint;
+    sizeArg.varBaseSize = 4;
+    sizeArg.exp_type = QV_EXPIS_val;
+    if (allocArgs && allocCount > 0)
+        allocArgs[0] = sizeArg;
+    int chains = 0;
+    int user = find_allocation(edt, searchKind == QV_SEARCH_GLOBAL ? 0 : cls, nameId,
+                               allocArgs && allocCount > 0 ? allocArgs : &sizeArg,
+                               allocArgs && allocCount > 0 ? allocCount : 1, NULL, &chains);
+    free(allocArgs);
     int needsCtor = cls && (state & (QV_VSTATE_constructor | QV_VSTATE_class_hasvir));
     int hasDtor = cls && (state & QV_VSTATE_destructor);
 
     int pointer = alloc_local_temp(edt, frame, 4);
     int result = QV_EXPIS_val;
-    if (placement) {
+    /* The size argument of a user allocation function: the element size,
+     * or for an array the byte size in a temporary. */
+    QV_BUFFER sizeCode;
+    memset(&sizeCode, 0, sizeof sizeCode);
+    int bytesTemp = 0;
+    if (user) {
+        if (isArray) {
+            bytesTemp = alloc_local_temp(edt, frame, 4);
+            load_temp(edt, &sizeCode, bytesTemp);
+        } else {
+            emit_op_int(edt, &sizeCode, QV_CODE_ipush, elemSize);
+        }
+    }
+    if (placement && !user) {
         /* Placement with no allocation function of its own: a single
          * pointer argument is the storage. */
-        if (!user && (placement != 1 || !(placeAttr.varStars > 0 || placeAttr.varType == QV_VAR_address))) {
-            QV_compile_err(2662, edt, nameId, placement + 1, 0, 0, QV_LINE_ERR);
+        int q2 = placePos + 1;
+        QV_VAR_ATTR two[2];
+        int n = compile_value_list(edt, &place, tokens, &q2, end, frame, two);
+        if (n != 1 || !(two[0].varStars > 0 || two[0].varType == QV_VAR_address) || (chains & CLASS_CHAIN)) {
+            if (chains)
+                QV_compile_err(2665, edt, nameId, 0, 0, 0, QV_LINE_ERR);
+            else
+                QV_compile_err(2662, edt, nameId, placement + 1, 0, 0, QV_LINE_ERR);
         }
-        refuse_user_function(edt, user, 0);
         emit_code_bytes(edt, code, place.buf, place.cnt);
         emit_store_int_to_var(edt, code, pointer);
-        user = 0;
+    } else if (user && !isArray) {
+        call_user_allocation(edt, code, tokens, placePos, end, frame, user, &sizeCode, pointer);
     }
     free(place.buf);
 
     if (!isArray) {
         q = peek_token(tokens, p, end, &c);
-        if (!placement && !needsCtor && c != '(' && c != '{') {
+        if (!placement && !user && !needsCtor && c != '(' && c != '{') {
             /* Only the allocation: its result is the value. */
-            if (!refuse_user_function(edt, user, 0)) {
-                emit_op(edt, code, QV_CODE_argbin);
-                emit_op_int(edt, code, QV_CODE_ipush, elemSize);
-                emit_builtin_allocation(edt, code, 0);
-            } else {
-                emit_op_int(edt, code, QV_CODE_ipush, 0);
-            }
+            emit_op(edt, code, QV_CODE_argbin);
+            emit_op_int(edt, code, QV_CODE_ipush, elemSize);
+            emit_builtin_allocation(edt, code, 0);
+            free(sizeCode.buf);
             set_pointer_result(attr, &elem);
             *pos = p;
             return QV_EXPIS_val;
         }
-        if (!placement && !refuse_user_function(edt, user, 0)) {
+        if (!placement && !user) {
             emit_op(edt, code, QV_CODE_argbin);
             emit_op_int(edt, code, QV_CODE_ipush, elemSize);
             emit_builtin_allocation(edt, code, 0);
@@ -707,7 +859,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             report_unsupported(edt, "new of a multi-dimensional array", 10);
         int count = alloc_local_temp(edt, frame, 4);
         emit_store_int_to_var(edt, code, count);
-        if (!placement)
+        if (!placement || user)
             store_constant_to_temp(edt, code, pointer, 0);
         /* The initial values of a scalar array. */
         q = peek_token(tokens, p, end, &c);
@@ -749,7 +901,14 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         int extra = hasDtor ? 4 : 0;
         int limit = elemSize > 0 ? (NEW_BLOCK_LIMIT - extra) / elemSize : NEW_BLOCK_LIMIT;
         int tooLarge = jump_if(edt, code, count, limit, QV_CODE_uicmpgt);
-        if (!placement && !refuse_user_function(edt, user, 0)) {
+        if (user) {
+            load_temp(edt, code, count);
+            emit_scale(edt, code, elemSize);
+            if (extra)
+                emit_add_constant(edt, code, extra);
+            emit_store_int_to_var(edt, code, bytesTemp);
+            call_user_allocation(edt, code, tokens, placePos, end, frame, user, &sizeCode, pointer);
+        } else if (!placement) {
             emit_op(edt, code, QV_CODE_argbin);
             load_temp(edt, code, count);
             emit_scale(edt, code, elemSize);
@@ -833,6 +992,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         patch_here(code, tooSmall);
         (void)q;
     }
+    free(sizeCode.buf);
     load_temp(edt, code, pointer);
     set_pointer_result(attr, &elem);
     *pos = p;
@@ -886,11 +1046,19 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
     if (cls > 0)
         cls = complete_class_type(edt, cls);
     int nameId = QV_operator_name(edt, isArray ? QV_OPERATOR_array_delete : QV_OPERATOR_delete);
-    int user = find_allocation_function(edt, searchKind == QV_SEARCH_GLOBAL ? 0 : cls, nameId, NULL, 1);
-    if (refuse_user_function(edt, user, 1))
-        return QV_EXPIS_val;
+    int sized = 0, chains = 0;
+    int user = find_allocation(edt, searchKind == QV_SEARCH_GLOBAL ? 0 : cls, nameId, NULL, 1, &sized,
+                               &chains);
+    int classSize = cls > 0 ? QV_var_head(edt, cls)->size : 0;
     unsigned int state = class_state(edt, cls);
     if (!(cls > 0 && (state & QV_VSTATE_destructor))) {
+        if (user) {
+            /* The marker stays a nop: the pointer goes through a
+             * temporary behind the size argument. */
+            int pointer = spill_int_to_temp(edt, code, frame);
+            emit_release_call(edt, code, user, sized, classSize, pointer, 0);
+            return QV_EXPIS_val;
+        }
         if (code->cnt > mark)
             ((unsigned char *)code->buf)[mark] = QV_CODE_argbin;
         emit_builtin_allocation(edt, code, 1);
@@ -911,8 +1079,7 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         load_temp(edt, code, pointer);
         emit_store_int_to_var(edt, code, element);
         emit_destructor_list(edt, frame, code, &list, 0);
-        emit_op(edt, code, QV_CODE_argbin);
-        load_temp(edt, code, pointer);
+        emit_release_call(edt, code, user, sized, classSize, pointer, 0);
     } else {
         /* The count word before the elements; the last element first. */
         int left = alloc_local_temp(edt, frame, 4);
@@ -935,12 +1102,9 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         if (back >= 0)
             patch_jump(code, back, loop);
         patch_here(code, done);
-        emit_op(edt, code, QV_CODE_argbin);
-        load_temp(edt, code, pointer);
-        emit_add_constant(edt, code, -4);
+        emit_release_call(edt, code, user, sized, classSize, pointer, -4);
     }
     free(list.buf);
-    emit_builtin_allocation(edt, code, 1);
     patch_here(code, skip);
     return QV_EXPIS_val;
 }

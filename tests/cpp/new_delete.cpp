@@ -3,8 +3,14 @@
 // arrays of them: initial values in () and {}, value-initialised arrays,
 // zero fill after a short list with a constant and with a run-time count,
 // placement into storage the program owns, delete of null pointers, and
-// operator new and operator delete called by name.
+// operator new and operator delete called by name. Allocation functions of
+// the program: a class's own (taken before the global ones, skipped by
+// `::new` and `::delete`, not used for arrays), the two-argument release
+// with the size, placement arguments for a class's and for a global
+// function, a user function called by name.
 extern "C" int printf(const char *, ...);
+extern "C" void *malloc(unsigned int);
+extern "C" void free(void *);
 #ifdef __GNUC__
 inline void *operator new(unsigned int, void *at) { return at; }
 #endif
@@ -20,6 +26,31 @@ struct node {
     int value;
     node *next;
 };
+
+static int news, dels;
+struct tracked {
+    int a, b;
+    static void *operator new(unsigned int n) { news++; return malloc(n); }
+    static void operator delete(void *p) { dels++; free(p); }
+};
+struct sized {
+    int v;
+    sized() : v(4) {}
+    ~sized() { printf("~sized %d\n", v); }
+    void *operator new(unsigned int n) { news += 10; return malloc(n); }
+    void operator delete(void *p, unsigned int n) { dels += 10; printf("sized delete %d\n", (int)n); free(p); }
+};
+struct tagged {
+    int v;
+    void *operator new(unsigned int n, int tag) { printf("tag %d\n", tag); news += 100; return malloc(n); }
+    void operator delete(void *p) { dels += 100; free(p); }
+};
+void *operator new(unsigned int n, const char *label, int k)
+{
+    printf("global %s %d %d\n", label, k, (int)n);
+    news += 1000;
+    return malloc(n);
+}
 
 static int sum(const int *a, int n)
 {
@@ -162,6 +193,31 @@ int main()
         many[n] = 1;
     CHECK(sum(many, big) == 1000);
     delete[] many;
+
+    // Allocation functions of the program.
+    tracked *t1 = new tracked;
+    t1->a = 1;
+    delete t1;
+    tracked *t2 = ::new tracked;
+    ::delete t2;
+    tracked *t3 = new tracked[3];
+    t3[2].b = 5;
+    delete[] t3;
+    sized *z1 = new sized;
+    z1->v = 6;
+    delete z1;
+    sized *z3 = new sized[2];
+    delete[] z3;
+    int tag = 7;
+    tagged *g = new (tag * 2) tagged;
+    g->v = 3;
+    delete g;
+    double *gd = new ("label", tag) double(1.25);
+    printf("placed %.2f\n", *gd);
+    delete gd;
+    void *byname = operator new(12, "call", 1);
+    free(byname);
+    printf("allocators %d %d\n", news, dels);
 
     printf("done %d\n", first_failure);
     return first_failure;
