@@ -981,6 +981,11 @@ static int out_of_class_special_member(QVPP *edt, STATEMENT_STATE *st, int p, in
 /* ------------------------------------------------------------------------
  * The default entry
  */
+int decl_expression_statement(QVPP *edt, STATEMENT_STATE *st)
+{
+    return expression_statement(edt, st);
+}
+
 int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
 {
     unsigned char *t = st->tokens;

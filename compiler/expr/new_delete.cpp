@@ -31,6 +31,7 @@
 #include "compiler/expr/pending.h"
 #include "compiler/expr/casts.h"
 #include "compiler/expr/calls.h"
+#include "compiler/decl/initializers.h"
 #include "compiler/decl/declarator.h"
 #include "compiler/decl/lifetime.h"
 #include "compiler/class/class.h"
@@ -48,6 +49,7 @@
 #define LOC_NEW_PAREN           2700
 #define LOC_NEW_BRACKET         29
 #define LOC_NEW_LIST            7
+#define LOC_NEW_INNER_BOUND     30
 
 /* Largest block a `new[]` asks for. */
 #define NEW_BLOCK_LIMIT         0x7FFFFFF0
@@ -833,9 +835,23 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                     /* new S() and new S{}: the object is zeroed. */
                     emit_zero_range(edt, code, frame, pointer, 0, elemSize);
                     p = skip_balanced_group(tokens, p, end);
+                } else if (c == '{') {
+                    /* new S{a, b}: the members in order, the rest zeroed. */
+                    QV_BUFFER piece;
+                    memset(&piece, 0, sizeof piece);
+                    load_temp(edt, &piece, pointer);
+                    int run = 0, sizeOut = 0, endMax = 0;
+                    int q2 = p + 1;
+                    compile_struct_initializer(edt, tokens, &q2, end, code, &elem, 0, 0, &run, &sizeOut, 0,
+                                               frame, (const unsigned char *)piece.buf, piece.cnt, &endMax, 0, 0);
+                    free(piece.buf);
+                    p = q2;
                 } else {
-                    report_unsupported(edt, "new with a class initializer", 9);
-                    p = skip_balanced_group(tokens, p, end);
+                    /* new S(s): a copy of an object of the class. */
+                    int n = store_initial_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer,
+                                               close);
+                    if (n > 1)
+                        QV_compile_err(2078, edt, LOC_NEW_LIST, 0, 0, 0, QV_LINE_ERR);
                 }
             } else {
                 int n = store_initial_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer, close);
@@ -852,17 +868,53 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         q = next_token(edt, tokens, p, end, &c);
         int countStart = code->cnt;
         int constCount = compile_new_dimension(edt, tokens, &p, end, code, &elem, frame);
+        int multi = 0;
         int isConst = code->cnt - countStart == ICODE_SIZE && constCount >= 0 &&
                       ((unsigned char *)code->buf)[countStart] == QV_CODE_ipush;
         q = peek_token(tokens, p, end, &c);
-        if (c == '[')
-            report_unsupported(edt, "new of a multi-dimensional array", 10);
+        if (c == '[') {
+            /* new T[n][m]...: an array of arrays of constant bounds; the
+             * result points to the array of the inner bounds. */
+            int dims[16];
+            int nd = 0, bad = 0;
+            while (c == '[' && nd < 16) {
+                QV_BUFFER scratch;
+                memset(&scratch, 0, sizeof scratch);
+                int d = compile_new_dimension(edt, tokens, &p, end, &scratch, NULL, frame);
+                int ok = scratch.cnt == ICODE_SIZE && ((unsigned char *)scratch.buf)[0] == QV_CODE_ipush && d > 0;
+                free(scratch.buf);
+                if (!ok)
+                    bad = 1;
+                dims[nd++] = ok ? d : 1;
+                q = peek_token(tokens, p, end, &c);
+            }
+            if (bad)
+                QV_compile_err(2057, edt, LOC_NEW_INNER_BOUND, 0, 0, 0, QV_LINE_ERR);
+            int rec = cls && (needsCtor || hasDtor) ? 0 : make_array_type(edt, &elem, dims, nd, 0);
+            multi = 1;
+            if (cls && (needsCtor || hasDtor)) {
+                report_unsupported(edt, "new of a multi-dimensional array", 10);
+            } else if (rec) {
+                elem.varType = elem.varBaseType = QV_VAR_array;
+                elem.varArypos = rec;
+                elem.varStars = 0;
+                elem.varStructpos = 0;
+                elemSize = QV_get_SIZE_pos(edt, rec);
+                elem.varBaseSize = elemSize;
+                cls = 0;
+            }
+        }
         int count = alloc_local_temp(edt, frame, 4);
         emit_store_int_to_var(edt, code, count);
         if (!placement || user)
             store_constant_to_temp(edt, code, pointer, 0);
         /* The initial values of a scalar array. */
         q = peek_token(tokens, p, end, &c);
+        if (multi && (c == '(' || c == '{')) {
+            report_unsupported(edt, "initial values of a multi-dimensional new", 11);
+            p = skip_balanced_group(tokens, next_token(edt, tokens, p, end, &c), end);
+            q = peek_token(tokens, p, end, &c);
+        }
         int hasList = !cls && (c == '(' || c == '{');
         int listCount = 0;
         if (hasList) {

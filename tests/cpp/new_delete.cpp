@@ -7,7 +7,9 @@
 // the program: a class's own (taken before the global ones, skipped by
 // `::new` and `::delete`, not used for arrays), the two-argument release
 // with the size, placement arguments for a class's and for a global
-// function, a user function called by name.
+// function, a user function called by name. Class initialisers of a class
+// without constructors (`new S{...}` member by member, `new S(s)` a copy)
+// and arrays of arrays with constant inner bounds.
 extern "C" int printf(const char *, ...);
 extern "C" void *malloc(unsigned int);
 extern "C" void free(void *);
@@ -21,6 +23,10 @@ static int first_failure;
 struct point {
     int x, y;
     double w;
+};
+struct wrap {
+    point a;
+    int tail[3];
 };
 struct node {
     int value;
@@ -175,8 +181,10 @@ int main()
     int *words = (int *)operator new[](8);
     words[1] = 2;
     printf("operator calls %d %d\n", ((int *)raw)[2], words[1]);
-    (void)operator delete(raw);
+    operator delete(raw);
     (void)operator delete[](words);
+    if (words)
+        operator delete(operator new(4));
 
     // Counts with side effects and temporaries of their own.
     int grow = 3;
@@ -193,6 +201,32 @@ int main()
         many[n] = 1;
     CHECK(sum(many, big) == 1000);
     delete[] many;
+
+    // Class initialisers and arrays of arrays.
+    point *pi = new point{1, 2, 3.5};
+    point *pj = new point{7};
+    point *pk = new point(*pi);
+    wrap *pw = new wrap{{4, 5, 6.0}, {8, 9}};
+    printf("class lists %d %d %.1f %d %d %.1f %d %d %.1f\n", pi->x, pi->y, pi->w, pj->x, pj->y, pj->w, pk->x,
+           pk->y, pk->w);
+    printf("nested list %d %d %d %d %d\n", pw->a.x, pw->a.y, pw->tail[0], pw->tail[1], pw->tail[2]);
+    delete pi;
+    delete pj;
+    delete pk;
+    delete pw;
+    int (*rows)[4] = new int[count][4];
+    for (int r = 0; r < count; r++)
+        for (int col = 0; col < 4; col++)
+            rows[r][col] = r * 10 + col;
+    double (*cube)[2][3] = new double[2][2][3];
+    cube[1][1][2] = 4.5;
+    point (*grid)[2] = new point[count][2];
+    grid[5][1].y = 11;
+    printf("arrays of arrays %d %d %d %.1f %d\n", rows[0][3], rows[5][1], (int)sizeof rows[0], cube[1][1][2],
+           grid[5][1].y);
+    delete[] rows;
+    delete[] cube;
+    delete[] grid;
 
     // Allocation functions of the program.
     tracked *t1 = new tracked;
