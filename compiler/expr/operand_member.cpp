@@ -132,10 +132,14 @@ static int member_access(QVPP *edt, int member, int objectClass, int loc, int th
     if (is_friend_of_class(edt, 0, objectClass ? objectClass : memberClass))
         return 1;
     // A protected member is reachable from the member functions of the
-    // classes derived from its class.
-    if (isProtected && !isPrivate && own && memberClass && has_base_path(edt, own, memberClass, NULL)) {
+    // classes derived from its class (and of the classes nested in those),
+    // through an object of that derived class.
+    for (int k = own, guard = 0; isProtected && !isPrivate && memberClass && record_valid(edt, k) && guard < 16;
+         k = QV_Get_STRUCT_parent(edt, k), guard++) {
+        if (!has_base_path(edt, k, memberClass, NULL))
+            continue;
         int object = throughObject ? objectClass : 0;
-        if (!object || (state & QV_VSTATE_static) || object == own || has_base_path(edt, object, own, NULL))
+        if (!object || (state & QV_VSTATE_static) || object == k || has_base_path(edt, object, k, NULL))
             return 1;
     }
     if (edt->compiling_funcParapos) {

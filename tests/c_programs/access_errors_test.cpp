@@ -1,7 +1,8 @@
 // Member access and member lookup: private and protected members used where
 // they may not be, names that two bases declare, and allocation functions
-// whose arguments fit nothing; each source gives its diagnostic. Sources
-// that reach the same entity twice compile cleanly.
+// whose arguments fit nothing; each source gives its diagnostic (an empty
+// message: the source compiles cleanly). Sources that reach the same entity
+// twice compile cleanly.
 #include <gtest/gtest.h>
 #include <string>
 #include "c_program.h"
@@ -35,6 +36,11 @@ TEST(AccessErrors, EachSourceGivesItsDiagnostic)
         { "class A { public: int x; }; class B : protected A { }; int f(B &b) { return b.x; }",
           "C2247: 'A::x' : cannot access member of 'B' through 'A'" },
         { "class O { int s; public: struct I { int f(O &o) { return o.s; } }; };", "" },
+        { "class A { protected: int p; }; class B : public A { struct N { int f(B &b) { return b.p; } };\n"
+          "friend int g(B &b); }; int g(B &b) { return b.p; }",
+          "" },
+        { "class A { protected: int p; }; class B : public A { }; struct N { int f(B &b) { return b.p; } };",
+          "C2248: 'A::p' : cannot access protected member" },
         /* A name two bases declare. */
         { "struct A { int x; }; struct B { int x; }; struct C : A, B { };\n"
           "int f(C &c) { return c.x; }",
