@@ -205,9 +205,13 @@ static int choose_overload(QVPP *edt, int chain, QV_VAR_ATTR *args, int count)
     return f > 0 ? function_record(edt, f) : 0;
 }
 
-/* Bit of find_allocation's chain count: the class declares the operator
- * (its name hides the global forms, the built-in placement included). */
-#define CLASS_CHAIN     0x100
+/* The overload chains find_allocation met: the last one (for C2665), and
+ * whether the class declares the operator (its name then hides the global
+ * forms, the built-in placement included). */
+typedef struct ALLOC_CHAINS {
+    int record;
+    int inClass;
+} ALLOC_CHAINS;
 
 /* The one-argument release (void *), else the two-argument form with the
  * class size; *sized 1 for the latter. */
@@ -234,7 +238,7 @@ static int choose_release(QVPP *edt, int chain, int classRecord, int *sized)
 }
 
 static int find_allocation(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args, int count,
-                           int *sized, int *chains)
+                           int *sized, ALLOC_CHAINS *chains)
 {
     int release = nameId == QV_operator_name(edt, QV_OPERATOR_delete) ||
                   nameId == QV_operator_name(edt, QV_OPERATOR_array_delete);
@@ -245,7 +249,8 @@ static int find_allocation(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *
         int cls = classRecord;
         int chain = function_record(edt, find_class_member(edt, &cls, nameId, 1, 1));
         if (chain) {
-            *chains |= CLASS_CHAIN;
+            chains->record = chain;
+            chains->inClass = 1;
             found = release ? choose_release(edt, chain, classRecord, sized) : choose_overload(edt, chain, args, count);
             if (found)
                 return found;
@@ -255,7 +260,8 @@ static int find_allocation(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *
     int rec = QV_compile_get_variablename(edt, &v, QV_SEARCH_GLOBAL);
     int chain = v < QV_KEYW_hasName_noDef ? function_record(edt, rec) : 0;
     if (chain) {
-        (*chains)++;
+        if (!chains->record)
+            chains->record = chain;
         found = release ? choose_release(edt, chain, 0, sized) : choose_overload(edt, chain, args, count);
         /* A global allocation function that is only declared (as the
          * system header declares the plain and the placement forms) is the
@@ -275,7 +281,7 @@ static int find_allocation(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *
 int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args,
                              int count)
 {
-    int chains = 0;
+    ALLOC_CHAINS chains = { 0, 0 };
     return find_allocation(edt, classRecord, nameId, args, count, NULL, &chains);
 }
 
@@ -428,7 +434,7 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
     QV_VAR_ATTR *list = NULL;
     int listCount = 0;
     collect_arg_types(edt, tokens, parenPos, end, &list, &listCount, QV_ARGTYPES_PLAIN, ')');
-    int chains = 0;
+    ALLOC_CHAINS chains = { 0, 0 };
     int user = list && listCount > 0 ? find_allocation(edt, 0, nameId, list, listCount, NULL, &chains) : 0;
     free(list);
     if (user) {
@@ -442,7 +448,10 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
         return QV_EXPIS_val;
     }
     if (count != 1) {
-        QV_compile_err(chains ? 2665 : 2662, edt, nameId, count, 0, 0, QV_LINE_ERR);
+        if (chains.record)
+            QV_compile_err(2665, edt, chains.record, 0, 0, 0, QV_LINE_ERR);
+        else
+            QV_compile_err(2662, edt, nameId, count, 0, 0, QV_LINE_ERR);
         code->cnt = mark;
         if (!release)
             emit_op_int(edt, code, QV_CODE_ipush, 0);
@@ -759,7 +768,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
     sizeArg.exp_type = QV_EXPIS_val;
     if (allocArgs && allocCount > 0)
         allocArgs[0] = sizeArg;
-    int chains = 0;
+    ALLOC_CHAINS chains = { 0, 0 };
     int user = find_allocation(edt, searchKind == QV_SEARCH_GLOBAL ? 0 : cls, nameId,
                                allocArgs && allocCount > 0 ? allocArgs : &sizeArg,
                                allocArgs && allocCount > 0 ? allocCount : 1, NULL, &chains);
@@ -788,9 +797,11 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         int q2 = placePos + 1;
         QV_VAR_ATTR two[2];
         int n = compile_value_list(edt, &place, tokens, &q2, end, frame, two);
-        if (n != 1 || !(two[0].varStars > 0 || two[0].varType == QV_VAR_address) || (chains & CLASS_CHAIN)) {
-            if (chains)
-                QV_compile_err(2665, edt, nameId, 0, 0, 0, QV_LINE_ERR);
+        int storage = two[0].varStars > 0 || two[0].varType == QV_VAR_address || two[0].varType == QV_VAR_array ||
+                      two[0].varBaseType == QV_VAR_array;
+        if (n != 1 || !storage || chains.inClass) {
+            if (chains.record)
+                QV_compile_err(2665, edt, chains.record, 0, 0, 0, QV_LINE_ERR);
             else
                 QV_compile_err(2662, edt, nameId, placement + 1, 0, 0, QV_LINE_ERR);
         }
@@ -1098,7 +1109,8 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
     if (cls > 0)
         cls = complete_class_type(edt, cls);
     int nameId = QV_operator_name(edt, isArray ? QV_OPERATOR_array_delete : QV_OPERATOR_delete);
-    int sized = 0, chains = 0;
+    int sized = 0;
+    ALLOC_CHAINS chains = { 0, 0 };
     int user = find_allocation(edt, searchKind == QV_SEARCH_GLOBAL ? 0 : cls, nameId, NULL, 1, &sized,
                                &chains);
     int classSize = cls > 0 ? QV_var_head(edt, cls)->size : 0;

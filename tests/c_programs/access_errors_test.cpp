@@ -57,7 +57,7 @@ TEST(AccessErrors, EachSourceGivesItsDiagnostic)
         /* Allocation functions. */
         { "struct P { void *operator new(unsigned int n, int tag); };\n"
           "P *f() { return new (\"x\") P; }",
-          "C2665:" },
+          "(3):error C2665: 'operator new' : none template can convert all parameter" },
         { "int *f() { return new (1, 2) int; }", "C2662:" },
     };
     std::string folder = set_up_install_folder("access", INSTALL_MESSAGE_FILE);

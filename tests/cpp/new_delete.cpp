@@ -51,6 +51,19 @@ struct tagged {
     void *operator new(unsigned int n, int tag) { printf("tag %d\n", tag); news += 100; return malloc(n); }
     void operator delete(void *p) { dels += 100; free(p); }
 };
+struct made {
+    int v;
+    made(int a) : v(a) { printf("made %d\n", v); }
+    made() : v(1) {}
+    ~made() { printf("~made %d\n", v); }
+    void *operator new(unsigned int n) { printf("plain %d\n", (int)n); return malloc(n); }
+    void *operator new(unsigned int n, int tag) { printf("tagged %d %d\n", tag, (int)n); return malloc(n); }
+    void operator delete(void *p) { printf("free made\n"); free(p); }
+};
+struct area {
+    int w;
+    area(int a, int b) : w(a * b) {}
+};
 void *operator new(unsigned int n, const char *label, int k)
 {
     printf("global %s %d %d\n", label, k, (int)n);
@@ -249,6 +262,15 @@ int main()
     double *gd = new ("label", tag) double(1.25);
     printf("placed %.2f\n", *gd);
     delete gd;
+    made *m1 = new made(5);
+    made *m2 = new (9) made(6);
+    made *m3 = new (3) made;
+    delete m1;
+    delete m2;
+    delete m3;
+    char bytes[16];
+    area *ar = new (bytes) area(3, 4);
+    printf("placed object %d %d\n", ar->w, (void *)ar == (void *)bytes);
     void *byname = operator new(12, "call", 1);
     free(byname);
     printf("allocators %d %d\n", news, dels);
