@@ -862,7 +862,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                     int n = store_initial_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer,
                                                close);
                     if (n > 1)
-                        QV_compile_err(2078, edt, LOC_NEW_LIST, 0, 0, 0, QV_LINE_ERR);
+                        QV_compile_err(2078, edt, 0, LOC_NEW_LIST, 0, 0, QV_LINE_ERR);
                 }
             } else {
                 int n = store_initial_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer, close);
@@ -871,7 +871,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                     emit_zero_range(edt, code, frame, pointer, 0, elemSize);
                 }
                 if (n > 1)
-                    QV_compile_err(2078, edt, LOC_NEW_LIST, 0, 0, 0, QV_LINE_ERR);
+                    QV_compile_err(2078, edt, 0, LOC_NEW_LIST, 0, 0, QV_LINE_ERR);
             }
             patch_here(code, skip);
         }
@@ -956,7 +956,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             }
             listCount = elems + any;
             if (isConst && listCount > constCount)
-                QV_compile_err(2078, edt, LOC_NEW_LIST, 0, 0, 0, QV_LINE_ERR);
+                QV_compile_err(2078, edt, 0, LOC_NEW_LIST, 0, 0, QV_LINE_ERR);
         }
         int tooSmall = -1;
         if (listCount > 0 && !isConst)

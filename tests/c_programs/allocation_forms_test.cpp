@@ -26,7 +26,9 @@ TEST_F(AllocationForms, ErroneousSourcesGiveTheirDiagnostics)
 {
     const ErrorCase cases[] = {
         { "int main() { int v = 1; delete v; return 0; }", "C4907" },
-        { "int main() { int *p = new int[1]{1, 2}; return 0; }", "C2078" },
+        { "int main() { int *p = new int[1]{1, 2}; return 0; }", "C2078: too many initializers    --7" },
+        { "struct S { int a; }; int main() { S *p = new S(1, 2); return 0; }", "C2078: too many initializers    --7" },
+        { "int main() { int n = 2; int (*p)[3] = new int[2][n]; return 0; }", "C2057" },
         { "int main() { int *p = new int[2.5]; return 0; }", "C2440" },
         { "int main() { int *p = new int[3; return 0; }", "C2143" },
         { "int main() { int *p = new (int; return 0; }", "C2143" },
