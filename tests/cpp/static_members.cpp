@@ -5,6 +5,9 @@
 // static member functions called through the class, through objects and
 // pointers, through a base and through a function pointer, and an object
 // expression that still runs when a static member is selected from it.
+// Members defined with constructor arguments or a parenthesised value, an
+// initialiser that calls a function, and private static data read through a
+// static member function.
 extern "C" int printf(const char *, ...);
 struct base { static int count; static const int limit = 5; static int bump() { return ++count; } int own; };
 int base::count = 100;
@@ -15,6 +18,15 @@ base holder::b;
 int holder::table[3] = { 1, 2, 3 };
 const char *holder::name = "holder";
 int holder::inner::deep = 42;
+struct K { int v; K(int a) : v(a) { printf("K %d\n", a); } };
+static int seven() { return 7; }
+struct C { static K k; static int computed; static int paren; static const long big = 1L << 20; static const char tag = 'z'; static double rate; };
+K C::k(5);
+int C::computed = seven() * 2;
+int C::paren(3 + 4);
+double C::rate = 1.5;
+class P { static int hidden; public: static int get() { return hidden; } };
+int P::hidden = 33;
 static int calls;
 derived &pick(derived &d) { calls++; return d; }
 int main()
@@ -42,6 +54,7 @@ int main()
     holder::b.own = 9;
     holder::table[1] += 40;
     printf("%d %d %s %d %d\n", holder::b.own, holder::table[1], holder::name, holder::inner::deep, holder::K);
+    printf("%d %d %d %ld %c %.1f %d\n", C::k.v, C::computed, C::paren, C::big, C::tag, C::rate, P::get());
     int arr[base::limit];
     printf("%d %d\n", (int)sizeof arr, (int)sizeof(derived));
     return 0;
