@@ -380,6 +380,11 @@ static void record_body(QVPP *edt, DECLARATOR *d, int func, int bodyStart, int b
                         : d->nameKind == QV_KEYW_DESTRUCTOR ? CFD_KIND_DESTRUCTOR : CFD_KIND_FUNCTION;
     row.func_class_Parapos = edt->friend_outFlag ? edt->func_class_Parapos
                                                  : QV_VAR_FIELD(edt, func, VAR_STRUCTParentpos, int);
+    /* A friend defined in a class is no member: its body sees the class's
+     * names but takes no `this`, also when an earlier declaration of the
+     * function is the record defined. */
+    if (edt->friend_outFlag && edt->fri_operator)
+        SET_PARA_STATE(edt, func, QV_VSTATE_static);
     row.last_using_nsPos = edt->last_using_nsPos;
     row.nsID = edt->curNS;
     row.func_stable_cnt = edt->qv_stable_cnt;

@@ -4,7 +4,8 @@
 // reading private members, and friend records taking no room in objects.
 // Friends defined in the class: found by name and by their argument's
 // namespace, operator friends, a friend of a nested class, a friend body
-// that names the class's static members without qualifier.
+// that names the class's static members without qualifier, a friend defined
+// in the class after a declaration at namespace scope.
 extern "C" int printf(const char *, ...);
 
 struct box;
@@ -37,6 +38,15 @@ int operator+(const money &a, const money &b) { return cents_of(a) + cents_of(b)
 int cents_of(const money &m) { return m.cents; }
 
 class roomy { friend class opener; friend int early(const box &); int x; char c; };
+
+struct tally;
+int tally_of(const tally &t);
+struct tally {
+    int n;
+    friend int tally_of(const tally &t) { return t.n + 1; }
+    friend int doubled(tally t);
+};
+int doubled(tally t) { return t.n * 2; }
 
 namespace geo {
 struct pt {
@@ -83,6 +93,10 @@ int main()
     q.set(3, -4);
     r.set(1, 1);
     printf("defined %d %d %d\n", manhattan(p), p == q, p == r);
+    tally ta;
+    ta.n = 4;
+    printf("declared before %d %d\n", tally_of(ta), doubled(ta));
+    printf("declared before %d\n", doubled(ta) + tally_of(ta));
     counter c1, c2;
     bump(c1, 2);
     bump(c1, 1);
