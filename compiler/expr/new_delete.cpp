@@ -461,6 +461,59 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
     return QV_EXPIS_val;
 }
 
+static void store_initial_value(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                                int *frame, QV_VAR_ATTR *elem, int pointer, int offset,
+                                unsigned char *next);
+
+/* The objects of `new S[n]{...}` for a class without constructors (p at
+ * the `{`): a braced element fills its object member by member, another one
+ * is copied into it. Returns the number of elements. */
+static int store_class_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                            int *frame, QV_VAR_ATTR *elem, int elemSize, int pointer)
+{
+    int p = *pos + 1;
+    unsigned char c;
+    int n = 0;
+    for (;;) {
+        p = next_token(edt, tokens, p, end, &c);
+        if (c == '}') {
+            p++;
+            break;
+        }
+        if (c == '{') {
+            QV_BUFFER piece;
+            memset(&piece, 0, sizeof piece);
+            load_temp(edt, &piece, pointer);
+            emit_add_constant(edt, &piece, n * elemSize);
+            int run = 0, sizeOut = 0, endMax = 0;
+            int q = p + 1;
+            compile_struct_initializer(edt, tokens, &q, end, code, elem, 0, 0, &run, &sizeOut, 0, frame,
+                                       (const unsigned char *)piece.buf, piece.cnt, &endMax, 0, 0);
+            free(piece.buf);
+            p = q;
+        } else {
+            unsigned char next = 0;
+            store_initial_value(edt, code, tokens, &p, end, frame, elem, pointer, n * elemSize, &next);
+        }
+        n++;
+        p = next_token(edt, tokens, p, end, &c);
+        if (c == ',') {
+            p++;
+            continue;
+        }
+        if (c == '}') {
+            p++;
+        } else {
+            report_missing(edt, tokens, p, end, '}', LOC_NEW_LIST);
+            if (p < end)
+                p = skip_balanced_group(tokens, *pos, end);
+        }
+        break;
+    }
+    *pos = p;
+    return n;
+}
+
 /* ------------------------------------------------------------------------
  * new
  */
@@ -926,7 +979,11 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             p = skip_balanced_group(tokens, next_token(edt, tokens, p, end, &c), end);
             q = peek_token(tokens, p, end, &c);
         }
-        int hasList = !cls && (c == '(' || c == '{');
+        unsigned char first = 0;
+        if (c == '{')
+            peek_token(tokens, q + 1, end, &first);
+        int classList = cls && !needsCtor && c == '{' && first != '}';
+        int hasList = (!cls && (c == '(' || c == '{')) || classList;
         int listCount = 0;
         if (hasList) {
             /* Count the elements first: the run-time count must hold them. */
@@ -1016,11 +1073,25 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         if (hasList) {
             p = next_token(edt, tokens, p, end, &c);
             int close = c == '(' ? ')' : '}';
-            int n = store_initial_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer, close);
+            int n = classList ? store_class_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer)
+                              : store_initial_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer, close);
             if (isConst) {
                 if (constCount > n) {
                     emit_zero_range(edt, code, frame, pointer, n * elemSize, constCount * elemSize);
                 }
+            } else if (classList) {
+                /* The bytes after the listed objects, up to the count. */
+                int index = alloc_local_temp(edt, frame, 4);
+                int bytes = alloc_local_temp(edt, frame, 4);
+                load_temp(edt, code, count);
+                emit_scale(edt, code, elemSize);
+                emit_store_int_to_var(edt, code, bytes);
+                store_constant_to_temp(edt, code, index, n * elemSize);
+                QV_VAR_ATTR byteElem;
+                memset(&byteElem, 0, sizeof byteElem);
+                byteElem.varType = byteElem.varBaseType = QV_VAR_uchar;
+                byteElem.varBaseSize = 1;
+                emit_zero_loop(edt, code, frame, &byteElem, 1, pointer, index, bytes);
             } else {
                 int index = alloc_local_temp(edt, frame, 4);
                 store_constant_to_temp(edt, code, index, n);

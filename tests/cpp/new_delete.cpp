@@ -223,6 +223,12 @@ int main()
     printf("class lists %d %d %.1f %d %d %.1f %d %d %.1f\n", pi->x, pi->y, pi->w, pj->x, pj->y, pj->w, pk->x,
            pk->y, pk->w);
     printf("nested list %d %d %d %d %d\n", pw->a.x, pw->a.y, pw->tail[0], pw->tail[1], pw->tail[2]);
+    point *pa = new point[3]{{1, 2, 0.5}, {3}};
+    point *pb = new point[count]{{5, 6}, *pi};
+    printf("class arrays %d %d %.1f %d %d %d %d | %d %d %d %.1f %d %d\n", pa[0].x, pa[0].y, pa[0].w, pa[1].x,
+           pa[1].y, pa[2].x, (int)pa[2].w, pb[0].x, pb[0].y, pb[1].y, pb[1].w, pb[2].x, pb[5].y);
+    delete[] pa;
+    delete[] pb;
     delete pi;
     delete pj;
     delete pk;
