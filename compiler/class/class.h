@@ -304,6 +304,11 @@ void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objec
  * function's class that declares the member (or this + offset). */
 void emit_base_this(QVPP *edt, QV_BUFFER *code, int base, int offset);
 
+/* C2385 when nameId, not a member of the class itself, names different
+ * entities in two of its bases (found: the member lookup took); 1 when
+ * reported. */
+int report_ambiguous_member(QVPP *edt, int classRecord, int nameId, int found);
+
 /* Appends a friend record to the class being defined. */
 void add_friend_record(QVPP *edt, int nameId, int record, int line);
 /* Reads the name after `friend [class]` and appends its friend record; its

@@ -198,16 +198,17 @@ static int declare_implicit_member(QVPP *edt, int rec, const CLASS_HEAD *h, int 
     compile_statements(edt, text, &p, n, &scratch.code, offset, memberAlign, 0, h->nameId, &ctx,
                        h->mode);
     edt->lineNo = line;
-    /* the body is still open (the class has no extent yet): the member is
-     * among the records just made */
+    /* The record just declared: a lookup of the mark in a class still
+     * being defined could find a base's constructor instead. */
     int mark = destructor ? QV_KEYW_DESTRUCTOR : QV_KEYW_CONSTRUCTOR;
-    for (int m = before; m + VAR_BLANK_HEAD <= edt->qv_stable_cnt && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
-         m += THIS_ITEM_LEN(edt, m))
+    for (int m = before; m > 0 && m + VAR_BLANK_HEAD <= edt->qv_stable_cnt && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
+         m += THIS_ITEM_LEN(edt, m)) {
         if (QV_PARA_NAME(edt, m) == mark && cls_is_function(edt, m))
             return m;
+    }
     int cls = rec;
     int member = find_class_member(edt, &cls, mark, 0, 1);
-    return cls_record_ok(edt, member) ? member : 0;
+    return cls_record_ok(edt, member) && QV_Get_STRUCT_parent(edt, member) == rec ? member : 0;
 }
 
 /* The body from its `{` at p: members, layout, state. The position behind

@@ -388,6 +388,11 @@ static void record_body(QVPP *edt, DECLARATOR *d, int func, int bodyStart, int b
                         : d->nameKind == QV_KEYW_DESTRUCTOR ? CFD_KIND_DESTRUCTOR : CFD_KIND_FUNCTION;
     row.func_class_Parapos = edt->friend_outFlag ? edt->func_class_Parapos
                                                  : QV_VAR_FIELD(edt, func, VAR_STRUCTParentpos, int);
+    /* A friend defined in a class is no member: its body sees the class's
+     * names but takes no `this`, also when an earlier declaration of the
+     * function is the record defined. */
+    if (edt->friend_outFlag && edt->fri_operator)
+        SET_PARA_STATE(edt, func, QV_VSTATE_static);
     row.last_using_nsPos = edt->last_using_nsPos;
     row.nsID = edt->curNS;
     row.func_stable_cnt = edt->qv_stable_cnt;
@@ -604,8 +609,16 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
         parse_trailing_specifiers(edt, tokens, &p, end, &trail, 0);
         int q = cls_peek(edt, tokens, p, end, &c);
         if (c == '{') {
-            cls_unsupported(edt, "friend function definition", LOC_FRIEND);
-            p = cls_skip_group(edt, tokens, cls_next(edt, tokens, q, end, &c), end);
+            /* The definition is compiled at namespace scope once the
+             * outermost class is complete. */
+            int start = spec && spec->friendPos > 0 && spec->friendPos < d.paren ? spec->friendPos : -1;
+            if (start < 0 || edt->local_class_flag) {
+                cls_unsupported(edt, "friend function definition", LOC_FRIEND);
+                p = cls_skip_group(edt, tokens, cls_next(edt, tokens, q, end, &c), end);
+            } else {
+                p = q;
+                defer_friend_definition(edt, tokens, &p, end, start, spec->friendLine);
+            }
             edt->func_end_flag = 1;
             p--;
         }

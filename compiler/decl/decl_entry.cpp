@@ -220,6 +220,8 @@ static void fill_decl_spec(QVPP *edt, STATEMENT_STATE *st, DECL_SPEC *spec, int 
     spec->mode = (unsigned char)st->mode;
     spec->className = st->className;
     spec->specialMark = QV_KEYW_CONSTRUCTOR;
+    spec->friendPos = st->friendPos;
+    spec->friendLine = st->friendLine;
     spec->stars = (unsigned char)(st->starCount > 255 ? 255 : st->starCount);
     int levels[QV_CONST_LEVELS_MAX];
     for (int k = 0; k < QV_CONST_LEVELS_MAX; k++)
@@ -985,6 +987,11 @@ static int out_of_class_special_member(QVPP *edt, STATEMENT_STATE *st, int p, in
 /* ------------------------------------------------------------------------
  * The default entry
  */
+int decl_expression_statement(QVPP *edt, STATEMENT_STATE *st)
+{
+    return expression_statement(edt, st);
+}
+
 int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
 {
     unsigned char *t = st->tokens;

@@ -411,6 +411,13 @@ static int operator_statement(QVPP *edt, STATEMENT_STATE *st)
         edt->lineNo = line;
         return conversion_function_statement(edt, st, p);
     }
+    if (name && number >= QV_OPERATOR_new && number <= QV_OPERATOR_array_delete &&
+        (st->mode == STMT_MODE_BLOCK || st->mode == STMT_MODE_FUNCTION || st->mode == STMT_MODE_STATEMENT) &&
+        st->specLow == 0 && st->specHigh == 0) {
+        /* operator delete(p); in a body: a call, not a declaration. */
+        edt->lineNo = line;
+        return decl_expression_statement(edt, st);
+    }
     if (!name || (number >= QV_OPERATOR_new && number <= QV_OPERATOR_array_delete)) {
         /* operator new and delete (or no name): an ordinary declaration. */
         edt->lineNo = line;

@@ -139,6 +139,8 @@ int decl_compile_class_head(QVPP *edt, STATEMENT_STATE *st, int keyword, int typ
  * specialName (with DSPEC_HI_SPECIAL_ID in the specifier word) names the
  * declarator of an operator read by the caller, else 0. */
 int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName);
+/* The statement from its start is an expression statement. */
+int decl_expression_statement(QVPP *edt, STATEMENT_STATE *st);
 /* `decltype(expression)` at st->tokenPos taken as the type specifier
  * (decl_decltype.cpp); with a type given already, the default entry. */
 int decl_compile_decltype_specifier(QVPP *edt, STATEMENT_STATE *st);

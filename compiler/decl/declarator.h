@@ -54,6 +54,8 @@ typedef struct DECL_SPEC {
     unsigned char classAlign;   /* alignment byte of the base class (0: not laid out) */
     unsigned char stars;        /* pointer level; a reference counts as one */
     unsigned char constByte;    /* const byte (encode_const_byte) */
+    int friendPos;              /* `friend` in a member list: its position and line (0: none) */
+    int friendLine;
 } DECL_SPEC;
 
 /* DECL_SPEC.mode of a lambda's function declarator; never a mode of

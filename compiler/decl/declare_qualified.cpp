@@ -86,7 +86,8 @@ static int static_member_definition(QVPP *edt, DECLARE *d, int member, int cls, 
     int hasText = text >= 4 && text <= edt->arg_defCnt;
     int isStatic = (h->state & QV_VSTATE_static) != 0;
     dd_peek(edt, d);
-    int assign = d->c == '=';
+    int paren = d->c == '(';
+    int assign = d->c == '=' || paren;
     if (hasText || !isStatic || (s->specLow & DSPEC_STATIC)) {
         if (hasText)
             QV_compile_err(2086, edt, member, NOTE_STATIC_TWICE, 0, 0, QV_LINE_ERR);
@@ -111,7 +112,9 @@ static int static_member_definition(QVPP *edt, DECLARE *d, int member, int cls, 
     }
     if (assign) {
         dd_advance(edt, d);
-        d->p = d->q + 1;
+        /* The arguments keep their parentheses: the initialiser reads them
+         * as a constructor's. */
+        d->p = paren ? d->q : d->q + 1;
         unsigned char nc;
         if (!store_default_arg_text(edt, d->tokens, &d->p, d->end, member, &nc, ';')) {
             *result = 0;
@@ -130,7 +133,11 @@ static int static_member_definition(QVPP *edt, DECLARE *d, int member, int cls, 
     }
     int line = edt->lineNo;
     int rec = dd_new_record(edt, d, QV_KEYW_FORCENAME);
-    if (lk_record_ok(edt, rec))
+    /* The dimensions written after the name were passed over: the new
+     * record of an array member has none to compare. */
+    const VAR_HEAD *mh = QV_var_head(edt, member);
+    int arrayMember = mh->arrays > 0 || mh->baseType == QV_VAR_array;
+    if (lk_record_ok(edt, rec) && !arrayMember)
         check_indirection_levels(edt, member, rec, line);
     define_static_member(edt, member, cls, QV_get_default_pos(edt, member), d->frame);
     edt->lineNo = line;
@@ -256,6 +263,13 @@ int dd_qualified_name(QVPP *edt, DECLARE *d, int *result)
     if (tilde && written != own_name(edt, cls))
         QV_compile_err(2523, edt, member, 0, 0, 0, QV_LINE_ERR);
     dd_peek(edt, d);
+    if (d->c == '(' && IS_PARA_STATE(edt, member, QV_VSTATE_static) &&
+        !IS_PARA_STATE(edt, member, QV_VSTATE_function) && lk_kind(edt, member) < QV_VAR_typedef) {
+        /* T C::m(args): a static data member constructed from arguments. */
+        int r = static_member_definition(edt, d, member, cls, result);
+        edt->func_class_Parapos = savedClass;
+        return r;
+    }
     if (d->c == '(') {
         int savedLine = edt->lineNo;
         edt->func_class_Parapos = cls;

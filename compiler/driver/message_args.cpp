@@ -1111,7 +1111,8 @@ int build_message_values(QVPP *edt, int errNo, intptr_t f, intptr_t s, intptr_t 
             add_text(b, id_name(b, record_ok(edt, (int)s) ? QV_GET_PARA_NAME(edt, (int)s) : 0));
         else
             add_text(b, QV_get_cname_byval(40 + (int)(((unsigned int)s >> 16) & 0xF)));
-        add_text(b, member);
+        // The class that declares the member (the base passed through).
+        add_text(b, t != 0 ? name_of(b, t) : member);
         add_num(b, errNo == 2247 ? 0 : (int)(s & 0xFFFF));
         break;
     }

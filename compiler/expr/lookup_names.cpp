@@ -415,6 +415,7 @@ static int class_walk(QVPP *edt, VARLOOKUP *lk)
                 int plain = !(s & (QV_VSTATE_static | QV_VSTATE_function));
                 if (plain && staticF && lk_kind(edt, hit) != QV_VAR_typedef && !is_enumeration_like(edt, hit))
                     QV_compile_err(2597, edt, hit, 555, 0, 0, QV_LINE_ERR);
+                report_ambiguous_member(edt, k, n, hit);
                 lk->varpos = GET_PARA_VALUE(edt, hit);
                 if (plain) {
                     if (b2 != k)

@@ -13,8 +13,11 @@
  *
  * Class objects whose class has a constructor, virtual functions or a
  * destructor are built and destroyed through the construction operations
- * (compiler/decl/lifetime.h); a user `operator new` or `operator delete`
- * is refused with C2999 until overloaded calls are compiled.
+ * (compiler/decl/lifetime.h). A user `operator new` or `operator delete`
+ * (the class's own before the global one, unless `::` skips the class) is
+ * chosen by overload resolution and called with the size (or pointer) as
+ * its first argument; functions the system header only declares stand for
+ * the built-in allocator.
  */
 #include <stdlib.h>
 #include <string.h>
@@ -27,6 +30,8 @@
 #include "compiler/expr/operand_internal.h"
 #include "compiler/expr/pending.h"
 #include "compiler/expr/casts.h"
+#include "compiler/expr/calls.h"
+#include "compiler/decl/initializers.h"
 #include "compiler/decl/declarator.h"
 #include "compiler/decl/lifetime.h"
 #include "compiler/class/class.h"
@@ -44,6 +49,7 @@
 #define LOC_NEW_PAREN           2700
 #define LOC_NEW_BRACKET         29
 #define LOC_NEW_LIST            7
+#define LOC_NEW_INNER_BOUND     30
 
 /* Largest block a `new[]` asks for. */
 #define NEW_BLOCK_LIMIT         0x7FFFFFF0
@@ -178,60 +184,89 @@ static int function_record(QVPP *edt, int rec)
     return rec > 0 && rec < edt->qv_stable_cnt && IS_PARA_STATE(edt, rec, QV_VSTATE_function) ? rec : 0;
 }
 
-/* Whether rec has a body: every definition leaves a deferred-body row. */
-static int has_body(QVPP *edt, int rec)
+/* 1 when the function has a body of its own (not only declared). */
+static int has_body(QVPP *edt, int func)
 {
-    for (int i = 0; i < edt->classfunc_No; i++)
-        if (edt->classfunc_ptr[i].yParapos == rec)
-            return 1;
-    return 0;
+    int at = QV_compile_get_defpos(edt, func);
+    return at != -1 && at != 0;
 }
 
-/* The function of found's overload chain that takes exactly one parameter,
- * or 0. */
-static int overload_of_one_parameter(QVPP *edt, int found)
+/* The overload of chain that takes the arguments, or 0. */
+static int choose_overload(QVPP *edt, int chain, QV_VAR_ATTR *args, int count)
 {
-    for (int rec = found, guard = 0; rec && guard < 64; guard++) {
-        int first = rec + VAR_HEAD_SIZE;
-        int end = first + EXDATlen(edt, rec);
-        int n = 0;
-        if (EXDATlen(edt, rec) > 0 && end <= edt->qv_stable_cnt)
-            for (int p = first; p + VAR_BLANK_HEAD <= end && n < 2; p += THIS_ITEM_LEN(edt, p)) {
-                if (EXDATlen(edt, p) < 0 || p + THIS_ITEM_LEN(edt, p) > end)
-                    break;
-                if (QV_var_head(edt, p)->type <= QV_VAR_enum)
-                    n++;
-            }
-        if (n == 1)
-            return rec;
-        int next = QV_get_Func_Last_pos(edt, rec);
-        rec = next != rec ? function_record(edt, next) : 0;
-    }
-    return 0;
+    if (!chain || !args || count <= 0)
+        return chain;
+    int cost = 0;
+    int savedNowr = edt->nowr_warn;
+    edt->nowr_warn = 2;
+    int f = resolve_overload(edt, NULL, args, count, chain, 0, OVL_MODE_SILENT, &cost, NULL, NULL,
+                             NULL, 0);
+    edt->nowr_warn = savedNowr;
+    return f > 0 ? function_record(edt, f) : 0;
 }
 
-int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args,
-                             int count)
+/* The overload chains find_allocation met: the last one (for C2665), and
+ * whether the class declares the operator (its name then hides the global
+ * forms, the built-in placement included). */
+typedef struct ALLOC_CHAINS {
+    int record;
+    int inClass;
+} ALLOC_CHAINS;
+
+/* The one-argument release (void *), else the two-argument form with the
+ * class size; *sized 1 for the latter. */
+static int choose_release(QVPP *edt, int chain, int classRecord, int *sized)
 {
-    (void)args;
+    QV_VAR_ATTR two[2];
+    memset(two, 0, sizeof two);
+    two[0].varType = QV_VAR_address;
+    two[0].varBaseType = QV_VAR_void;
+    two[0].varStars = 1;
+    two[0].varBaseSize = 4;
+    two[0].exp_type = QV_EXPIS_val;
+    int f = choose_overload(edt, chain, two, 1);
+    if (f || classRecord <= 0)
+        return f;
+    two[1].varType = two[1].varBaseType = QV_VAR_uint;
+    two[1].varBaseSize = 4;
+    two[1].exp_type = QV_EXPIS_const;
+    two[1].vInt = QV_var_head(edt, classRecord)->size;
+    f = choose_overload(edt, chain, two, 2);
+    if (f && sized)
+        *sized = 1;
+    return f;
+}
+
+static int find_allocation(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args, int count,
+                           int *sized, ALLOC_CHAINS *chains)
+{
+    int release = nameId == QV_operator_name(edt, QV_OPERATOR_delete) ||
+                  nameId == QV_operator_name(edt, QV_OPERATOR_array_delete);
     int found = 0;
     if (nameId <= 0)
         return 0;
     if (classRecord > 0) {
         int cls = classRecord;
-        found = function_record(edt, find_class_member(edt, &cls, nameId, 1, 1));
+        int chain = function_record(edt, find_class_member(edt, &cls, nameId, 1, 1));
+        if (chain) {
+            chains->record = chain;
+            chains->inClass = 1;
+            found = release ? choose_release(edt, chain, classRecord, sized) : choose_overload(edt, chain, args, count);
+            if (found)
+                return found;
+        }
     }
-    if (!found) {
-        int v = nameId;
-        int rec = QV_compile_get_variablename(edt, &v, QV_SEARCH_GLOBAL);
-        if (v < QV_KEYW_hasName_noDef)
-            found = function_record(edt, rec);
-        /* A global allocation function of one parameter that is only
-         * declared (as the system header declares it) is the built-in one;
-         * the standard placement form, whose one placement argument is the
-         * storage, is never replaced. */
-        if (found && count == 2 && args &&
-            (args[1].varStars > 0 || args[1].varType == QV_VAR_address || cv_array_value(&args[1])))
+    int v = nameId;
+    int rec = QV_compile_get_variablename(edt, &v, QV_SEARCH_GLOBAL);
+    int chain = v < QV_KEYW_hasName_noDef ? function_record(edt, rec) : 0;
+    if (chain) {
+        if (!chains->record)
+            chains->record = chain;
+        found = release ? choose_release(edt, chain, 0, sized) : choose_overload(edt, chain, args, count);
+        /* A global allocation function that is only declared (as the
+         * system header declares the plain and the placement forms) is the
+         * built-in one. */
+        if (found && !has_body(edt, found))
             return 0;
         if (found && count <= 1) {
             /* <new> declares the placement forms beside it, with bodies:
@@ -243,21 +278,76 @@ int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR
                 found = one;
         }
     }
+    /* The array forms fall back on the global single forms only. */
     if (!found && nameId == QV_operator_name(edt, QV_OPERATOR_array_new))
-        return find_allocation_function(edt, classRecord, QV_operator_name(edt, QV_OPERATOR_new), args, count);
+        return find_allocation(edt, 0, QV_operator_name(edt, QV_OPERATOR_new), args, count, sized, chains);
     if (!found && nameId == QV_operator_name(edt, QV_OPERATOR_array_delete))
-        return find_allocation_function(edt, classRecord, QV_operator_name(edt, QV_OPERATOR_delete), args,
-                                        count);
+        return find_allocation(edt, 0, QV_operator_name(edt, QV_OPERATOR_delete), args, count, sized,
+                               chains);
     return found;
 }
 
-/* A user allocation or release function is not called yet. */
-static int refuse_user_function(QVPP *edt, int func, int release)
+int find_allocation_function(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *args,
+                             int count)
 {
-    if (!func)
-        return 0;
-    report_unsupported(edt, release ? "operator delete" : "operator new", 8);
-    return 1;
+    ALLOC_CHAINS chains = { 0, 0 };
+    return find_allocation(edt, classRecord, nameId, args, count, NULL, &chains);
+}
+
+static void emit_user_call(QVPP *edt, QV_BUFFER *code, int func, int argSize, int release);
+
+/* Releases the block whose address is in temporary pointer plus offset:
+ * through the user function (with the class size as its second argument
+ * when sized), else through the built-in one. */
+static void emit_release_call(QVPP *edt, QV_BUFFER *code, int user, int sized, int classSize,
+                              int pointer, int offset)
+{
+    emit_op(edt, code, QV_CODE_argbin);
+    if (user && sized) {
+        emit_op_int(edt, code, QV_CODE_ipush, classSize);
+        emit_argvar(edt, code);
+    }
+    load_temp(edt, code, pointer);
+    if (offset)
+        emit_add_constant(edt, code, offset);
+    if (!user) {
+        emit_builtin_allocation(edt, code, 1);
+        return;
+    }
+    emit_argvar(edt, code);
+    emit_user_call(edt, code, user, sized ? 8 : 4, 1);
+}
+
+/* The test-build block and the call of a user allocation or release
+ * function whose arguments are compiled; its result is pushed for an
+ * allocation. */
+static void emit_user_call(QVPP *edt, QV_BUFFER *code, int func, int argSize, int release)
+{
+    if (edt->test_flag)
+        emit_test_location_block(edt, code);
+    QV_VAR_ATTR result;
+    memset(&result, 0, sizeof result);
+    result.varBaseType = QV_VAR_void;
+    result.varType = release ? QV_VAR_void : QV_VAR_address;
+    result.varStars = release ? 0 : 1;
+    result.varBaseSize = 4;
+    SET_PARA_STATE(edt, func, QV_VSTATE_referenced);
+    emit_call(edt, code, argSize, -1, 0, 0, release ? NULL : &result, func, 0);
+}
+
+/* A user allocation function called with the size (the code in sizeCode)
+ * and the placement arguments of the list at placePos (0: none); the result
+ * goes into the pointer temporary. */
+static void call_user_allocation(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int placePos,
+                                 int end, int *frame, int func, QV_BUFFER *sizeCode, int pointer)
+{
+    int q = placePos;
+    unsigned char next = 0;
+    int argSize = compile_call_arguments(edt, placePos ? tokens : NULL, &q, placePos ? end : 0, frame, code,
+                                         func, &next, 0, NULL, NULL, NULL,
+                                         (const unsigned char *)sizeCode->buf, sizeCode->cnt);
+    emit_user_call(edt, code, func, argSize, 0);
+    emit_store_int_to_var(edt, code, pointer);
 }
 
 /* ------------------------------------------------------------------------
@@ -364,7 +454,9 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
         emit_op_int(edt, code, QV_CODE_ipush, 0);
         return QV_EXPIS_val;
     }
-    p = next_token(edt, tokens, p, end, &c) + 1;
+    p = next_token(edt, tokens, p, end, &c);
+    int parenPos = p;
+    p++;
     int mark = code->cnt;
     emit_op(edt, code, QV_CODE_argbin);
     QV_VAR_ATTR args[2];
@@ -383,12 +475,25 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
     int nameId = QV_operator_name(edt, release ? (isArray ? QV_OPERATOR_array_delete : QV_OPERATOR_delete)
                                                : (isArray ? QV_OPERATOR_array_new : QV_OPERATOR_new));
     (void)searchKind;
-    int user = find_allocation_function(edt, 0, nameId, args, count);
-    if (!user && count == 2 && placement_call_by_name(edt, code, mark, secondAt, args, release))
+    QV_VAR_ATTR *list = NULL;
+    int listCount = 0;
+    collect_arg_types(edt, tokens, parenPos, end, &list, &listCount, QV_ARGTYPES_PLAIN, ')');
+    ALLOC_CHAINS chains = { 0, 0 };
+    int user = list && listCount > 0 ? find_allocation(edt, 0, nameId, list, listCount, NULL, &chains) : 0;
+    free(list);
+    if (user) {
+        /* A function of the program: an ordinary call. */
+        code->cnt = mark;
+        int q2 = parenPos;
+        unsigned char next = 0;
+        int argSize = compile_call_arguments(edt, tokens, &q2, end, frame, code, user, &next, 0, NULL,
+                                             NULL, NULL, NULL, 0);
+        emit_user_call(edt, code, user, argSize, release);
         return QV_EXPIS_val;
-    if (user || count != 1) {
-        if (user)
-            refuse_user_function(edt, user, release);
+    }
+    if (count != 1) {
+        if (chains.record)
+            QV_compile_err(2665, edt, chains.record, 0, 0, 0, QV_LINE_ERR);
         else
             QV_compile_err(2662, edt, nameId, count, 0, 0, QV_LINE_ERR);
         code->cnt = mark;
@@ -398,6 +503,59 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
     }
     emit_builtin_allocation(edt, code, release);
     return QV_EXPIS_val;
+}
+
+static void store_initial_value(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                                int *frame, QV_VAR_ATTR *elem, int pointer, int offset,
+                                unsigned char *next);
+
+/* The objects of `new S[n]{...}` for a class without constructors (p at
+ * the `{`): a braced element fills its object member by member, another one
+ * is copied into it. Returns the number of elements. */
+static int store_class_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                            int *frame, QV_VAR_ATTR *elem, int elemSize, int pointer)
+{
+    int p = *pos + 1;
+    unsigned char c;
+    int n = 0;
+    for (;;) {
+        p = next_token(edt, tokens, p, end, &c);
+        if (c == '}') {
+            p++;
+            break;
+        }
+        if (c == '{') {
+            QV_BUFFER piece;
+            memset(&piece, 0, sizeof piece);
+            load_temp(edt, &piece, pointer);
+            emit_add_constant(edt, &piece, n * elemSize);
+            int run = 0, sizeOut = 0, endMax = 0;
+            int q = p + 1;
+            compile_struct_initializer(edt, tokens, &q, end, code, elem, 0, 0, &run, &sizeOut, 0, frame,
+                                       (const unsigned char *)piece.buf, piece.cnt, &endMax, 0, 0);
+            free(piece.buf);
+            p = q;
+        } else {
+            unsigned char next = 0;
+            store_initial_value(edt, code, tokens, &p, end, frame, elem, pointer, n * elemSize, &next);
+        }
+        n++;
+        p = next_token(edt, tokens, p, end, &c);
+        if (c == ',') {
+            p++;
+            continue;
+        }
+        if (c == '}') {
+            p++;
+        } else {
+            report_missing(edt, tokens, p, end, '}', LOC_NEW_LIST);
+            if (p < end)
+                p = skip_balanced_group(tokens, *pos, end);
+        }
+        break;
+    }
+    *pos = p;
+    return n;
 }
 
 /* ------------------------------------------------------------------------
@@ -611,6 +769,9 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
     memset(&place, 0, sizeof place);
     QV_VAR_ATTR placeAttr;
     memset(&placeAttr, 0, sizeof placeAttr);
+    int placePos = 0;
+    QV_VAR_ATTR *allocArgs = NULL;
+    int allocCount = 0;
     if (c == '(') {
         int line = edt->lineNo;
         int ip = q + 1;
@@ -631,11 +792,15 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             p = tp;
             haveType = 1;
         } else {
-            /* Placement arguments. */
-            p = next_token(edt, tokens, p, end, &c) + 1;
-            QV_VAR_ATTR args[2];
-            placement = compile_value_list(edt, &place, tokens, &p, end, frame, args, NULL);
-            placeAttr = args[0];
+            /* Placement arguments: compiled once the allocation function
+             * is known. */
+            p = next_token(edt, tokens, p, end, &c);
+            placePos = p;
+            collect_arg_types(edt, tokens, p, end, &allocArgs, &allocCount, QV_ARGTYPES_NEW, ')');
+            p = skip_balanced_group(tokens, p, end);
+            placement = allocCount > 1 ? allocCount - 1 : 1;
+            if (allocArgs && allocCount > 1)
+                placeAttr = allocArgs[1];
         }
     }
     if (!haveType) {
@@ -657,7 +822,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         int tp = p;
         if (!read_type_operand(edt, tokens, &tp, limit, frame, &t)) {
             report_syntax_token(edt, tokens, p, end, LOC_NEW_TYPE);
-            free(place.buf);
+            free(allocArgs);
             *pos = tp > p ? tp : p;
             memset(attr, 0, sizeof *attr);
             attr->varType = attr->varBaseType = QV_VAR_void;
@@ -693,48 +858,70 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
     q = peek_token(tokens, p, end, &c);
     int isArray = c == '[';
     int nameId = QV_operator_name(edt, isArray ? QV_OPERATOR_array_new : QV_OPERATOR_new);
-    QV_VAR_ATTR args[2];
-    memset(args, 0, sizeof args);
-    args[0].varType = args[0].varBaseType = QV_VAR_uint;
-    args[0].varBaseSize = 4;
-    args[1] = placeAttr;
-    int user = find_allocation_function(edt, searchKind == QV_SEARCH_GLOBAL ? 0 : cls, nameId,
-                                        args, 1 + placement);
+    QV_VAR_ATTR sizeArg;
+    memset(&sizeArg, 0, sizeof sizeArg);
+    sizeArg.varType = sizeArg.varBaseType = QV_VAR_uint;
+    sizeArg.varBaseSize = 4;
+    sizeArg.exp_type = QV_EXPIS_val;
+    if (allocArgs && allocCount > 0)
+        allocArgs[0] = sizeArg;
+    ALLOC_CHAINS chains = { 0, 0 };
+    int user = find_allocation(edt, searchKind == QV_SEARCH_GLOBAL ? 0 : cls, nameId,
+                               allocArgs && allocCount > 0 ? allocArgs : &sizeArg,
+                               allocArgs && allocCount > 0 ? allocCount : 1, NULL, &chains);
+    free(allocArgs);
     int needsCtor = cls && (state & (QV_VSTATE_constructor | QV_VSTATE_class_hasvir));
     int hasDtor = cls && (state & QV_VSTATE_destructor);
 
     int pointer = alloc_local_temp(edt, frame, 4);
     int result = QV_EXPIS_val;
-    if (placement) {
+    /* The size argument of a user allocation function: the element size,
+     * or for an array the byte size in a temporary. */
+    QV_BUFFER sizeCode;
+    memset(&sizeCode, 0, sizeof sizeCode);
+    int bytesTemp = 0;
+    if (user) {
+        if (isArray) {
+            bytesTemp = alloc_local_temp(edt, frame, 4);
+            load_temp(edt, &sizeCode, bytesTemp);
+        } else {
+            emit_op_int(edt, &sizeCode, QV_CODE_ipush, elemSize);
+        }
+    }
+    if (placement && !user) {
         /* Placement with no allocation function of its own: a single
          * pointer argument is the storage. */
-        if (!user && (placement != 1 || !(placeAttr.varStars > 0 || placeAttr.varType == QV_VAR_address ||
-                                          cv_array_value(&placeAttr)))) {
-            QV_compile_err(2662, edt, nameId, placement + 1, 0, 0, QV_LINE_ERR);
+        int q2 = placePos + 1;
+        QV_VAR_ATTR two[2];
+        int n = compile_value_list(edt, &place, tokens, &q2, end, frame, two);
+        int storage = two[0].varStars > 0 || two[0].varType == QV_VAR_address || two[0].varType == QV_VAR_array ||
+                      two[0].varBaseType == QV_VAR_array;
+        if (n != 1 || !storage || chains.inClass) {
+            if (chains.record)
+                QV_compile_err(2665, edt, chains.record, 0, 0, 0, QV_LINE_ERR);
+            else
+                QV_compile_err(2662, edt, nameId, placement + 1, 0, 0, QV_LINE_ERR);
         }
-        refuse_user_function(edt, user, 0);
         emit_code_bytes(edt, code, place.buf, place.cnt);
         emit_store_int_to_var(edt, code, pointer);
-        user = 0;
+    } else if (user && !isArray) {
+        call_user_allocation(edt, code, tokens, placePos, end, frame, user, &sizeCode, pointer);
     }
     free(place.buf);
 
     if (!isArray) {
         q = peek_token(tokens, p, end, &c);
-        if (!placement && !needsCtor && c != '(' && c != '{') {
+        if (!placement && !user && !needsCtor && c != '(' && c != '{') {
             /* Only the allocation: its result is the value. */
-            if (!refuse_user_function(edt, user, 0)) {
-                emit_op(edt, code, QV_CODE_argbin);
-                emit_op_int(edt, code, QV_CODE_ipush, elemSize);
-                emit_builtin_allocation(edt, code, 0);
-            } else {
-                emit_op_int(edt, code, QV_CODE_ipush, 0);
-            }
+            emit_op(edt, code, QV_CODE_argbin);
+            emit_op_int(edt, code, QV_CODE_ipush, elemSize);
+            emit_builtin_allocation(edt, code, 0);
+            free(sizeCode.buf);
             set_pointer_result(attr, &elem);
             *pos = p;
             return QV_EXPIS_val;
         }
-        if (!placement && !refuse_user_function(edt, user, 0)) {
+        if (!placement && !user) {
             emit_op(edt, code, QV_CODE_argbin);
             emit_op_int(edt, code, QV_CODE_ipush, elemSize);
             emit_builtin_allocation(edt, code, 0);
@@ -756,9 +943,23 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                     /* new S() and new S{}: the object is zeroed. */
                     emit_zero_range(edt, code, frame, pointer, 0, elemSize);
                     p = skip_balanced_group(tokens, p, end);
+                } else if (c == '{') {
+                    /* new S{a, b}: the members in order, the rest zeroed. */
+                    QV_BUFFER piece;
+                    memset(&piece, 0, sizeof piece);
+                    load_temp(edt, &piece, pointer);
+                    int run = 0, sizeOut = 0, endMax = 0;
+                    int q2 = p + 1;
+                    compile_struct_initializer(edt, tokens, &q2, end, code, &elem, 0, 0, &run, &sizeOut, 0,
+                                               frame, (const unsigned char *)piece.buf, piece.cnt, &endMax, 0, 0);
+                    free(piece.buf);
+                    p = q2;
                 } else {
-                    report_unsupported(edt, "new with a class initializer", 9);
-                    p = skip_balanced_group(tokens, p, end);
+                    /* new S(s): a copy of an object of the class. */
+                    int n = store_initial_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer,
+                                               close);
+                    if (n > 1)
+                        QV_compile_err(2078, edt, 0, LOC_NEW_LIST, 0, 0, QV_LINE_ERR);
                 }
             } else {
                 int n = store_initial_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer, close);
@@ -767,7 +968,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                     emit_zero_range(edt, code, frame, pointer, 0, elemSize);
                 }
                 if (n > 1)
-                    QV_compile_err(2078, edt, LOC_NEW_LIST, 0, 0, 0, QV_LINE_ERR);
+                    QV_compile_err(2078, edt, 0, LOC_NEW_LIST, 0, 0, QV_LINE_ERR);
             }
             patch_here(code, skip);
         }
@@ -775,18 +976,58 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         q = next_token(edt, tokens, p, end, &c);
         int countStart = code->cnt;
         int constCount = compile_new_dimension(edt, tokens, &p, end, code, &elem, frame);
+        int multi = 0;
         int isConst = code->cnt - countStart == ICODE_SIZE && constCount >= 0 &&
                       ((unsigned char *)code->buf)[countStart] == QV_CODE_ipush;
         q = peek_token(tokens, p, end, &c);
-        if (c == '[')
-            report_unsupported(edt, "new of a multi-dimensional array", 10);
+        if (c == '[') {
+            /* new T[n][m]...: an array of arrays of constant bounds; the
+             * result points to the array of the inner bounds. */
+            int dims[16];
+            int nd = 0, bad = 0;
+            while (c == '[' && nd < 16) {
+                QV_BUFFER scratch;
+                memset(&scratch, 0, sizeof scratch);
+                int d = compile_new_dimension(edt, tokens, &p, end, &scratch, NULL, frame);
+                int ok = scratch.cnt == ICODE_SIZE && ((unsigned char *)scratch.buf)[0] == QV_CODE_ipush && d > 0;
+                free(scratch.buf);
+                if (!ok)
+                    bad = 1;
+                dims[nd++] = ok ? d : 1;
+                q = peek_token(tokens, p, end, &c);
+            }
+            if (bad)
+                QV_compile_err(2057, edt, LOC_NEW_INNER_BOUND, 0, 0, 0, QV_LINE_ERR);
+            int rec = cls && (needsCtor || hasDtor) ? 0 : make_array_type(edt, &elem, dims, nd, 0);
+            multi = 1;
+            if (cls && (needsCtor || hasDtor)) {
+                report_unsupported(edt, "new of a multi-dimensional array", 10);
+            } else if (rec) {
+                elem.varType = elem.varBaseType = QV_VAR_array;
+                elem.varArypos = rec;
+                elem.varStars = 0;
+                elem.varStructpos = 0;
+                elemSize = QV_get_SIZE_pos(edt, rec);
+                elem.varBaseSize = elemSize;
+                cls = 0;
+            }
+        }
         int count = alloc_local_temp(edt, frame, 4);
         emit_store_int_to_var(edt, code, count);
-        if (!placement)
+        if (!placement || user)
             store_constant_to_temp(edt, code, pointer, 0);
         /* The initial values of a scalar array. */
         q = peek_token(tokens, p, end, &c);
-        int hasList = !cls && (c == '(' || c == '{');
+        if (multi && (c == '(' || c == '{')) {
+            report_unsupported(edt, "initial values of a multi-dimensional new", 11);
+            p = skip_balanced_group(tokens, next_token(edt, tokens, p, end, &c), end);
+            q = peek_token(tokens, p, end, &c);
+        }
+        unsigned char first = 0;
+        if (c == '{')
+            peek_token(tokens, q + 1, end, &first);
+        int classList = cls && !needsCtor && c == '{' && first != '}';
+        int hasList = (!cls && (c == '(' || c == '{')) || classList;
         int listCount = 0;
         if (hasList) {
             /* Count the elements first: the run-time count must hold them. */
@@ -816,7 +1057,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             }
             listCount = elems + any;
             if (isConst && listCount > constCount)
-                QV_compile_err(2078, edt, LOC_NEW_LIST, 0, 0, 0, QV_LINE_ERR);
+                QV_compile_err(2078, edt, 0, LOC_NEW_LIST, 0, 0, QV_LINE_ERR);
         }
         int tooSmall = -1;
         if (listCount > 0 && !isConst)
@@ -824,7 +1065,14 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         int extra = hasDtor ? 4 : 0;
         int limit = elemSize > 0 ? (NEW_BLOCK_LIMIT - extra) / elemSize : NEW_BLOCK_LIMIT;
         int tooLarge = jump_if(edt, code, count, limit, QV_CODE_uicmpgt);
-        if (!placement && !refuse_user_function(edt, user, 0)) {
+        if (user) {
+            load_temp(edt, code, count);
+            emit_scale(edt, code, elemSize);
+            if (extra)
+                emit_add_constant(edt, code, extra);
+            emit_store_int_to_var(edt, code, bytesTemp);
+            call_user_allocation(edt, code, tokens, placePos, end, frame, user, &sizeCode, pointer);
+        } else if (!placement) {
             emit_op(edt, code, QV_CODE_argbin);
             load_temp(edt, code, count);
             emit_scale(edt, code, elemSize);
@@ -869,11 +1117,25 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         if (hasList) {
             p = next_token(edt, tokens, p, end, &c);
             int close = c == '(' ? ')' : '}';
-            int n = store_initial_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer, close);
+            int n = classList ? store_class_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer)
+                              : store_initial_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer, close);
             if (isConst) {
                 if (constCount > n) {
                     emit_zero_range(edt, code, frame, pointer, n * elemSize, constCount * elemSize);
                 }
+            } else if (classList) {
+                /* The bytes after the listed objects, up to the count. */
+                int index = alloc_local_temp(edt, frame, 4);
+                int bytes = alloc_local_temp(edt, frame, 4);
+                load_temp(edt, code, count);
+                emit_scale(edt, code, elemSize);
+                emit_store_int_to_var(edt, code, bytes);
+                store_constant_to_temp(edt, code, index, n * elemSize);
+                QV_VAR_ATTR byteElem;
+                memset(&byteElem, 0, sizeof byteElem);
+                byteElem.varType = byteElem.varBaseType = QV_VAR_uchar;
+                byteElem.varBaseSize = 1;
+                emit_zero_loop(edt, code, frame, &byteElem, 1, pointer, index, bytes);
             } else {
                 int index = alloc_local_temp(edt, frame, 4);
                 store_constant_to_temp(edt, code, index, n);
@@ -908,6 +1170,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         patch_here(code, tooSmall);
         (void)q;
     }
+    free(sizeCode.buf);
     load_temp(edt, code, pointer);
     set_pointer_result(attr, &elem);
     *pos = p;
@@ -961,11 +1224,20 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
     if (cls > 0)
         cls = complete_class_type(edt, cls);
     int nameId = QV_operator_name(edt, isArray ? QV_OPERATOR_array_delete : QV_OPERATOR_delete);
-    int user = find_allocation_function(edt, searchKind == QV_SEARCH_GLOBAL ? 0 : cls, nameId, NULL, 1);
-    if (refuse_user_function(edt, user, 1))
-        return QV_EXPIS_val;
+    int sized = 0;
+    ALLOC_CHAINS chains = { 0, 0 };
+    int user = find_allocation(edt, searchKind == QV_SEARCH_GLOBAL ? 0 : cls, nameId, NULL, 1, &sized,
+                               &chains);
+    int classSize = cls > 0 ? QV_var_head(edt, cls)->size : 0;
     unsigned int state = class_state(edt, cls);
     if (!(cls > 0 && (state & QV_VSTATE_destructor))) {
+        if (user) {
+            /* The marker stays a nop: the pointer goes through a
+             * temporary behind the size argument. */
+            int pointer = spill_int_to_temp(edt, code, frame);
+            emit_release_call(edt, code, user, sized, classSize, pointer, 0);
+            return QV_EXPIS_val;
+        }
         if (code->cnt > mark)
             ((unsigned char *)code->buf)[mark] = QV_CODE_argbin;
         emit_builtin_allocation(edt, code, 1);
@@ -997,8 +1269,7 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         load_temp(edt, code, pointer);
         emit_store_int_to_var(edt, code, element);
         emit_destructor_list(edt, frame, code, &list, 0);
-        emit_op(edt, code, QV_CODE_argbin);
-        load_temp(edt, code, pointer);
+        emit_release_call(edt, code, user, sized, classSize, pointer, 0);
     } else {
         /* The count word before the elements; the last element first. */
         int left = alloc_local_temp(edt, frame, 4);
@@ -1021,12 +1292,9 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         if (back >= 0)
             patch_jump(code, back, loop);
         patch_here(code, done);
-        emit_op(edt, code, QV_CODE_argbin);
-        load_temp(edt, code, pointer);
-        emit_add_constant(edt, code, -4);
+        emit_release_call(edt, code, user, sized, classSize, pointer, -4);
     }
     free(list.buf);
-    emit_builtin_allocation(edt, code, 1);
     patch_here(code, skip);
     return QV_EXPIS_val;
 }

@@ -102,7 +102,11 @@ int named_constant_available(QVPP *edt, int record)
 /* ------------------------------------------------------------------------
  * Access
  */
-int check_member_access(QVPP *edt, int member, int objectClass, int loc)
+/* throughObject: the member is named through an object of objectClass
+ * (`.` or `->`), so a protected member of a base is reachable only through
+ * an object of the compiled function's class or of a class derived from
+ * it. */
+static int member_access(QVPP *edt, int member, int objectClass, int loc, int throughObject)
 {
     if (!record_valid(edt, member))
         return 1;
@@ -128,9 +132,16 @@ int check_member_access(QVPP *edt, int member, int objectClass, int loc)
     if (is_friend_of_class(edt, 0, objectClass ? objectClass : memberClass))
         return 1;
     // A protected member is reachable from the member functions of the
-    // classes derived from its class.
-    if (isProtected && !isPrivate && own && memberClass && has_base_path(edt, own, memberClass, NULL))
-        return 1;
+    // classes derived from its class (and of the classes nested in those),
+    // through an object of that derived class.
+    for (int k = own, guard = 0; isProtected && !isPrivate && memberClass && record_valid(edt, k) && guard < 16;
+         k = QV_Get_STRUCT_parent(edt, k), guard++) {
+        if (!has_base_path(edt, k, memberClass, NULL))
+            continue;
+        int object = throughObject ? objectClass : 0;
+        if (!object || (state & QV_VSTATE_static) || object == k || has_base_path(edt, object, k, NULL))
+            return 1;
+    }
     if (edt->compiling_funcParapos) {
         if (edt->lamb_flag == 1)
             return 1;
@@ -141,6 +152,11 @@ int check_member_access(QVPP *edt, int member, int objectClass, int loc)
     QV_compile_err(2248, edt, QV_PARA_NAME(edt, member), (access << 16) | (loc & 0xFFFF),
                    memberClass, 0, QV_LINE_ERR);
     return 0;
+}
+
+int check_member_access(QVPP *edt, int member, int objectClass, int loc)
+{
+    return member_access(edt, member, objectClass, loc, 0);
 }
 
 /* ------------------------------------------------------------------------
@@ -419,6 +435,8 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
     }
     if (!record_valid(edt, holder))
         holder = objectClass;
+    if (holder != (qualifier ? qualifier : objectClass))
+        report_ambiguous_member(edt, qualifier ? qualifier : objectClass, nameId, member);
     unsigned int mstate = GET_PARA_STATE(edt, member);
     int mkind = QV_VAR_FIELD(edt, member, VAR_TYPEpos, unsigned char);
     int q = peek_token(tokens, p, end, &c);
@@ -452,7 +470,7 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
         member = chosen;
         mstate = GET_PARA_STATE(edt, member);
     }
-    check_member_access(edt, member, objectClass, 1103);
+    member_access(edt, member, objectClass, 1103, 1);
 
     int result;
     int offset = 0;

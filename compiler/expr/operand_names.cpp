@@ -62,6 +62,9 @@ static int compile_variable_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
                                  int end, int *frame, QV_VAR_ATTR *attr, int rec, int varpos)
 {
     SET_PARA_STATE(edt, rec, QV_VSTATE_referenced);
+    int memberClass = QV_Get_STRUCT_parent(edt, rec);
+    if (memberClass > 0 && (GET_PARA_STATE(edt, rec) & (QV_VSTATE_private | QV_VSTATE_protected)))
+        check_member_access(edt, rec, memberClass, 102);
     QV_compile_parapos_to_pattr(edt, rec, attr);
     unsigned char c;
     int q = peek_token(tokens, *pos, end, &c);
@@ -282,6 +285,8 @@ static int compile_class_member_name(QVPP *edt, QV_BUFFER *code, unsigned char *
             QV_compile_err(2039, edt, nameId, cls, 1759, 0, QV_LINE_ERR);
             return unusable_name(attr);
         }
+        if (holder != cls)
+            report_ambiguous_member(edt, cls, nameId, m);
         unsigned int mstate = GET_PARA_STATE(edt, m);
         int mkind = record_kind(edt, m);
         if (!(mstate & QV_VSTATE_function))

@@ -26,7 +26,9 @@ TEST_F(AllocationForms, ErroneousSourcesGiveTheirDiagnostics)
 {
     const ErrorCase cases[] = {
         { "int main() { int v = 1; delete v; return 0; }", "C4907" },
-        { "int main() { int *p = new int[1]{1, 2}; return 0; }", "C2078" },
+        { "int main() { int *p = new int[1]{1, 2}; return 0; }", "C2078: too many initializers    --7" },
+        { "struct S { int a; }; int main() { S *p = new S(1, 2); return 0; }", "C2078: too many initializers    --7" },
+        { "int main() { int n = 2; int (*p)[3] = new int[2][n]; return 0; }", "C2057" },
         { "int main() { int *p = new int[2.5]; return 0; }", "C2440" },
         { "int main() { int *p = new int[3; return 0; }", "C2143" },
         { "int main() { int *p = new (int; return 0; }", "C2143" },
@@ -75,6 +77,10 @@ const char *const kRunSource =
     "    int *q = new int[exact]{7, 8, 9, 10};\n"
     "    if (!q || q[0] != 7 || q[3] != 10) return 6;\n"
     "    delete[] q;\n"
+    "    if (new S[small]{{1, 'a'}, {2}, {3}} != 0) return 7;\n"
+    "    S *objs = new S[exact]{{1, 'a'}, {2}};\n"
+    "    if (!objs || objs[0].c != 'a' || objs[1].a != 2 || objs[3].a != 0) return 8;\n"
+    "    delete[] objs;\n"
     "    int zero = n_of(0);\n"
     "    int *e = new int[zero];\n"
     "    delete[] e;\n"

@@ -21,7 +21,7 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
           "struct C : A, B { int f() { return 3; } }; int main() { return 0; }",
           "override of functions of two bases" },
         { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
-        { "struct A { int x; friend int g(A a) { return a.x; } }; int main() { return 0; }",
+        { "int main() { struct L { int x; friend int g(L a) { return a.x; } }; return 0; }",
           "friend function definition" },
     };
     std::string folder = set_up_install_folder("later", INSTALL_MESSAGE_FILE);

@@ -24,7 +24,7 @@ const Row rows[] = {
     {"private constructor used outside the class",
      "class A { A() { } public: int x; };\n"
      "int main() { A a; return 0; }\n",
-     {"diag.cpp (3):error C2248: 'A::A' : cannot access private member declared in class 'A::A'    --100"}},
+     {"diag.cpp (3):error C2248: 'A::A' : cannot access private member declared in class 'A'    --100"}},
     {"initializer naming no member",
      "struct A { int x; A() : y(1) { } };\n"
      "int main() { A a; return 0; }\n",

@@ -2,6 +2,10 @@
 // Friends: a friend function and a friend class reach private members, a
 // friend declared before or after the function itself, operator functions
 // reading private members, and friend records taking no room in objects.
+// Friends defined in the class: found by name and by their argument's
+// namespace, operator friends, a friend of a nested class, a friend body
+// that names the class's static members without qualifier, a friend defined
+// in the class after a declaration at namespace scope.
 extern "C" int printf(const char *, ...);
 
 struct box;
@@ -35,6 +39,42 @@ int cents_of(const money &m) { return m.cents; }
 
 class roomy { friend class opener; friend int early(const box &); int x; char c; };
 
+struct tally;
+int tally_of(const tally &t);
+struct tally {
+    int n;
+    friend int tally_of(const tally &t) { return t.n + 1; }
+    friend int doubled(tally t);
+};
+int doubled(tally t) { return t.n * 2; }
+
+namespace geo {
+struct pt {
+    void set(int a, int b) { x = a; y = b; }
+    friend int manhattan(const pt &p) { return (p.x < 0 ? -p.x : p.x) + (p.y < 0 ? -p.y : p.y); }
+    friend bool operator==(const pt &a, const pt &b) { return a.x == b.x && a.y == b.y; }
+private:
+    int x, y;
+};
+}
+
+class counter {
+    int n;
+    static int made;
+public:
+    counter() : n(0) { made++; }
+    friend void bump(counter &c, int by) { c.n += by * scale(); }
+    friend int value(const counter &c) { return c.n + made * 1000; }
+    static int scale() { return 10; }
+    class part {
+        int w;
+    public:
+        part() : w(7) {}
+        friend int weight(const part &p) { return p.w; }
+    };
+};
+int counter::made = 0;
+
 int main()
 {
     box b;
@@ -48,5 +88,19 @@ int main()
     n.set(75);
     printf("money %d\n", m + n);
     printf("sizes %d %d %d\n", (int)sizeof(box), (int)sizeof(money), (int)sizeof(roomy));
+    geo::pt p, q, r;
+    p.set(3, -4);
+    q.set(3, -4);
+    r.set(1, 1);
+    printf("defined %d %d %d\n", manhattan(p), p == q, p == r);
+    tally ta;
+    ta.n = 4;
+    printf("declared before %d %d\n", tally_of(ta), doubled(ta));
+    printf("declared before %d\n", doubled(ta) + tally_of(ta));
+    counter c1, c2;
+    bump(c1, 2);
+    bump(c1, 1);
+    counter::part w;
+    printf("counter %d %d %d\n", value(c1), value(c2), weight(w));
     return 0;
 }

@@ -3,8 +3,16 @@
 // arrays of them: initial values in () and {}, value-initialised arrays,
 // zero fill after a short list with a constant and with a run-time count,
 // placement into storage the program owns, delete of null pointers, and
-// operator new and operator delete called by name.
+// operator new and operator delete called by name. Allocation functions of
+// the program: a class's own (taken before the global ones, skipped by
+// `::new` and `::delete`, not used for arrays), the two-argument release
+// with the size, placement arguments for a class's and for a global
+// function, a user function called by name. Class initialisers of a class
+// without constructors (`new S{...}` member by member, `new S(s)` a copy)
+// and arrays of arrays with constant inner bounds.
 extern "C" int printf(const char *, ...);
+extern "C" void *malloc(unsigned int);
+extern "C" void free(void *);
 #ifdef __GNUC__
 inline void *operator new(unsigned int, void *at) { return at; }
 #endif
@@ -16,10 +24,52 @@ struct point {
     int x, y;
     double w;
 };
+struct wrap {
+    point a;
+    int tail[3];
+};
 struct node {
     int value;
     node *next;
 };
+
+static int news, dels;
+struct tracked {
+    int a, b;
+    static void *operator new(unsigned int n) { news++; return malloc(n); }
+    static void operator delete(void *p) { dels++; free(p); }
+};
+struct sized {
+    int v;
+    sized() : v(4) {}
+    ~sized() { printf("~sized %d\n", v); }
+    void *operator new(unsigned int n) { news += 10; return malloc(n); }
+    void operator delete(void *p, unsigned int n) { dels += 10; printf("sized delete %d\n", (int)n); free(p); }
+};
+struct tagged {
+    int v;
+    void *operator new(unsigned int n, int tag) { printf("tag %d\n", tag); news += 100; return malloc(n); }
+    void operator delete(void *p) { dels += 100; free(p); }
+};
+struct made {
+    int v;
+    made(int a) : v(a) { printf("made %d\n", v); }
+    made() : v(1) {}
+    ~made() { printf("~made %d\n", v); }
+    void *operator new(unsigned int n) { printf("plain %d\n", (int)n); return malloc(n); }
+    void *operator new(unsigned int n, int tag) { printf("tagged %d %d\n", tag, (int)n); return malloc(n); }
+    void operator delete(void *p) { printf("free made\n"); free(p); }
+};
+struct area {
+    int w;
+    area(int a, int b) : w(a * b) {}
+};
+void *operator new(unsigned int n, const char *label, int k)
+{
+    printf("global %s %d %d\n", label, k, (int)n);
+    news += 1000;
+    return malloc(n);
+}
 
 static int sum(const int *a, int n)
 {
@@ -144,8 +194,10 @@ int main()
     int *words = (int *)operator new[](8);
     words[1] = 2;
     printf("operator calls %d %d\n", ((int *)raw)[2], words[1]);
-    (void)operator delete(raw);
+    operator delete(raw);
     (void)operator delete[](words);
+    if (words)
+        operator delete(operator new(4));
 
     // Counts with side effects and temporaries of their own.
     int grow = 3;
@@ -162,6 +214,72 @@ int main()
         many[n] = 1;
     CHECK(sum(many, big) == 1000);
     delete[] many;
+
+    // Class initialisers and arrays of arrays.
+    point *pi = new point{1, 2, 3.5};
+    point *pj = new point{7};
+    point *pk = new point(*pi);
+    wrap *pw = new wrap{{4, 5, 6.0}, {8, 9}};
+    printf("class lists %d %d %.1f %d %d %.1f %d %d %.1f\n", pi->x, pi->y, pi->w, pj->x, pj->y, pj->w, pk->x,
+           pk->y, pk->w);
+    printf("nested list %d %d %d %d %d\n", pw->a.x, pw->a.y, pw->tail[0], pw->tail[1], pw->tail[2]);
+    point *pa = new point[3]{{1, 2, 0.5}, {3}};
+    point *pb = new point[count]{{5, 6}, *pi};
+    printf("class arrays %d %d %.1f %d %d %d %d | %d %d %d %.1f %d %d\n", pa[0].x, pa[0].y, pa[0].w, pa[1].x,
+           pa[1].y, pa[2].x, (int)pa[2].w, pb[0].x, pb[0].y, pb[1].y, pb[1].w, pb[2].x, pb[5].y);
+    delete[] pa;
+    delete[] pb;
+    delete pi;
+    delete pj;
+    delete pk;
+    delete pw;
+    int (*rows)[4] = new int[count][4];
+    for (int r = 0; r < count; r++)
+        for (int col = 0; col < 4; col++)
+            rows[r][col] = r * 10 + col;
+    double (*cube)[2][3] = new double[2][2][3];
+    cube[1][1][2] = 4.5;
+    point (*grid)[2] = new point[count][2];
+    grid[5][1].y = 11;
+    printf("arrays of arrays %d %d %d %.1f %d\n", rows[0][3], rows[5][1], (int)sizeof rows[0], cube[1][1][2],
+           grid[5][1].y);
+    delete[] rows;
+    delete[] cube;
+    delete[] grid;
+
+    // Allocation functions of the program.
+    tracked *t1 = new tracked;
+    t1->a = 1;
+    delete t1;
+    tracked *t2 = ::new tracked;
+    ::delete t2;
+    tracked *t3 = new tracked[3];
+    t3[2].b = 5;
+    delete[] t3;
+    sized *z1 = new sized;
+    z1->v = 6;
+    delete z1;
+    sized *z3 = new sized[2];
+    delete[] z3;
+    int tag = 7;
+    tagged *g = new (tag * 2) tagged;
+    g->v = 3;
+    delete g;
+    double *gd = new ("label", tag) double(1.25);
+    printf("placed %.2f\n", *gd);
+    delete gd;
+    made *m1 = new made(5);
+    made *m2 = new (9) made(6);
+    made *m3 = new (3) made;
+    delete m1;
+    delete m2;
+    delete m3;
+    char bytes[16];
+    area *ar = new (bytes) area(3, 4);
+    printf("placed object %d %d\n", ar->w, (void *)ar == (void *)bytes);
+    void *byname = operator new(12, "call", 1);
+    free(byname);
+    printf("allocators %d %d\n", news, dels);
 
     printf("done %d\n", first_failure);
     return first_failure;

@@ -47,7 +47,7 @@ TEST_F(MessageArgs, SpelledValues)
     EXPECT_EQ(errors(),
               "main.cpp (1):error C2005: #line expected a line number, found 'newline'\r\n"
               "main.cpp (2):error C2059: syntax error : 'bad suffix x on number'   --3\r\n"
-              "main.cpp (3):error C2248: 'Base::m' : cannot access protected member declared in class 'Base::m'    --7\r\n"
+              "main.cpp (3):error C2248: 'Base::m' : cannot access protected member declared in class 'Base'    --7\r\n"
               "main.cpp (4):error C4369: \"Y\": enum value \"-1\" cannot be defined as \"unsigned char\"\r\n"
               "main.cpp (5):error C4369: \"Y\": enum value \"18446744073709551615\" cannot be defined as \"unsigned char\"\r\n"
               "main.cpp (6):error C2040: '==' : 'initializer-list' differs in levels of indirection from 'int'    --8\r\n"
