@@ -268,15 +268,6 @@ static int find_allocation(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *
          * built-in one. */
         if (found && !has_body(edt, found))
             return 0;
-        if (found && count <= 1) {
-            /* <new> declares the placement forms beside it, with bodies:
-             * the one-parameter overload decides. */
-            int one = overload_of_one_parameter(edt, found);
-            if (one && !has_body(edt, one))
-                return 0;
-            if (one)
-                found = one;
-        }
     }
     /* The array forms fall back on the global single forms only. */
     if (!found && nameId == QV_operator_name(edt, QV_OPERATOR_array_new))
@@ -356,7 +347,7 @@ static void call_user_allocation(QVPP *edt, QV_BUFFER *code, unsigned char *toke
 /* The arguments of a parenthesised list (p after the `(`) compiled into
  * code as values; the first two attributes in args; their number. */
 static int compile_value_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
-                              int *frame, QV_VAR_ATTR args[2], int *secondAt)
+                              int *frame, QV_VAR_ATTR args[2])
 {
     unsigned char c;
     int p = *pos;
@@ -371,8 +362,6 @@ static int compile_value_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         QV_VAR_ATTR a;
         memset(&a, 0, sizeof a);
         unsigned char next = 0;
-        if (count == 1 && secondAt)
-            *secondAt = code->cnt;
         int kind = compile_assign_expression(edt, code, tokens, &p, end, frame, &a, &next, 0);
         if (kind == QV_EXPIS_addr)
             load_lvalue(edt, &a, code);
@@ -394,38 +383,6 @@ static int compile_value_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
     *pos = p;
     return count;
 }
-/* The standard placement forms called by name, operator new(n, p) and
- * operator delete(p, q): the value is the storage p, or nothing. The two
- * values' code follows the block marker at mark (no call follows it); the
- * second one's from secondAt. The first value goes last and is dropped
- * (the order of arguments is unspecified). */
-static int placement_call_by_name(QVPP *edt, QV_BUFFER *code, int mark, int secondAt,
-                                  const QV_VAR_ATTR args[2], int release)
-{
-    int storage = args[1].varStars > 0 || args[1].varType == QV_VAR_address || cv_array_value(&args[1]);
-    int first = release ? args[0].varStars > 0 || args[0].varType == QV_VAR_address
-                        : args[0].varStars == 0 && args[0].varType <= QV_VAR_uint;
-    if (!storage || !first || secondAt <= mark || secondAt > code->cnt)
-        return 0;
-    int firstLen = secondAt - (mark + 1);
-    char *saved = firstLen > 0 ? (char *)malloc((size_t)firstLen) : NULL;
-    if (firstLen > 0 && !saved) {
-        QV_compile_err(1111, edt, LOC_NEW_PAREN, 0, 0, 0, QV_LINE_ERR);
-        return 0;
-    }
-    if (firstLen > 0) {
-        memcpy(saved, code->buf + mark + 1, (size_t)firstLen);
-        memmove(code->buf + mark + 1, code->buf + secondAt, (size_t)(code->cnt - secondAt));
-        memcpy(code->buf + code->cnt - firstLen, saved, (size_t)firstLen);
-        free(saved);
-    }
-    ((unsigned char *)code->buf)[mark] = QV_CODE_nop;
-    emit_op(edt, code, QV_CODE_pop);
-    if (release)
-        emit_op(edt, code, QV_CODE_pop);
-    return 1;
-}
-
 static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                    int end, int *frame, QV_VAR_ATTR *attr, int searchKind, int release)
 {
@@ -460,8 +417,7 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
     int mark = code->cnt;
     emit_op(edt, code, QV_CODE_argbin);
     QV_VAR_ATTR args[2];
-    int secondAt = -1;
-    int count = compile_value_list(edt, code, tokens, &p, end, frame, args, &secondAt);
+    int count = compile_value_list(edt, code, tokens, &p, end, frame, args);
     if (count == 1 && !release) {
         QV_VAR_ATTR size;
         memset(&size, 0, sizeof size);
