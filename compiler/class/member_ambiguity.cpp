@@ -5,7 +5,8 @@
  * none, each direct base is searched the same way (its own members hiding
  * its bases) and every base that answers names an entity. Two bases that
  * answer with different records make the name ambiguous (C2385, naming the
- * member found). The same record reached twice is one entity: a member of
+ * member found), unless one hides the other (its class has the other's as
+ * a virtual base). The same record reached twice is one entity: a member of
  * a virtual base, a static member, a type or an enumerator; a non-static
  * member of a base repeated without `virtual` is the base ambiguity that
  * the member's use reports.
@@ -21,6 +22,15 @@ static int is_complete(QVPP *edt, int cls)
 {
     return cls_record_ok(edt, cls) && QV_VAR_FIELD(edt, cls, VAR_FILEpos, int) != -1 &&
            EXDATlen(edt, cls) >= 0 && cls + VAR_HEAD_SIZE + EXDATlen(edt, cls) <= edt->qv_stable_cnt;
+}
+
+/* 1 when member a hides member b: b's class is a virtual base of a's, so
+ * the one subobject that holds b is also a's base part. */
+static int dominates(QVPP *edt, int a, int b)
+{
+    int ca = cls_class_of(edt, QV_Get_STRUCT_parent(edt, a));
+    int cb = cls_class_of(edt, QV_Get_STRUCT_parent(edt, b));
+    return ca && cb && ca != cb && find_virtual_base_index(edt, ca, cb) > 0;
 }
 
 /* The record lookup of nameId finds in cls, or 0; *other receives a second
@@ -50,7 +60,9 @@ static int lookup_entity(QVPP *edt, int cls, int nameId, int *other, int depth)
             continue;
         if (!result)
             result = r;
-        else if (r != result)
+        else if (r != result && dominates(edt, r, result))
+            result = r;
+        else if (r != result && !dominates(edt, result, r))
             *other = r;
     }
     return result;

@@ -262,7 +262,9 @@ static int find_allocation(QVPP *edt, int classRecord, int nameId, QV_VAR_ATTR *
     if (chain) {
         if (!chains->record)
             chains->record = chain;
-        found = release ? choose_release(edt, chain, 0, sized) : choose_overload(edt, chain, args, count);
+        /* a release called by name with its arguments chooses by them */
+        found = release && !(args && count >= 2) ? choose_release(edt, chain, 0, sized)
+                                                   : choose_overload(edt, chain, args, count);
         /* A global allocation function that is only declared (as the
          * system header declares the plain and the placement forms) is the
          * built-in one. */
@@ -415,6 +417,8 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
     int parenPos = p;
     p++;
     int mark = code->cnt;
+    DEFER_MARK deferred;
+    take_defer_mark(edt, code, &deferred);
     emit_op(edt, code, QV_CODE_argbin);
     QV_VAR_ATTR args[2];
     int count = compile_value_list(edt, code, tokens, &p, end, frame, args);
@@ -438,8 +442,13 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
     int user = list && listCount > 0 ? find_allocation(edt, 0, nameId, list, listCount, NULL, &chains) : 0;
     free(list);
     if (user) {
-        /* A function of the program: an ordinary call. */
+        /* A function of the program: an ordinary call, its arguments
+         * compiled again (the first pass's deferred code goes too). */
         code->cnt = mark;
+        edt->pre_plusMem.cnt = deferred.preCnt;
+        edt->after_plusMem.cnt = deferred.afterCnt;
+        edt->alloca_Mem.cnt = deferred.allocaCnt;
+        edt->askMem.cnt = deferred.askCnt;
         int q2 = parenPos;
         unsigned char next = 0;
         int argSize = compile_call_arguments(edt, tokens, &q2, end, frame, code, user, &next, 0, NULL,
