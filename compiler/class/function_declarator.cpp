@@ -437,8 +437,12 @@ static int compile_body(QVPP *edt, DECLARATOR *d, int func, int p, int isRedecla
             QV_compile_err(2059, edt, 0, 0, '{', LOC_INIT_LIST, QV_LINE_ERR);
             open = q;
         } else {
-            while ((q = cls_next(edt, d->tokens, q, d->end, &c)) < d->end && c != '{' && c != ';' && c != '}') {
-                if (c == '(' || c == '[')
+            /* a `{` right after a name is that initializer's braced list */
+            int afterName = 0;
+            while ((q = cls_next(edt, d->tokens, q, d->end, &c)) < d->end && (c != '{' || afterName) &&
+                   c != ';' && c != '}') {
+                afterName = d->tokens[q] == QV_HEAD_BYTE_VARIABLE;
+                if (c == '(' || c == '[' || c == '{')
                     q = cls_skip_group(edt, d->tokens, q, d->end);
                 else
                     q += cls_token_size(d->tokens, q, d->end);

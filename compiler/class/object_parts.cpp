@@ -27,6 +27,7 @@ enum {
     LOC_COPY = 34106,
     LOC_ASSIGN = 34107,
     LOC_DELEGATE = 34108,
+    LOC_BRACED = 34109,
     LOC_NO_CONSTRUCTOR = 5
 };
 
@@ -234,6 +235,10 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
  * (-1: the default constructor); C2512 and 0 when none fits. */
 static int choose_constructor(QVPP *edt, unsigned char *tokens, int end, int c, int argPos)
 {
+    if (argPos >= 0 && tokens[argPos] == '{') {
+        cls_unsupported(edt, "braced initializer of a base or member", LOC_BRACED);
+        return 0;
+    }
     int holder = c;
     int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
     int ctor = 0;

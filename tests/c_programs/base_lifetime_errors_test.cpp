@@ -39,6 +39,12 @@ const Row rows[] = {
      "int main() { D d; return 0; }\n",
      {"diag.cpp (5):error C2512: 'B' : no appropriate default constructor available  B   --5",
       "        diag.cpp (2) : see declaration of 'B'"}},
+    {"braced base initializer",
+     "struct B { B(int v) { } };\n"
+     "struct D : B { D() : B{1} { } };\n"
+     "int main() { D d; return 0; }\n",
+     {"diag.cpp (3):error C2999: 'braced initializer of a base or member' : this construct is "
+      "not supported yet   --34109"}},
 };
 
 TEST(BaseLifetimeErrors, GiveTheirMessages)

@@ -51,7 +51,8 @@ struct Pod {
     int v;
 };
 struct OnPod : Pod, Base {
-    OnPod() : Base(7) { v = 11; printf("OnPod %d %d\n", v, b); }
+    int extra;
+    OnPod() : Base(7), extra{12} { v = 11; printf("OnPod %d %d %d\n", v, b, extra); }
 };
 
 struct Early {
