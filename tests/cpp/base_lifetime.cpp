@@ -221,6 +221,30 @@ OD::~OD()
 }
 OD atFileScope(9);
 
+// virtual calls while two bases are built and taken down
+struct ML {
+    int l;
+    ML() : l(1) { printf("ML %d\n", g()); }
+    virtual int g() { return 10; }
+    virtual ~ML() { printf("~ML %d\n", g()); }
+};
+struct MR {
+    int r;
+    MR() : r(2) { printf("MR %d\n", f()); }
+    virtual int f() { return 20; }
+    virtual ~MR() { printf("~MR %d\n", f()); }
+};
+struct MP : ML, MR {
+    int p;
+    MP() : p(3) { printf("MP %d %d\n", f(), g()); }
+    int f() { return 30 + p; }
+    int g() { return 40 + p; }
+    ~MP() { printf("~MP %d %d\n", f(), g()); }
+};
+struct MQ : MP {
+    int f() { return 50; }
+};
+
 static void total(Shape &s) { printf("area %d\n", s.area()); }
 
 int main()
@@ -331,6 +355,15 @@ int main()
         OD *arr = new OD[n];
         delete[] arr;
         static OD kept(6);
+    }
+    printf("-- virtual calls with two bases\n");
+    {
+        MP x;
+        MR *pr = &x;
+        printf("%d\n", pr->f());
+        pr = new MQ;
+        printf("%d\n", pr->f());
+        delete pr;
     }
     return 0;
 }
