@@ -232,8 +232,10 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
 }
 
 /* The constructor of class c for the initialiser's arguments at argPos
- * (-1: the default constructor); C2512 and 0 when none fits. */
-static int choose_constructor(QVPP *edt, unsigned char *tokens, int end, int c, int argPos)
+ * (-1: the default constructor); C2512 and 0 when none fits. A base's
+ * protected constructor is open to the derived class. */
+static int choose_constructor(QVPP *edt, unsigned char *tokens, int end, int c, int argPos,
+                              int isBase)
 {
     if (argPos >= 0 && tokens[argPos] == '{') {
         cls_unsupported(edt, "braced initializer of a base or member", LOC_BRACED);
@@ -250,9 +252,13 @@ static int choose_constructor(QVPP *edt, unsigned char *tokens, int end, int c, 
     } else {
         ctor = find_default_constructor(edt, chain);
     }
-    if (ctor <= 0)
+    if (ctor <= 0) {
         QV_compile_err(2512, edt, c, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
-    return ctor > 0 ? ctor : 0;
+        return 0;
+    }
+    if (!isBase || IS_PARA_STATE(edt, ctor, QV_VSTATE_private))
+        check_constructor_access(edt, ctor, c);
+    return ctor;
 }
 
 /* 1 for a classbase entry of a class's member records. */
@@ -303,7 +309,7 @@ static int construct_direct_bases(QVPP *edt, unsigned char *tokens, int end, int
             edt->lineNo = line;
             continue;
         }
-        int ctor = choose_constructor(edt, tokens, end, b, argPos);
+        int ctor = choose_constructor(edt, tokens, end, b, argPos, 1);
         if (ctor <= 0) {
             edt->lineNo = line;
             return 0;
@@ -362,7 +368,7 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         int mc = member_object_class(edt, m);
         if (mc && cls_base_kind(edt, mc) != QV_VAR_union &&
             IS_PARA_STATE(edt, mc, QV_VSTATE_constructor) && (row < 0 || argPos >= 0)) {
-            int ctor = choose_constructor(edt, tokens, end, mc, argPos);
+            int ctor = choose_constructor(edt, tokens, end, mc, argPos, 0);
             if (ctor <= 0) {
                 edt->lineNo = line;
                 return 0;
