@@ -37,7 +37,7 @@ const Row rows[] = {
      "struct B { B(int v) { } };\n"
      "struct D : B { int x; };\n"
      "int main() { D d; return 0; }\n",
-     {"diag.cpp (5):error C2512: 'B' : no appropriate default constructor available  B   --5",
+     {"diag.cpp (3):error C2512: 'B' : no appropriate default constructor available  B   --5",
       "        diag.cpp (2) : see declaration of 'B'"}},
     {"braced base initializer",
      "struct B { B(int v) { } };\n"
