@@ -245,6 +245,23 @@ struct MQ : MP {
     int f() { return 50; }
 };
 
+// bases named through their enclosing class, in the clause and the
+// member-initializer list
+struct Outer {
+    struct In {
+        int v;
+        In(int x) : v(x) { printf("In %d\n", x); }
+        ~In() { printf("~In %d\n", v); }
+    };
+};
+typedef Outer::In InAlias;
+struct FromNested : Outer::In {
+    FromNested() : Outer::In(6) { printf("FromNested %d\n", v); }
+};
+struct FromAlias : Outer::In {
+    FromAlias() : InAlias(7) { printf("FromAlias %d\n", v); }
+};
+
 static void total(Shape &s) { printf("area %d\n", s.area()); }
 
 int main()
@@ -364,6 +381,11 @@ int main()
         pr = new MQ;
         printf("%d\n", pr->f());
         delete pr;
+    }
+    printf("-- nested base names\n");
+    {
+        FromNested n;
+        FromAlias a;
     }
     return 0;
 }
