@@ -245,14 +245,24 @@ struct MQ : MP {
     int f() { return 50; }
 };
 
-// bases named through their enclosing class, in the clause and the
-// member-initializer list
+// bases named through their enclosing class or namespace, in the clause
+// and the member-initializer list; constructors of a class in a namespace
 struct Outer {
     struct In {
         int v;
         In(int x) : v(x) { printf("In %d\n", x); }
         ~In() { printf("~In %d\n", v); }
     };
+};
+namespace space {
+struct NB {
+    int b;
+    NB(int x) : b(x) { printf("NB %d\n", x); }
+    ~NB() { printf("~NB %d\n", b); }
+};
+}
+struct FromSpace : space::NB {
+    FromSpace() : space::NB(5) { printf("FromSpace %d\n", b); }
 };
 typedef Outer::In InAlias;
 struct FromNested : Outer::In {
@@ -386,6 +396,8 @@ int main()
     {
         FromNested n;
         FromAlias a;
+        FromSpace f;
+        space::NB plain(4);
     }
     return 0;
 }
