@@ -42,7 +42,6 @@ typedef struct CLASS_HEAD {
     int mode;               /* member-list mode of the key */
     int nameId;             /* the declared name (QV_KEYW_noName: none) */
     int writtenName;        /* the name as written (differs for local classes) */
-    int bodyName;           /* the class's name in its body's tokens, 0: nameId */
     int line;               /* line of the head */
     int guid;               /* arg_defPtr offset of a uuid, 0 */
     int trail;              /* TRAIL_FINAL / TRAIL_SEALED */
@@ -243,8 +242,7 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
         place_base_entries(edt, rec, h->bases, h->baseCount, &offset, &baseAlign, &baseNeeds);
     }
     int bp = p + 1;
-    compile_statements(edt, t, &bp, end, &scratch.code, &offset, &memberAlign, 0,
-                       h->bodyName ? h->bodyName : h->nameId, &ctx,
+    compile_statements(edt, t, &bp, end, &scratch.code, &offset, &memberAlign, 0, h->nameId, &ctx,
                        h->mode);
     if (bp <= p + 1)
         bp = cls_skip_group(edt, t, p, end);
@@ -606,13 +604,8 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
         if (!h.guid && oldGuid > 0 && QV_VAR_FIELD(edt, h.found, VAR_EDGEpos, unsigned char) == 0)
             h.guid = oldGuid;
     }
-    if (named && !h.qualified) {
-        /* at namespace scope the body still writes the plain name: its
-         * constructors and destructor are found by that one */
-        if (declaredName != h.nameId)
-            h.bodyName = h.nameId;
+    if (named && !h.qualified)
         h.nameId = h.writtenName = declaredName;
-    }
     if (!named) {
         if (specFlags & CLASS_SPEC_TYPEDEF)
             h.nameId = typedef_name_after_body(edt, tokens, open, end);

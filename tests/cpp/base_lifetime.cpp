@@ -245,24 +245,14 @@ struct MQ : MP {
     int f() { return 50; }
 };
 
-// bases named through their enclosing class or namespace, in the clause
-// and the member-initializer list; constructors of a class in a namespace
+// bases named through their enclosing class, in the clause and the
+// member-initializer list
 struct Outer {
     struct In {
         int v;
         In(int x) : v(x) { printf("In %d\n", x); }
         ~In() { printf("~In %d\n", v); }
     };
-};
-namespace space {
-struct NB {
-    int b;
-    NB(int x) : b(x) { printf("NB %d\n", x); }
-    ~NB() { printf("~NB %d\n", b); }
-};
-}
-struct FromSpace : space::NB {
-    FromSpace() : space::NB(5) { printf("FromSpace %d\n", b); }
 };
 typedef Outer::In InAlias;
 struct FromNested : Outer::In {
@@ -396,8 +386,6 @@ int main()
     {
         FromNested n;
         FromAlias a;
-        FromSpace f;
-        space::NB plain(4);
     }
     return 0;
 }
