@@ -66,6 +66,12 @@ static int read_base_name(QVPP *edt, unsigned char *t, int *pos, int end, int gl
             *pos = r > *pos ? r : *pos;
             if (rec <= 0 || !cls_record_ok(edt, rec))
                 return 0;
+            /* the chain stops at the first class: `Outer::Inner` */
+            rec = follow_nested_names(edt, t, pos, end, rec);
+            if (!rec) {
+                QV_compile_err(2504, edt, id, LOC_UNKNOWN_BASE, 0, 0, QV_LINE_ERR);
+                return 0;
+            }
         } else if (cls_is_plain_name(id)) {
             int varpos = id;
             rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL | QV_SEARCH_TYPES);
@@ -225,6 +231,27 @@ static int base_walk(QVPP *edt, int cls, int base, int depth)
 int is_base_class(QVPP *edt, int cls, int base)
 {
     return base_walk(edt, cls, base, 0);
+}
+
+int follow_nested_names(QVPP *edt, unsigned char *t, int *pos, int end, int rec)
+{
+    for (int guard = 0; guard < 64; guard++) {
+        unsigned char c;
+        int s = cls_peek(edt, t, *pos, end, &c);
+        if (!cls_is_scope(t, s, end))
+            return rec;
+        int n = cls_peek(edt, t, s + 2, end, &c);
+        int outer = cls_class_of(edt, rec);
+        if (c != QV_HEAD_BYTE_VARIABLE || !outer)
+            return rec;
+        int holder = outer;
+        int m = find_class_member(edt, &holder, cls_token_id(edt, t, n, end), 0, 1);
+        if (m <= 0 || !cls_record_ok(edt, m))
+            return 0;
+        rec = m;
+        *pos = n + 5;
+    }
+    return rec;
 }
 
 int place_base_entries(QVPP *edt, int cls, const BASE_ITEM *items, int count, int *offset,

@@ -238,6 +238,10 @@ int base_nonvirtual_size(QVPP *edt, int cls);
 void move_vbptr_reservation(QVPP *edt, int cls, int by);
 /* 1 when base is a direct or indirect base of cls, walking its entries. */
 int is_base_class(QVPP *edt, int cls, int base);
+/* After a "::" chain that named rec, with *pos behind it: each further
+ * "::Name" names a member of the class named so far (a nested class); the
+ * record named last, *pos behind its name; 0 when a name is no member. */
+int follow_nested_names(QVPP *edt, unsigned char *t, int *pos, int end, int rec);
 /* Lays out the virtual-function tables of the closed class cls: its list in
  * pvirfPtr, slot numbers, overrides (C2555, C3668), and a table pointer of
  * pointerSize inserted before the bases and members when no base pointer is

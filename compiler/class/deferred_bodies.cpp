@@ -320,6 +320,9 @@ static void compile_implicit_body(QVPP *edt, int func)
     int name = QV_PARA_NAME(edt, func);
     edt->class_init_flag = name == QV_KEYW_DESTRUCTOR ? CFD_KIND_DESTRUCTOR : CFD_KIND_CONSTRUCTOR;
     edt->func_class_Parapos = QV_VAR_FIELD(edt, func, VAR_STRUCTParentpos, int);
+    /* its diagnostics point at the class */
+    edt->qv_headCurrentNo = QV_get_FILEpos(edt, func);
+    edt->lineNo = QV_get_LINEpos(edt, func);
     unsigned char text[5 + QV_PRECODE_TAIL] = { '(', ')', '{', '}', '}', 0, 0, 0, 0 };
     STATEMENT_CONTEXT ctx;
     memset(&ctx, 0, sizeof ctx);

@@ -167,8 +167,10 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
 }
 
 /* The constructor of class c for the initialiser's arguments at argPos
- * (-1: the default constructor); C2512 and 0 when none fits. */
-static int choose_constructor(QVPP *edt, unsigned char *tokens, int end, int c, int argPos)
+ * (-1: the default constructor); C2512 and 0 when none fits. A base's
+ * protected constructor is open to the derived class. */
+static int choose_constructor(QVPP *edt, unsigned char *tokens, int end, int c, int argPos,
+                              int isBase)
 {
     int holder = c;
     int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1);
@@ -181,9 +183,13 @@ static int choose_constructor(QVPP *edt, unsigned char *tokens, int end, int c, 
     } else {
         ctor = find_default_constructor(edt, chain);
     }
-    if (ctor <= 0)
+    if (ctor <= 0) {
         QV_compile_err(2512, edt, c, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
-    return ctor > 0 ? ctor : 0;
+        return 0;
+    }
+    if (!isBase || IS_PARA_STATE(edt, ctor, QV_VSTATE_private))
+        check_constructor_access(edt, ctor, c);
+    return ctor;
 }
 
 /* 1 for a classbase entry of a class's member records. */
@@ -213,9 +219,10 @@ static int construct_direct_bases(QVPP *edt, unsigned char *tokens, int end, int
                                   int initCount, QV_BUFFER *code, int cls)
 {
     int line = edt->lineNo;
-    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD &&
-                        is_base_entry(edt, m);
+    int first, stop;
+    if (!cls_member_range(edt, cls, &first, &stop))
+        return 1;
+    for (int m = first; cls_member_next(edt, m, stop) && is_base_entry(edt, m);
          m += THIS_ITEM_LEN(edt, m)) {
         int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
         if (!b)
@@ -242,7 +249,7 @@ static int construct_direct_bases(QVPP *edt, unsigned char *tokens, int end, int
             edt->lineNo = line;
             continue;
         }
-        int ctor = choose_constructor(edt, tokens, end, b, argPos);
+        int ctor = choose_constructor(edt, tokens, end, b, argPos, 1);
         if (ctor <= 0) {
             edt->lineNo = line;
             return 0;
@@ -289,8 +296,10 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
      * virtual calls of the member constructors and the body. */
     if (QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char))
         init_vtable_pointers(edt, cls, code, (int)QV_ISVAR_CLASS, 0);
-    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= stop; m += THIS_ITEM_LEN(edt, m)) {
+    int first, stop;
+    if (!cls_member_range(edt, cls, &first, &stop))
+        return 0;
+    for (int m = first; cls_member_next(edt, m, stop); m += THIS_ITEM_LEN(edt, m)) {
         VAR_HEAD *h = QV_var_head(edt, m);
         if (h->state & (QV_VSTATE_function | QV_VSTATE_static) || h->type >= QV_VAR_classbase)
             continue;
@@ -307,18 +316,20 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
                 edt->lineNo = line;
                 continue;
             }
-            int ctor = choose_constructor(edt, tokens, end, mc, argPos);
+            int ctor = choose_constructor(edt, tokens, end, mc, argPos, 0);
             if (ctor <= 0) {
                 edt->lineNo = line;
                 return 0;
             }
             int count = 1, elemSize = 0;
             member_elements(edt, m, mc, &count, &elemSize);
+            /* the table may have moved while the constructor was chosen */
+            int offset = QV_var_head(edt, m)->value;
             for (int i = 0; i < count; i++)
-                init_vtable_pointers(edt, mc, code, (int)(QV_ISVAR_CLASS | (unsigned int)(h->value + i * elemSize)), 0);
-            call_member_constructor(edt, tokens, argPos, end, frame, code, ctor,
-                                    h->value & 0x3FFFFFFF, count, elemSize);
-        } else if (argPos >= 0 && h->type != QV_VAR_array) {
+                init_vtable_pointers(edt, mc, code, (int)(QV_ISVAR_CLASS | (unsigned int)(offset + i * elemSize)), 0);
+            call_member_constructor(edt, tokens, argPos, end, frame, code, ctor, offset & 0x3FFFFFFF,
+                                    count, elemSize);
+        } else if (argPos >= 0 && QV_var_head(edt, m)->type != QV_VAR_array) {
             initialize_plain_member(edt, tokens, argPos, end, frame, code, m);
         }
         edt->lineNo = line;
@@ -352,8 +363,10 @@ void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destr
         return;
     /* reverse declaration order: the members are collected first */
     int members[256], n = 0;
-    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= stop && n < 256; m += THIS_ITEM_LEN(edt, m)) {
+    int first, stop;
+    if (!cls_member_range(edt, cls, &first, &stop))
+        return;
+    for (int m = first; cls_member_next(edt, m, stop) && n < 256; m += THIS_ITEM_LEN(edt, m)) {
         int mc = member_object_class(edt, m);
         if (mc && IS_PARA_STATE(edt, mc, QV_VSTATE_destructor))
             members[n++] = m;
@@ -383,8 +396,7 @@ void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destr
     }
     /* then the direct bases, last to first */
     int bases[64], nb = 0;
-    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD &&
-                        is_base_entry(edt, m) && nb < 64;
+    for (int m = first; cls_member_next(edt, m, stop) && is_base_entry(edt, m) && nb < 64;
          m += THIS_ITEM_LEN(edt, m)) {
         int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
         if (b && IS_PARA_STATE(edt, b, QV_VSTATE_destructor))

@@ -685,9 +685,10 @@ static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, 
     /* Members of class type get their own pointers. An array member's
      * element type is its type record (VAR_FuncRetPos); type records and
      * nested classes among the members are no objects. */
-    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
-         m += THIS_ITEM_LEN(edt, m)) {
+    int first, stop;
+    if (!cls_member_range(edt, cls, &first, &stop))
+        return;
+    for (int m = first; cls_member_next(edt, m, stop); m += THIS_ITEM_LEN(edt, m)) {
         VAR_HEAD *h = QV_var_head(edt, m);
         if (h->type >= QV_VAR_classbase || (h->state & (QV_VSTATE_function | QV_VSTATE_static)))
             continue;
@@ -713,8 +714,9 @@ static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, 
             continue;
         }
         /* every element of a member array, first to last */
+        int offset = h->value;
         for (int i = 0; i < count; i++)
-            set_up_pointers(edt, mc, code, objectPos + h->value + i * elemSize, inRegister, depth + 1);
+            set_up_pointers(edt, mc, code, objectPos + offset + i * elemSize, inRegister, depth + 1);
     }
 }
 

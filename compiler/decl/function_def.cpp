@@ -383,6 +383,19 @@ static int read_member_initializers(QVPP *edt, unsigned char *tokens, int p, int
         int line = edt->lineNo;
         int nameId = decl_token_name_id(edt, tokens, q, end);
         int after = q + decl_token_length(tokens, q, end);
+        /* a qualified base name: `ns::Base(...)` */
+        int qualified = 0;
+        unsigned char sc = 0;
+        if (nameId != QV_KEYW_noName && cls_is_scope(tokens, cls_peek(edt, tokens, after, end, &sc), end)) {
+            int r = cls_next(edt, tokens, after, end, &sc);
+            qualified = QV_compile_get_namespace_element(edt, tokens, &r, end, nameId, &sc, 1);
+            if (r > after)
+                after = r;
+            if (qualified > 0 && cls_record_ok(edt, qualified))
+                qualified = follow_nested_names(edt, tokens, &after, end, qualified);
+            if (qualified <= 0 || !cls_record_ok(edt, qualified))
+                qualified = -1;
+        }
         int open = decl_peek_token(edt, tokens, after, end, &k);
         if (nameId == QV_KEYW_noName || (k != '(' && k != '{')) {
             decl_peek_token(edt, tokens, nameId == QV_KEYW_noName ? q : open, end, &k);
@@ -398,8 +411,9 @@ static int read_member_initializers(QVPP *edt, unsigned char *tokens, int p, int
             return end;
         }
         int holder = cls;
-        int target = cls ? find_class_member(edt, &holder, nameId, 0, 1) : 0;
-        if (target <= 0) {
+        int target = qualified ? (qualified > 0 ? qualified : 0)
+                               : cls ? find_class_member(edt, &holder, nameId, 0, 1) : 0;
+        if (target <= 0 && !qualified) {
             int vp = nameId;
             target = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
             if (vp == QV_KEYW_hasName_noDef)

@@ -116,7 +116,7 @@ int find_default_constructor(QVPP *edt, int chain)
 
 /* C2248 for a private or protected constructor used outside its class and
  * its friends; the call is still emitted. */
-static void check_constructor_access(QVPP *edt, int ctor, int cls)
+void check_constructor_access(QVPP *edt, int ctor, int cls)
 {
     unsigned int state = QV_VAR_FIELD(edt, ctor, VAR_STATEpos, unsigned int);
     if (!(state & (QV_VSTATE_private | QV_VSTATE_protected)))

@@ -68,3 +68,6 @@ void emit_destructor_call(QVPP *edt, QV_BUFFER *code, int destructor);
 void emit_temporary_destructors(QVPP *edt, int *frame, QV_BUFFER *code, int mark);
 /* The constructor of the chain callable without arguments, or 0. */
 int find_default_constructor(QVPP *edt, int chain);
+/* C2248 for a private or protected constructor of cls used outside the
+ * class and its friends. */
+void check_constructor_access(QVPP *edt, int ctor, int cls);

@@ -1,6 +1,6 @@
-// Erroneous sources of the construction of base subobjects and the exact
-// message lines they give, compiled as "diag.cpp" after a first line
-// "#define QVNOH" (a row's first line is line 2).
+// Erroneous sources of the construction of base subobjects and members and
+// the exact message lines they give, compiled as "diag.cpp" after a first
+// line "#define QVNOH" (a row's first line is line 2).
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -37,8 +37,21 @@ const Row rows[] = {
      "struct B { B(int v) { } };\n"
      "struct D : B { int x; };\n"
      "int main() { D d; return 0; }\n",
-     {"diag.cpp (5):error C2512: 'B' : no appropriate default constructor available  B   --5",
+     {"diag.cpp (3):error C2512: 'B' : no appropriate default constructor available  B   --5",
       "        diag.cpp (2) : see declaration of 'B'"}},
+    {"private base constructor (protected and friends pass)",
+     "class B { B() { } public: int x; };\n"
+     "class P { protected: P() { } };\n"
+     "class F { F() { } friend struct E; };\n"
+     "struct D : B, P { D() { } };\n"
+     "struct E : F, P { };\n"
+     "int main() { D d; E e; return 0; }\n",
+     {"diag.cpp (5):error C2248: 'B::B' : cannot access private member declared in class 'B::B'    --100"}},
+    {"private constructor of a member",
+     "class M { M() { } };\n"
+     "struct D { M m; D() { } };\n"
+     "int main() { D d; return 0; }\n",
+     {"diag.cpp (3):error C2248: 'M::M' : cannot access private member declared in class 'M::M'    --100"}},
 };
 
 TEST(BaseLifetimeErrors, GiveTheirMessages)

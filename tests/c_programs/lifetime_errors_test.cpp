@@ -33,7 +33,7 @@ const Row rows[] = {
      "struct M { M(int) { } };\n"
      "struct A { M m; };\n"
      "int main() { A a; return 0; }\n",
-     {"diag.cpp (5):error C2512: 'M' : no appropriate default constructor available  M   --5",
+     {"diag.cpp (3):error C2512: 'M' : no appropriate default constructor available  M   --5",
       "        diag.cpp (2) : see declaration of 'M'"}},
     {"goto into the scope of an object with a destructor, forward and backward",
      "struct A { ~A() { } };\n"

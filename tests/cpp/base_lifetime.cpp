@@ -51,7 +51,8 @@ struct Pod {
     int v;
 };
 struct OnPod : Pod, Base {
-    OnPod() : Base(7) { v = 11; printf("OnPod %d %d\n", v, b); }
+    int extra;
+    OnPod() : Base(7), extra{12} { v = 11; printf("OnPod %d %d %d\n", v, b, extra); }
 };
 
 struct Early {
@@ -220,6 +221,47 @@ OD::~OD()
 }
 OD atFileScope(9);
 
+// virtual calls while two bases are built and taken down
+struct ML {
+    int l;
+    ML() : l(1) { printf("ML %d\n", g()); }
+    virtual int g() { return 10; }
+    virtual ~ML() { printf("~ML %d\n", g()); }
+};
+struct MR {
+    int r;
+    MR() : r(2) { printf("MR %d\n", f()); }
+    virtual int f() { return 20; }
+    virtual ~MR() { printf("~MR %d\n", f()); }
+};
+struct MP : ML, MR {
+    int p;
+    MP() : p(3) { printf("MP %d %d\n", f(), g()); }
+    int f() { return 30 + p; }
+    int g() { return 40 + p; }
+    ~MP() { printf("~MP %d %d\n", f(), g()); }
+};
+struct MQ : MP {
+    int f() { return 50; }
+};
+
+// bases named through their enclosing class, in the clause and the
+// member-initializer list
+struct Outer {
+    struct In {
+        int v;
+        In(int x) : v(x) { printf("In %d\n", x); }
+        ~In() { printf("~In %d\n", v); }
+    };
+};
+typedef Outer::In InAlias;
+struct FromNested : Outer::In {
+    FromNested() : Outer::In(6) { printf("FromNested %d\n", v); }
+};
+struct FromAlias : Outer::In {
+    FromAlias() : InAlias(7) { printf("FromAlias %d\n", v); }
+};
+
 static void total(Shape &s) { printf("area %d\n", s.area()); }
 
 int main()
@@ -330,6 +372,20 @@ int main()
         OD *arr = new OD[n];
         delete[] arr;
         static OD kept(6);
+    }
+    printf("-- virtual calls with two bases\n");
+    {
+        MP x;
+        MR *pr = &x;
+        printf("%d\n", pr->f());
+        pr = new MQ;
+        printf("%d\n", pr->f());
+        delete pr;
+    }
+    printf("-- nested base names\n");
+    {
+        FromNested n;
+        FromAlias a;
     }
     return 0;
 }
