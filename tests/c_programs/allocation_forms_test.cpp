@@ -42,6 +42,7 @@ TEST_F(AllocationForms, ErroneousSourcesGiveTheirDiagnostics)
           "return b != 0; }", "'dynamic_cast' : this construct is not supported yet" },
         { "int main() { return typeid(int).x; }", "C2065: 'type_info' : undeclared identifier" },
         { "struct type_info { int a, b; char k, s; }; int main() { return typeid(int.k; }", "C2143" },
+        { "int main() { return static_cast<int>(int); }", "C2144: syntax error: it should be expression, not type" },
     };
     for (const ErrorCase &c : cases) {
         CProgram program;

@@ -58,4 +58,21 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
     remove_tree(folder);
 }
 
+TEST(BaseErrors, AClassTakesAtMost1024Bases)
+{
+    std::string folder = set_up_install_folder("manybases", INSTALL_MESSAGE_FILE);
+    std::string source = "#define QVNOH\n", clause;
+    for (int i = 0; i < 1025; i++) {
+        source += "struct b" + std::to_string(i) + " { int v; };\n";
+        clause += (i ? ", b" : "b") + std::to_string(i);
+    }
+    source += "struct D : " + clause + " { int x; };\nint main() { return 0; }\n";
+    CProgram program;
+    EXPECT_FALSE(compile_c_program(source, "bases.cpp", &program));
+    EXPECT_NE(program.diagnostics.find("bases.cpp (1027):error C2200: heritage class cannnot surplus 1024"),
+              std::string::npos)
+        << program.diagnostics.substr(0, 2000);
+    remove_tree(folder);
+}
+
 }  // namespace

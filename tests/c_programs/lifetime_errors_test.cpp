@@ -40,6 +40,16 @@ const Row rows[] = {
      "int main() { { A a; goto out; } out: return 0; }\n",
      {"diag.cpp (3):error C2999: 'goto past objects with destructors' : this construct is not "
       "supported yet   --4105"}},
+    {"copy constructor taking its class by value",
+     "struct A { A(A a) { } int x; };\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (2):error C2652: 'A' : illegal copy constructor: first parameter must not be a 'A'"}},
+    {"second body of a member function",
+     "struct A { int f() { return 1; } };\n"
+     "int A::f() { return 2; }\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (3):error C2084: function 'int A::f()' already has a body   --12359",
+      "        diag.cpp (2) : see declaration of 'int A::f()'"}},
 };
 
 TEST(LifetimeErrors, GiveTheirMessages)
