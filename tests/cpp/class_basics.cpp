@@ -2,10 +2,10 @@
 // Class basics without virtual bases: sizes, alignments and member offsets
 // (padding, nested classes, bases, table pointers, empty classes), member
 // functions and this, const members, enums and classes nested in classes,
-// pointers to data members, class operands of ?: and the comma operator,
+// class operands of ?: and the comma operator,
 // aggregates of classes with nested braces, arrays of class objects with
-// initialisers, classes in unions, references to classes, and classes
-// returned by value.
+// initialisers, classes in unions, references to classes, classes
+// returned by value, initialisers of classes with constructors, and this.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -107,6 +107,23 @@ struct variant {
     int kind;
     union { point p; double d; int i; } u;
 };
+
+// Initialisers of classes with constructors, and this as an operand.
+struct num {
+    int v;
+    num(int x) { v = x * 2; }
+    num() { v = -1; }
+};
+struct box {
+    int w, h;
+    int area() const { return w * h; }
+    box grow(int d) const { box b = *this; b.w += d; b.h += d; return b; }
+    int self_size() const { return (int)sizeof(*this); }
+    const box &me() const { return *this; }
+    int via_this() const { return this->w + (*this).h; }
+};
+box make_box(int w) { box b = { w, w + 1 }; return b; }
+num nums[3];
 
 int count_points(const point *p, int n)
 {
@@ -251,6 +268,26 @@ int main()
     b1 = make_big(10);
     p2 = make_pair2(p2.b, p2.a);
     printf("assigned %d %d %d\n", b1.v[8], p2.a, p2.b);
+
+    /* Initialisers of classes with constructors; this. */
+    num n1 = 4;
+    num n2(3);
+    num n3;
+    num n4 = n1;
+    num nl[2];
+    printf("num %d %d %d %d %d %d\n", n1.v, n2.v, n3.v, n4.v, nums[2].v, nl[1].v);
+    box x = { 2, 3 };
+    box y = x.grow(1);
+    box z = make_box(5);
+    const box cb = { 7, 8 };
+    printf("box %d %d %d %d %d %d\n", x.area(), y.area(), z.area(), cb.area(), x.self_size(), x.me().via_this());
+    static box sb = make_box(2);
+    sb.w++;
+    box e = {};
+    box f = { 1 };
+    printf("static %d %d empty %d %d %d %d\n", sb.w, sb.h, e.w, e.h, f.w, f.h);
+    box barr[2] = { x, make_box(1) };
+    printf("box array %d %d %d\n", barr[0].area(), barr[1].area(), (int)(sizeof(box) + sizeof x + sizeof(make_box(1))));
 
     printf("first failure %d\n", first_failure);
     return first_failure;
