@@ -124,6 +124,13 @@ struct box {
 };
 box make_box(int w) { box b = { w, w + 1 }; return b; }
 num nums[3];
+struct bitsbox { unsigned a : 3; box b; unsigned c : 5; char d; };
+#pragma pack(push, 1)
+struct packedbox { char c; int i; box b; short s; };
+#pragma pack(pop)
+struct lower { int b; int get() const { return b; } };
+struct upper : lower { int d; };
+int take_lower(const lower &x) { return x.b; }
 
 int count_points(const point *p, int n)
 {
@@ -288,6 +295,24 @@ int main()
     printf("static %d %d empty %d %d %d %d\n", sb.w, sb.h, e.w, e.h, f.w, f.h);
     box barr[2] = { x, make_box(1) };
     printf("box array %d %d %d\n", barr[0].area(), barr[1].area(), (int)(sizeof(box) + sizeof x + sizeof(make_box(1))));
+
+    printf("temporary member call %d\n", make_box(3).area());
+    box ca = { 1, 2 }, cb2 = { 3, 4 }, cc = { 5, 6 };
+    ca = cb2 = cc;
+    printf("chained %d %d\n", ca.w, cb2.h);
+    printf("bits %d %d packed %d %d %d\n", (int)sizeof(bitsbox), OFFSET(bitsbox, d), (int)sizeof(packedbox),
+           OFFSET(packedbox, b), OFFSET(packedbox, s));
+    upper u1, u2;
+    u1.b = 4;
+    u1.d = 5;
+    u2.b = 10;
+    u2.d = 11;
+    lower &lr = u1;
+    lower sliced = u1;
+    lower *lptr = &u1;
+    lower chosen = side ? (lower)u1 : (lower)u2;
+    const lower &cl = side ? u2 : u1;
+    printf("bases %d %d %d %d %d %d %d\n", lr.get(), sliced.b, lptr->get(), take_lower(u1), u1.get(), chosen.b, cl.b);
 
     printf("first failure %d\n", first_failure);
     return first_failure;
