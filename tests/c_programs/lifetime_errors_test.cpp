@@ -50,6 +50,11 @@ const Row rows[] = {
      "int main() { return 0; }\n",
      {"diag.cpp (3):error C2084: function 'int A::f()' already has a body   --12359",
       "        diag.cpp (2) : see declaration of 'int A::f()'"}},
+    {"member function body of a class defined in a parameter list",
+     "int f(struct S { int g() { return 1; } } s);\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (2):error C2999: 'function body in a parameter list' : this construct is not supported "
+      "yet   --12343"}},
 };
 
 TEST(LifetimeErrors, GiveTheirMessages)
