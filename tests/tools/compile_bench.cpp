@@ -24,6 +24,16 @@
 
 namespace {
 
+// The call of the previous unit's function (format with its number), or
+// "x" for the first unit.
+void previous_call(char *out, size_t size, const char *format, int unit)
+{
+    if (unit)
+        snprintf(out, size, format, unit - 1);
+    else
+        snprintf(out, size, "x");
+}
+
 std::string generate(int functions, int *lines, bool check)
 {
     std::string s;
@@ -38,10 +48,7 @@ std::string generate(int functions, int *lines, bool check)
     char buf[1024];
     for (int f = 0; f < functions; f++) {
         char call[128];
-        if (f)
-            snprintf(call, sizeof call, "fn%d(x - 1 > 0 ? 0 : x, r->next ? r->next : r)", f - 1);
-        else
-            snprintf(call, sizeof call, "x");
+        previous_call(call, sizeof call, "fn%d(x - 1 > 0 ? 0 : x, r->next ? r->next : r)", f);
         snprintf(buf, sizeof buf,
                  "int fn%d(int x, struct rec *r) {\n"
                  "    int i, sum = %d;\n"
@@ -117,10 +124,7 @@ std::string generate_cpp(int functions, int *lines, bool check)
     char buf[2048];
     for (int u = 0; u < units; u++) {
         char call[128];
-        if (u)
-            snprintf(call, sizeof call, "run%d(x > 1 ? x - 2 : 0)", u - 1);
-        else
-            snprintf(call, sizeof call, "x");
+        previous_call(call, sizeof call, "run%d(x > 1 ? x - 2 : 0)", u);
         snprintf(buf, sizeof buf,
                  "struct c%d : shape {\n"
                  "    int v, w;\n"
