@@ -235,6 +235,27 @@ static int compile_element_value(AGG *a, int *p, ELEMENT *el)
         code->cnt = valueStart;
         return 1;
     }
+    if (T->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) {
+        /* A reference member is bound: its slot receives the address. */
+        int rpos = static_position(a, el->offset);
+        bind_reference_argument(edt, a->frame, T, &V, code, &kind, rpos >= 0);
+        int rfix = rpos >= 0 ? fold_constant_address(edt, &V, T, 1, code, valueStart, &kind) : 0;
+        if (rfix) {
+            QV_VAR_ATTR slot = V;
+            slot.varType = QV_VAR_address;
+            slot.varStars = 1;
+            code->cnt = valueStart;
+            write_constant(a, &slot, &V, rpos, 4, 0, rfix);
+        } else {
+            if (kind == QV_EXPIS_const && code->cnt == valueStart)
+                emit_constant_push(edt, &V, 0, code);
+            emit_element_address(a, el->offset);
+            emit_op(edt, code, QV_CODE_istore);
+            drop_last_push(edt, code);
+        }
+        raise_end(a, (long long)el->offset + 4);
+        return 1;
+    }
     if (kind == QV_EXPIS_addr)
         load_lvalue(edt, &V, code), kind = QV_EXPIS_val;
     int fixup = 0;

@@ -5,7 +5,8 @@
 // class operands of ?: and the comma operator,
 // aggregates of classes with nested braces, arrays of class objects with
 // initialisers, classes in unions, references to classes, classes
-// returned by value, initialisers of classes with constructors, and this.
+// returned by value, initialisers of classes with constructors, this, and
+// aggregates with reference members.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -128,6 +129,14 @@ struct bitsbox { unsigned a : 3; box b; unsigned c : 5; char d; };
 #pragma pack(push, 1)
 struct packedbox { char c; int i; box b; short s; };
 #pragma pack(pop)
+// Aggregates with reference members bind them to the objects named.
+struct withref { int &r; const int c; };
+struct dref { double &d; char c; };
+struct constref { const int &k; int v; };
+int ref_target = 5;
+double dref_target = 2.5;
+withref global_withref = { ref_target, 9 };
+dref global_dref = { dref_target, 'a' };
 struct lower { int b; int get() const { return b; } };
 struct upper : lower { int d; };
 int take_lower(const lower &x) { return x.b; }
@@ -313,6 +322,20 @@ int main()
     lower chosen = side ? (lower)u1 : (lower)u2;
     const lower &cl = side ? u2 : u1;
     printf("bases %d %d %d %d %d %d %d\n", lr.get(), sliced.b, lptr->get(), take_lower(u1), u1.get(), chosen.b, cl.b);
+
+    int local_target = 3;
+    withref lw = { local_target, 1 };
+    lw.r = 30;
+    global_withref.r++;
+    static withref sw = { ref_target, 4 };
+    constref fromvalue = { local_target + 1, 2 };
+    dref ld = { dref_target, 'b' };
+    ld.d += 1.0;
+    withref wrs[2] = { { ref_target, 1 }, { local_target, 2 } };
+    printf("reference members %d %d %d %d %d %d %.1f %.1f %c %d\n", local_target, ref_target,
+           &global_withref.r == &ref_target, &sw.r == &ref_target, fromvalue.k, global_withref.c, global_dref.d,
+           ld.d, ld.c, &wrs[1].r == &local_target && &wrs[0].r == &ref_target);
+    CHECK(sizeof(withref) == 8 && sizeof(dref) == 8);
 
     printf("first failure %d\n", first_failure);
     return first_failure;
