@@ -244,7 +244,10 @@ bool measure(const char *title, const std::string &source, const char *name, int
            lines / (whole / 1000.0), mb / (whole / 1000.0));
     printf("    preprocessor: %.1f ms\n", pp);
     printf("    statement and expression compiler: %.1f ms\n", front - pp);
-    printf("    back end and link: %.1f ms\n", whole - front);
+    if (whole >= front)
+        printf("    back end and link: %.1f ms\n", whole - front);
+    else
+        printf("    back end and link: within the spread of the compiles (%.1f ms)\n", whole - front);
     return errors == 0;
 }
 
