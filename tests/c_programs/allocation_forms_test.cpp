@@ -43,6 +43,8 @@ TEST_F(AllocationForms, ErroneousSourcesGiveTheirDiagnostics)
         { "int main() { return typeid(int).x; }", "C2065: 'type_info' : undeclared identifier" },
         { "struct type_info { int a, b; char k, s; }; int main() { return typeid(int.k; }", "C2143" },
         { "int main() { return static_cast<int>(int); }", "C2144: syntax error: it should be expression, not type" },
+        { "struct A { int &r; }; int main() { A *p = new A; return p != 0; }",
+          "C2512: 'A' : no appropriate default constructor available     --7" },
     };
     for (const ErrorCase &c : cases) {
         CProgram program;

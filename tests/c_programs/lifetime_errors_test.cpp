@@ -55,6 +55,10 @@ const Row rows[] = {
      "int main() { return 0; }\n",
      {"diag.cpp (2):error C2999: 'function body in a parameter list' : this construct is not supported "
       "yet   --12343"}},
+    {"class with a reference member and no constructor, without initialiser",
+     "struct A { int &r; };\n"
+     "int main() { A a; return 0; }\n",
+     {"diag.cpp (3):error C2512: 'A' : no appropriate default constructor available     --8"}},
 };
 
 TEST(LifetimeErrors, GiveTheirMessages)
