@@ -54,7 +54,13 @@ typedef struct AGG {
     const unsigned char *piece; /* code that pushes the object's address, or null */
     int pieceLen;
     int *endMax;                /* highest offset written, from the object's start */
+    int depth;                  /* class levels entered */
+    int tooDeep;                /* C1026 reported */
 } AGG;
+
+/* Class levels deeper than this are refused: only a type that contains
+ * itself (after an error in its definition) nests so deep. */
+#define AGG_CLASS_DEPTH_MAX 256
 
 static int is_char_kind(int kind) { return kind >= QV_VAR_char && kind <= QV_VAR_ushort; }
 
@@ -663,7 +669,25 @@ static int next_data_member(QVPP *edt, int cls, int rec, int *isBase)
     return 0;
 }
 
+static int struct_level_in(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int noBraces, int nested);
+
 static int struct_level(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int noBraces, int nested)
+{
+    if (a->depth >= AGG_CLASS_DEPTH_MAX) {
+        if (!a->tooDeep)
+            QV_compile_err(1026, a->edt, 0, 0, 0, 0, QV_LINE_ERR);
+        a->tooDeep = 1;
+        if (!noBraces)
+            skip_to_list_separator(a->edt, a->tokens, pos, a->end, '}');
+        return 0;
+    }
+    a->depth++;
+    int taken = struct_level_in(a, pos, cls, levelOff, noBraces, nested);
+    a->depth--;
+    return taken;
+}
+
+static int struct_level_in(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int noBraces, int nested)
 {
     QVPP *edt = a->edt;
     int record = cls->varStructpos;

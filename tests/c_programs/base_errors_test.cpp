@@ -41,6 +41,11 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
         { "struct B { int y; }; struct D : B, { int x; };", "C2059:" },
         { "struct B { int y; }; struct D : ::B::, B { int x; };", "error C" },
         { "struct D : virtual", "error C" },
+        /* A malformed member list that leaves a member of the class's own
+         * type: its braced initialiser stops at the nesting limit. */
+        { "struct vec {\n x, y;\n vec operator+( return const vec &o) const { return o; }\n"
+          " int g(vec o) const { vec r = { 1, 2 }; return 0; }",
+          "C1026" },
         { "class B { public: int x; }; class D : B { }; int f(D &d) { return d.x; }",
           "C2247: 'B::x' : cannot access member of 'D'" },
         { "struct B { int x; }; struct D : protected B { }; struct E : D { };\n"
