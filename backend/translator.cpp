@@ -1293,9 +1293,13 @@ static void translate_getprocaddress(QVPP *edt, TRANSLATOR_STATE *ts, int p)
 /* A char or short widened to int and compared with 0 is compared where it
  * lies (compare_with_constant): its widening is dropped. A sign-extended
  * value keeps the zero test and the sign; a zero-extended one only the
- * zero test, so it is narrowed for eq and ne alone. */
+ * zero test, so it is narrowed for eq and ne alone. Unsigned relations are
+ * not narrowed: their 0/1 form compares the whole register with the
+ * constant by a subtraction. */
 static void narrow_compare_with_zero(QVPP *edt, int op)
 {
+    if (op >= QV_CODE_uicmple && op <= QV_CODE_uicmpgt)
+        return;
     CPU_REGISTER *L = operand_at(edt, edt->regCnt - 2), *R = operand_top(edt);
     if (R->tcnt || !operand_is_constant(R) || R->meq.disp != 0 || L->type != OPND_VALUE || L->iload ||
         L->bas_flag || L->fac_flag || L->tcnt != 2 || (L->tranbuf[1] != QV_VAR_int && L->tranbuf[1] != QV_VAR_uint))

@@ -23,7 +23,7 @@
 #include "compiler/interfaces.h"
 #include "compiler/class/class_tokens.h"
 
-enum { LOC_PARAM_GAP = 12341, LOC_PARAM_LIST = 12342 };
+enum { LOC_PARAM_GAP = 12341, LOC_PARAM_LIST = 12342, LOC_PARAM_BODY = 12343 };
 
 /* 1 when the list whose `(` is at open ends with `...` at its own level. */
 static int list_is_variadic(QVPP *edt, unsigned char *t, int open, int end)
@@ -106,6 +106,7 @@ int compile_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         return 0;
     int savedCnt = edt->qv_stable_cnt;
     int savedLayer = edt->qv_layer;
+    int savedRows = edt->classfunc_No;
     precode_put_i32(edt->qv_sTable + savedCnt, QV_KEYW_LAY_SEP);
     edt->qv_stable_cnt = savedCnt + 4;
     edt->qv_layer++;
@@ -203,6 +204,16 @@ int compile_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, int end, 
     int length = edt->qv_stable_cnt - records;
     edt->qv_layer = savedLayer;
     edt->qv_stable_cnt = savedCnt;
+    /* A member function body of a class defined in the list: its record
+     * goes with the list's records, so its row must never be compiled. */
+    for (int i = savedRows; i < edt->classfunc_No; i++) {
+        CLASSFUNCDAT *row = &edt->classfunc_ptr[i];
+        if (row->yParapos >= savedCnt && row->class_init_flag != CFD_KIND_DONE) {
+            cls_unsupported(edt, "function body in a parameter list", LOC_PARAM_BODY);
+            row->class_init_flag = CFD_KIND_DONE;
+            row->yParapos = 0;
+        }
+    }
     if (failed) {
         edt->lineNo = line;
         edt->qv_headCurrentNo = file;

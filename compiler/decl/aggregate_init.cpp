@@ -56,7 +56,13 @@ typedef struct AGG {
     const unsigned char *piece; /* code that pushes the object's address, or null */
     int pieceLen;
     int *endMax;                /* highest offset written, from the object's start */
+    int depth;                  /* class levels entered */
+    int tooDeep;                /* C1026 reported */
 } AGG;
+
+/* Class levels deeper than this are refused: only a type that contains
+ * itself (after an error in its definition) nests so deep. */
+#define AGG_CLASS_DEPTH_MAX 256
 
 static int is_char_kind(int kind) { return kind >= QV_VAR_char && kind <= QV_VAR_ushort; }
 
@@ -235,6 +241,27 @@ static int compile_element_value(AGG *a, int *p, ELEMENT *el)
     if (V.varType > QV_VAR_enum && V.varType != QV_VAR_Ldouble) {
         QV_compile_err(2062, edt, 0, (intptr_t)&V, el->typeLoc, 0, QV_LINE_ERR);
         code->cnt = valueStart;
+        return 1;
+    }
+    if (T->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) {
+        /* A reference member is bound: its slot receives the address. */
+        int rpos = static_position(a, el->offset);
+        bind_reference_argument(edt, a->frame, T, &V, code, &kind, rpos >= 0);
+        int rfix = rpos >= 0 ? fold_constant_address(edt, &V, T, 1, code, valueStart, &kind) : 0;
+        if (rfix) {
+            QV_VAR_ATTR slot = V;
+            slot.varType = QV_VAR_address;
+            slot.varStars = 1;
+            code->cnt = valueStart;
+            write_constant(a, &slot, &V, rpos, 4, 0, rfix);
+        } else {
+            if (kind == QV_EXPIS_const && code->cnt == valueStart)
+                emit_constant_push(edt, &V, 0, code);
+            emit_element_address(a, el->offset);
+            emit_op(edt, code, QV_CODE_istore);
+            drop_last_push(edt, code);
+        }
+        raise_end(a, (long long)el->offset + 4);
         return 1;
     }
     if (kind == QV_EXPIS_addr)
@@ -713,7 +740,25 @@ static void construct_rest_of_members(AGG *a, int record, int member, int levelO
     }
 }
 
+static int struct_level_in(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int noBraces, int nested);
+
 static int struct_level(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int noBraces, int nested)
+{
+    if (a->depth >= AGG_CLASS_DEPTH_MAX) {
+        if (!a->tooDeep)
+            QV_compile_err(1026, a->edt, 0, 0, 0, 0, QV_LINE_ERR);
+        a->tooDeep = 1;
+        if (!noBraces)
+            skip_to_list_separator(a->edt, a->tokens, pos, a->end, '}');
+        return 0;
+    }
+    a->depth++;
+    int taken = struct_level_in(a, pos, cls, levelOff, noBraces, nested);
+    a->depth--;
+    return taken;
+}
+
+static int struct_level_in(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int noBraces, int nested)
 {
     QVPP *edt = a->edt;
     int record = cls->varStructpos;

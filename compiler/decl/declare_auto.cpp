@@ -103,6 +103,7 @@ void dd_deduce_auto_at_name(QVPP *edt, DECLARE *d)
     if (!(d->c == '=' || d->c == '(' || range))
         return;
     int savedWarn = edt->nowr_warn, savedLine = edt->lineNo, savedErr = edt->lineErr;
+    int savedText = edt->qv_Errlen;
     edt->nowr_warn = 2;
     QV_VAR_ATTR v;
     memset(&v, 0, sizeof v);
@@ -110,7 +111,10 @@ void dd_deduce_auto_at_name(QVPP *edt, DECLARE *d)
     int kind = QV_compile_get_const_var(edt, d->tokens, &q, d->end, &v, 0);
     edt->nowr_warn = savedWarn;
     edt->lineNo = savedLine;
-    edt->lineErr = savedErr;
+    /* A lambda reports its capture list once, at its first reading, even
+     * here: what was written stays counted. */
+    if (edt->qv_Errlen == savedText)
+        edt->lineErr = savedErr;
     d->autoValue = v;
     d->autoKind = kind;
     d->autoByte = d->c;

@@ -222,12 +222,14 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
     }
 
     /* 11. Class objects. */
+    int beingDefined = 0;
     dd_peek(edt, d);
     if (is_class_kind(s->baseKind) && !(s->specLow & DSPEC_TYPEDEF) && s->mode != STMT_MODE_PARAMS &&
         s->mode != STMT_MODE_TYPE_ID && s->stars == 0 && d->c != '(' && lk_record_ok(edt, s->typePos)) {
         int cls = s->typePos;
         if (QV_VAR_FIELD(edt, cls, VAR_FILEpos, int) == QV_CLASS_BEING && !(s->specLow & DSPEC_STATIC)) {
             QV_compile_err(2460, edt, rec, cls, 0, 0, QV_LINE_ERR);
+            beingDefined = 1;
             VAR_HEAD *h = QV_var_head(edt, rec);
             h->type = h->baseType = QV_VAR_int;
             h->size = 4;
@@ -272,6 +274,13 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
          * in a member list a zero dimension is accepted. */
         QV_VAR_ATTR a;
         dd_spec_attr(s, &a);
+        if (beingDefined) {
+            /* the object became an int above: so do its elements (an array
+             * of the class being defined would contain itself) */
+            a.varType = a.varBaseType = QV_VAR_int;
+            a.varStructpos = 0;
+            a.varBaseSize = 4;
+        }
         SKIP_TABLE t;
         memset(&t, 0, sizeof t);
         t.baseKind = SKIP_TABLE_EMPTY;

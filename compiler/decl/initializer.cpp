@@ -201,6 +201,12 @@ static void check_member_without_value(INIT_WORK *w)
     int cls = w->classRec;
     int zeroEnding = cls > 0 && w->elemStars == 0 && w->elemKind >= QV_VAR_struct &&
                      w->elemKind <= QV_VAR_class && class_has(edt, cls, QV_VSTATE_zeroarray);
+    /* A reference data member: objects of the class need an initialiser or
+     * a constructor. */
+    unsigned int st = GET_PARA_STATE(edt, rec);
+    if ((st & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) && !(st & QV_VSTATE_static) && !w->isTypedef &&
+        !w->isFunction && !w->isFuncType && edt->DeepPos > 0 && edt->DeepPos + VAR_BLANK_HEAD <= edt->qv_stable_cnt)
+        SET_PARA_STATE(edt, edt->DeepPos, QV_VSTATE_class_has_refvar);
     if (!w->isFunction && d->alignMax && cls > 0 && w->elemStars == 0 &&
         w->elemKind >= QV_VAR_struct && w->elemKind <= QV_VAR_class) {
         int a = QV_VAR_FIELD(edt, cls, VAR_EDGEpos, unsigned char);

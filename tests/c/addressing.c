@@ -4,7 +4,7 @@
  * local arrays (register-variable indexes, a row times a column), products
  * of register variables with constants, register variables stored at every
  * width, char and short values of both signs compared with 0 by every
- * relation, and the alignment of static doubles. */
+ * relation (also widened to unsigned), and the alignment of static doubles. */
 int printf(const char *, ...);
 
 static int first_failure;
@@ -129,6 +129,25 @@ static unsigned compares(void)
     return mask;
 }
 
+/* A char in memory widened to unsigned and compared with 0, its
+ * neighbours not 0: only its own byte counts. */
+static signed char zero_then_more[4] = { 0, 5, 6, 7 };
+static short szero_then_more[2] = { 0, 9 };
+
+static unsigned unsigned_compares(void)
+{
+    unsigned mask = 0;
+    mask = mask * 2 + ((unsigned)zero_then_more[0] > 0u);
+    mask = mask * 2 + ((unsigned)zero_then_more[0] <= 0u);
+    mask = mask * 2 + ((unsigned)zero_then_more[0] >= 0u);
+    mask = mask * 2 + ((unsigned)zero_then_more[0] < 1u);
+    mask = mask * 2 + ((unsigned)szero_then_more[0] > 0u);
+    mask = mask * 2 + ((unsigned)szero_then_more[0] <= 0u);
+    mask = mask * 2 + ((unsigned)zero_then_more[1] > 0u);
+    mask = mask * 2 + ((unsigned)zero_then_more[1] <= 0u);
+    return mask;
+}
+
 int main(void)
 {
     unsigned a = scaled(), b = products(3, -4), c = stores(9), d = compares();
@@ -136,6 +155,7 @@ int main(void)
     CHECK(((unsigned)&wide[1] & 7) == 0 && pad1 == 1);
     wide[1] = 0x123456789LL;
     printf("addressing %u %u %u %u %d\n", a, b, c, d, (int)(wide[1] >> 4));
+    printf("unsigned compares %u\n", unsigned_compares());
     printf("done %d\n", first_failure);
     return first_failure;
 }

@@ -319,6 +319,13 @@ const Row declarations[] = {
      "    return 0;\n"
      "}\n",
      {"diag.c (2):error C2338: int is not 8 bytes"}},
+    {"array of the struct being defined, first member, initialised",
+     "struct cell { struct cell inner[2]; int v; };\n"
+     "int main(void) {\n"
+     "    struct cell c = { 1 };\n"
+     "    return c.v;\n"
+     "}\n",
+     {"diag.c (2):error C2460: 'inner' : uses 'cell', which is being defined"}},
 };
 
 // Operands and operators.

@@ -108,6 +108,13 @@ const Row rows[] = {
      "    return 0;\n"
      "}\n",
      {"diag.cpp (4):error C3007: file not found: nowhere.cpp     --41201"}},
+    {"name captured twice by a lambda that initialises an auto variable",
+     "int main() {\n"
+     "    int x = 1;\n"
+     "    auto l = [&x, &x]() { return x; };\n"
+     "    return l();\n"
+     "}\n",
+     {"diag.cpp (4):error C3483: 'x':  is already a part of capture list"}},
 };
 
 std::string forward_slashes(std::string path)

@@ -46,6 +46,9 @@ TEST_F(AllocationForms, ErroneousSourcesGiveTheirDiagnostics)
         { "struct type_info { int a, b; char k, s; }; int main() { return typeid(int.k; }", "C2143" },
         { "struct type_info { int a, b; char k, s; }; int main() { int i = 0; return typeid(i + 1.k; }",
           "C2143" },
+        { "int main() { return static_cast<int>(int); }", "C2144: syntax error: it should be expression, not type" },
+        { "struct A { int &r; }; int main() { A *p = new A; return p != 0; }",
+          "C2512: 'A' : no appropriate default constructor available     --7" },
     };
     for (const ErrorCase &c : cases) {
         CProgram program;

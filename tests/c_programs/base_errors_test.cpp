@@ -72,6 +72,11 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
         { "struct B { int y; }; struct D : B, { int x; };", "C2059:" },
         { "struct B { int y; }; struct D : ::B::, B { int x; };", "error C" },
         { "struct D : virtual", "error C" },
+        /* A malformed member list that leaves a member of the class's own
+         * type: its braced initialiser stops at the nesting limit. */
+        { "struct vec {\n x, y;\n vec operator+( return const vec &o) const { return o; }\n"
+          " int g(vec o) const { vec r = { 1, 2 }; return 0; }",
+          "C1026" },
         { "class B { public: int x; }; class D : B { }; int f(D &d) { return d.x; }",
           "C2247: 'B::x' : cannot access member of 'D'" },
         { "struct B { int x; }; struct D : protected B { }; struct E : D { };\n"
@@ -86,6 +91,23 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
         EXPECT_NE(program.diagnostics.find(c.message), std::string::npos) << c.source << "\n"
                                                                           << program.diagnostics;
     }
+    remove_tree(folder);
+}
+
+TEST(BaseErrors, AClassTakesAtMost1024Bases)
+{
+    std::string folder = set_up_install_folder("manybases", INSTALL_MESSAGE_FILE);
+    std::string source = "#define QVNOH\n", clause;
+    for (int i = 0; i < 1025; i++) {
+        source += "struct b" + std::to_string(i) + " { int v; };\n";
+        clause += (i ? ", b" : "b") + std::to_string(i);
+    }
+    source += "struct D : " + clause + " { int x; };\nint main() { return 0; }\n";
+    CProgram program;
+    EXPECT_FALSE(compile_c_program(source, "bases.cpp", &program));
+    EXPECT_NE(program.diagnostics.find("bases.cpp (1027):error C2200: heritage class cannnot surplus 1024"),
+              std::string::npos)
+        << program.diagnostics.substr(0, 2000);
     remove_tree(folder);
 }
 

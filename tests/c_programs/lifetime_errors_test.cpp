@@ -50,6 +50,21 @@ const Row rows[] = {
      "int main() { S s; for (int x : s) ; B b; for (int y : b) ; return 0; }\n",
      {"diag.cpp (4):error C3312: not found the 'begin' function of 'struct S'",
       "diag.cpp (4):error C2661: 'B::end': has no reload function with 0 argument"}},
+    {"copy constructor taking its class by value",
+     "struct A { A(A a) { } int x; };\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (2):error C2652: 'A' : illegal copy constructor: first parameter must not be a 'A'"}},
+    {"second body of a member function",
+     "struct A { int f() { return 1; } };\n"
+     "int A::f() { return 2; }\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (3):error C2084: function 'int A::f()' already has a body   --12359",
+      "        diag.cpp (2) : see declaration of 'int A::f()'"}},
+    {"member function body of a class defined in a parameter list",
+     "int f(struct S { int g() { return 1; } } s);\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (2):error C2999: 'function body in a parameter list' : this construct is not supported "
+      "yet   --12343"}},
     {"default construction of a class with a reference member",
      "struct A { int &r; };\n"
      "int main() { A a; return 0; }\n",

@@ -55,6 +55,15 @@ TEST(OperatorErrors, ReportTheirDiagnosticOnce)
         { "class A { int x; friend int g(const A &a); };\nint h(const A &a) { return a.x; }\n"
           "int g(const A &a) { return a.x; }\nint main() { return 0; }",
           "(3):error C2248: 'A::x' : cannot access private member declared in class" },
+        // Built-in operators that a class operand without operator functions reaches.
+        { "struct B { int v; };\nint main() { B b = { 1 }; b++; return 0; }",
+          "(3):error C2676: binary 'operator++' : 'struct B b' does not define this operator" },
+        { "struct B { int v; };\nint main() { B b = { 1 }; --b; return 0; }",
+          "(3):error C2676: binary 'operator--' : 'struct B b' does not define this operator" },
+        { "struct B { int v; };\nint main() { int a[3] = { 0 }; B b = { 1 }; return a[b]; }",
+          "(3):error C2677: binary '[' : no global operator defined which takes type 'struct B b'" },
+        { "struct B { int v; };\nint main() { int a[3] = { 0 }; int *p = a; B b = { 1 }; return *(p + b); }",
+          "(3):error C2677: binary '+' : no global operator defined which takes type 'struct B b'" },
     };
     std::string folder = set_up_install_folder("operator_errors", INSTALL_MESSAGE_FILE);
     for (const ErrorCase &c : cases) {

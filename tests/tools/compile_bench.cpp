@@ -1,13 +1,18 @@
 // Compile speed: a generated C file of about 200,000 lines (20,000
-// functions with loops, switches, struct accesses, calls and locals) is
-// compiled and linked in memory; prints lines and megabytes per second and
-// the peak working set, and where the time goes: the preprocessor alone,
-// the compile without the link step, and the whole compile with the link.
-// With --write the program is written out instead, its main calling every
-// function with every switch case and printing the results, so that a run
-// of it can be compared with the cross gcc's.
+// functions with loops, switches, struct accesses, calls and locals) and a
+// generated C++ file of about the same size (classes with a base with
+// virtual functions, constructors and a destructor, overloaded members and
+// operator functions, and a function per class that uses them) are
+// compiled and linked in memory; for each it prints lines and megabytes per
+// second, and where the time goes: the preprocessor alone, the compile
+// without the link step, and the whole compile with the link; then the peak
+// working set. With --write (the C file) or --write-cpp (the C++ file) the
+// program is written out instead, its main calling every function and
+// printing the results, so that a run of it can be compared with the cross
+// gcc's or g++'s.
 //
 //   tool_compile_bench <install folder> [functions] [--write <file.c>]
+//   tool_compile_bench <install folder> [functions] [--write-cpp <file.cpp>]
 #include <windows.h>
 #include <psapi.h>
 #include <stdio.h>
@@ -18,6 +23,16 @@
 #include "tool_support.h"
 
 namespace {
+
+// The call of the previous unit's function (format with its number), or
+// "x" for the first unit.
+void previous_call(char *out, size_t size, const char *format, int unit)
+{
+    if (unit)
+        snprintf(out, size, format, unit - 1);
+    else
+        snprintf(out, size, "x");
+}
 
 std::string generate(int functions, int *lines, bool check)
 {
@@ -33,10 +48,7 @@ std::string generate(int functions, int *lines, bool check)
     char buf[1024];
     for (int f = 0; f < functions; f++) {
         char call[128];
-        if (f)
-            snprintf(call, sizeof call, "fn%d(x - 1 > 0 ? 0 : x, r->next ? r->next : r)", f - 1);
-        else
-            snprintf(call, sizeof call, "x");
+        previous_call(call, sizeof call, "fn%d(x - 1 > 0 ? 0 : x, r->next ? r->next : r)", f);
         snprintf(buf, sizeof buf,
                  "int fn%d(int x, struct rec *r) {\n"
                  "    int i, sum = %d;\n"
@@ -86,6 +98,79 @@ std::string generate(int functions, int *lines, bool check)
     return s;
 }
 
+// The C++ file: one class per unit, derived from a base with virtual
+// functions, with two constructors, a destructor, overloaded members and
+// operator functions, and a function that constructs two objects, calls
+// through a base pointer and uses the operators; each unit's function calls
+// the previous one's. A unit is 24 lines, so functions * 10 / 24 units give
+// about as many lines as the C file.
+std::string generate_cpp(int functions, int *lines, bool check)
+{
+    int units = functions * 10 / 24;
+    if (units < 1)
+        units = 1;
+    std::string s;
+    s.reserve((size_t)units * 900);
+    s += "#define QVNOH\n";
+    s += "extern \"C\" int printf(const char *, ...);\n";
+    s += "int total;\n"
+         "struct shape {\n"
+         "    int id;\n"
+         "    shape() { id = 1; }\n"
+         "    virtual int area(int k) const { return k + id; }\n"
+         "    virtual int kind() const { return 0; }\n"
+         "};\n";
+    int n = 9;
+    char buf[2048];
+    for (int u = 0; u < units; u++) {
+        char call[128];
+        previous_call(call, sizeof call, "run%d(x > 1 ? x - 2 : 0)", u);
+        snprintf(buf, sizeof buf,
+                 "struct c%d : shape {\n"
+                 "    int v, w;\n"
+                 "    c%d(int x) { v = x + %d; w = x & 7; }\n"
+                 "    c%d(int x, int y) { v = x * y; w = y; }\n"
+                 "    ~c%d() { total += w; }\n"
+                 "    int area(int k) const { return v * k + %d; }\n"
+                 "    int kind() const { return %d; }\n"
+                 "    int scale(int k) const { return v * k; }\n"
+                 "    int scale(double d) const { return (int)(v * d); }\n"
+                 "    int operator*(const c%d &o) const { return v * o.v + w; }\n"
+                 "    c%d &operator+=(int k) { v += k; return *this; }\n"
+                 "    bool operator<(const c%d &o) const { return v < o.v; }\n"
+                 "};\n"
+                 "int operator-(const c%d &a, int k) { return a.v - k; }\n"
+                 "int run%d(int x) {\n"
+                 "    c%d a(x), b(x, 3);\n"
+                 "    shape *p = x & 1 ? (shape *)&a : (shape *)&b;\n"
+                 "    a += x & 15;\n"
+                 "    int r = p->area(x & 7) + p->kind() + a * b + a.scale(2) + b.scale(0.5);\n"
+                 "    r += (a - %d) & 255;\n"
+                 "    if (b < a) r += %s;\n"
+                 "    return r & 0xffff;\n"
+                 "}\n",
+                 u, u, u % 89, u, u, u % 97 + 1, u & 31, u, u, u, u, u, u, u * 3, call);
+        s += buf;
+        n += 24;
+    }
+    s += "int main()\n{\n";
+    if (check) {
+        for (int u = 0; u < units; u++) {
+            snprintf(buf, sizeof buf, "    printf(\"%d: %%d %%d %%d %%d\\n\", run%d(0), run%d(1), run%d(6), run%d(13));\n", u,
+                     u, u, u, u);
+            s += buf;
+        }
+    }
+    snprintf(buf, sizeof buf, "    int last = run%d(5);\n", units - 1);
+    s += buf;
+    if (check)
+        s += "    printf(\"total %d %d\\n\", last, total);\n";
+    s += "    return last & 0;\n}\n";
+    n += 6;
+    *lines = n;
+    return s;
+}
+
 double now_ms()
 {
     LARGE_INTEGER f, c;
@@ -95,13 +180,13 @@ double now_ms()
 }
 
 // One compile of the text; link 0 stops after the front end.
-double compile_once(const std::string &source, int link, int *errors)
+double compile_once(const std::string &source, const char *name, int link, int *errors)
 {
     QVPP *edt = (QVPP *)calloc(1, sizeof(QVPP));
     QV_BUFFER cmem = {};
     std::string text = source;
     double start = now_ms();
-    QV_compile_begin(edt, &text[0], (int)text.size(), &cmem, "bench.c", 0, 0, 0, 0);
+    QV_compile_begin(edt, &text[0], (int)text.size(), &cmem, name, 0, 0, 0, 0);
     int argPos[4] = { 0, 0, 0, 0 };
     int exitPos = 0, retSize = 0, retType = 0;
     text = source;
@@ -116,12 +201,12 @@ double compile_once(const std::string &source, int link, int *errors)
     return end - start;
 }
 
-double preprocess_once(const std::string &source)
+double preprocess_once(const std::string &source, const char *name)
 {
     QVPP *edt = (QVPP *)calloc(1, sizeof(QVPP));
     QV_BUFFER cmem = {};
     std::string text = source;
-    QV_compile_begin(edt, &text[0], (int)text.size(), &cmem, "bench.c", 0, 0, 0, 0);
+    QV_compile_begin(edt, &text[0], (int)text.size(), &cmem, name, 0, 0, 0, 0);
     text = source;
     char *pre = NULL;
     int dcnt = 0, xcnt = 0;
@@ -136,12 +221,55 @@ double preprocess_once(const std::string &source)
     return end - start;
 }
 
+// Three rounds of each measurement, the best of each kept; false when the
+// source did not compile (the compile echoes its messages, and then the
+// figures mean nothing).
+bool measure(const char *title, const std::string &source, const char *name, int lines, int units)
+{
+    double mb = (double)source.size() / (1024.0 * 1024.0);
+    printf("%s source: %d lines, %.2f MB, %d %s\n", title, lines, mb, units,
+           strcmp(title, "C") == 0 ? "functions" : "classes");
+    int errors = 0;
+    double pp = 1e30, front = 1e30, whole = 1e30;
+    for (int round = 0; round < 3; round++) {
+        double t = preprocess_once(source, name);
+        if (t < pp) pp = t;
+        t = compile_once(source, name, 0, &errors);
+        if (t < front) front = t;
+        t = compile_once(source, name, 1, &errors);
+        if (t < whole) whole = t;
+    }
+    printf("  errors: %d\n", errors);
+    printf("  whole compile and link: %.1f ms, %.0f lines/s, %.1f MB/s\n", whole,
+           lines / (whole / 1000.0), mb / (whole / 1000.0));
+    printf("    preprocessor: %.1f ms\n", pp);
+    printf("    statement and expression compiler: %.1f ms\n", front - pp);
+    if (whole >= front)
+        printf("    back end and link: %.1f ms\n", whole - front);
+    else
+        printf("    back end and link: within the spread of the compiles (%.1f ms)\n", whole - front);
+    return errors == 0;
+}
+
+bool write_program(const char *path, const std::string &program)
+{
+    FILE *f = fopen(path, "wb");
+    if (!f || fwrite(program.data(), 1, program.size(), f) != program.size()) {
+        fprintf(stderr, "cannot write %s\n", path);
+        if (f)
+            fclose(f);
+        return false;
+    }
+    fclose(f);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: tool_compile_bench <install folder> [functions]\n");
+        fprintf(stderr, "usage: tool_compile_bench <install folder> [functions] [--write <file.c> | --write-cpp <file.cpp>]\n");
         return 2;
     }
     tool_start(tool_folder(argv[1]).c_str());
@@ -149,41 +277,21 @@ int main(int argc, char **argv)
     if (functions < 1)
         functions = 1;
     int lines = 0;
-    if (argc > 4 && strcmp(argv[3], "--write") == 0) {
-        std::string program = generate(functions, &lines, true);
-        FILE *f = fopen(argv[4], "wb");
-        if (!f || fwrite(program.data(), 1, program.size(), f) != program.size()) {
-            fprintf(stderr, "cannot write %s\n", argv[4]);
-            if (f)
-                fclose(f);
-            return 2;
-        }
-        fclose(f);
-        return 0;
+    if (argc > 4 && (strcmp(argv[3], "--write") == 0 || strcmp(argv[3], "--write-cpp") == 0)) {
+        bool cpp = strcmp(argv[3], "--write-cpp") == 0;
+        std::string program = cpp ? generate_cpp(functions, &lines, true) : generate(functions, &lines, true);
+        return write_program(argv[4], program) ? 0 : 2;
     }
     std::string source = generate(functions, &lines, false);
-    double mb = (double)source.size() / (1024.0 * 1024.0);
-    printf("source: %d lines, %.2f MB, %d functions\n", lines, mb, functions);
-    // The compile echoes its messages: with errors the figures mean nothing.
-    int errors = 0;
-    double pp = 1e30, front = 1e30, whole = 1e30;
-    for (int round = 0; round < 3; round++) {
-        double t = preprocess_once(source);
-        if (t < pp) pp = t;
-        t = compile_once(source, 0, &errors);
-        if (t < front) front = t;
-        t = compile_once(source, 1, &errors);
-        if (t < whole) whole = t;
-    }
+    bool ok = measure("C", source, "bench.c", lines, functions);
+    int cppLines = 0;
+    std::string cppSource = generate_cpp(functions, &cppLines, false);
+    int units = functions * 10 / 24 < 1 ? 1 : functions * 10 / 24;
+    if (!measure("C++", cppSource, "bench.cpp", cppLines, units))
+        ok = false;
     PROCESS_MEMORY_COUNTERS pmc;
     memset(&pmc, 0, sizeof pmc);
     GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc);
-    printf("errors: %d\n", errors);
-    printf("whole compile and link: %.1f ms, %.0f lines/s, %.1f MB/s\n", whole,
-           lines / (whole / 1000.0), mb / (whole / 1000.0));
-    printf("  preprocessor: %.1f ms\n", pp);
-    printf("  statement and expression compiler: %.1f ms\n", front - pp);
-    printf("  back end and link: %.1f ms\n", whole - front);
     printf("peak working set: %.1f MiB\n", (double)pmc.PeakWorkingSetSize / (1024.0 * 1024.0));
-    return errors ? 1 : 0;
+    return ok ? 0 : 1;
 }
