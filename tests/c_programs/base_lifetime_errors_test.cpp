@@ -46,12 +46,12 @@ const Row rows[] = {
      "struct D : B, P { D() { } };\n"
      "struct E : F, P { };\n"
      "int main() { D d; E e; return 0; }\n",
-     {"diag.cpp (5):error C2248: 'B::B' : cannot access private member declared in class 'B::B'    --100"}},
+     {"diag.cpp (5):error C2248: 'B::B' : cannot access private member declared in class 'B'    --100"}},
     {"private constructor of a member",
      "class M { M() { } };\n"
      "struct D { M m; D() { } };\n"
      "int main() { D d; return 0; }\n",
-     {"diag.cpp (3):error C2248: 'M::M' : cannot access private member declared in class 'M::M'    --100"}},
+     {"diag.cpp (3):error C2248: 'M::M' : cannot access private member declared in class 'M'    --100"}},
 };
 
 TEST(BaseLifetimeErrors, GiveTheirMessages)
