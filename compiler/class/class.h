@@ -353,9 +353,6 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
                     QV_BUFFER *code, int constructor);
 /* Destruction of members and bases at a destructor's end. */
 void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destructor);
-/* Offset by which a virtual function's `this` comes in above its class's
- * object (its slot lies in a base's table at that offset); 0 otherwise. */
-int virtual_this_adjust(QVPP *edt, int funcRecord);
 /* The table pointers of an object of the class at nonzero offsets whose
  * tables hold func: their offsets and table positions (tables written when
  * needed), at most max; their count. */

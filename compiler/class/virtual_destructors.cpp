@@ -1,6 +1,5 @@
 /* virtual_destructors.cpp - destructors called through the table of the
- * object, and the `this` adjustment of functions whose slot lies in the
- * table of a base subobject at a nonzero offset.
+ * object.
  *
  * A virtual destructor returns the address of the complete object (its
  * `this`) in eax: the final overrider is always the destructor of the
@@ -21,19 +20,6 @@
 
 /* Table pointers of one object whose tables hold the same destructor. */
 #define DESTRUCTOR_TABLES_MAX 32
-
-int virtual_this_adjust(QVPP *edt, int funcRecord)
-{
-    if (!cls_record_ok(edt, funcRecord) || !IS_PARA_STATE(edt, funcRecord, QV_VSTATE_virtual) ||
-        QV_PARA_NAME(edt, funcRecord) == QV_KEYW_DESTRUCTOR)
-        return 0;
-    int cls = cls_class_of(edt, QV_Get_STRUCT_parent(edt, funcRecord));
-    if (!cls || !IS_PARA_STATE(edt, cls, QV_VSTATE_class_has_base))
-        return 0;
-    int slot = 0;
-    int holder = find_vtable_slot(edt, cls, funcRecord, &slot);
-    return holder > 0 && holder != cls ? get_base_offset(edt, cls, holder, 0, NULL) : 0;
-}
 
 void emit_destructor_this(QVPP *edt, QV_BUFFER *code, int destructor, int thisVar)
 {
