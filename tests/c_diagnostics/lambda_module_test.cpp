@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 #include "c_program.h"
+#include "diagnostic_rows.h"
 #include "test_files.h"
 
 namespace {
 
-struct Row {
-    const char *name;
-    const char *source;
-    std::vector<std::string> lines;
-};
+typedef DiagnosticRow Row;
 
 // Sources are compiled as "diag.cpp" after a first line "#define QVNOH".
 const Row rows[] = {
@@ -127,14 +124,7 @@ std::string forward_slashes(std::string path)
 
 TEST(LambdaModuleDiagnostics, Rows)
 {
-    std::string folder = set_up_install_folder("lamdiag", INSTALL_MESSAGE_FILE);
-    for (const Row &row : rows) {
-        CProgram program;
-        EXPECT_FALSE(compile_c_program(std::string("#define QVNOH\n") + row.source, "diag.cpp", &program))
-            << row.name;
-        EXPECT_EQ(row.lines, diagnostic_lines(program.diagnostics)) << row.name;
-    }
-    remove_tree(folder);
+    expect_diagnostic_rows(rows, "lamdiag");
 }
 
 // A module compiled during the compile that loads itself is refused where
