@@ -7,7 +7,10 @@
 // destructors, a virtual base with a virtual base of its own, a class with
 // the same class as a virtual and a non-virtual base, virtual functions and
 // virtual destructors, objects on the heap, in arrays, as members and in
-// static data, and members of the virtual base used in the bodies.
+// static data, and members of the virtual base used in the bodies. Copies
+// into a class with virtual bases from a derived object or from a part of
+// one (initialisation, by-value argument, return, new) take the virtual
+// base from where it lies in the source and keep the copy's own tables.
 extern "C" int printf(const char *, ...);
 
 struct V {
@@ -104,6 +107,57 @@ struct Holder {
 
 D global_d(8);
 
+struct CV { int v; int w; };
+struct CB : virtual CV { int b; };
+struct CC : virtual CV {
+    int c;
+    virtual int f() const { return c + v; }
+};
+struct CD : CB, CC {
+    int d;
+    int f() const { return 1000 + d; }
+};
+struct CE : CD { int e; };
+struct PB {
+    int k;
+    virtual int g() const { return k; }
+};
+struct PD : PB { int g() const { return 100 + k; } };
+
+int take(CC c) { return c.f() * 10 + c.v; }
+CC give(CD &d) { return d; }
+
+void copies()
+{
+    CD d;
+    d.v = 1; d.w = 2; d.b = 3; d.c = 4; d.d = 5;
+    CC c = d;
+    printf("%d %d %d %d\n", c.v, c.w, c.c, c.f());
+    CC c2(d);
+    printf("%d %d\n", c2.v, c2.f());
+    printf("%d\n", take(d));
+    CC c3 = give(d);
+    printf("%d %d\n", c3.v, c3.f());
+    CE e;
+    e.v = 7; e.w = 8; e.b = 9; e.c = 10; e.d = 11; e.e = 12;
+    CC &rc = e;
+    CC c4 = rc;
+    printf("%d %d %d\n", c4.v, c4.c, c4.f());
+    CV v = e;
+    printf("%d %d\n", v.v, v.w);
+    CB b = e;
+    printf("%d %d %d\n", b.v, b.w, b.b);
+    CC *pc = new CC(e);
+    printf("%d %d\n", pc->v, pc->f());
+    delete pc;
+    PD pd;
+    pd.k = 3;
+    PB &r = pd;
+    PB pb = r;
+    PB pb2(r);
+    printf("%d %d\n", pb.g(), pb2.g());
+}
+
 int main()
 {
     printf("-- diamond\n");
@@ -173,6 +227,8 @@ int main()
         static E kept;
         printf("%d %d\n", global_d.v, kept.v);
     }
+    printf("-- copies\n");
+    copies();
     printf("-- end\n");
     return 0;
 }
