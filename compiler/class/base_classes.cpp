@@ -32,7 +32,6 @@ enum {
     LOC_UNKNOWN_BASE = 22,
     LOC_UNDEFINED_BASE = 11,
     LOC_NOT_MEMBER = 1703,
-    LOC_VIRTUAL_BASE_PARTS = 33110,
     LOC_BASE_TEMPLATE = 33111,
     LOC_ROWS = 32009,
     LOC_PATHS = 32024
@@ -283,13 +282,6 @@ int place_base_entries(QVPP *edt, int cls, const BASE_ITEM *items, int count, in
         }
         unsigned int bs = GET_PARA_STATE(edt, b);
         int isVirtual = (items[i].flags & BASE_VIRTUAL) != 0;
-        if (isVirtual && (bs & (QV_VSTATE_constructor | QV_VSTATE_destructor))) {
-            /* Only the most-derived object may construct a virtual base,
-             * which the constructors cannot tell yet. */
-            cls_unsupported(edt, "virtual base class with a constructor or destructor",
-                            LOC_VIRTUAL_BASE_PARTS);
-            continue;
-        }
         int align = QV_VAR_FIELD(edt, b, VAR_EDGEpos, unsigned char);
         if (align < 1)
             align = 1;

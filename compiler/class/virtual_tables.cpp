@@ -560,20 +560,20 @@ static int count_virtual_bases(QVPP *edt, int cls)
     return k;
 }
 
-/* Stores the virtual-base table pointers (the tables written at the first
- * set-up). */
-static void set_base_table_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, int inRegister)
+/* The static position of cls's virtual-base tables (the class's own
+ * first), written at the first call; -1 when there are none. */
+static int base_tables(QVPP *edt, int cls, int *at, int *owner, int *count)
 {
     int list = QV_VAR_FIELD(edt, cls, VAR_LastPos, int);
     if (list < 0 || list + 3 > edt->virfcnt)
-        return;
-    int at[TABLE_GROUP_MAX], owner[TABLE_GROUP_MAX];
+        return -1;
     int n = base_table_pointers(edt, cls, at, owner, TABLE_GROUP_MAX);
+    *count = n;
     if (n <= 0)
-        return;
+        return -1;
     if (n >= TABLE_GROUP_MAX) {
         cls_unsupported(edt, "class with more than 256 table pointers", LOC_MANY_TABLES);
-        return;
+        return -1;
     }
     if (edt->pvirfPtr[list + 1] == -1) {
         int words = 0;
@@ -581,7 +581,7 @@ static void set_base_table_pointers(QVPP *edt, int cls, QV_BUFFER *code, int obj
             words += 1 + count_virtual_bases(edt, owner[i]);
         int pos = (edt->qv_vapstatic + 3) & ~3;
         if (!reserve_static_data(edt, 4 * words + 4))
-            return;
+            return -1;
         int cursor = pos;
         for (int i = 0; i < n; i++) {
             int k = count_virtual_bases(edt, owner[i]);
@@ -595,7 +595,25 @@ static void set_base_table_pointers(QVPP *edt, int cls, QV_BUFFER *code, int obj
         edt->qv_vapstatic = cursor;
         edt->pvirfPtr[list + 1] = pos;
     }
-    int table = edt->pvirfPtr[list + 1];
+    return edt->pvirfPtr[list + 1];
+}
+
+int own_base_table(QVPP *edt, int classRecord)
+{
+    int cls = cls_class_of(edt, classRecord);
+    if (!cls || !IS_PARA_STATE(edt, cls, QV_VSTATE_virclass))
+        return -1;
+    int at[TABLE_GROUP_MAX], owner[TABLE_GROUP_MAX], n = 0;
+    return base_tables(edt, cls, at, owner, &n);
+}
+
+/* Stores the virtual-base table pointers. */
+static void set_base_table_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, int inRegister)
+{
+    int at[TABLE_GROUP_MAX], owner[TABLE_GROUP_MAX], n = 0;
+    int table = base_tables(edt, cls, at, owner, &n);
+    if (table < 0)
+        return;
     for (int i = 0; i < n; i++) {
         store_pointer(edt, table, at[i], code, objectPos, inRegister);
         table += 4 * (1 + count_virtual_bases(edt, owner[i]));

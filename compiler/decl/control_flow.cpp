@@ -1314,11 +1314,6 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
             discard_expression_value(edt, code, &value, kind);
         } else if (is_class_value(&ret) && is_class_value(&value)) {
             int size = ret.varBaseSize;
-            if (value.varStructpos != ret.varStructpos && ret.varStructpos > 0 &&
-                QV_record_fits(edt, ret.varStructpos) &&
-                IS_PARA_STATE(edt, ret.varStructpos, QV_VSTATE_virclass))
-                /* A copy would carry the derived class's virtual-base table pointer. */
-                report_unsupported(edt, "copy of a derived object with virtual bases", LOC_STMT_UNSUPPORTED);
             int slot = takes_this_on_stack(edt, func) ? 4 : 0;
             /* A temporary of the class (a call's result, `T(args)`) is moved
              * into the result object and not destroyed. */

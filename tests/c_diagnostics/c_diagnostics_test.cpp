@@ -610,13 +610,6 @@ const Row unsupported[] = {
      "    return 0;\n"
      "}\n",
      {"diag.c (2):error C2999: 'template' : this construct is not supported yet   --34103"}},
-    {"virtual base class with a destructor",
-     "struct A { int x; ~A() {} };\n"
-     "struct B : virtual A { int y; };\n"
-     "int main(void) {\n"
-     "    return 0;\n"
-     "}\n",
-     {"diag.c (3):error C2999: 'virtual base class with a constructor or destructor' : this construct is not supported yet   --33110"}},
 };
 
 template <size_t N>

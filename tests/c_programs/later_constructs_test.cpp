@@ -15,8 +15,6 @@ struct LaterCase {
 TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
 {
     const LaterCase cases[] = {
-        { "struct B { int y; B() { y = 1; } }; struct A : virtual B { int x; }; int main() { return 0; }",
-          "virtual base class with a constructor or destructor" },
         { "struct A { virtual int f() { return 1; } }; struct B { virtual int f() { return 2; } };\n"
           "struct C : A, B { int f() { return 3; } }; int main() { return 0; }",
           "override of functions of two bases" },
