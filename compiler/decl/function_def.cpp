@@ -591,8 +591,8 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
 
     STATEMENT_CONTEXT context;
     memset(&context, 0, sizeof context);
-    if (!lambdaPass)
-        context.jumps = open_scope_jumps();
+    /* a lambda pass notes them too: its gotos are checked as in the body */
+    context.jumps = open_scope_jumps();
     if (fstate & QV_VSTATE_naked) {
         if (find_body_start(edt, tokens, pos, end)) {
             compile_asm_block(edt, tokens, pos, end, code, 1);

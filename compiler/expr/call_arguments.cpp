@@ -441,7 +441,18 @@ static void compile_default_argument(CALL_STATE *cs, QV_VAR_ATTR *param)
     cs->argText = text;
     cs->argStart = p;
     cs->argLine = edt->lineNo;
+    /* A lambda default takes the parameter's type (and convention), as a
+     * written argument does. The text is a copy whose address is reused by
+     * the next default, so the lambdas it adds are not kept for reuse. */
+    QV_VAR_ATTR *savedLamb = edt->lambAttr;
+    int savedLambs = edt->lambCnt, savedFileLambs = edt->lamb_gCnt;
+    edt->lambAttr = param;
     int kind = compile_assign_expression(edt, cs->code, text, &p, length, cs->frame, &arg, &next, 0);
+    edt->lambAttr = savedLamb;
+    if (edt->lambCnt > savedLambs)
+        edt->lambCnt = savedLambs;
+    if (edt->lamb_gCnt > savedFileLambs)
+        edt->lamb_gCnt = savedFileLambs;
     cs->argEnd = p;
     if (arg.varState & QV_VSTATE_has_despos) {
         /* a temporary default argument lives to the end of the full

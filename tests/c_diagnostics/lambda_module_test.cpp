@@ -84,6 +84,15 @@ const Row rows[] = {
       "diag.cpp (6):error C2664: 'int lamb_0000014(int x)' : cannot convert parameter 1 from 'int lamb_0000014(int x)' to 'int (int) *f'     --3813",
       "        diag.cpp (2) : see declaration of 'int lamb_0000014(int x)'",
       "        diag.cpp (6) : see declaration of 'int lamb_0000014(int x)'"}},
+    {"lambda object called through a pointer",
+     "int main() {\n"
+     "    int k = 7;\n"
+     "    auto f = [&](int v) { return v + k; };\n"
+     "    decltype(f) *pf = &f;\n"
+     "    (*pf)(2);\n"
+     "    return 0;\n"
+     "}\n",
+     {"diag.cpp (6):error C2999: 'lambda' : this construct is not supported yet   --32"}},
     {"module mode above 3",
      "int main() {\n"
      "    void *p;\n"
