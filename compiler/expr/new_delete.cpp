@@ -689,18 +689,17 @@ static int store_initial_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
 }
 
 /* Constructs the object whose address the temporary holds (tokens at its
- * initialiser, or null for the default constructor); nowr_warn and
- * explicit_flag are set for the construction and put back. */
+ * initialiser, or null for the default constructor); explicit_flag is
+ * cleared for the construction and put back. The construction's
+ * diagnostics are given: its code is kept, so a constructor that is not
+ * accessible or does not fit must not pass silently. */
 static void construct_new_object(QVPP *edt, unsigned char *tokens, int *pos, int end,
                                  QV_BUFFER *code, int addressTemp, int cls, int *frame)
 {
-    int savedNowr = edt->nowr_warn;
     unsigned char savedExplicit = edt->explicit_flag;
-    edt->nowr_warn = 2;
     edt->explicit_flag = 0;
     unsigned char next = 0;
     construct_object(edt, tokens, pos, end, &next, code, 0, cls, frame, addressTemp, 0);
-    edt->nowr_warn = savedNowr;
     edt->explicit_flag = savedExplicit;
 }
 
