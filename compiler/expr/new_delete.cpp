@@ -1056,7 +1056,20 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             emit_add_constant(edt, code, 4);
             emit_store_int_to_var(edt, code, pointer);
         }
-        if (needsCtor) {
+        /* new S[n](args): every element is constructed from the
+         * arguments (a class without constructors copies them). */
+        int argsAt = -1;
+        if (cls && !multi) {
+            q = peek_token(tokens, p, end, &c);
+            unsigned char inner = 0;
+            if (c == '(')
+                peek_token(tokens, q + 1, end, &inner);
+            if (c == '(' && inner != ')')
+                argsAt = q;
+            else if (needsCtor && (c == '(' || (c == '{' && inner == '}')))
+                p = skip_balanced_group(tokens, next_token(edt, tokens, p, end, &c), end);
+        }
+        if (needsCtor || argsAt >= 0) {
             int element = alloc_local_temp(edt, frame, 4);
             int left = alloc_local_temp(edt, frame, 4);
             load_temp(edt, code, pointer);
@@ -1065,8 +1078,14 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             emit_store_int_to_var(edt, code, left);
             int loop = code->cnt;
             int done = jump_if(edt, code, left, 0, QV_CODE_icmpeq);
-            int none = 0;
-            construct_new_object(edt, NULL, &none, 0, code, element, cls, frame);
+            if (argsAt >= 0) {
+                int at = argsAt;
+                construct_new_object(edt, tokens, &at, end, code, element, cls, frame);
+                p = skip_balanced_group(tokens, argsAt, end);
+            } else {
+                int none = 0;
+                construct_new_object(edt, NULL, &none, 0, code, element, cls, frame);
+            }
             load_temp(edt, code, element);
             emit_add_constant(edt, code, elemSize);
             emit_store_int_to_var(edt, code, element);
