@@ -463,6 +463,31 @@ static int write_class_descriptor(QVPP *edt, int cls)
     return pos;
 }
 
+/* A slot's function without code yet: a row for the check at the end of
+ * the compilation (C4904 when it never gets a body), at the current file
+ * and line. */
+static void note_table_function(QVPP *edt, int f)
+{
+    if (GET_PARA_VALUE(edt, f) != QV_VAR_NOT_DEFINED)
+        return;
+    if (!edt->vfunc_ptr)
+        edt->vfunc_cnt = edt->vfunc_len = 0;
+    if (edt->vfunc_cnt >= edt->vfunc_len) {
+        int len = edt->vfunc_len + 64;
+        vFuncDATA *rows = (vFuncDATA *)realloc(edt->vfunc_ptr, sizeof(vFuncDATA) * (size_t)len);
+        if (!rows) {
+            QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+            return;
+        }
+        edt->vfunc_ptr = rows;
+        edt->vfunc_len = len;
+    }
+    vFuncDATA *row = &edt->vfunc_ptr[edt->vfunc_cnt++];
+    row->varParapos = f;
+    row->fileNo = edt->qv_headCurrentNo;
+    row->lineNo = edt->lineNo;
+}
+
 /* Writes the function tables of the class at the end of static data (the
  * first set-up), each after its hidden words; the position of the first
  * table's slot 0. */
@@ -507,6 +532,7 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
             write_static_data(edt, QV_VAR_int, NULL, &v, cursor, 4, cursor, NULL, 0, QV_FIXUP_CODE);
             add_global_var_row(edt, cursor, 4, f, -1, 0);
             note_function_reference(edt, f);
+            note_table_function(edt, f);
         }
     }
     edt->qv_vapstatic = cursor;

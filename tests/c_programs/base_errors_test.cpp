@@ -31,6 +31,12 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
           "A *f(D *d) { return d; }",
           "C2385: it is not clear while visiting 'A'" },
         { "struct B { int y; }; struct D : B int x; };", "C2059:" },
+        /* Qualified base names that name nothing. */
+        { "struct A { int a; };\nstruct D : A::M { int x; };", "(3):error C2027: used undefined 'M'" },
+        { "namespace ns { struct B { int b; }; }\nstruct E : ns::nothere { int y; };",
+          "(3):error C2039: 'nothere' : is not a member of 'ns'    --1703" },
+        { "struct F : ::nothere { int z; };", "C2039: 'nothere' : is not a member of 'global namespace'    --1703" },
+        { "struct E : nowhere::B { int y; };", "C2504: 'nowhere' : base class undefined   --22" },
         /* Virtual bases: nothing leads back down from one; one shared with a
          * non-virtual copy of itself is still a second subobject. */
         { "struct V { int v; }; struct D : virtual V { int d; };\n"
@@ -64,6 +70,9 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
           "C2259:" },
         { "struct A { virtual int f(); }; struct B : A { int f() const override; };", "C3668:" },
         { "struct A { virtual int f(); }; struct B : A { char f(); };", "C2555:" },
+        { "struct A { virtual int f(); virtual int g() { return 2; } };\nA a;",
+          "(3):error C4904: unresolved external symbol: 'virtual int A::f()' virtual member function was not "
+          "defined." },
         /* Malformed clauses: a diagnostic, and the compile reaches the end. */
         { "struct D : { int x; };", "C2059:" },
         { "struct D : public { int x; };", "C2059:" },
