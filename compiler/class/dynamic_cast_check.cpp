@@ -20,67 +20,46 @@
 enum { LOC_NOT_POLYMORPHIC = 33130, LOC_CAST_TARGET = 33131 };
 #define MSG_TYPE_CAST 6007     /* "type cast", the subject of C2440 */
 
-static void load_temp(QVPP *edt, QV_BUFFER *code, int temp)
-{
-    emit_var_address(edt, code, temp);
-    emit_op(edt, code, QV_CODE_iload);
-}
-
-/* je taken when temp compares to v by op: the displacement's position. */
-static int jump_if(QVPP *edt, QV_BUFFER *code, int temp, int v, int op)
-{
-    load_temp(edt, code, temp);
-    emit_op_int(edt, code, QV_CODE_ipush, v);
-    emit_op(edt, code, op);
-    return emit_op_int(edt, code, QV_CODE_je, 0);
-}
-
-static void patch_here(QV_BUFFER *code, int disp)
-{
-    if (disp >= 0)
-        patch_jump(code, disp, code->cnt);
-}
-
 /* count = the offset the descriptor of the table in `table` gives for the
  * class record id: -1 ambiguous, -2 not public, -3 not listed. */
 static void emit_descriptor_lookup(QVPP *edt, QV_BUFFER *code, int table, int entry, int count, int id)
 {
-    load_temp(edt, code, table);
+    emit_load_int_from_var(edt, code, table);
     emit_add_constant(edt, code, -4);
     emit_op(edt, code, QV_CODE_iload);
     emit_store_int_to_var(edt, code, entry);
-    load_temp(edt, code, entry);
+    emit_load_int_from_var(edt, code, entry);
     emit_op(edt, code, QV_CODE_iload);
     emit_store_int_to_var(edt, code, count);
     int loop = code->cnt;
-    int none = jump_if(edt, code, count, 0, QV_CODE_icmple);
-    load_temp(edt, code, count);
+    int none = emit_variable_test_jump(edt, code, count, 0, QV_CODE_icmple);
+    emit_load_int_from_var(edt, code, count);
     emit_add_constant(edt, code, -1);
     emit_store_int_to_var(edt, code, count);
-    load_temp(edt, code, entry);
+    emit_load_int_from_var(edt, code, entry);
     emit_add_constant(edt, code, 4);
     emit_store_int_to_var(edt, code, entry);
-    load_temp(edt, code, entry);
+    emit_load_int_from_var(edt, code, entry);
     emit_op(edt, code, QV_CODE_iload);
     emit_op_int(edt, code, QV_CODE_ipush, id);
     emit_op(edt, code, QV_CODE_icmpeq);
     int hit = emit_op_int(edt, code, QV_CODE_je, 0);
-    load_temp(edt, code, entry);
+    emit_load_int_from_var(edt, code, entry);
     emit_add_constant(edt, code, 4);
     emit_store_int_to_var(edt, code, entry);
     int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
     if (back >= 0)
         patch_jump(code, back, loop);
-    patch_here(code, none);
+    patch_jump_here(code, none);
     emit_op_int(edt, code, QV_CODE_ipush, -3);
     emit_store_int_to_var(edt, code, count);
     int done = emit_op_int(edt, code, QV_CODE_jmp, 0);
-    patch_here(code, hit);
-    load_temp(edt, code, entry);
+    patch_jump_here(code, hit);
+    emit_load_int_from_var(edt, code, entry);
     emit_add_constant(edt, code, 4);
     emit_op(edt, code, QV_CODE_iload);
     emit_store_int_to_var(edt, code, count);
-    patch_here(code, done);
+    patch_jump_here(code, done);
 }
 
 void emit_dynamic_cast_check(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *value,
@@ -109,47 +88,47 @@ void emit_dynamic_cast_check(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR
     emit_store_int_to_var(edt, code, object);
     emit_op_int(edt, code, QV_CODE_ipush, 0);
     emit_store_int_to_var(edt, code, result);
-    int isNull = jump_if(edt, code, object, 0, QV_CODE_icmpeq);
+    int isNull = emit_variable_test_jump(edt, code, object, 0, QV_CODE_icmpeq);
     if (container) {
-        load_temp(edt, code, object);
+        emit_load_int_from_var(edt, code, object);
         emit_virtual_base_adjust(edt, from, code, find_virtual_base_index(edt, from, container), container,
                                  frame);
         emit_store_int_to_var(edt, code, object);
     }
     // object = address of the table pointer; table = its value
-    load_temp(edt, code, object);
+    emit_load_int_from_var(edt, code, object);
     if (at)
         emit_add_constant(edt, code, at);
     emit_store_int_to_var(edt, code, object);
-    load_temp(edt, code, object);
+    emit_load_int_from_var(edt, code, object);
     emit_op(edt, code, QV_CODE_iload);
     emit_store_int_to_var(edt, code, table);
     // object = start of the complete object
-    load_temp(edt, code, object);
-    load_temp(edt, code, table);
+    emit_load_int_from_var(edt, code, object);
+    emit_load_int_from_var(edt, code, table);
     emit_add_constant(edt, code, -8);
     emit_op(edt, code, QV_CODE_iload);
     emit_op(edt, code, QV_CODE_iadd);
     emit_store_int_to_var(edt, code, object);
     if (toVoid) {
-        load_temp(edt, code, object);
+        emit_load_int_from_var(edt, code, object);
         emit_store_int_to_var(edt, code, result);
-        patch_here(code, isNull);
-        load_temp(edt, code, result);
+        patch_jump_here(code, isNull);
+        emit_load_int_from_var(edt, code, result);
         return;
     }
     // The operand must be a public base of the object, then the target
     // one subobject of it (public, not ambiguous).
     emit_descriptor_lookup(edt, code, table, entry, count, from);
-    int blocked = jump_if(edt, code, count, -2, QV_CODE_icmpeq);
+    int blocked = emit_variable_test_jump(edt, code, count, -2, QV_CODE_icmpeq);
     emit_descriptor_lookup(edt, code, table, entry, count, to);
-    int negative = jump_if(edt, code, count, 0, QV_CODE_icmplt);
-    load_temp(edt, code, object);
-    load_temp(edt, code, count);
+    int negative = emit_variable_test_jump(edt, code, count, 0, QV_CODE_icmplt);
+    emit_load_int_from_var(edt, code, object);
+    emit_load_int_from_var(edt, code, count);
     emit_op(edt, code, QV_CODE_iadd);
     emit_store_int_to_var(edt, code, result);
-    patch_here(code, blocked);
-    patch_here(code, negative);
-    patch_here(code, isNull);
-    load_temp(edt, code, result);
+    patch_jump_here(code, blocked);
+    patch_jump_here(code, negative);
+    patch_jump_here(code, isNull);
+    emit_load_int_from_var(edt, code, result);
 }

@@ -99,6 +99,8 @@ void emit_var_address(QVPP *edt, QV_BUFFER *code, int varPos);
 void emit_member_address(QVPP *edt, QV_BUFFER *code, int memberPos);
 /* emit_var_address, istore, pop. */
 void emit_store_int_to_var(QVPP *edt, QV_BUFFER *code, int varPos);
+/* emit_var_address, iload: the int in the variable pushed. */
+void emit_load_int_from_var(QVPP *edt, QV_BUFFER *code, int varPos);
 /* Stores the int on top into a new 4-byte temporary; its local address. */
 int spill_int_to_temp(QVPP *edt, QV_BUFFER *code, int *frame);
 /* A temporary of size bytes at the counter raised to 4 (frame -1 or null:
@@ -185,6 +187,11 @@ int emit_conditional_jump(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, int onT
 int emit_open_jump(QVPP *edt, QV_BUFFER *code);
 /* Sets the displacement at dispPos so that the jump reaches target. */
 void patch_jump(QV_BUFFER *code, int dispPos, int target);
+/* patch_jump to the end of the code; nothing for a dispPos below 0. */
+void patch_jump_here(QV_BUFFER *code, int dispPos);
+/* A je taken when the int variable compares to v by the compare op: the
+ * position of its displacement. */
+int emit_variable_test_jump(QVPP *edt, QV_BUFFER *code, int varPos, int v, int op);
 /* Negates the trailing compare in place; 0 when the code does not end with
  * one that negates in place (an ordered float or double compare is not the
  * opposite relation once a NaN is involved: append a negated zero test). */

@@ -219,6 +219,12 @@ void emit_store_int_to_var(QVPP *edt, QV_BUFFER *code, int varPos)
     emit_op(edt, code, QV_CODE_pop);
 }
 
+void emit_load_int_from_var(QVPP *edt, QV_BUFFER *code, int varPos)
+{
+    emit_var_address(edt, code, varPos);
+    emit_op(edt, code, QV_CODE_iload);
+}
+
 int alloc_local_temp(QVPP *edt, int *frame, int size)
 {
     int *counter = frame && *frame != -1 ? frame : &edt->gautoLen;

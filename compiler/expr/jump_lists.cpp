@@ -84,6 +84,20 @@ void patch_jump(QV_BUFFER *code, int dispPos, int target)
     QV_vm_set_int((unsigned char *)code->buf + dispPos, target - dispPos);
 }
 
+void patch_jump_here(QV_BUFFER *code, int dispPos)
+{
+    if (dispPos >= 0)
+        patch_jump(code, dispPos, code->cnt);
+}
+
+int emit_variable_test_jump(QVPP *edt, QV_BUFFER *code, int varPos, int v, int op)
+{
+    emit_load_int_from_var(edt, code, varPos);
+    emit_op_int(edt, code, QV_CODE_ipush, v);
+    emit_op(edt, code, op);
+    return emit_op_int(edt, code, QV_CODE_je, 0);
+}
+
 static int displacement_at(const QV_BUFFER *code, int dispPos)
 {
     if (dispPos < 1 || dispPos + 4 > code->cnt)

@@ -68,32 +68,10 @@ static unsigned int class_state(QVPP *edt, int cls)
 /* ------------------------------------------------------------------------
  * Small emitters over temporaries
  */
-static void load_temp(QVPP *edt, QV_BUFFER *code, int temp)
-{
-    emit_var_address(edt, code, temp);
-    emit_op(edt, code, QV_CODE_iload);
-}
-
 static void store_constant_to_temp(QVPP *edt, QV_BUFFER *code, int temp, int v)
 {
     emit_op_int(edt, code, QV_CODE_ipush, v);
     emit_store_int_to_var(edt, code, temp);
-}
-
-/* temp compared with v by compare op; a je taken when it holds: the
- * position of its displacement. */
-static int jump_if(QVPP *edt, QV_BUFFER *code, int temp, int v, int op)
-{
-    load_temp(edt, code, temp);
-    emit_op_int(edt, code, QV_CODE_ipush, v);
-    emit_op(edt, code, op);
-    return emit_op_int(edt, code, QV_CODE_je, 0);
-}
-
-static void patch_here(QV_BUFFER *code, int dispPos)
-{
-    if (dispPos >= 0)
-        patch_jump(code, dispPos, code->cnt);
 }
 
 static void emit_argvar(QVPP *edt, QV_BUFFER *code)
@@ -300,7 +278,7 @@ static void emit_release_call(QVPP *edt, QV_BUFFER *code, int user, int sized, i
         emit_op_int(edt, code, QV_CODE_ipush, classSize);
         emit_argvar(edt, code);
     }
-    load_temp(edt, code, pointer);
+    emit_load_int_from_var(edt, code, pointer);
     if (offset)
         emit_add_constant(edt, code, offset);
     if (!user) {
@@ -492,7 +470,7 @@ static int store_class_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
         if (c == '{') {
             QV_BUFFER piece;
             memset(&piece, 0, sizeof piece);
-            load_temp(edt, &piece, pointer);
+            emit_load_int_from_var(edt, &piece, pointer);
             emit_add_constant(edt, &piece, n * elemSize);
             int run = 0, sizeOut = 0, endMax = 0;
             int q = p + 1;
@@ -575,8 +553,8 @@ static void emit_zero_loop(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *
                            int pointer, int from, int count)
 {
     int loop = code->cnt;
-    load_temp(edt, code, from);
-    load_temp(edt, code, count);
+    emit_load_int_from_var(edt, code, from);
+    emit_load_int_from_var(edt, code, count);
     emit_op(edt, code, QV_CODE_icmpge);
     int done = emit_op_int(edt, code, QV_CODE_je, 0);
     QV_VAR_ATTR zero;
@@ -585,19 +563,19 @@ static void emit_zero_loop(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *
     zero.varBaseSize = 4;
     emit_op_int(edt, code, QV_CODE_ipush, 0);
     convert_arith_value(edt, code, elem, &zero, frame);
-    load_temp(edt, code, pointer);
-    load_temp(edt, code, from);
+    emit_load_int_from_var(edt, code, pointer);
+    emit_load_int_from_var(edt, code, from);
     emit_scale(edt, code, elemSize);
     emit_op(edt, code, QV_CODE_iadd);
     emit_typed_store(edt, code, elem, QV_OP_EQU);
     emit_op(edt, code, QV_CODE_pop);
-    load_temp(edt, code, from);
+    emit_load_int_from_var(edt, code, from);
     emit_add_constant(edt, code, 1);
     emit_store_int_to_var(edt, code, from);
     int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
     if (back >= 0)
         patch_jump(code, back, loop);
-    patch_here(code, done);
+    patch_jump_here(code, done);
 }
 
 static void emit_zero_range(QVPP *edt, QV_BUFFER *code, int *frame, int pointer, int from, int to)
@@ -617,7 +595,7 @@ static void emit_zero_range(QVPP *edt, QV_BUFFER *code, int *frame, int pointer,
     for (int at = from; at < to;) {
         int n = to - at >= 4 ? 4 : to - at >= 2 ? 2 : 1;
         emit_op_int(edt, code, QV_CODE_ipush, 0);
-        load_temp(edt, code, pointer);
+        emit_load_int_from_var(edt, code, pointer);
         emit_add_constant(edt, code, at);
         emit_op(edt, code, n == 4 ? QV_CODE_istore : n == 2 ? QV_CODE_sstore : QV_CODE_cstore);
         emit_op(edt, code, QV_CODE_pop);
@@ -642,7 +620,7 @@ static void store_initial_value(QVPP *edt, QV_BUFFER *code, unsigned char *token
     if (target.varStars > 0)
         target.varType = QV_VAR_address;
     emit_conversion(edt, &v, &target, code, frame, kind, 0, QV_CONV_ASSIGN);
-    load_temp(edt, code, pointer);
+    emit_load_int_from_var(edt, code, pointer);
     emit_add_constant(edt, code, offset);
     emit_typed_store(edt, code, &target, QV_OP_EQU);
     emit_op(edt, code, QV_CODE_pop);
@@ -847,7 +825,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
     if (user) {
         if (isArray) {
             bytesTemp = alloc_local_temp(edt, frame, 4);
-            load_temp(edt, &sizeCode, bytesTemp);
+            emit_load_int_from_var(edt, &sizeCode, bytesTemp);
         } else {
             emit_op_int(edt, &sizeCode, QV_CODE_ipush, elemSize);
         }
@@ -893,12 +871,12 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         }
         q = peek_token(tokens, p, end, &c);
         if (needsCtor) {
-            int skip = jump_if(edt, code, pointer, 0, QV_CODE_icmpeq);
+            int skip = emit_variable_test_jump(edt, code, pointer, 0, QV_CODE_icmpeq);
             construct_new_object(edt, tokens, &p, end, code, pointer, cls, frame);
-            patch_here(code, skip);
+            patch_jump_here(code, skip);
         } else if (c == '(' || c == '{') {
             int close = c == '(' ? ')' : '}';
-            int skip = jump_if(edt, code, pointer, 0, QV_CODE_icmpeq);
+            int skip = emit_variable_test_jump(edt, code, pointer, 0, QV_CODE_icmpeq);
             p = next_token(edt, tokens, p, end, &c);
             if (cls) {
                 unsigned char inner;
@@ -911,7 +889,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                     /* new S{a, b}: the members in order, the rest zeroed. */
                     QV_BUFFER piece;
                     memset(&piece, 0, sizeof piece);
-                    load_temp(edt, &piece, pointer);
+                    emit_load_int_from_var(edt, &piece, pointer);
                     int run = 0, sizeOut = 0, endMax = 0;
                     int q2 = p + 1;
                     compile_struct_initializer(edt, tokens, &q2, end, code, &elem, 0, 0, &run, &sizeOut, 0,
@@ -934,7 +912,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                 if (n > 1)
                     QV_compile_err(2078, edt, 0, LOC_NEW_LIST, 0, 0, QV_LINE_ERR);
             }
-            patch_here(code, skip);
+            patch_jump_here(code, skip);
         }
     } else {
         q = next_token(edt, tokens, p, end, &c);
@@ -1040,20 +1018,20 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         }
         int tooSmall = -1;
         if (listCount > 0 && !isConst)
-            tooSmall = jump_if(edt, code, count, listCount, QV_CODE_icmplt);
+            tooSmall = emit_variable_test_jump(edt, code, count, listCount, QV_CODE_icmplt);
         int extra = hasDtor ? 4 : 0;
         int limit = elemSize > 0 ? (NEW_BLOCK_LIMIT - extra) / elemSize : NEW_BLOCK_LIMIT;
         if (objectsPer > 0)
             limit /= objectsPer;
-        int tooLarge = jump_if(edt, code, count, limit, QV_CODE_uicmpgt);
+        int tooLarge = emit_variable_test_jump(edt, code, count, limit, QV_CODE_uicmpgt);
         if (objectsPer > 1) {
             /* The count of objects, below the limit by the test above. */
-            load_temp(edt, code, count);
+            emit_load_int_from_var(edt, code, count);
             emit_scale(edt, code, objectsPer);
             emit_store_int_to_var(edt, code, count);
         }
         if (user) {
-            load_temp(edt, code, count);
+            emit_load_int_from_var(edt, code, count);
             emit_scale(edt, code, elemSize);
             if (extra)
                 emit_add_constant(edt, code, extra);
@@ -1061,21 +1039,21 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             call_user_allocation(edt, code, tokens, placePos, end, frame, user, &sizeCode, pointer);
         } else if (!placement) {
             emit_op(edt, code, QV_CODE_argbin);
-            load_temp(edt, code, count);
+            emit_load_int_from_var(edt, code, count);
             emit_scale(edt, code, elemSize);
             if (extra)
                 emit_add_constant(edt, code, extra);
             emit_builtin_allocation(edt, code, 0);
             emit_store_int_to_var(edt, code, pointer);
         }
-        int failed = jump_if(edt, code, pointer, 0, QV_CODE_icmpeq);
+        int failed = emit_variable_test_jump(edt, code, pointer, 0, QV_CODE_icmpeq);
         if (hasDtor) {
             /* The count word before the elements. */
-            load_temp(edt, code, count);
-            load_temp(edt, code, pointer);
+            emit_load_int_from_var(edt, code, count);
+            emit_load_int_from_var(edt, code, pointer);
             emit_op(edt, code, QV_CODE_istore);
             emit_op(edt, code, QV_CODE_pop);
-            load_temp(edt, code, pointer);
+            emit_load_int_from_var(edt, code, pointer);
             emit_add_constant(edt, code, 4);
             emit_store_int_to_var(edt, code, pointer);
         }
@@ -1095,12 +1073,12 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         if (needsCtor || argsAt >= 0) {
             int element = alloc_local_temp(edt, frame, 4);
             int left = alloc_local_temp(edt, frame, 4);
-            load_temp(edt, code, pointer);
+            emit_load_int_from_var(edt, code, pointer);
             emit_store_int_to_var(edt, code, element);
-            load_temp(edt, code, count);
+            emit_load_int_from_var(edt, code, count);
             emit_store_int_to_var(edt, code, left);
             int loop = code->cnt;
-            int done = jump_if(edt, code, left, 0, QV_CODE_icmpeq);
+            int done = emit_variable_test_jump(edt, code, left, 0, QV_CODE_icmpeq);
             if (argsAt >= 0) {
                 int at = argsAt;
                 construct_new_object(edt, tokens, &at, end, code, element, cls, frame);
@@ -1109,16 +1087,16 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                 int none = 0;
                 construct_new_object(edt, NULL, &none, 0, code, element, cls, frame);
             }
-            load_temp(edt, code, element);
+            emit_load_int_from_var(edt, code, element);
             emit_add_constant(edt, code, elemSize);
             emit_store_int_to_var(edt, code, element);
-            load_temp(edt, code, left);
+            emit_load_int_from_var(edt, code, left);
             emit_add_constant(edt, code, -1);
             emit_store_int_to_var(edt, code, left);
             int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
             if (back >= 0)
                 patch_jump(code, back, loop);
-            patch_here(code, done);
+            patch_jump_here(code, done);
         }
         if (hasList) {
             p = next_token(edt, tokens, p, end, &c);
@@ -1133,7 +1111,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                 /* The bytes after the listed objects, up to the count. */
                 int index = alloc_local_temp(edt, frame, 4);
                 int bytes = alloc_local_temp(edt, frame, 4);
-                load_temp(edt, code, count);
+                emit_load_int_from_var(edt, code, count);
                 emit_scale(edt, code, elemSize);
                 emit_store_int_to_var(edt, code, bytes);
                 store_constant_to_temp(edt, code, index, n * elemSize);
@@ -1156,7 +1134,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                     /* new S[n](): the elements are zeroed. */
                     int index = alloc_local_temp(edt, frame, 4);
                     int bytes = alloc_local_temp(edt, frame, 4);
-                    load_temp(edt, code, count);
+                    emit_load_int_from_var(edt, code, count);
                     emit_scale(edt, code, elemSize);
                     emit_store_int_to_var(edt, code, bytes);
                     store_constant_to_temp(edt, code, index, 0);
@@ -1171,15 +1149,15 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                 p = skip_balanced_group(tokens, next_token(edt, tokens, p, end, &c), end);
             }
         }
-        patch_here(code, failed);
-        patch_here(code, tooLarge);
-        patch_here(code, tooSmall);
+        patch_jump_here(code, failed);
+        patch_jump_here(code, tooLarge);
+        patch_jump_here(code, tooSmall);
         (void)q;
         if (objectsPer > 0)
             elem = arrayElem;
     }
     free(sizeCode.buf);
-    load_temp(edt, code, pointer);
+    emit_load_int_from_var(edt, code, pointer);
     set_pointer_result(attr, &elem);
     *pos = p;
     return result;
@@ -1270,7 +1248,7 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
     /* A class with a destructor: nothing at all for a null pointer. */
     int elemSize = type_size_align(edt, &elem, 0, NULL);
     int pointer = spill_int_to_temp(edt, code, frame);
-    int skip = jump_if(edt, code, pointer, 0, QV_CODE_icmpeq);
+    int skip = emit_variable_test_jump(edt, code, pointer, 0, QV_CODE_icmpeq);
     int element = alloc_local_temp(edt, frame, 4);
     QV_BUFFER list;
     memset(&list, 0, sizeof list);
@@ -1280,31 +1258,31 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         /* through the object's table; the block starts at the complete
          * object, whose address the destructor returns */
         emit_op(edt, code, QV_CODE_argbin);
-        load_temp(edt, code, pointer);
+        emit_load_int_from_var(edt, code, pointer);
         emit_op(edt, code, QV_CODE_popecx);
         emit_virtual_destructor_call(edt, code, cls, virtualDtor);
         emit_store_int_to_var(edt, code, pointer);
         emit_op(edt, code, QV_CODE_argbin);
-        load_temp(edt, code, pointer);
+        emit_load_int_from_var(edt, code, pointer);
     } else if (!isArray) {
-        load_temp(edt, code, pointer);
+        emit_load_int_from_var(edt, code, pointer);
         emit_store_int_to_var(edt, code, element);
         emit_destructor_list(edt, frame, code, &list, 0);
         emit_release_call(edt, code, user, sized, classSize, pointer, 0);
     } else {
         /* The count word before the elements; the last element first. */
         int left = alloc_local_temp(edt, frame, 4);
-        load_temp(edt, code, pointer);
+        emit_load_int_from_var(edt, code, pointer);
         emit_add_constant(edt, code, -4);
         emit_op(edt, code, QV_CODE_iload);
         emit_store_int_to_var(edt, code, left);
         int loop = code->cnt;
-        int done = jump_if(edt, code, left, 0, QV_CODE_icmple);
-        load_temp(edt, code, left);
+        int done = emit_variable_test_jump(edt, code, left, 0, QV_CODE_icmple);
+        emit_load_int_from_var(edt, code, left);
         emit_add_constant(edt, code, -1);
         emit_store_int_to_var(edt, code, left);
-        load_temp(edt, code, pointer);
-        load_temp(edt, code, left);
+        emit_load_int_from_var(edt, code, pointer);
+        emit_load_int_from_var(edt, code, left);
         emit_scale(edt, code, elemSize);
         emit_op(edt, code, QV_CODE_iadd);
         emit_store_int_to_var(edt, code, element);
@@ -1312,10 +1290,10 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
         if (back >= 0)
             patch_jump(code, back, loop);
-        patch_here(code, done);
+        patch_jump_here(code, done);
         emit_release_call(edt, code, user, sized, classSize, pointer, -4);
     }
     free(list.buf);
-    patch_here(code, skip);
+    patch_jump_here(code, skip);
     return QV_EXPIS_val;
 }
