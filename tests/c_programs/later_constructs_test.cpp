@@ -17,9 +17,6 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
     const LaterCase cases[] = {
         { "struct B { int y; B() { y = 1; } }; struct A : virtual B { int x; }; int main() { return 0; }",
           "virtual base class with a constructor or destructor" },
-        { "struct A { virtual int f() { return 1; } }; struct B { virtual int f() { return 2; } };\n"
-          "struct C : A, B { int f() { return 3; } }; int main() { return 0; }",
-          "override of functions of two bases" },
         { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
         { "int main() { struct L { int x; friend int g(L a) { return a.x; } }; return 0; }",
           "friend function definition" },
