@@ -385,9 +385,12 @@ static int read_member_initializers(QVPP *edt, unsigned char *tokens, int p, int
                 target = 0;
         }
         int arrayList = k == '{' && target > 0 && QV_var_head(edt, target)->type == QV_VAR_array;
+        /* An array of scalars or pointers takes its list (construct_bases);
+         * one of class elements does not yet. */
+        int classElements = arrayList && member_object_class(edt, target) > 0;
         if (target <= 0)
             QV_compile_err(2614, edt, cls, nameId, 0, 0, QV_LINE_ERR);
-        else if (arrayList)
+        else if (classElements)
             report_unsupported(edt, "braced list of an array member", LOC_ARRAY_MEMBER_LIST);
         else
             record_base_initializer(edt, open, target, line);

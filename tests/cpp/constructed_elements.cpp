@@ -2,7 +2,8 @@
 // Elements and members of classes with constructors given by lists: arrays
 // with `= {...}` and `{...}`, converting constructors per element, nested
 // arrays, members of aggregates, static and global objects, elements that
-// are destroyed in reverse order, and a conditional whose branches convert.
+// are destroyed in reverse order, a conditional whose branches convert, and
+// array members given braced lists by a constructor (the rest zeroed).
 extern "C" int printf(const char *, ...);
 
 struct num { int v; num(int x) { v = x * 2; } };
@@ -13,6 +14,28 @@ struct wrap { num n[2]; int z; };
 struct outer { two t; int z; };
 struct agg { int a, b; };
 struct dt { int a; ~dt() { printf("bye %d\n", a); } };
+
+struct arr {
+    int k;
+    int a[4];
+    const char *names[2];
+    double d[2];
+    arr(int x) : k(x), a{ x, x + 1 }, names{ "p", "q" }, d{ 1.5 } {}
+};
+
+static void soil_stack()
+{
+    volatile int junk[64];
+    for (int i = 0; i < 64; i++)
+        junk[i] = 0x5555 + i;
+}
+
+static void array_members()
+{
+    arr v(3);
+    printf("array members %d %d %d %d %d %s %s %g %g\n", v.k, v.a[0], v.a[1], v.a[2], v.a[3], v.names[0],
+           v.names[1], v.d[0], v.d[1]);
+}
 
 num glob[2] = { 7, 8 };
 num g1 = { 5 };
@@ -43,6 +66,8 @@ int main()
     num m = c ? num(2) : 3;
     num m2 = !c ? num(2) : 3;
     printf("conditional %d %d\n", m.v, m2.v);
+    soil_stack();
+    array_members();
     {
         dt d{ 4 };
         dt ds[2]{ { 7 }, { 8 } };
