@@ -3,7 +3,8 @@
 // with `= {...}` and `{...}`, converting constructors per element, nested
 // arrays, members of aggregates, static and global objects, elements that
 // are destroyed in reverse order, a conditional whose branches convert, and
-// array members given braced lists by a constructor (the rest zeroed).
+// array members given braced lists by a constructor (the rest zeroed), and
+// ?: between a named object with a copy constructor and a converted value.
 extern "C" int printf(const char *, ...);
 
 struct num { int v; num(int x) { v = x * 2; } };
@@ -37,6 +38,23 @@ static void array_members()
            v.names[1], v.d[0], v.d[1]);
 }
 
+struct cn {
+    int v;
+    cn(int x) { v = x; printf("make %d\n", v); }
+    cn(const cn &o) { v = o.v + 100; printf("copy %d\n", v); }
+    ~cn() { printf("drop %d\n", v); }
+};
+
+static void copied_branches()
+{
+    cn a(1);
+    for (int i = 0; i < 2; i++) {
+        cn r = i ? a : 7;
+        printf("got %d\n", r.v);
+        printf("value %d\n", (i ? 8 : a).v);
+    }
+}
+
 num glob[2] = { 7, 8 };
 num g1 = { 5 };
 num g2 = 6;
@@ -68,6 +86,7 @@ int main()
     printf("conditional %d %d\n", m.v, m2.v);
     soil_stack();
     array_members();
+    copied_branches();
     {
         dt d{ 4 };
         dt ds[2]{ { 7 }, { 8 } };
