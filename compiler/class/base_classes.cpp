@@ -32,7 +32,6 @@ enum {
     LOC_UNKNOWN_BASE = 22,
     LOC_UNDEFINED_BASE = 11,
     LOC_NOT_MEMBER = 1703,
-    LOC_VIRTUAL_BASE_PARTS = 33110,
     LOC_BASE_TEMPLATE = 33111,
     LOC_ROWS = 32009,
     LOC_PATHS = 32024
@@ -62,14 +61,50 @@ static int read_base_name(QVPP *edt, unsigned char *t, int *pos, int end, int gl
         int q = cls_peek(edt, t, *pos, end, &c);
         if (cls_is_scope(t, q, end)) {
             int r = cls_next(edt, t, *pos, end, &c);
+            /* A name missing in a namespace is this clause's C2039. */
+            int savedWarn = edt->nowr_warn, savedErr = edt->lineErr;
+            if (edt->nowr_warn < 1)
+                edt->nowr_warn = 1;
             rec = QV_compile_get_namespace_element(edt, t, &r, end, id, &c, 1);
-            *pos = r > *pos ? r : *pos;
-            if (rec <= 0 || !cls_record_ok(edt, rec))
+            edt->nowr_warn = savedWarn;
+            int failed = edt->lineErr != savedErr || rec <= 0 || !cls_record_ok(edt, rec);
+            edt->lineErr = savedErr;
+            if (failed) {
+                int last = id;
+                for (int k = p; k < end;) {
+                    unsigned char d;
+                    int n = cls_peek(edt, t, k, end, &d);
+                    if (d != QV_HEAD_BYTE_VARIABLE && d != QV_HEAD_BYTE_parapos)
+                        break;
+                    last = cls_token_id(edt, t, n, end);
+                    k = n + 5;
+                    int s2 = cls_peek(edt, t, k, end, &d);
+                    if (!cls_is_scope(t, s2, end))
+                        break;
+                    k = s2 + 2;
+                }
+                int vp = id;
+                int scope = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
+                if (cls_not_found(vp) || !cls_record_ok(edt, scope) || last == id)
+                    QV_compile_err(2504, edt, id, LOC_UNKNOWN_BASE, 0, 0, QV_LINE_ERR);
+                else
+                    QV_compile_err(2039, edt, last, scope, LOC_NOT_MEMBER, 0, QV_LINE_ERR);
+                *pos = r > *pos ? r : *pos;
                 return 0;
+            }
+            *pos = r > *pos ? r : *pos;
             /* the chain stops at the first class: `Outer::Inner` */
+            int outer = rec;
             rec = follow_nested_names(edt, t, pos, end, rec);
             if (!rec) {
-                QV_compile_err(2504, edt, id, LOC_UNKNOWN_BASE, 0, 0, QV_LINE_ERR);
+                /* `Class::Nested` without such a member */
+                unsigned char d;
+                int s2 = cls_peek(edt, t, *pos, end, &d);
+                int n = cls_peek(edt, t, s2 + 2, end, &d);
+                int missing = d == QV_HEAD_BYTE_VARIABLE ? cls_token_id(edt, t, n, end) : QV_PARA_NAME(edt, outer);
+                QV_compile_err(2027, edt, missing, 0, 0, 0, QV_LINE_ERR);
+                if (d == QV_HEAD_BYTE_VARIABLE)
+                    *pos = n + 5;
                 return 0;
             }
         } else if (cls_is_plain_name(id)) {
@@ -80,7 +115,7 @@ static int read_base_name(QVPP *edt, unsigned char *t, int *pos, int end, int gl
         }
         if (!rec) {
             if (global)
-                QV_compile_err(2039, edt, id, 0, 0, LOC_NOT_MEMBER, QV_LINE_ERR);
+                QV_compile_err(2039, edt, id, 0, LOC_NOT_MEMBER, 0, QV_LINE_ERR);
             else
                 QV_compile_err(2504, edt, id, LOC_UNKNOWN_BASE, 0, 0, QV_LINE_ERR);
             return 0;
@@ -283,13 +318,6 @@ int place_base_entries(QVPP *edt, int cls, const BASE_ITEM *items, int count, in
         }
         unsigned int bs = GET_PARA_STATE(edt, b);
         int isVirtual = (items[i].flags & BASE_VIRTUAL) != 0;
-        if (isVirtual && (bs & (QV_VSTATE_constructor | QV_VSTATE_destructor))) {
-            /* Only the most-derived object may construct a virtual base,
-             * which the constructors cannot tell yet. */
-            cls_unsupported(edt, "virtual base class with a constructor or destructor",
-                            LOC_VIRTUAL_BASE_PARTS);
-            continue;
-        }
         int align = QV_VAR_FIELD(edt, b, VAR_EDGEpos, unsigned char);
         if (align < 1)
             align = 1;

@@ -287,6 +287,14 @@ int find_virtual_base_index(QVPP *edt, int classC, int base);
 /* Offset of the virtual-base table pointer in an object of cls; -1 when
  * cls has no virtual bases. */
 int vbptr_offset(QVPP *edt, int cls);
+/* Static position of the virtual-base table a complete object of cls
+ * points at from vbptr_offset (written on first use); -1 without one. */
+int own_base_table(QVPP *edt, int classRecord);
+/* Emits the test whether the running constructor or destructor works on a
+ * complete object of its class cls (its virtual-base table pointer holds
+ * cls's own table): the position of the je taken when not, -1 when cls has
+ * no virtual bases (nothing emitted). */
+int emit_skip_unless_complete(QVPP *edt, QV_BUFFER *code, int cls);
 /* The k-th (from 1) virtual base of cls, 0 when there is none. */
 int virtual_base_at(QVPP *edt, int cls, int k);
 /* Offset of the virtual base `base` of cls in a complete object of cls; -1

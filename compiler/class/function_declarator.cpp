@@ -529,7 +529,10 @@ static int compile_body(QVPP *edt, DECLARATOR *d, int func, int p, int isRedecla
             edt->main_parapos = func;
         bodyEnd = cls_skip_body(edt, d->tokens, open, d->end);
         (void)isRedeclaration;
-        int copy = edt->templateCnt || edt->local_class_flag || edt->is_compiling_qv_header;
+        /* a body read from a text other than the pre-code (a lambda in a
+         * stored default argument) is kept as a copy */
+        int copy = edt->templateCnt || edt->local_class_flag || edt->is_compiling_qv_header ||
+                   d->tokens != edt->preSrc;
         record_body(edt, d, func, p, bodyEnd, bodyLine, copy, 0);
     }
 done:

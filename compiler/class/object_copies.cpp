@@ -7,7 +7,8 @@
  * offsets, the bytes between them by block copies. Assignment goes the same
  * way with the operator= of the parts. A copy into an object of a class with
  * virtual functions gives that object its own table pointers; an
- * assignment leaves them as they are.
+ * assignment leaves them as they are. A copy into a class with virtual
+ * bases takes each virtual base from where the source's table says it is.
  */
 #include <stdlib.h>
 #include <string.h>
@@ -352,18 +353,50 @@ static int assign_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src
 }
 
 /* The address on top, of an object of class from, moved to its cls part
- * (a base at a fixed offset; a virtual base is not reached this way). */
-static void point_at_base(QVPP *edt, QV_BUFFER *code, int from, int cls)
+ * (a virtual base through the object's virtual-base table). */
+static void point_at_base(QVPP *edt, QV_BUFFER *code, int *frame, int from, int cls)
 {
     if (!from || from == cls || !has_base_path(edt, from, cls, NULL))
         return;
-    if (find_virtual_base_index(edt, from, cls) > 0) {
-        cls_unsupported(edt, "copy of a virtual base", LOC_COPY);
+    int k = find_virtual_base_index(edt, from, cls);
+    if (k > 0) {
+        if (!frame) {
+            cls_unsupported(edt, "copy of a virtual base", LOC_COPY);
+            return;
+        }
+        emit_virtual_base_adjust(edt, from, code, k, cls, frame);
         return;
     }
     int offset = get_base_offset(edt, from, cls, 0, NULL);
     if (offset)
         emit_add_constant(edt, code, offset);
+}
+
+/* 1 when a copy into cls goes by copy_with_virtual_bases. */
+static int copies_virtual_bases(QVPP *edt, int cls, int *frame)
+{
+    return frame && virtual_base_at(edt, cls, 1) && !copy_needs_call(edt, cls, 0);
+}
+
+/* A copy into a complete object of cls, which has virtual bases, from the
+ * cls part at src (which may lie in a larger object): the non-virtual part,
+ * each virtual base found through the source's table, then the target's
+ * own table pointers. */
+static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst)
+{
+    emit_block_copy(edt, code, src, dst, 0, base_nonvirtual_size(edt, cls));
+    for (int k = 1; virtual_base_at(edt, cls, k); k++) {
+        int v = cls_class_of(edt, virtual_base_at(edt, cls, k));
+        int size = v ? base_nonvirtual_size(edt, v) : 0;
+        if (size <= 0 || IS_PARA_STATE(edt, v, QV_VSTATE_class_zeroSize))
+            continue;
+        push_slot_address(edt, code, src, 0);
+        emit_virtual_base_adjust(edt, cls, code, k, v, frame);
+        emit_structload(edt, code, size);
+        push_slot_address(edt, code, dst, virtual_base_offset(edt, cls, v));
+        emit_structstore_pop(edt, code, size);
+    }
+    init_vtable_pointers(edt, cls, code, 0, dst);
 }
 
 int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, int sourceClass)
@@ -372,9 +405,18 @@ int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord
     int from = cls_class_of(edt, sourceClass);
     if (!cls)
         return 0;
-    point_at_base(edt, code, from, cls);
+    point_at_base(edt, code, frame, from, cls);
     int src = spill_int_to_temp(edt, code, frame);
     int dst = spill_int_to_temp(edt, code, frame);
+    if (copies_virtual_bases(edt, cls, frame)) {
+        copy_with_virtual_bases(edt, code, frame, cls, src, dst);
+        return dst;
+    }
+    if (from && from != cls && virtual_base_at(edt, cls, 1) && !find_copy_constructor(edt, cls)) {
+        /* parts copied by their constructors at places of the source's layout */
+        cls_unsupported(edt, "copy of a derived object with virtual bases", LOC_COPY);
+        return dst;
+    }
     copy_object(edt, code, cls, src, dst, 0, 0);
     if (!find_copy_constructor(edt, cls) && has_tables(edt, cls))
         init_vtable_pointers(edt, cls, code, 0, dst);
@@ -387,14 +429,18 @@ void emit_sliced_copy(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, i
     int from = cls_class_of(edt, sourceClass);
     if (!cls)
         return;
-    point_at_base(edt, code, from, cls);
+    point_at_base(edt, code, frame, from, cls);
     int size = QV_get_SIZE_pos(edt, cls);
     int src = spill_int_to_temp(edt, code, frame);
     int temp = alloc_local_temp(edt, frame, size > 0 ? size : 4);
     emit_var_address(edt, code, temp);
     int dst = spill_int_to_temp(edt, code, frame);
-    emit_block_copy(edt, code, src, dst, 0, size);
-    init_vtable_pointers(edt, cls, code, 0, dst);
+    if (virtual_base_at(edt, cls, 1)) {
+        copy_with_virtual_bases(edt, code, frame, cls, src, dst);
+    } else {
+        emit_block_copy(edt, code, src, dst, 0, size);
+        init_vtable_pointers(edt, cls, code, 0, dst);
+    }
     emit_var_address(edt, code, temp);
 }
 
@@ -404,7 +450,9 @@ int class_copy_needs_code(QVPP *edt, int classRecord, int sourceClass)
     int from = cls_class_of(edt, sourceClass);
     if (!cls)
         return 0;
-    return copy_needs_call(edt, cls, 0) || (from && from != cls && has_tables(edt, cls));
+    /* the source may be part of a larger object, whose tables it holds */
+    (void)from;
+    return copy_needs_call(edt, cls, 0) || has_tables(edt, cls);
 }
 
 void emit_class_copy(QVPP *edt, QV_BUFFER *code, int *frame, const unsigned char *valueCode,

@@ -5,7 +5,11 @@
  * The direct bases are constructed first, in classbase order, then the
  * object takes its own class's table pointers, then the members in
  * declaration order; destruction runs members in reverse order, then the
- * bases in reverse order. The object register is pointed at each part
+ * bases in reverse order. Virtual bases are built before the other bases
+ * and taken down after them by the constructor and destructor of the
+ * complete object only: the virtual-base table pointer, set before the
+ * constructor runs and never changed, holds the class's own table exactly
+ * in a complete object of the class. The object register is pointed at each part
  * (this2ecx with its offset); an array member is walked by the counted
  * element loop of lifetime.cpp. Initialisers come from the BASE_DAT rows
  * the constructor's member-initializer list left: a base or class member
@@ -211,52 +215,125 @@ static int base_initializer_row(QVPP *edt, int b, int count)
     return -1;
 }
 
-/* The direct bases of cls in classbase order, each by its initialiser's
- * arguments or its default constructor; a base without constructors is
- * left as it is. 0 once a base had no usable constructor (the rest are
- * skipped). */
-static int construct_direct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame,
-                                  int initCount, QV_BUFFER *code, int cls)
+/* The base b of cls at offset by its initialiser's arguments or its
+ * default constructor; a base without constructors is left as it is. 0
+ * when the base had no usable constructor. */
+static int construct_base(QVPP *edt, unsigned char *tokens, int end, int *frame, int initCount,
+                          QV_BUFFER *code, int b, int offset)
 {
     int line = edt->lineNo;
-    int first, stop;
-    if (!cls_member_range(edt, cls, &first, &stop))
+    int row = base_initializer_row(edt, b, initCount);
+    int argPos = row >= 0 ? edt->pbaseBuf[row].base_bin : -1;
+    if (row >= 0 && argPos < 0)
         return 1;
+    if (row >= 0)
+        edt->lineNo = edt->pbaseBuf[row].base_line;
+    if (!IS_PARA_STATE(edt, b, QV_VSTATE_constructor)) {
+        /* Base(args) on a class without constructors */
+        unsigned char c = 0;
+        if (argPos >= 0 && sget_nextchar_fast(edt, tokens, argPos + 1, end, &c) < end && c != ')' &&
+            !copy_construct_from_list(edt, tokens, argPos, end, code, frame,
+                                      (int)(QV_ISVAR_CLASS | (unsigned int)offset), b))
+            QV_compile_err(2512, edt, b, 0, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+        edt->lineNo = line;
+        return 1;
+    }
+    if (argPos >= 0 &&
+        copy_construct_from_list(edt, tokens, argPos, end, code, frame,
+                                 (int)(QV_ISVAR_CLASS | (unsigned int)offset), b)) {
+        edt->lineNo = line;
+        return 1;
+    }
+    int ctor = choose_constructor(edt, tokens, end, b, argPos, 1);
+    if (ctor > 0)
+        call_member_constructor(edt, tokens, argPos, end, frame, code, ctor, offset, 1, 0);
+    edt->lineNo = line;
+    return ctor > 0;
+}
+
+/* 1 for a classbase entry written `virtual`. */
+static int is_virtual_entry(QVPP *edt, int m)
+{
+    return (QV_var_head(edt, m)->state & QV_VSTATE_virtual) != 0;
+}
+
+int emit_skip_unless_complete(QVPP *edt, QV_BUFFER *code, int cls)
+{
+    int table = virtual_base_at(edt, cls, 1) ? own_base_table(edt, cls) : -1;
+    if (table < 0 || edt->compile_unused)
+        return -1;
+    push_current_this(edt, code, 0);
+    emit_add_constant(edt, code, vbptr_offset(edt, cls));
+    emit_op(edt, code, QV_CODE_iload);
+    emit_op_int(edt, code, QV_CODE_globalpush, table);
+    emit_op(edt, code, QV_CODE_icmpne);
+    return emit_op_int(edt, code, QV_CODE_je, 0);
+}
+
+/* The virtual bases of cls in construction order (depth first along the
+ * base entries, a base's own virtual bases before it), each once; their
+ * count. */
+static int virtual_base_order(QVPP *edt, int cls, int *out, int n, int max, int depth)
+{
+    int first, stop;
+    if (depth > 32 || !cls_member_range(edt, cls, &first, &stop))
+        return n;
     for (int m = first; cls_member_next(edt, m, stop) && is_base_entry(edt, m);
          m += THIS_ITEM_LEN(edt, m)) {
         int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
         if (!b)
             continue;
-        int row = base_initializer_row(edt, b, initCount);
-        int argPos = row >= 0 ? edt->pbaseBuf[row].base_bin : -1;
-        if (row >= 0 && argPos < 0)
-            continue;
-        if (row >= 0)
-            edt->lineNo = edt->pbaseBuf[row].base_line;
-        if (!IS_PARA_STATE(edt, b, QV_VSTATE_constructor)) {
-            /* Base(args) on a class without constructors */
-            unsigned char c = 0;
-            if (argPos >= 0 && sget_nextchar_fast(edt, tokens, argPos + 1, end, &c) < end && c != ')' &&
-                !copy_construct_from_list(edt, tokens, argPos, end, code, frame,
-                                          (int)(QV_ISVAR_CLASS | (unsigned int)get_base_offset(edt, cls, b, 0, NULL)), b))
-                QV_compile_err(2512, edt, b, 0, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
-            edt->lineNo = line;
-            continue;
+        int isVirtual = is_virtual_entry(edt, m);
+        n = virtual_base_order(edt, b, out, n, max, depth + 1);
+        int seen = 0;
+        for (int i = 0; i < n && !seen; i++)
+            seen = out[i] == b;
+        if (isVirtual && !seen && n < max)
+            out[n++] = b;
+    }
+    return n;
+}
+
+static void patch_skip(QV_BUFFER *code, int disp)
+{
+    if (disp >= 0)
+        patch_jump(code, disp, code->cnt);
+}
+
+/* The bases of cls: in a complete object its virtual bases first, once,
+ * at their offsets there (a class further down the hierarchy is not the
+ * complete object and leaves them to the one that is); then the direct
+ * non-virtual bases in classbase order. 0 once a base had no usable
+ * constructor (the rest are skipped). */
+static int construct_direct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame,
+                                  int initCount, QV_BUFFER *code, int cls)
+{
+    int skip = emit_skip_unless_complete(edt, code, cls);
+    if (skip >= 0 || edt->compile_unused) {
+        int order[64];
+        int n = virtual_base_order(edt, cls, order, 0, 64, 0);
+        for (int k = 0; k < n; k++) {
+            int v = order[k];
+            if (virtual_base_offset(edt, cls, v) >= 0 &&
+                !construct_base(edt, tokens, end, frame, initCount, code, v,
+                                     virtual_base_offset(edt, cls, v))) {
+                patch_skip(code, skip);
+                return 0;
+            }
         }
-        if (argPos >= 0 &&
-            copy_construct_from_list(edt, tokens, argPos, end, code, frame,
-                                     (int)(QV_ISVAR_CLASS | (unsigned int)get_base_offset(edt, cls, b, 0, NULL)), b)) {
-            edt->lineNo = line;
+    }
+    patch_skip(code, skip);
+    int first, stop;
+    if (!cls_member_range(edt, cls, &first, &stop))
+        return 1;
+    for (int m = first; cls_member_next(edt, m, stop) && is_base_entry(edt, m);
+         m += THIS_ITEM_LEN(edt, m)) {
+        if (is_virtual_entry(edt, m))
             continue;
-        }
-        int ctor = choose_constructor(edt, tokens, end, b, argPos, 1);
-        if (ctor <= 0) {
-            edt->lineNo = line;
+        int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
+        if (b && !construct_base(edt, tokens, end, frame, initCount, code, b,
+                                 get_base_offset(edt, cls, b, 0, NULL)))
             return 0;
-        }
-        call_member_constructor(edt, tokens, argPos, end, frame, code, ctor,
-                                get_base_offset(edt, cls, b, 0, NULL), 1, 0);
-        edt->lineNo = line;
     }
     return 1;
 }
@@ -294,8 +371,12 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
     construct_direct_bases(edt, tokens, end, frame, initCount, code, cls);
     /* The object is of this class from here on: its own tables serve the
      * virtual calls of the member constructors and the body. */
-    if (QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char))
+    if (QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char)) {
+        /* With virtual bases the own tables fit a complete object only. */
+        int skip = emit_skip_unless_complete(edt, code, cls);
         init_vtable_pointers(edt, cls, code, (int)QV_ISVAR_CLASS, 0);
+        patch_skip(code, skip);
+    }
     int first, stop;
     if (!cls_member_range(edt, cls, &first, &stop))
         return 0;
@@ -406,6 +487,8 @@ void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destr
     int bases[64], nb = 0;
     for (int m = first; cls_member_next(edt, m, stop) && is_base_entry(edt, m) && nb < 64;
          m += THIS_ITEM_LEN(edt, m)) {
+        if (is_virtual_entry(edt, m))
+            continue;
         int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
         if (b && IS_PARA_STATE(edt, b, QV_VSTATE_destructor))
             bases[nb++] = b;
@@ -418,4 +501,20 @@ void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destr
         emit_this2ecx(edt, code, get_base_offset(edt, cls, bases[i], 0, NULL));
         emit_destructor_call(edt, code, dtor);
     }
+    /* last the virtual bases, in a complete object only */
+    int order[64];
+    int count = virtual_base_order(edt, cls, order, 0, 64, 0);
+    int skip = count ? emit_skip_unless_complete(edt, code, cls) : -1;
+    for (int k = count - 1; k >= 0 && (skip >= 0 || edt->compile_unused); k--) {
+        int v = order[k];
+        if (virtual_base_offset(edt, cls, v) < 0)
+            continue;
+        int dtor = v && IS_PARA_STATE(edt, v, QV_VSTATE_destructor) ? usable_destructor(edt, v) : 0;
+        if (!dtor)
+            continue;
+        emit_op(edt, code, QV_CODE_argbin);
+        emit_this2ecx(edt, code, virtual_base_offset(edt, cls, v));
+        emit_destructor_call(edt, code, dtor);
+    }
+    patch_skip(code, skip);
 }

@@ -457,6 +457,31 @@ static int write_class_descriptor(QVPP *edt, int cls)
     return pos;
 }
 
+/* A slot's function without code yet: a row for the check at the end of
+ * the compilation (C4904 when it never gets a body), at the current file
+ * and line. */
+static void note_table_function(QVPP *edt, int f)
+{
+    if (GET_PARA_VALUE(edt, f) != QV_VAR_NOT_DEFINED)
+        return;
+    if (!edt->vfunc_ptr)
+        edt->vfunc_cnt = edt->vfunc_len = 0;
+    if (edt->vfunc_cnt >= edt->vfunc_len) {
+        int len = edt->vfunc_len + 64;
+        vFuncDATA *rows = (vFuncDATA *)realloc(edt->vfunc_ptr, sizeof(vFuncDATA) * (size_t)len);
+        if (!rows) {
+            QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+            return;
+        }
+        edt->vfunc_ptr = rows;
+        edt->vfunc_len = len;
+    }
+    vFuncDATA *row = &edt->vfunc_ptr[edt->vfunc_cnt++];
+    row->varParapos = f;
+    row->fileNo = edt->qv_headCurrentNo;
+    row->lineNo = edt->lineNo;
+}
+
 /* Writes the function tables of the class at the end of static data (the
  * first set-up), each after its hidden words; the position of the first
  * table's slot 0. */
@@ -501,6 +526,7 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
             write_static_data(edt, QV_VAR_int, NULL, &v, cursor, 4, cursor, NULL, 0, QV_FIXUP_CODE);
             add_global_var_row(edt, cursor, 4, f, -1, 0);
             note_function_reference(edt, f);
+            note_table_function(edt, f);
         }
     }
     edt->qv_vapstatic = cursor;
@@ -554,20 +580,20 @@ static int count_virtual_bases(QVPP *edt, int cls)
     return k;
 }
 
-/* Stores the virtual-base table pointers (the tables written at the first
- * set-up). */
-static void set_base_table_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, int inRegister)
+/* The static position of cls's virtual-base tables (the class's own
+ * first), written at the first call; -1 when there are none. */
+static int base_tables(QVPP *edt, int cls, int *at, int *owner, int *count)
 {
     int list = QV_VAR_FIELD(edt, cls, VAR_LastPos, int);
     if (list < 0 || list + 3 > edt->virfcnt)
-        return;
-    int at[TABLE_GROUP_MAX], owner[TABLE_GROUP_MAX];
+        return -1;
     int n = base_table_pointers(edt, cls, at, owner, TABLE_GROUP_MAX);
+    *count = n;
     if (n <= 0)
-        return;
+        return -1;
     if (n >= TABLE_GROUP_MAX) {
         cls_unsupported(edt, "class with more than 256 table pointers", LOC_MANY_TABLES);
-        return;
+        return -1;
     }
     if (edt->pvirfPtr[list + 1] == -1) {
         int words = 0;
@@ -575,7 +601,7 @@ static void set_base_table_pointers(QVPP *edt, int cls, QV_BUFFER *code, int obj
             words += 1 + count_virtual_bases(edt, owner[i]);
         int pos = (edt->qv_vapstatic + 3) & ~3;
         if (!reserve_static_data(edt, 4 * words + 4))
-            return;
+            return -1;
         int cursor = pos;
         for (int i = 0; i < n; i++) {
             int k = count_virtual_bases(edt, owner[i]);
@@ -589,7 +615,25 @@ static void set_base_table_pointers(QVPP *edt, int cls, QV_BUFFER *code, int obj
         edt->qv_vapstatic = cursor;
         edt->pvirfPtr[list + 1] = pos;
     }
-    int table = edt->pvirfPtr[list + 1];
+    return edt->pvirfPtr[list + 1];
+}
+
+int own_base_table(QVPP *edt, int classRecord)
+{
+    int cls = cls_class_of(edt, classRecord);
+    if (!cls || !IS_PARA_STATE(edt, cls, QV_VSTATE_virclass))
+        return -1;
+    int at[TABLE_GROUP_MAX], owner[TABLE_GROUP_MAX], n = 0;
+    return base_tables(edt, cls, at, owner, &n);
+}
+
+/* Stores the virtual-base table pointers. */
+static void set_base_table_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, int inRegister)
+{
+    int at[TABLE_GROUP_MAX], owner[TABLE_GROUP_MAX], n = 0;
+    int table = base_tables(edt, cls, at, owner, &n);
+    if (table < 0)
+        return;
     for (int i = 0; i < n; i++) {
         store_pointer(edt, table, at[i], code, objectPos, inRegister);
         table += 4 * (1 + count_virtual_bases(edt, owner[i]));

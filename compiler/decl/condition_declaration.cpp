@@ -5,15 +5,17 @@
  * opened a scope layer. When a declarator name follows the type's pointer
  * operators, the whole condition is compiled again from its start as one
  * declaration (statement mode STMT_MODE_PAREN, which ends at the closing
- * `)`), and the condition's value is the declared variable: its address is
- * pushed and the attribute describes it, as for any named operand. The
- * position is left on the closing `)`, which the caller reads.
+ * `)`; the condition of a for ends at its `;`, where the declaration is
+ * cut off), and the condition's value is the declared variable: its
+ * address is pushed and the attribute describes it, as for any named
+ * operand. The position is left on the closing `)` or `;`, which the
+ * caller reads.
  */
 #include <string.h>
 #include "compiler/front.h"
 #include "compiler/expr/lookup_util.h"
 
-/* The `)` that closes a condition starting at start, -1 when none. */
+/* The `)` or `;` that closes a condition starting at start, -1 when none. */
 static int closing_paren(const unsigned char *tokens, int start, int end)
 {
     int depth = 0;
@@ -23,7 +25,7 @@ static int closing_paren(const unsigned char *tokens, int start, int end)
             depth++;
         else if (c == ']' || c == '}')
             depth--;
-        else if (c == ')' && depth-- == 0)
+        else if ((c == ')' && depth-- == 0) || (c == ';' && depth == 0))
             return p;
         int size = precode_token_size(tokens + p);
         p += size > 0 ? size : 1;
@@ -62,11 +64,12 @@ void compile_condition_declaration(QVPP *edt, unsigned char *tokens, int *pos, i
     int r = startPos;
     edt->lineNo = startLine;
     int size = frame ? *frame : 0;
-    compile_statements(edt, tokens, &r, end, code, &size, NULL, funcRecord, 0, context, STMT_MODE_PAREN);
+    int close = closing_paren(tokens, startPos, end);
+    int stop = close >= 0 && tokens[close] == ';' ? close : end;
+    compile_statements(edt, tokens, &r, stop, code, &size, NULL, funcRecord, 0, context, STMT_MODE_PAREN);
     if (frame)
         *frame = size;
     /* The statement compiler consumed the closing `)`; the caller reads it. */
-    int close = closing_paren(tokens, startPos, end);
     if (close >= 0 && r > close)
         r = close;
     *pos = r;

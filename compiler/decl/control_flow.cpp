@@ -989,7 +989,7 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
     memset(&c, 0, sizeof c);
     c.layer = -1;
     c.jumpPos = -1;
-    int hasCondition = 0, incPos = -1, incLine = 0, loopStart = 0, rangeExit = -1;
+    int hasCondition = 0, incPos = -1, incLine = 0, loopStart = 0, rangeExit = -1, declared = 0;
     RANGE_LOOP r;
     memset(&r, 0, sizeof r);
     int rangeOk = 0;
@@ -1038,6 +1038,12 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
         result = STMT_ABORT;
         goto done;
     }
+    /* The object a declaration condition makes is made again for every
+     * test and lives through the body and the increment: break leaves it,
+     * and it ends before the jump back and on the false exit. */
+    declared = c.layer >= 0 && edt->localDestructormem.cnt > c.rowMark;
+    if (declared)
+        edt->pbreak[edt->break_cnt].ptr[0] = c.rowMark;
     /* a loop variable that is an object of its own ends with every
      * iteration; break and continue leave it too */
     iterationRows = edt->localDestructormem.cnt;
@@ -1070,6 +1076,13 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
         *st->pos = resume;
         edt->lineNo = resumeLine;
     }
+    if (declared && !position_unreachable(st) && edt->localDestructormem.cnt > c.rowMark) {
+        QV_BUFFER view;
+        view.buf = edt->localDestructormem.buf;
+        view.cnt = edt->localDestructormem.cnt - c.rowMark;
+        view.len = view.cnt;
+        emit_destructor_list(edt, &frame, code, &view, 0);
+    }
     {
         int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
         if (back < 0) {
@@ -1087,6 +1100,8 @@ int compile_for_statement(QVPP *edt, STATEMENT_STATE *st)
         } else {
             patch_condition_false(edt, code, &c, code->cnt);
             emit_false_path_temporaries(edt, &frame, code, &c);
+            if (declared)
+                emit_temporary_destructors(edt, &frame, code, c.rowMark);
         }
         mark_join(st);
     }
@@ -1314,11 +1329,6 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
             discard_expression_value(edt, code, &value, kind);
         } else if (is_class_value(&ret) && is_class_value(&value)) {
             int size = ret.varBaseSize;
-            if (value.varStructpos != ret.varStructpos && ret.varStructpos > 0 &&
-                QV_record_fits(edt, ret.varStructpos) &&
-                IS_PARA_STATE(edt, ret.varStructpos, QV_VSTATE_virclass))
-                /* A copy would carry the derived class's virtual-base table pointer. */
-                report_unsupported(edt, "copy of a derived object with virtual bases", LOC_STMT_UNSUPPORTED);
             int slot = takes_this_on_stack(edt, func) ? 4 : 0;
             /* A temporary of the class (a call's result, `T(args)`) is moved
              * into the result object and not destroyed. */

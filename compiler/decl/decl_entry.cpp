@@ -1033,7 +1033,7 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
         if (record_ok(edt, rec) && QV_var_head(edt, rec)->type == QV_VAR_using &&
             record_ok(edt, QV_var_head(edt, rec)->value))
             rec = QV_var_head(edt, rec)->value;
-        int constructorName = member && id == st->className && next == '(';
+        int constructorName = member && is_member_class_name(edt, st->className, id) && next == '(';
         if (record_ok(edt, rec) && doubleColon &&
             (QV_var_head(edt, rec)->type == QV_VAR_namespace || QV_var_head(edt, rec)->type == QV_VAR_defspace)) {
             /* N::name: a member of a namespace. */
@@ -1123,7 +1123,7 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
         unsigned char n = 0;
         int q = decl_next_token(edt, t, tp + 1, st->end, &n);
         int dname = decl_token_name_id(edt, t, q, st->end);
-        if (n == QV_HEAD_BYTE_VARIABLE && dname == st->className) {
+        if (n == QV_HEAD_BYTE_VARIABLE && is_member_class_name(edt, st->className, dname)) {
             if (st->specLow & (QV_SPEC_TYPE_BITS | QV_SPEC_static | QV_SPEC_extern | QV_SPEC_register |
                                QV_SPEC_typedef | QV_SPEC_mutable))
                 QV_compile_err(2631, edt, dname, 0, 0, 0, QV_LINE_ERR);

@@ -143,7 +143,7 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
         s->tableCount = edt->qv_stable_cnt;
         s->hashWord = hash_word(edt, name);
     }
-    if (s->className && name == s->className && !(s->specLow & DSPEC_NO_NAME)) {
+    if (is_member_class_name(edt, s->className, name) && !(s->specLow & DSPEC_NO_NAME)) {
         if (s->specialMark == QV_KEYW_DESTRUCTOR) {
             if (!bare_destructor_specifiers(s->specLow, s->specHigh))
                 QV_compile_err(2531, edt, s->className, NOTE_DESTRUCTOR_TYPE, 0, 0, QV_LINE_ERR);

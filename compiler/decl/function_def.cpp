@@ -559,8 +559,8 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
 
     STATEMENT_CONTEXT context;
     memset(&context, 0, sizeof context);
-    if (!lambdaPass)
-        context.jumps = open_scope_jumps();
+    /* a lambda pass notes them too: its gotos are checked as in the body */
+    context.jumps = open_scope_jumps();
     if (fstate & QV_VSTATE_naked) {
         if (find_body_start(edt, tokens, pos, end)) {
             compile_asm_block(edt, tokens, pos, end, code, 1);
@@ -578,8 +578,15 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
                 construct_bases(edt, tokens, end, &frame, edt->baseCnt, code, funcRecord);
             else if (edt->class_init_flag == 2 && edt->func_class_Parapos > 0 &&
                      QV_VAR_FIELD(edt, edt->func_class_Parapos, VAR_HASVIRTUALpos, unsigned char))
-                /* a base's destructor runs on an object of that base again */
+            {
+                /* a base's destructor runs on an object of that base again
+                 * (with virtual bases only a complete one: the tables fit
+                 * no other layout) */
+                int skip = emit_skip_unless_complete(edt, code, edt->func_class_Parapos);
                 init_vtable_pointers(edt, edt->func_class_Parapos, code, (int)QV_ISVAR_CLASS, 0);
+                if (skip >= 0)
+                    patch_jump(code, skip, code->cnt);
+            }
             compile_statements(edt, tokens, pos, end, code, &frame, NULL, funcRecord, 0, &context,
                                STMT_MODE_FUNCTION);
             if (edt->class_init_flag == 1)

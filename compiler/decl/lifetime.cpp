@@ -33,8 +33,7 @@ enum {
     LOC_NO_DEFAULT = 5,
     LOC_ACCESS = 100,
     LOC_LIST_MEMORY = 35990,
-    LOC_BRACED = 35991,
-    LOC_DERIVED_COPY = 35992
+    LOC_BRACED = 35991
 };
 
 #define DESTRUCTOR_LIST_STEP 0x10000
@@ -476,15 +475,6 @@ static void initialize_object_at(QVPP *edt, unsigned char *tokens, int *pos, int
     int valueClass = value.varStars == 0 && cls_is_class_kind(value.varType)
                          ? cls_class_of(edt, value.varStructpos) : 0;
     int derived = valueClass && valueClass != cls && has_base_path(edt, valueClass, cls, NULL);
-    if (derived && IS_PARA_STATE(edt, cls, QV_VSTATE_virclass) &&
-        !special_member(edt, cls, QV_KEYW_CONSTRUCTOR)) {
-        /* A base part copied whole would keep the derived class's
-         * virtual-base table pointer. */
-        report_unsupported(edt, "copy of a derived object with virtual bases", LOC_DERIVED_COPY);
-        if (next)
-            *next = after;
-        return;
-    }
     int byCopy = (valueClass == cls || derived) && !find_copy_constructor(edt, cls);
     int moved = valueClass == cls && kind == QV_EXPIS_addr && value.varParapos == 0 &&
                 value.destroyVpos != 0 && nowr < 2;

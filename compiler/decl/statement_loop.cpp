@@ -34,6 +34,7 @@
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "compiler/decl/statement_private.h"
+#include "compiler/expr/lookup_util.h"
 
 static int is_member_mode(int mode)
 {
@@ -720,7 +721,7 @@ static int name_dispatch(QVPP *edt, STATEMENT_STATE *st)
 
     /* A type name with no type given yet is the declaration's type. */
     int typeGiven = (st->specLow & QV_SPEC_TYPE_BITS) || (st->specHigh & QV_SPEC2_TYPE_BITS);
-    int constructorName = st->className != 0 && id == st->className && nextChar == '(';
+    int constructorName = is_member_class_name(edt, st->className, id) && nextChar == '(';
     if (rec > 0 && !typeGiven && !colonColon && !constructorName && is_type_record(edt, rec)) {
         apply_named_type_specifier(edt, st, rec);
         return STMT_NEXT;
@@ -728,6 +729,11 @@ static int name_dispatch(QVPP *edt, STATEMENT_STATE *st)
     if (pending)
         st->nameSeen = 1;
     return compile_declaration_path(edt, st, 0);
+}
+
+int is_member_class_name(QVPP *edt, int className, int id)
+{
+    return className != 0 && id != 0 && (id == className || id == lk_last_component(edt, className));
 }
 
 /* ------------------------------------------------------------------------

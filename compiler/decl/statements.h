@@ -233,6 +233,10 @@ int compile_statements(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_B
                        int *size, void *out, int funcRecord, int className,
                        STATEMENT_CONTEXT *context, int mode);
 
+/* 1 when the name id written in a member list names the class itself
+ * (className is a path vector for a class defined in a namespace). */
+int is_member_class_name(QVPP *edt, int className, int id);
+
 /* Sets the bits of a specifier keyword (auto to wchar_t, typename, friend,
  * extern) after its conflict test; 1 when the keyword was a specifier. */
 int apply_specifier_keyword(QVPP *edt, STATEMENT_STATE *st, int keyword);

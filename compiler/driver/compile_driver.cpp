@@ -568,12 +568,15 @@ extern "C" QV_API int QV_compile_source(QVPP *edt, char *srcbuf, int glen, QV_BU
         check_undefined_virtuals(edt);
         // Every body is compiled: nothing reads the pre-code any more, and
         // the link step, which holds VM code and x86 code at once, runs
-        // without it.
+        // without it. A virtual function without a body was reported
+        // above: no link (it would report the function again).
         FREE_MEMBER(edt->preSrc);
-        int result = link_program(edt, beginPos, entryRec, entryKind, main_arg_pos, entryValue,
-                                  pExit_pos, pRet_size);
-        if (pRetType)
-            *pRetType = result;
+        if (edt->lineErr == 0) {
+            int result = link_program(edt, beginPos, entryRec, entryKind, main_arg_pos, entryValue,
+                                      pExit_pos, pRet_size);
+            if (pRetType)
+                *pRetType = result;
+        }
     }
 
     free_working_lists(edt, pCmem);

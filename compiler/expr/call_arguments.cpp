@@ -353,11 +353,6 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
          * an l-value, not the temporary of a converted value. */
         arg->exp_type = (unsigned char)(wasLvalue && code->cnt == bindStart ? QV_EXPIS_addr : kind);
     } else {
-        if (cv_class_value(param) && cv_class_based(arg) && arg->varStars == 0 &&
-            arg->varStructpos != param->varStructpos && cv_record_ok(edt, param->varStructpos) &&
-            IS_PARA_STATE(edt, param->varStructpos, QV_VSTATE_virclass))
-            /* The copy would carry the derived class's virtual-base table pointer. */
-            report_unsupported(edt, "copy of a derived object with virtual bases", 18);
         /* A class object for a parameter of another kind goes through its
          * conversion function; the check below reports what still fails. */
         if (cv_class_value(arg) && !cv_class_based(param) && !cv_pointer(param) &&
@@ -446,7 +441,18 @@ static void compile_default_argument(CALL_STATE *cs, QV_VAR_ATTR *param)
     cs->argText = text;
     cs->argStart = p;
     cs->argLine = edt->lineNo;
+    /* A lambda default takes the parameter's type (and convention), as a
+     * written argument does. The text is a copy whose address is reused by
+     * the next default, so the lambdas it adds are not kept for reuse. */
+    QV_VAR_ATTR *savedLamb = edt->lambAttr;
+    int savedLambs = edt->lambCnt, savedFileLambs = edt->lamb_gCnt;
+    edt->lambAttr = param;
     int kind = compile_assign_expression(edt, cs->code, text, &p, length, cs->frame, &arg, &next, 0);
+    edt->lambAttr = savedLamb;
+    if (edt->lambCnt > savedLambs)
+        edt->lambCnt = savedLambs;
+    if (edt->lamb_gCnt > savedFileLambs)
+        edt->lamb_gCnt = savedFileLambs;
     cs->argEnd = p;
     if (arg.varState & QV_VSTATE_has_despos) {
         /* a temporary default argument lives to the end of the full

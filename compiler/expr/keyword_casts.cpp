@@ -10,9 +10,10 @@
  * virtual table.
  *
  * typeid fills a local object of the global class type_info: the type's
- * record (class, enum, function or array type; 0 for the other kinds) at
- * offset 4, its base kind as a byte at 8, its pointer levels (a reference
- * level not counted) as a byte at 9; the operand is that object.
+ * record (class, enum, function or array type; for the other kinds 0, or
+ * minus the marks of long (1) and signed char (2)) at offset 4, its base
+ * kind as a byte at 8, its pointer levels (a reference level not counted)
+ * as a byte at 9; the operand is that object.
  *
  * A trait reads its types as type operands (no code is kept) and answers
  * an int constant.
@@ -402,6 +403,14 @@ int compile_typeid(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
         record = a.varArypos > 0 ? a.varArypos : a.varParapos;
     else if (a.varStructpos > 0)
         record = a.varStructpos;
+    if (record == 0) {
+        /* long and signed char are types of their own: their marks stand
+         * in the record field (negative, no record is). */
+        int marks = (a.varState & QV_VSTATE_long) ? 1 : 0;
+        if (a.varBaseType == QV_VAR_char && (a.varState & QV_VSTATE_signed))
+            marks |= 2;
+        record = -marks;
+    }
     int object = alloc_local_temp(edt, frame, size);
     emit_op_int(edt, code, QV_CODE_ipush, record);
     emit_store_int_to_var(edt, code, object + 4);

@@ -689,18 +689,17 @@ static int store_initial_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
 }
 
 /* Constructs the object whose address the temporary holds (tokens at its
- * initialiser, or null for the default constructor); nowr_warn and
- * explicit_flag are set for the construction and put back. */
+ * initialiser, or null for the default constructor); explicit_flag is
+ * cleared for the construction and put back. The construction's
+ * diagnostics are given: its code is kept, so a constructor that is not
+ * accessible or does not fit must not pass silently. */
 static void construct_new_object(QVPP *edt, unsigned char *tokens, int *pos, int end,
                                  QV_BUFFER *code, int addressTemp, int cls, int *frame)
 {
-    int savedNowr = edt->nowr_warn;
     unsigned char savedExplicit = edt->explicit_flag;
-    edt->nowr_warn = 2;
     edt->explicit_flag = 0;
     unsigned char next = 0;
     construct_object(edt, tokens, pos, end, &next, code, 0, cls, frame, addressTemp, 0);
-    edt->nowr_warn = savedNowr;
     edt->explicit_flag = savedExplicit;
 }
 
@@ -942,6 +941,9 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         int countStart = code->cnt;
         int constCount = compile_new_dimension(edt, tokens, &p, end, code, &elem, frame);
         int multi = 0;
+        QV_VAR_ATTR arrayElem;
+        memset(&arrayElem, 0, sizeof arrayElem);
+        int objectsPer = 0;
         int isConst = code->cnt - countStart == ICODE_SIZE && constCount >= 0 &&
                       ((unsigned char *)code->buf)[countStart] == QV_CODE_ipush;
         q = peek_token(tokens, p, end, &c);
@@ -963,10 +965,22 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             }
             if (bad)
                 QV_compile_err(2057, edt, LOC_NEW_INNER_BOUND, 0, 0, 0, QV_LINE_ERR);
-            int rec = cls && (needsCtor || hasDtor) ? 0 : make_array_type(edt, &elem, dims, nd, 0);
+            QV_VAR_ATTR inner = elem;
+            int rec = make_array_type(edt, &inner, dims, nd, 0);
             multi = 1;
-            if (cls && (needsCtor || hasDtor)) {
-                report_unsupported(edt, "new of a multi-dimensional array", 10);
+            if (rec && cls && (needsCtor || hasDtor)) {
+                /* Arrays of a class with constructor or destructor: the
+                 * block holds n times the inner objects, built and counted
+                 * one by one; the result points to the inner array. */
+                objectsPer = 1;
+                for (int k = 0; k < nd; k++)
+                    objectsPer *= dims[k];
+                arrayElem = elem;
+                arrayElem.varType = arrayElem.varBaseType = QV_VAR_array;
+                arrayElem.varArypos = rec;
+                arrayElem.varStars = 0;
+                arrayElem.varStructpos = 0;
+                arrayElem.varBaseSize = QV_get_SIZE_pos(edt, rec);
             } else if (rec) {
                 elem.varType = elem.varBaseType = QV_VAR_array;
                 elem.varArypos = rec;
@@ -1029,7 +1043,15 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             tooSmall = jump_if(edt, code, count, listCount, QV_CODE_icmplt);
         int extra = hasDtor ? 4 : 0;
         int limit = elemSize > 0 ? (NEW_BLOCK_LIMIT - extra) / elemSize : NEW_BLOCK_LIMIT;
+        if (objectsPer > 0)
+            limit /= objectsPer;
         int tooLarge = jump_if(edt, code, count, limit, QV_CODE_uicmpgt);
+        if (objectsPer > 1) {
+            /* The count of objects, below the limit by the test above. */
+            load_temp(edt, code, count);
+            emit_scale(edt, code, objectsPer);
+            emit_store_int_to_var(edt, code, count);
+        }
         if (user) {
             load_temp(edt, code, count);
             emit_scale(edt, code, elemSize);
@@ -1057,7 +1079,20 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             emit_add_constant(edt, code, 4);
             emit_store_int_to_var(edt, code, pointer);
         }
-        if (needsCtor) {
+        /* new S[n](args): every element is constructed from the
+         * arguments (a class without constructors copies them). */
+        int argsAt = -1;
+        if (cls && !multi) {
+            q = peek_token(tokens, p, end, &c);
+            unsigned char inner = 0;
+            if (c == '(')
+                peek_token(tokens, q + 1, end, &inner);
+            if (c == '(' && inner != ')')
+                argsAt = q;
+            else if (needsCtor && (c == '(' || (c == '{' && inner == '}')))
+                p = skip_balanced_group(tokens, next_token(edt, tokens, p, end, &c), end);
+        }
+        if (needsCtor || argsAt >= 0) {
             int element = alloc_local_temp(edt, frame, 4);
             int left = alloc_local_temp(edt, frame, 4);
             load_temp(edt, code, pointer);
@@ -1066,8 +1101,14 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             emit_store_int_to_var(edt, code, left);
             int loop = code->cnt;
             int done = jump_if(edt, code, left, 0, QV_CODE_icmpeq);
-            int none = 0;
-            construct_new_object(edt, NULL, &none, 0, code, element, cls, frame);
+            if (argsAt >= 0) {
+                int at = argsAt;
+                construct_new_object(edt, tokens, &at, end, code, element, cls, frame);
+                p = skip_balanced_group(tokens, argsAt, end);
+            } else {
+                int none = 0;
+                construct_new_object(edt, NULL, &none, 0, code, element, cls, frame);
+            }
             load_temp(edt, code, element);
             emit_add_constant(edt, code, elemSize);
             emit_store_int_to_var(edt, code, element);
@@ -1134,6 +1175,8 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         patch_here(code, tooLarge);
         patch_here(code, tooSmall);
         (void)q;
+        if (objectsPer > 0)
+            elem = arrayElem;
     }
     free(sizeCode.buf);
     load_temp(edt, code, pointer);
@@ -1184,6 +1227,22 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
     }
     if (kind == QV_EXPIS_addr)
         load_lvalue(edt, &v, code);
+    QV_VAR_ATTR elem = v;
+    elem.varStars = 0;
+    elem.varType = elem.varBaseType;
+    if (isArray && v.varStars == 1 && v.varBaseType == QV_VAR_array && v.varArypos > 0 &&
+        v.varArypos < edt->qv_stable_cnt) {
+        /* A pointer to an array (new T[n][m]): the objects of the block are
+         * the arrays' elements. */
+        QV_VAR_ATTR inner;
+        make_subarray_type(edt, &elem, v.varArypos, &inner, QV_ARRAY_dim(edt, v.varArypos));
+        if (inner.varStars == 0 && inner.varBaseType >= QV_VAR_struct && inner.varBaseType <= QV_VAR_class) {
+            elem = inner;
+            elem.varType = elem.varBaseType;
+            v.varBaseType = inner.varBaseType;
+            v.varStructpos = inner.varStructpos;
+        }
+    }
     int cls = v.varStars == 1 && v.varBaseType >= QV_VAR_struct && v.varBaseType <= QV_VAR_class
                   ? v.varStructpos : 0;
     if (cls > 0)
@@ -1209,9 +1268,6 @@ int compile_delete_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         return QV_EXPIS_val;
     }
     /* A class with a destructor: nothing at all for a null pointer. */
-    QV_VAR_ATTR elem = v;
-    elem.varStars = 0;
-    elem.varType = elem.varBaseType;
     int elemSize = type_size_align(edt, &elem, 0, NULL);
     int pointer = spill_int_to_temp(edt, code, frame);
     int skip = jump_if(edt, code, pointer, 0, QV_CODE_icmpeq);

@@ -315,6 +315,18 @@ static int call_function_operator(QVPP *edt, QV_BUFFER *code, unsigned char *tok
     return kind;
 }
 
+/* Whether the operand's code is only the push of the variable at position v
+ * (not a load through a pointer, an element or a member of it). */
+static int pushes_variable_itself(const QV_BUFFER *code, int mark, unsigned int v)
+{
+    int value = 0;
+    if ((v & QV_ISVAR_MASK) == QV_ISVAR_ARG)
+        return last_instruction_is(code, mark, QV_CODE_argpush, &value) && value == (int)(v & 0x0FFFFFFFu);
+    if ((v & 0xE0000000u) == QV_ISVAR_LOCAL)
+        return last_instruction_is(code, mark, QV_CODE_autopush, &value) && value == (int)(v & 0x1FFFFFFFu);
+    return last_instruction_is(code, mark, QV_CODE_globalpush, &value) && value == (int)v;
+}
+
 static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                         int *frame, QV_VAR_ATTR *attr, OPERAND_STATE *st, int kind)
 {
@@ -391,7 +403,8 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
             int object = attr->varParapos;
             unsigned int v = object > 0 && object + VAR_BLANK_HEAD <= edt->qv_stable_cnt
                                  ? (unsigned int)GET_PARA_VALUE(edt, object) : QV_ISVAR_CLASS;
-            if (kind != QV_EXPIS_addr || QV_is_value_class(v) || v == (unsigned int)QV_VAR_NOT_DEFINED) {
+            if (kind != QV_EXPIS_addr || QV_is_value_class(v) || v == (unsigned int)QV_VAR_NOT_DEFINED ||
+                !pushes_variable_itself(code, st->mark, v)) {
                 report_unsupported(edt, "lambda", 32);
                 *pos = skip_argument_list(edt, tokens, p, end);
                 return kind;

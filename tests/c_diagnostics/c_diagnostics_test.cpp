@@ -7,17 +7,14 @@
 #include <string>
 #include <vector>
 #include "c_program.h"
+#include "diagnostic_rows.h"
 #include "test_files.h"
 
 namespace {
 
 testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
 
-struct Row {
-    const char *name;
-    const char *source;
-    std::vector<std::string> lines;
-};
+typedef DiagnosticRow Row;
 
 // The statement loop, control flow and function bodies.
 const Row statements[] = {
@@ -613,26 +610,12 @@ const Row unsupported[] = {
      "    return 0;\n"
      "}\n",
      {"diag.c (2):error C2999: 'template' : this construct is not supported yet   --34103"}},
-    {"virtual base class with a destructor",
-     "struct A { int x; ~A() {} };\n"
-     "struct B : virtual A { int y; };\n"
-     "int main(void) {\n"
-     "    return 0;\n"
-     "}\n",
-     {"diag.c (3):error C2999: 'virtual base class with a constructor or destructor' : this construct is not supported yet   --33110"}},
 };
 
 template <size_t N>
 void check_rows(const Row (&rows)[N])
 {
-    std::string folder = set_up_install_folder("cdiag", INSTALL_MESSAGE_FILE);
-    for (const Row &row : rows) {
-        CProgram program;
-        EXPECT_FALSE(compile_c_program(std::string("#define QVNOH\n") + row.source, "diag.c", &program))
-            << row.name;
-        EXPECT_EQ(row.lines, diagnostic_lines(program.diagnostics)) << row.name;
-    }
-    remove_tree(folder);
+    expect_diagnostic_rows(rows, "cdiag", "diag.c");
 }
 
 TEST(CDiagnostics, Statements) { check_rows(statements); }

@@ -6,15 +6,12 @@
 #include <string>
 #include <vector>
 #include "c_program.h"
+#include "diagnostic_rows.h"
 #include "test_files.h"
 
 namespace {
 
-struct Row {
-    const char *name;
-    const char *source;
-    std::vector<std::string> lines;
-};
+typedef DiagnosticRow Row;
 
 // Sources are compiled as "diag.cpp" after a first line "#define QVNOH".
 const Row rows[] = {
@@ -87,6 +84,15 @@ const Row rows[] = {
       "diag.cpp (6):error C2664: 'int lamb_0000014(int x)' : cannot convert parameter 1 from 'int lamb_0000014(int x)' to 'int (int) *f'     --3813",
       "        diag.cpp (2) : see declaration of 'int lamb_0000014(int x)'",
       "        diag.cpp (6) : see declaration of 'int lamb_0000014(int x)'"}},
+    {"lambda object called through a pointer",
+     "int main() {\n"
+     "    int k = 7;\n"
+     "    auto f = [&](int v) { return v + k; };\n"
+     "    decltype(f) *pf = &f;\n"
+     "    (*pf)(2);\n"
+     "    return 0;\n"
+     "}\n",
+     {"diag.cpp (6):error C2999: 'lambda' : this construct is not supported yet   --32"}},
     {"module mode above 3",
      "int main() {\n"
      "    void *p;\n"
@@ -127,14 +133,7 @@ std::string forward_slashes(std::string path)
 
 TEST(LambdaModuleDiagnostics, Rows)
 {
-    std::string folder = set_up_install_folder("lamdiag", INSTALL_MESSAGE_FILE);
-    for (const Row &row : rows) {
-        CProgram program;
-        EXPECT_FALSE(compile_c_program(std::string("#define QVNOH\n") + row.source, "diag.cpp", &program))
-            << row.name;
-        EXPECT_EQ(row.lines, diagnostic_lines(program.diagnostics)) << row.name;
-    }
-    remove_tree(folder);
+    expect_diagnostic_rows(rows, "lamdiag");
 }
 
 // A module compiled during the compile that loads itself is refused where

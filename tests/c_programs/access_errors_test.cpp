@@ -59,6 +59,14 @@ TEST(AccessErrors, EachSourceGivesItsDiagnostic)
           "P *f() { return new (\"x\") P; }",
           "(3):error C2665: 'operator new' : none template can convert all parameter" },
         { "int *f() { return new (1, 2) int; }", "C2662:" },
+        /* Constructors that new calls. */
+        { "class A { A() {} public: int x; };\nA *f() { return new A; }",
+          "(3):error C2248: 'A::A' : cannot access private member declared in class 'A'" },
+        { "class B { B(int) {} public: B() {} }; B *g() { return new B(3); }",
+          "C2248: 'B::B' : cannot access private member" },
+        { "class F { F() {} friend F *mk(); }; F *mk() { return new F; }", "" },
+        { "struct C { C(int) {} }; C *h() { return new C; }",
+          "C2512: 'C' : no appropriate default constructor available" },
     };
     std::string folder = set_up_install_folder("access", INSTALL_MESSAGE_FILE);
     for (const AccessCase &c : cases) {

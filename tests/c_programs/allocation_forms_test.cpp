@@ -113,6 +113,41 @@ TEST_F(AllocationForms, BlocksThatCannotHoldTheirElementsAreNotAllocated)
         << tracked.diagnostics;
 }
 
+// new S[n](args) constructs every element from the arguments, evaluated
+// once per element; a class without constructors copies its argument.
+// (The form is this compiler's own: g++ refuses it.)
+TEST_F(AllocationForms, ArrayNewWithArgumentsConstructsEveryElement)
+{
+    const char *source =
+        "#define QVNOH\n"
+        "static int made, gone;\n"
+        "struct K { int v; K(int a, int b) : v(a * 10 + b) { made++; } K() : v(-1) { made++; }\n"
+        "    ~K() { gone++; } };\n"
+        "struct P { int a, b; };\n"
+        "static int n_of(int v) { return v; }\n"
+        "int main()\n"
+        "{\n"
+        "    int n = n_of(3), seq = 0;\n"
+        "    K *k = new K[n](1, seq++);\n"
+        "    if (!k || k[0].v != 10 || k[2].v != 12 || seq != 3 || made != 3) return 1;\n"
+        "    delete[] k;\n"
+        "    if (gone != 3) return 2;\n"
+        "    K *e = new K[2]();\n"
+        "    if (e[1].v != -1 || made != 5) return 3;\n"
+        "    delete[] e;\n"
+        "    P proto = { 4, 5 };\n"
+        "    P *p = new P[n](proto);\n"
+        "    if (!p || p[0].a != 4 || p[2].b != 5) return 4;\n"
+        "    delete[] p;\n"
+        "    return gone == 5 ? 0 : 5;\n"
+        "}\n";
+    CProgram program;
+    ASSERT_TRUE(compile_c_program(source, "args.cpp", &program)) << program.diagnostics;
+    int result = -1;
+    EXPECT_EQ(QV_RUN_EXE, run_c_image(program, &result));
+    EXPECT_EQ(0, result);
+}
+
 // typeid writes the type's record, base kind and pointer levels into a
 // type_info object; equal types give equal fields.
 TEST_F(AllocationForms, TypeidDescribesTheType)

@@ -31,6 +31,12 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
           "A *f(D *d) { return d; }",
           "C2385: it is not clear while visiting 'A'" },
         { "struct B { int y; }; struct D : B int x; };", "C2059:" },
+        /* Qualified base names that name nothing. */
+        { "struct A { int a; };\nstruct D : A::M { int x; };", "(3):error C2027: used undefined 'M'" },
+        { "namespace ns { struct B { int b; }; }\nstruct E : ns::nothere { int y; };",
+          "(3):error C2039: 'nothere' : is not a member of 'ns'    --1703" },
+        { "struct F : ::nothere { int z; };", "C2039: 'nothere' : is not a member of 'global namespace'    --1703" },
+        { "struct E : nowhere::B { int y; };", "C2504: 'nowhere' : base class undefined   --22" },
         /* Virtual bases: nothing leads back down from one; one shared with a
          * non-virtual copy of itself is still a second subobject. */
         { "struct V { int v; }; struct D : virtual V { int d; };\n"
@@ -45,16 +51,14 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
           "struct D : C, B { }; int g() { D d; return 0; }", "C2259:" },
         { "struct A { virtual int f() { return 1; } }; struct B : A { virtual int f() = 0; };\n"
           "struct C : B { }; int g() { C c; return 0; }", "C2259:" },
-        /* Copies of a derived object into a base with virtual bases are
-         * refused, never made with the derived class's pointers. */
-        { "struct V { int v; }; struct B : virtual V { }; struct C : virtual V { int c; };\n"
-          "struct D : B, C { }; int f(D &d) { C c = d; return c.c; }",
-          "C2999: 'copy of a derived object with virtual bases'" },
+        /* Assignments of a derived object to a class with virtual bases,
+         * and copies whose virtual bases need their copy constructors, are
+         * refused, never made with the derived class's layout. */
         { "struct V { int v; }; struct C : virtual V { int c; }; struct D : C { };\n"
           "int f(D &d) { C c; c = d; return c.c; }",
           "C2999: 'copy of a derived object with virtual bases'" },
-        { "struct V { int v; }; struct C : virtual V { int c; }; struct D : C { };\n"
-          "int g(C c) { return c.c; } int f(D &d) { return g(d); }",
+        { "struct V { int v; V() { } V(const V &o) { v = o.v; } }; struct C : virtual V { int c; };\n"
+          "struct D : C { }; int f(D &d) { C c = d; return c.c; }",
           "C2999: 'copy of a derived object with virtual bases'" },
         { "struct V { int v; }; struct B : virtual V { }; struct C : V { }; struct D : B, C { };\n"
           "int f(D &d) { return d.v; }", "C2385:" },
@@ -66,6 +70,9 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
           "C2259:" },
         { "struct A { virtual int f(); }; struct B : A { int f() const override; };", "C3668:" },
         { "struct A { virtual int f(); }; struct B : A { char f(); };", "C2555:" },
+        { "struct A { virtual int f(); virtual int g() { return 2; } };\nA a;",
+          "(3):error C4904: unresolved external symbol: 'virtual int A::f()' virtual member function was not "
+          "defined." },
         /* Malformed clauses: a diagnostic, and the compile reaches the end. */
         { "struct D : { int x; };", "C2059:" },
         { "struct D : public { int x; };", "C2059:" },

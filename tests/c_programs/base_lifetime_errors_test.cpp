@@ -5,15 +5,12 @@
 #include <string>
 #include <vector>
 #include "c_program.h"
+#include "diagnostic_rows.h"
 #include "test_files.h"
 
 namespace {
 
-struct Row {
-    const char *name;
-    const char *source;
-    std::vector<std::string> lines;
-};
+typedef DiagnosticRow Row;
 
 const Row rows[] = {
     {"base without default constructor",
@@ -56,14 +53,7 @@ const Row rows[] = {
 
 TEST(BaseLifetimeErrors, GiveTheirMessages)
 {
-    std::string folder = set_up_install_folder("base_lifetime", INSTALL_MESSAGE_FILE);
-    for (const Row &row : rows) {
-        CProgram program;
-        EXPECT_FALSE(compile_c_program(std::string("#define QVNOH\n") + row.source, "diag.cpp", &program))
-            << row.name;
-        EXPECT_EQ(row.lines, diagnostic_lines(program.diagnostics)) << row.name;
-    }
-    remove_tree(folder);
+    expect_diagnostic_rows(rows, "base_lifetime");
 }
 
 }  // namespace

@@ -5,15 +5,12 @@
 #include <string>
 #include <vector>
 #include "c_program.h"
+#include "diagnostic_rows.h"
 #include "test_files.h"
 
 namespace {
 
-struct Row {
-    const char *name;
-    const char *source;
-    std::vector<std::string> lines;
-};
+typedef DiagnosticRow Row;
 
 const Row rows[] = {
     {"generated assignment of a class with a const member",
@@ -53,14 +50,7 @@ const Row rows[] = {
 
 TEST(CopyErrors, GiveTheirMessages)
 {
-    std::string folder = set_up_install_folder("copies", INSTALL_MESSAGE_FILE);
-    for (const Row &row : rows) {
-        CProgram program;
-        EXPECT_FALSE(compile_c_program(std::string("#define QVNOH\n") + row.source, "diag.cpp", &program))
-            << row.name;
-        EXPECT_EQ(row.lines, diagnostic_lines(program.diagnostics)) << row.name;
-    }
-    remove_tree(folder);
+    expect_diagnostic_rows(rows, "copies");
 }
 
 }  // namespace

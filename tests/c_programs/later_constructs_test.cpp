@@ -15,8 +15,6 @@ struct LaterCase {
 TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
 {
     const LaterCase cases[] = {
-        { "struct B { int y; B() { y = 1; } }; struct A : virtual B { int x; }; int main() { return 0; }",
-          "virtual base class with a constructor or destructor" },
         { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
         { "int main() { struct L { int x; friend int g(L a) { return a.x; } }; return 0; }",
           "friend function definition" },

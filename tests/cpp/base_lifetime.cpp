@@ -6,7 +6,8 @@
 // also through a base that is not the first, and one destructor serving the
 // tables of two bases); delete[] of class arrays;
 // member arrays of classes with virtual functions; virtual calls made
-// while bases are constructed or destroyed reach the class being built.
+// while bases are constructed or destroyed reach the class being built;
+// constructors and destructors of classes in namespaces.
 extern "C" int printf(const char *, ...);
 
 struct Tr {
@@ -264,6 +265,26 @@ struct FromAlias : Outer::In {
 
 static void total(Shape &s) { printf("area %d\n", s.area()); }
 
+/* Classes of namespaces: constructors with initialiser lists, destructors,
+ * bases named through the namespace. */
+namespace geo {
+struct Pt {
+    int x;
+    Pt(int a) : x(a) { printf("geo::Pt(%d)\n", x); }
+    ~Pt() { printf("~geo::Pt %d\n", x); }
+};
+namespace deep {
+struct Seg : Pt {
+    Pt end;
+    Seg(int a, int b) : Pt(a), end(b) { printf("Seg\n"); }
+    ~Seg() { printf("~Seg\n"); }
+};
+}
+}
+struct Outside : geo::Pt {
+    Outside() : geo::Pt(9) { printf("Outside\n"); }
+};
+
 int main()
 {
     printf("-- Der\n");
@@ -386,6 +407,14 @@ int main()
     {
         FromNested n;
         FromAlias a;
+    }
+    printf("-- classes of namespaces\n");
+    {
+        geo::deep::Seg sg(1, 2);
+        Outside o;
+        geo::Pt *pp = new geo::Pt(4);
+        printf("%d %d %d %d\n", sg.x, sg.end.x, o.x, pp->x);
+        delete pp;
     }
     return 0;
 }

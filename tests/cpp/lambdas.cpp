@@ -2,7 +2,8 @@
 // Lambdas: called where they are written and through variables (and their
 // copies), captures by value and by reference (explicit, default and mixed),
 // mutable copies, return types deduced from the body or written, captureless
-// lambdas passed as function pointers, nested lambdas, and the same lambda
+// lambdas passed as function pointers and as default arguments, gotos past
+// objects in a lambda body, nested lambdas, and the same lambda
 // text run many times.
 extern "C" int printf(const char *, ...);
 
@@ -20,6 +21,42 @@ static int scaled_sum(int n, int factor)
     for (int i = 1; i <= n; i++)
         add(i);
     return total;
+}
+
+// Lambdas as default arguments of function-pointer parameters.
+static int apply_default(int v, int (*p)(int) = [](int x) { return x * 3; }) { return p(v); }
+static double apply_double(double v, double (*p)(double) = [](double x) { return x / 2; })
+{
+    return p(v);
+}
+
+// A goto inside a lambda body leaves scopes that hold objects with
+// destructors: they end before the jump, as in any function.
+static int ended;
+struct tracer {
+    int id;
+    tracer(int i) : id(i) {}
+    ~tracer() { ended = ended * 10 + id; }
+};
+
+static int goto_in_lambda(int stop)
+{
+    auto run = [stop](int n) {
+        int steps = 0;
+    again:
+        {
+            tracer t(steps + 1);
+            steps++;
+            if (steps < n)
+                goto again;
+            if (stop)
+                goto out;
+            tracer u(9);
+        }
+    out:
+        return steps;
+    };
+    return run(3);
 }
 
 int main()
@@ -112,6 +149,14 @@ int main()
         sum += twice() + [&sum]() { return sum > 100; }();
     }
     CHECK(sum == 20);
+
+    // Defaults and gotos past objects.
+    CHECK(apply_default(4) == 12 && apply_default(4, [](int x) { return x - 1; }) == 3);
+    CHECK(apply_double(3) == 1.5);
+    ended = 0;
+    CHECK(goto_in_lambda(1) == 3 && ended == 123);
+    ended = 0;
+    CHECK(goto_in_lambda(0) == 3 && ended == 1293);
 
     printf("lambdas %d %d %d %d %d %d\n", r, a, c, values[0], sum, counter());
     printf("done %d\n", first_failure);

@@ -9,7 +9,8 @@
 // with the size, placement arguments for a class's and for a global
 // function, a user function called by name. Class initialisers of a class
 // without constructors (`new S{...}` member by member, `new S(s)` a copy)
-// and arrays of arrays with constant inner bounds.
+// and arrays of arrays with constant inner bounds, also of classes with
+// constructors and destructors.
 extern "C" int printf(const char *, ...);
 extern "C" void *malloc(unsigned int);
 extern "C" void free(void *);
@@ -85,6 +86,32 @@ static node *push(node *list, int v)
     n->value = v;
     n->next = list;
     return n;
+}
+
+/* Arrays of arrays of classes with constructor or destructor. */
+static int serial;
+struct Cell {
+    int v;
+    Cell() : v(serial++) { printf("Cell(%d)\n", v); }
+    ~Cell() { printf("~Cell %d\n", v); }
+};
+struct Mark {
+    int x;
+    ~Mark() { printf("~Mark %d\n", x); }
+};
+
+static void class_arrays_of_arrays(int n)
+{
+    Cell (*grid)[3] = new Cell[n][3];
+    printf("grid %d %d %d\n", grid[0][0].v, grid[n - 1][2].v, (int)sizeof grid[0]);
+    delete[] grid;
+    Mark (*cube)[2][2] = new Mark[1][2][2];
+    for (int i = 0; i < 2; i++)
+        for (int j = 0; j < 2; j++)
+            cube[0][i][j].x = i * 2 + j;
+    delete[] cube;
+    Cell (*none)[2] = new Cell[n - n][2];
+    delete[] none;
 }
 
 int main()
@@ -281,6 +308,7 @@ int main()
     free(byname);
     printf("allocators %d %d\n", news, dels);
 
+    class_arrays_of_arrays(2);
     printf("done %d\n", first_failure);
     return first_failure;
 }

@@ -2,9 +2,9 @@
 // Destructor runs at every way out of a scope: goto forward and backward
 // across blocks, switch jumps into and out of blocks, return from nested
 // blocks and loops, break and continue in nested loops, objects of for
-// headers and conditions, temporaries of conditions, return values and
-// arguments, range loops over arrays and over iterator classes, and
-// explicit destructor calls. Every construction and
+// headers and conditions (those of for too), temporaries of conditions,
+// return values and arguments, range loops over arrays and over iterator
+// classes, and explicit destructor calls. Every construction and
 // destruction is printed.
 extern "C" int printf(const char *, ...);
 extern "C" void *malloc(unsigned);
@@ -263,7 +263,20 @@ static void declaration_conditions(void)
         default:
             printf(" def%d", s.id);
         }
-    printf("\n");
+    /* A for condition's object lives through the body and the increment. */
+    int m = 4, steps = 0;
+    for (; Flag g = flag(m); steps++) {
+        if (--m == 3)
+            continue;
+        if (m == 1)
+            break;
+        printf(" g%d", g.id);
+    }
+    for (int i = 0; int j = 2 - i; i++)
+        printf(" j%d", j);
+    for (m = 0; Flag z = flag(m);)
+        printf(" never");
+    printf(" steps%d\n", steps);
 }
 
 static int condition_temporaries(int n)

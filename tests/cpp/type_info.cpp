@@ -1,7 +1,8 @@
 // typeid and std::type_info of <typeinfo>: equal and unequal types of every
-// kind (arithmetic, pointers at each level, classes, enumerations), top-level
-// const and references that do not count, objects and expressions as
-// operands, type_info references kept and compared later, and before.
+// kind (arithmetic with long and signed char, pointers at each level,
+// classes, enumerations), top-level const and references that do not
+// count, objects and expressions as operands, type_info references kept and
+// compared later, and before.
 #include <typeinfo>
 #include <stdio.h>
 
@@ -67,6 +68,23 @@ int main()
     compare(typeid(i + 1.0), typeid(double), true, "converted expression");
     compare(typeid(c == 0 ? pi : 0), typeid(int *), true, "conditional");
     compare(typeid((i, d)), typeid(double), true, "comma expression");
+    long l = 0;
+    unsigned long ul = 0;
+    signed char sc = 0;
+    long double ld = 0;
+    long *pl = &l;
+    compare(typeid(long), typeid(int), false, "long, int");
+    compare(typeid(long), typeid(l), true, "long object");
+    compare(typeid(unsigned long), typeid(unsigned), false, "unsigned long, unsigned");
+    compare(typeid(ul), typeid(unsigned long), true, "unsigned long object");
+    compare(typeid(long *), typeid(int *), false, "long *, int *");
+    compare(typeid(pl), typeid(long *), true, "long pointer");
+    compare(typeid(char), typeid(signed char), false, "char, signed char");
+    compare(typeid(sc), typeid(signed char), true, "signed char object");
+    compare(typeid(signed char), typeid(unsigned char), false, "signed, unsigned char");
+    compare(typeid(signed int), typeid(int), true, "signed int is int");
+    compare(typeid(long double), typeid(double), false, "long double, double");
+    compare(typeid(ld), typeid(long double), true, "long double object");
 
     const std::type_info &kept = typeid(s);
     const std::type_info &global = typeid(other);

@@ -7,17 +7,14 @@
 #include <string>
 #include <vector>
 #include "c_program.h"
+#include "diagnostic_rows.h"
 #include "test_files.h"
 
 namespace {
 
 testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
 
-struct Row {
-    const char *name;
-    const char *source;
-    std::vector<std::string> lines;
-};
+typedef DiagnosticRow Row;
 
 const Row rows[] = {
     {"two candidates at the same cost",
@@ -93,14 +90,7 @@ const Row rows[] = {
 
 TEST(OverloadErrors, AreReportedWithTheCandidates)
 {
-    std::string folder = set_up_install_folder("ovldiag", INSTALL_MESSAGE_FILE);
-    for (const Row &row : rows) {
-        CProgram program;
-        EXPECT_FALSE(compile_c_program(std::string("#define QVNOH\n") + row.source, "diag.cpp", &program))
-            << row.name;
-        EXPECT_EQ(row.lines, diagnostic_lines(program.diagnostics)) << row.name;
-    }
-    remove_tree(folder);
+    expect_diagnostic_rows(rows, "ovldiag");
 }
 
 }  // namespace
