@@ -412,6 +412,14 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
                                     count, elemSize);
         } else if (argPos >= 0 && QV_var_head(edt, m)->type != QV_VAR_array) {
             initialize_plain_member(edt, tokens, argPos, end, frame, code, m);
+        } else if (argPos >= 0 && argPos < end && tokens[argPos] == '{') {
+            /* a{...}: the list fills the array, the rest is zeroed */
+            QV_VAR_ATTR array;
+            QV_compile_parapos_to_pattr(edt, m, &array);
+            int at = (int)(QV_ISVAR_CLASS | (unsigned int)(QV_var_head(edt, m)->value & 0x3FFFFFFF));
+            int p = argPos + 1, run = 0, size = 0, endMax = 0;
+            compile_array_initializer(edt, tokens, &p, end, code, &array, at, at, &run, 1, &size, 0, frame,
+                                      NULL, 0, &endMax, INIT_LIST_BRACED, NULL, 0);
         }
         edt->lineNo = line;
     }

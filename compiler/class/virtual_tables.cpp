@@ -41,7 +41,7 @@
 #include "compiler/decl/function_def.h"
 #include "compiler/expr/emit.h"
 
-enum { LOC_TABLE_LIST = 19325, LOC_TWO_TABLES = 33120, LOC_MEMBER_ARRAY = 33121, LOC_MANY_TABLES = 33122 };
+enum { LOC_TABLE_LIST = 19325, LOC_MEMBER_ARRAY = 33121, LOC_MANY_TABLES = 33122 };
 
 /* Elements of a member array whose table pointers are stored one by one. */
 #define MEMBER_ARRAY_MAX 4096
@@ -216,18 +216,17 @@ int find_vtable_slot(QVPP *edt, int classRecord, int funcRecord, int *slot)
     return 0;
 }
 
-/* Overrides the pairs of work that member matches; 1 when any. One
- * function serves one table pointer: its `this` is that pointer's
- * subobject, so a member matching pairs of two groups is refused. */
+/* Overrides the pairs of work that member matches; 1 when any. A member
+ * may fill slots of several groups: a call through any of them moves the
+ * object to the member's subobject by the slot's adjustment. */
 static int override_pairs(QVPP *edt, INT_LIST *work, int member)
 {
-    int hit = 0, groups = 0;
+    int hit = 0;
     int name = QV_PARA_NAME(edt, member);
     unsigned int cv = GET_PARA_STATE(edt, member) & QV_VSTATE_func_const;
     int p = 0;
     while (p < work->n && work->v[p] > 0) {
         int n = work->v[p];
-        int inGroup = 0;
         for (int k = 0; k < n / 2 && p + 2 + 2 * k < work->n; k++) {
             int f = work->v[p + 1 + 2 * k];
             if (!cls_record_ok(edt, f) || QV_PARA_NAME(edt, f) != name ||
@@ -238,11 +237,6 @@ static int override_pairs(QVPP *edt, INT_LIST *work, int member)
             if (name == QV_KEYW_DESTRUCTOR || compare_function_signatures(edt, member, f, 0) == 0) {
                 /* a destructor finds its object from the table it was
                  * called through (virtual_destructors.cpp) */
-                if (!inGroup && groups++ > 0 && name != QV_KEYW_DESTRUCTOR) {
-                    cls_unsupported(edt, "override of functions of two bases", LOC_TWO_TABLES);
-                    return hit;
-                }
-                inGroup = 1;
                 work->v[p + 1 + 2 * k] = member;
                 SET_PARA_STATE(edt, member, QV_VSTATE_virtual);
                 hit = 1;

@@ -356,6 +356,18 @@ static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
             q = at + 5;
             continue;
         }
+        if (c == QV_HEAD_BYTE_VARIABLE && at + 6 < st->end && t[at + 5] == ':' && t[at + 6] == ':') {
+            /* A qualified type name (a nested class, a namespace's type). */
+            int w = at;
+            unsigned char after = 0;
+            int rec = resolve_qualified_name(edt, t, &w, st->end, &after, QNAME_PLAIN, 0);
+            if (rec <= 0 || rec + VAR_BLANK_HEAD > edt->qv_stable_cnt ||
+                QV_var_head(edt, rec)->type != QV_VAR_typedef || w <= at)
+                break;
+            apply_named_type_specifier(edt, st, rec);
+            q = w;
+            continue;
+        }
         if (id >= QV_KEYW_BASE && id < QV_KEYW_CEND) {
             if (!apply_specifier_keyword(edt, st, id))
                 break;

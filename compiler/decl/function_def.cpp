@@ -233,48 +233,13 @@ static void make_this(QVPP *edt, QV_BUFFER *code, int funcRecord, int *frame, TH
     h->state = QV_VSTATE_valued | QV_VSTATE_referenced;
     h->value = (int)(onStack ? QV_ISVAR_ARG : QV_ISVAR_LOCAL);
     h->size = 4;
-    int adjust = 0, dynamicSlot = -1;
-    if ((fstate & QV_VSTATE_virtual) && IS_PARA_STATE(edt, cls, QV_VSTATE_class_has_base) &&
-        QV_GET_PARA_NAME(edt, funcRecord) != QV_KEYW_DESTRUCTOR) {
-        int slot = 0;
-        int holder = find_vtable_slot(edt, cls, funcRecord, &slot);
-        // Behind a virtual base the distance is the object's: the table
-        // holds it beside the slot.
-        if (holder > 0 && holder != cls && IS_PARA_STATE(edt, cls, QV_VSTATE_virclass) &&
-            find_virtual_base_index(edt, cls, holder) > 0)
-            dynamicSlot = slot;
-        else if (holder > 0 && holder != cls)
-            adjust = get_base_offset(edt, cls, holder, 0, NULL);
-    }
+    // A virtual call passes the function's own subobject (the caller takes
+    // the table's adjustment of the slot), so `this` is the register.
     ts->record = rec;
     ts->codeStart = code->cnt;
-    if (onStack) {
-        if (adjust) {
-            emit_op_int(edt, code, QV_CODE_argpush, 0);
-            emit_op(edt, code, QV_CODE_iload);
-            emit_add_constant(edt, code, -adjust);
-            emit_op_int(edt, code, QV_CODE_argpush, 0);
-            emit_op(edt, code, QV_CODE_istore);
-            emit_op(edt, code, QV_CODE_pop);
-        }
-    } else {
-        emit_op_int(edt, code, QV_CODE_ecx2this, adjust);
+    if (!onStack) {
+        emit_op_int(edt, code, QV_CODE_ecx2this, 0);
         *frame = 4;
-    }
-    if (dynamicSlot >= 0) {
-        // this -= table[-3 - slot], table = *this
-        int op = onStack ? QV_CODE_argpush : QV_CODE_autopush;
-        emit_op_int(edt, code, op, 0);
-        emit_op(edt, code, QV_CODE_iload);
-        emit_op_int(edt, code, op, 0);
-        emit_op(edt, code, QV_CODE_iload);
-        emit_op(edt, code, QV_CODE_iload);
-        emit_add_constant(edt, code, -12 - 4 * dynamicSlot);
-        emit_op(edt, code, QV_CODE_iload);
-        emit_op(edt, code, QV_CODE_isub);
-        emit_op_int(edt, code, op, 0);
-        emit_op(edt, code, QV_CODE_istore);
-        emit_op(edt, code, QV_CODE_pop);
     }
     if (QV_GET_PARA_NAME(edt, funcRecord) == QV_KEYW_DESTRUCTOR)
         emit_destructor_this(edt, code, funcRecord, QV_var_head(edt, rec)->value);
@@ -420,9 +385,12 @@ static int read_member_initializers(QVPP *edt, unsigned char *tokens, int p, int
                 target = 0;
         }
         int arrayList = k == '{' && target > 0 && QV_var_head(edt, target)->type == QV_VAR_array;
+        /* An array of scalars or pointers takes its list (construct_bases);
+         * one of class elements does not yet. */
+        int classElements = arrayList && member_object_class(edt, target) > 0;
         if (target <= 0)
             QV_compile_err(2614, edt, cls, nameId, 0, 0, QV_LINE_ERR);
-        else if (arrayList)
+        else if (classElements)
             report_unsupported(edt, "braced list of an array member", LOC_ARRAY_MEMBER_LIST);
         else
             record_base_initializer(edt, open, target, line);

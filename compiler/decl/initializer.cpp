@@ -181,7 +181,9 @@ static void examine_class_object(INIT_WORK *w, unsigned char next)
         if (hasDtor)
             w->ctx->member_needs |= STMT_NEEDS_DESTRUCTOR;
     }
-    if (w->isArray && next == '=')
+    /* An array with a list (`= {...}` or `{...}`): the list constructs its
+     * elements. */
+    if (w->isArray && (next == '=' || next == '{'))
         return;
     if (hasVirtual)
         w->needsConstruct = 1;

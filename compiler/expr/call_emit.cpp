@@ -289,13 +289,39 @@ void emit_virtual_call(QVPP *edt, QV_BUFFER *code, int funcRecord, int objectCla
     }
     if (adjust)
         emit_addecx(edt, code, adjust);
-    pass_this_argument(edt, funcRecord, code);
-    emit_op_int(edt, code, QV_CODE_vfpush, slot);
+    if (QV_GET_PARA_NAME(edt, funcRecord) == QV_KEYW_DESTRUCTOR) {
+        pass_this_argument(edt, funcRecord, code);
+        emit_op_int(edt, code, QV_CODE_vfpush, slot);
+        return;
+    }
+    // The overrider takes its own subobject: the object minus
+    // table[-3 - slot], the adjustment the table keeps beside each slot;
+    // the slot itself is read through the object as it is.
+    int onStack = takes_this_on_stack(edt, funcRecord);
+    if (!onStack)
+        emit_op_int(edt, code, QV_CODE_vfpush, slot);
+    emit_pushecx(edt, code, 0);
+    emit_pushecx(edt, code, 0);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_add_constant(edt, code, -12 - 4 * slot);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_op(edt, code, QV_CODE_isub);
+    if (onStack) {
+        unsigned char argvar[3] = { QV_CODE_argvar, 0, QV_CODE_argvar };
+        emit_code_bytes(edt, code, argvar, 3);
+        emit_op_int(edt, code, QV_CODE_vfpush, slot);
+    } else {
+        emit_op(edt, code, QV_CODE_popecx);
+    }
 }
 
 void emit_overrider_this(QVPP *edt, QV_BUFFER *code, int funcRecord)
 {
-    if (!record_ok(edt, funcRecord) || !IS_PARA_STATE(edt, funcRecord, QV_VSTATE_virtual))
+    // Virtual calls hand an overrider its own subobject, so a direct call
+    // passes the object as it is; only a destructor is entered through the
+    // subobject of its slot.
+    if (!record_ok(edt, funcRecord) || !IS_PARA_STATE(edt, funcRecord, QV_VSTATE_virtual) ||
+        QV_GET_PARA_NAME(edt, funcRecord) != QV_KEYW_DESTRUCTOR)
         return;
     int cls = QV_Get_STRUCT_parent(edt, funcRecord);
     if (!class_has_bases(edt, cls))

@@ -40,6 +40,7 @@ typedef struct BRANCH {
     QV_VAR_ATTR attr;
     int kind;
     int incHead, incTail;       /* value read of its last ++/--, in its buffer */
+    int copied;                 /* its object is copy-constructed into the result */
 } BRANCH;
 
 static int constant_truth(const QV_VAR_ATTR *attr)
@@ -120,7 +121,8 @@ static int temporary_size(const QV_VAR_ATTR *t, int lvalue)
  * type. Returns 1 when the class has a destructor: the whole is then a
  * new object (a copy of the class operand's bytes, or the temporary's),
  * destroyed as the value of a call is, and the temporary is not destroyed
- * itself. A class with a copy constructor keeps C2999 there. */
+ * itself. With a copy constructor a named class operand is copied by it;
+ * a temporary one keeps C2999. */
 static int check_class_operands(QVPP *edt, BRANCH *a, BRANCH *b, int *frame)
 {
     int ca = is_class_operand(&a->attr), cb = is_class_operand(&b->attr);
@@ -133,8 +135,13 @@ static int check_class_operands(QVPP *edt, BRANCH *a, BRANCH *b, int *frame)
     int k = c;
     int destructor = find_class_member(edt, &k, QV_KEYW_DESTRUCTOR, 1, 1) > 0;
     if (destructor && find_copy_constructor(edt, c) > 0) {
-        report_unsupported(edt, "converting constructor", LOC_CONVERSION);
-        return 0;
+        /* A named object is copied by its copy constructor; a temporary
+         * of the class would have to become the result itself. */
+        if (cls->kind != QV_EXPIS_addr || (cls->attr.varState & QV_VSTATE_has_despos)) {
+            report_unsupported(edt, "converting constructor", LOC_CONVERSION);
+            return 0;
+        }
+        cls->copied = 1;
     }
     if (!construct_class_temporary(edt, frame, &other->code, 0, c, &other->attr, &other->kind, 0))
         return 0;
@@ -402,6 +409,14 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
             BRANCH *x = both[i];
             if (lvalue) {
                 emit_store_int_to_var(edt, &x->code, temp);
+                continue;
+            }
+            if (newObject && x->copied) {
+                int source = spill_int_to_temp(edt, &x->code, frame);
+                emit_var_address(edt, &x->code, temp);
+                emit_var_address(edt, &x->code, source);
+                emit_op(edt, &x->code, QV_CODE_iload);
+                emit_copy_to_address(edt, &x->code, frame, x->attr.varStructpos, x->attr.varStructpos);
                 continue;
             }
             if (x->kind == QV_EXPIS_addr)

@@ -15,9 +15,6 @@ struct LaterCase {
 TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
 {
     const LaterCase cases[] = {
-        { "struct A { virtual int f() { return 1; } }; struct B { virtual int f() { return 2; } };\n"
-          "struct C : A, B { int f() { return 3; } }; int main() { return 0; }",
-          "override of functions of two bases" },
         { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
         { "int main() { struct L { int x; friend int g(L a) { return a.x; } }; return 0; }",
           "friend function definition" },

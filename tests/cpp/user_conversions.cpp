@@ -2,8 +2,18 @@
 // User-defined conversions: converting constructors at initialisations,
 // arguments, assignments and the conditional operator; conversion functions
 // chosen by their result type, found in bases, returning references, and
-// used in conditions and logical operators.
+// used in conditions and logical operators, and ones whose result type is
+// a qualified name (a nested class, a namespace's type).
 extern "C" int printf(const char *, ...);
+
+struct nest_outer { struct inner { int q; }; };
+namespace conv_ns { struct item { int w; }; typedef int count_t; }
+struct qual_conv {
+    int v;
+    operator nest_outer::inner() const { nest_outer::inner r; r.q = v; return r; }
+    operator conv_ns::item() const { conv_ns::item r; r.w = v * 2; return r; }
+    operator conv_ns::count_t() const { return v * 3; }
+};
 
 struct num {
     int v;
@@ -273,5 +283,11 @@ int main()
     printf("file scope %d %d %d %d %d %d\n", file_ref, file_val, file_conv, file_num.v, file_sum,
            (int)file_logic);
     printf("casts %d %.2f %d %d %d %d %d %d\n", c1, c2, c3, c4, c5, (int)c6, bx.v, by.v);
+    qual_conv qc;
+    qc.v = 4;
+    nest_outer::inner qi = qc;
+    conv_ns::item qt = qc;
+    int qn = qc;
+    printf("qualified results %d %d %d\n", qi.q, qt.w, qn);
     return 0;
 }

@@ -4,7 +4,8 @@
 // whose table pointer is put in front of a base without one, layouts with
 // table pointers (4 and 8 bytes), two bases with tables and overrides in
 // each, calls from member functions, qualified calls that bypass the table,
-// pure virtual functions, and objects that share their tables.
+// pure virtual functions, objects that share their tables, and one member
+// overriding functions of two bases (behind a virtual base too).
 extern "C" int printf(const char *, ...);
 
 struct shape {
@@ -64,6 +65,22 @@ static int right_of(right_v *p) { return p->rf() + p->both(); }
 
 square global_square;
 
+struct ov_a { int a; virtual int get() const { return 1; } virtual int id() const { return 10; } };
+struct ov_b { int b; virtual int pad() const { return 0; } virtual int get() const { return 2; } };
+struct ov_c : ov_a, ov_b {
+    int c;
+    int get() const { return a * 100 + b * 10 + c; }
+};
+struct ov_d : ov_c { int d; int get() const { return ov_c::get() + d * 1000; } int pad() const { return d; } };
+struct ov_v { int v; virtual int get() const { return -1; } };
+struct ov_w { int w; virtual int get() const { return -2; } };
+struct ov_x : ov_w, virtual ov_v {
+    int x;
+    int get() const { return v * 100 + w * 10 + x; }
+};
+struct ov_y : ov_x { int y; };
+static int get_b(const ov_b &r) { return r.get(); }
+
 int main()
 {
     shape s;
@@ -119,5 +136,22 @@ int main()
     global_square.w = 7; global_square.h = 7;
     shape *gs = &global_square;
     printf("global %s %d\n", gs->name(), gs->area());
+    ov_d od;
+    od.a = 1; od.b = 2; od.c = 3; od.d = 4;
+    ov_c &oc = od;
+    ov_a *pa = &od;
+    ov_b *pb = &od;
+    printf("two overridden %d %d %d %d %d %d %d\n", pa->get(), pb->get(), oc.get(), get_b(od), pb->pad(),
+           pa->id(), oc.ov_c::get());
+    ov_c plain_c;
+    plain_c.a = 5; plain_c.b = 6; plain_c.c = 7;
+    pb = &plain_c;
+    printf("two overridden plain %d %d %d\n", pb->get(), ((ov_a *)&plain_c)->get(), get_b(plain_c));
+    ov_y oy;
+    oy.v = 1; oy.w = 2; oy.x = 3; oy.y = 4;
+    ov_v *pv = &oy;
+    ov_w *pw = &oy;
+    ov_x *px = &oy;
+    printf("two overridden virtual %d %d %d\n", pv->get(), pw->get(), px->get());
     return 0;
 }

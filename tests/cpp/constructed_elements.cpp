@@ -1,0 +1,96 @@
+#define QVNOH
+// Elements and members of classes with constructors given by lists: arrays
+// with `= {...}` and `{...}`, converting constructors per element, nested
+// arrays, members of aggregates, static and global objects, elements that
+// are destroyed in reverse order, a conditional whose branches convert, and
+// array members given braced lists by a constructor (the rest zeroed), and
+// ?: between a named object with a copy constructor and a converted value.
+extern "C" int printf(const char *, ...);
+
+struct num { int v; num(int x) { v = x * 2; } };
+struct two { int a, b; two(int x, int y) { a = x; b = y * 3; } };
+struct pair2 { num a; num b; };
+struct holder { int k; num n; };
+struct wrap { num n[2]; int z; };
+struct outer { two t; int z; };
+struct agg { int a, b; };
+struct dt { int a; ~dt() { printf("bye %d\n", a); } };
+
+struct arr {
+    int k;
+    int a[4];
+    const char *names[2];
+    double d[2];
+    arr(int x) : k(x), a{ x, x + 1 }, names{ "p", "q" }, d{ 1.5 } {}
+};
+
+static void soil_stack()
+{
+    volatile int junk[64];
+    for (int i = 0; i < 64; i++)
+        junk[i] = 0x5555 + i;
+}
+
+static void array_members()
+{
+    arr v(3);
+    printf("array members %d %d %d %d %d %s %s %g %g\n", v.k, v.a[0], v.a[1], v.a[2], v.a[3], v.names[0],
+           v.names[1], v.d[0], v.d[1]);
+}
+
+struct cn {
+    int v;
+    cn(int x) { v = x; printf("make %d\n", v); }
+    cn(const cn &o) { v = o.v + 100; printf("copy %d\n", v); }
+    ~cn() { printf("drop %d\n", v); }
+};
+
+static void copied_branches()
+{
+    cn a(1);
+    for (int i = 0; i < 2; i++) {
+        cn r = i ? a : 7;
+        printf("got %d\n", r.v);
+        printf("value %d\n", (i ? 8 : a).v);
+    }
+}
+
+num glob[2] = { 7, 8 };
+num g1 = { 5 };
+num g2 = 6;
+two gt[2] = { { 1, 2 }, two(3, 4) };
+outer ou = { { 5, 6 }, 7 };
+
+int main()
+{
+    num list[2] = { 5, 6 };
+    num direct[3]{ 1, 2, 3 };
+    printf("lists %d %d %d %d %d\n", list[0].v, list[1].v, direct[0].v, direct[1].v, direct[2].v);
+    pair2 p = { 3, 4 };
+    holder h = { 1, 9 };
+    printf("members %d %d %d %d\n", p.a.v, p.b.v, h.k, h.n.v);
+    static num st[2] = { 1, 2 };
+    printf("static %d %d %d %d %d %d\n", glob[0].v, glob[1].v, st[0].v, st[1].v, g1.v, g2.v);
+    num grid[2][1] = { { 5 }, { 6 } };
+    wrap w = { { 3, 4 }, 5 };
+    printf("nested %d %d %d %d %d\n", grid[0][0].v, grid[1][0].v, w.n[0].v, w.n[1].v, w.z);
+    printf("pairs %d %d %d %d %d %d %d\n", gt[0].a, gt[0].b, gt[1].a, gt[1].b, ou.t.a, ou.t.b, ou.z);
+    two lt[2] = { { 1, 2 }, { 3, 4 } };
+    two ld[2]{ { 5, 6 }, two(7, 8) };
+    printf("local pairs %d %d %d %d\n", lt[1].a, lt[1].b, ld[0].b, ld[1].a);
+    agg g{ 1, 2 };
+    printf("aggregate %d %d\n", g.a, g.b);
+    int c = 1;
+    num m = c ? num(2) : 3;
+    num m2 = !c ? num(2) : 3;
+    printf("conditional %d %d\n", m.v, m2.v);
+    soil_stack();
+    array_members();
+    copied_branches();
+    {
+        dt d{ 4 };
+        dt ds[2]{ { 7 }, { 8 } };
+        dt de[2] = { { 9 }, { 10 } };
+    }
+    return 0;
+}
