@@ -16,6 +16,8 @@
 #include "compiler/expr/conv_util.h"
 #include "compiler/class/class.h"
 #include "compiler/driver/diagnostics.h"
+#include "compiler/expr/levels.h"
+#include "compiler/expr/lookup.h"
 
 /* Reason given for an argument that is neither an l-value nor bindable. */
 #define OVL_REASON_NOT_LVALUE   2020
@@ -304,6 +306,147 @@ static int list_parameters(QVPP *edt, int funcRecord, int *params, int max)
     return n;
 }
 
+/* ------------------------------------------------------------------------
+ * Quick refusal of operator candidates
+ *
+ * A non-member operator chain holds one function per class in many
+ * programs, and every use of the operator ranks the whole chain. A class
+ * operand that the candidate's class parameter cannot take by any way the
+ * full price knows is refused before the price is computed: the classes
+ * differ and neither derives from the other's, the operand's class and its
+ * bases have no conversion function, and no constructor of the parameter's
+ * class has a first parameter that takes the operand's class. Anything the
+ * test cannot read plainly keeps the candidate.
+ */
+
+/* The definition record behind a class position (as the conversion checks
+ * canonicalise it). */
+static int class_definition(QVPP *edt, int cls)
+{
+    if (!cv_record_ok(edt, cls))
+        return cls;
+    int first = QV_VAR_FIELD(edt, cls, VAR_STRUCTpos, int);
+    if (!cv_record_ok(edt, first))
+        return cls;
+    int second = QV_VAR_FIELD(edt, first, VAR_STRUCTpos, int);
+    return cv_record_ok(edt, second) ? second : cls;
+}
+
+/* Class a may be passed where class b is wanted without a user conversion. */
+static int classes_related(QVPP *edt, int a, int b)
+{
+    int ca = class_definition(edt, a), cb = class_definition(edt, b);
+    return a == b || ca == cb || has_base_path(edt, a, b, NULL) ||
+           (ca != a || cb != b ? has_base_path(edt, ca, cb, NULL) : 0);
+}
+
+/* The class or one of its bases declares a conversion function. */
+static int has_conversion_functions(QVPP *edt, int cls, int depth)
+{
+    if (!cv_record_ok(edt, cls) || depth > 16)
+        return depth > 16;
+    int c = cls;
+    if (find_class_member(edt, &c, QV_operator_name(edt, QV_OPERATOR_force), 0, 1))
+        return 1;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    if (EXDATlen(edt, cls) <= 0 || end > edt->qv_stable_cnt)
+        return 0;
+    for (int p = first; p + VAR_BLANK_HEAD <= end; p += THIS_ITEM_LEN(edt, p)) {
+        if (EXDATlen(edt, p) < 0 || p + THIS_ITEM_LEN(edt, p) > end ||
+            QV_var_head(edt, p)->type != QV_VAR_classbase)
+            break;
+        int base = QV_var_head(edt, p)->structPos;
+        if (base != cls && has_conversion_functions(edt, base, depth + 1))
+            return 1;
+    }
+    return 0;
+}
+
+/* has_conversion_functions for the operand's class, remembered while no
+ * record is added (a chain's candidates are refused one after the other). */
+static int operand_converts(QVPP *edt, int cls)
+{
+    static QVPP *lastEdt;
+    static int lastClass, lastCount, lastResult;
+    if (lastEdt != edt || lastClass != cls || lastCount != edt->qv_stable_cnt) {
+        int r = has_conversion_functions(edt, cls, 0);
+        int d = class_definition(edt, cls);
+        if (!r && d != cls)
+            r = has_conversion_functions(edt, d, 0);
+        lastEdt = edt;
+        lastClass = cls;
+        lastCount = edt->qv_stable_cnt;
+        lastResult = r;
+    }
+    return lastResult;
+}
+
+/* Some constructor of class cls may take a value of class operandClass. */
+static int constructor_may_take(QVPP *edt, int cls, int operandClass)
+{
+    int c = cls;
+    int chain = find_class_member(edt, &c, QV_KEYW_CONSTRUCTOR, 0, 1);
+    if (!chain)
+        return 0;
+    int guard = 0;
+    for (int f = chain; guard < 256; guard++) {
+        if (!cv_record_ok(edt, f) || !IS_PARA_STATE(edt, f, QV_VSTATE_function) ||
+            QV_var_head(edt, f)->type == QV_VAR_template || QV_var_head(edt, f)->type == QV_VAR_using)
+            return 1;
+        if (IS_PARA_STATE(edt, f, QV_VSTATE_moreargs))
+            return 1;
+        if (EXDATlen(edt, f) >= VAR_BLANK_HEAD) {
+            int p = f + VAR_HEAD_SIZE;
+            if (QV_var_head(edt, p)->type > QV_VAR_enum)
+                return 1;
+            QV_VAR_ATTR first;
+            QV_compile_parapos_to_pattr(edt, p, &first);
+            if (cv_ref(&first))
+                take_referred(&first);
+            if (cv_class_based(&first) &&
+                (first.varStars != 0 || first.varStructpos <= 0 ||
+                 classes_related(edt, operandClass, first.varStructpos) ||
+                 IS_PARA_STATE(edt, first.varStructpos, QV_VSTATE_class_from_temp)))
+                return 1;
+        }
+        int next = QV_get_Func_Last_pos(edt, f);
+        if (next == f || next <= 0 || next == chain)
+            return 0;
+        f = next;
+    }
+    return 1;
+}
+
+/* The parameter cannot take the class operand: the candidate is not viable. */
+static int class_operand_refused(QVPP *edt, int paramRecord, const QV_VAR_ATTR *operand)
+{
+    QV_VAR_ATTR a = *operand;
+    if (a.varType == QV_VAR_block)
+        return 0;
+    if (cv_ref(&a))
+        take_referred(&a);
+    if (!cv_class_value(&a) || a.varStructpos <= 0 || !cv_record_ok(edt, a.varStructpos))
+        return 0;
+    if (QV_var_head(edt, paramRecord)->type > QV_VAR_enum)
+        return 0;
+    QV_VAR_ATTR p;
+    QV_compile_parapos_to_pattr(edt, paramRecord, &p);
+    if (cv_ref(&p))
+        take_referred(&p);
+    if (!cv_class_value(&p) || p.varStructpos <= 0 || !cv_record_ok(edt, p.varStructpos) ||
+        cv_function(&p) || cv_funcptr(&p))
+        return 0;
+    int pc = complete_class_type(edt, p.varStructpos);
+    if (classes_related(edt, a.varStructpos, pc) || classes_related(edt, a.varStructpos, p.varStructpos) ||
+        IS_PARA_STATE(edt, pc, QV_VSTATE_class_from_temp))
+        return 0;
+    if (!(a.exState & QV_exSTA_oper_class) && operand_converts(edt, a.varStructpos))
+        return 0;
+    return !constructor_may_take(edt, pc, a.varStructpos) &&
+           (class_definition(edt, pc) == pc ||
+            !constructor_may_take(edt, class_definition(edt, pc), a.varStructpos));
+}
+
 /* One operand of an operator function against its parameter: 0 with the
  * price added to *c, or not viable. The constructor surcharge is off for a
  * parameter of the operand's own class; a user-defined conversion costs 100. */
@@ -329,6 +472,9 @@ int match_operator_pair(QVPP *edt, int funcRecord, QV_VAR_ATTR *right, int *cost
     int params[2];
     int n = list_parameters(edt, funcRecord, params, 2);
     if (n < 1 || (right && n < 2) || (!right && n > 1 && QV_get_default_pos(edt, params[1]) == 0))
+        return OVL_REASON_NONE;
+    if (class_operand_refused(edt, params[0], left) ||
+        (right && class_operand_refused(edt, params[1], right)))
         return OVL_REASON_NONE;
     int c = 0;
     if (operand_price(edt, funcRecord, params[0], left, &c) != 0 ||

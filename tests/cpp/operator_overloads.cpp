@@ -92,6 +92,17 @@ enum mode { off, on };
 int operator~(mode m) { return m == on ? 10 : 20; }
 }
 
+// One non-member operator per class in one chain: each operand reaches its
+// own by the exact class, a base or a converting constructor from another
+// class.
+struct ka { int v; };
+struct kb { int v; };
+struct kc { int v; kc(int x) : v(x) {} kc(const ka &a) : v(a.v + 1000) {} };
+struct kd : ka { int w; };
+int operator^(const ka &a, int k) { return a.v * 10 + k; }
+int operator^(const kb &b, int k) { return b.v * 100 + k; }
+int operator^(const kc &c, int k) { return c.v * 7 + k; }
+
 int main()
 {
     out o = { 0 };
@@ -147,5 +158,12 @@ int main()
     ++col;
     modes::mode md = modes::on;
     printf("enums %d %d %d %d %d\n", (int)col, col * 3, (int)(green | blue), ~md, -col);
+    ka ka1 = { 2 };
+    kb kb1 = { 3 };
+    kc kc1(4);
+    kd kd1;
+    kd1.v = 5;
+    kd1.w = 0;
+    printf("chain %d %d %d %d\n", ka1 ^ 1, kb1 ^ 1, kc1 ^ 1, kd1 ^ 1);
     return 0;
 }
