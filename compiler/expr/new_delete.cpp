@@ -681,6 +681,54 @@ static void construct_new_object(QVPP *edt, unsigned char *tokens, int *pos, int
     edt->explicit_flag = savedExplicit;
 }
 
+/* The element temporary moves to the next element, one fewer left. */
+static void advance_element(QVPP *edt, QV_BUFFER *code, int element, int elemSize, int left)
+{
+    emit_load_int_from_var(edt, code, element);
+    emit_add_constant(edt, code, elemSize);
+    emit_store_int_to_var(edt, code, element);
+    emit_load_int_from_var(edt, code, left);
+    emit_add_constant(edt, code, -1);
+    emit_store_int_to_var(edt, code, left);
+}
+
+/* The elements of the braced list at *pos, each initialised from its value
+ * at the address the element temporary holds (which moves on, left
+ * counting down); their number. */
+static int construct_listed_elements(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                                     int end, int *frame, int cls, int elemSize, int element,
+                                     int left)
+{
+    unsigned char c;
+    int p = next_token(edt, tokens, *pos, end, &c) + 1;
+    int n = 0;
+    for (;;) {
+        p = next_token(edt, tokens, p, end, &c);
+        if (c == '}') {
+            p++;
+            break;
+        }
+        construct_element_at(edt, tokens, &p, end, code, frame, element, cls);
+        advance_element(edt, code, element, elemSize, left);
+        n++;
+        p = next_token(edt, tokens, p, end, &c);
+        if (c == ',') {
+            p++;
+            continue;
+        }
+        if (c == '}') {
+            p++;
+        } else {
+            report_missing(edt, tokens, p, end, '}', LOC_NEW_LIST);
+            if (p < end)
+                p = skip_balanced_group(tokens, *pos, end);
+        }
+        break;
+    }
+    *pos = p;
+    return n;
+}
+
 /* The value of `new`: a pointer to the element type. */
 static void set_pointer_result(QV_VAR_ATTR *attr, const QV_VAR_ATTR *elem)
 {
@@ -984,7 +1032,10 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         if (c == '{')
             peek_token(tokens, q + 1, end, &first);
         int classList = cls && !needsCtor && c == '{' && first != '}';
-        int hasList = (!cls && (c == '(' || c == '{')) || classList;
+        /* new T[n]{a, b} of a class with constructors: each listed element
+         * is initialised from its value, the rest default-constructed. */
+        int ctorList = cls && needsCtor && !multi && c == '{' && first != '}';
+        int hasList = (!cls && (c == '(' || c == '{')) || classList || ctorList;
         int listCount = 0;
         if (hasList) {
             /* Count the elements first: the run-time count must hold them. */
@@ -1077,9 +1128,16 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             emit_store_int_to_var(edt, code, element);
             emit_load_int_from_var(edt, code, count);
             emit_store_int_to_var(edt, code, left);
+            int listed = ctorList ? construct_listed_elements(edt, code, tokens, &p, end, frame, cls,
+                                                              elemSize, element, left)
+                                  : 0;
+            /* A constant count the list fills needs no default constructor. */
+            int rest = !(ctorList && isConst && constCount <= listed);
             int loop = code->cnt;
-            int done = emit_variable_test_jump(edt, code, left, 0, QV_CODE_icmpeq);
-            if (argsAt >= 0) {
+            int done = rest ? emit_variable_test_jump(edt, code, left, 0, QV_CODE_icmpeq) : -1;
+            if (!rest) {
+                /* nothing left to construct */
+            } else if (argsAt >= 0) {
                 int at = argsAt;
                 construct_new_object(edt, tokens, &at, end, code, element, cls, frame);
                 p = skip_balanced_group(tokens, argsAt, end);
@@ -1087,18 +1145,15 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                 int none = 0;
                 construct_new_object(edt, NULL, &none, 0, code, element, cls, frame);
             }
-            emit_load_int_from_var(edt, code, element);
-            emit_add_constant(edt, code, elemSize);
-            emit_store_int_to_var(edt, code, element);
-            emit_load_int_from_var(edt, code, left);
-            emit_add_constant(edt, code, -1);
-            emit_store_int_to_var(edt, code, left);
-            int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
-            if (back >= 0)
-                patch_jump(code, back, loop);
-            patch_jump_here(code, done);
+            if (rest) {
+                advance_element(edt, code, element, elemSize, left);
+                int back = emit_op_int(edt, code, QV_CODE_jmp, 0);
+                if (back >= 0)
+                    patch_jump(code, back, loop);
+                patch_jump_here(code, done);
+            }
         }
-        if (hasList) {
+        if (hasList && !ctorList) {
             p = next_token(edt, tokens, p, end, &c);
             int close = c == '(' ? ')' : '}';
             int n = classList ? store_class_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer)

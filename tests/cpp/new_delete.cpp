@@ -100,6 +100,33 @@ struct Mark {
     ~Mark() { printf("~Mark %d\n", x); }
 };
 
+// Arrays of a class with constructors from a braced list: the listed
+// elements from their values, the rest by the default constructor.
+struct listed {
+    int v;
+    listed() { v = -1; printf("listed()\n"); }
+    listed(int x) { v = x; printf("listed(%d)\n", x); }
+    ~listed() { printf("~listed %d\n", v); }
+};
+struct only_int {
+    int v;
+    only_int(int x) { v = x; }
+    ~only_int() { printf("~only_int %d\n", v); }
+};
+
+static void class_arrays_from_lists(int n)
+{
+    only_int *a = new only_int[2]{ 9, 10 };
+    printf("listed ints %d %d\n", a[0].v, a[1].v);
+    delete[] a;
+    listed *b = new listed[n]{ 1, 2 };
+    printf("listed rest %d %d %d %d\n", b[0].v, b[1].v, b[2].v, b[3].v);
+    delete[] b;
+    listed *c = new listed[3]{ 7 };
+    printf("listed constant %d %d %d\n", c[0].v, c[1].v, c[2].v);
+    delete[] c;
+}
+
 static void class_arrays_of_arrays(int n)
 {
     Cell (*grid)[3] = new Cell[n][3];
@@ -309,6 +336,7 @@ int main()
     printf("allocators %d %d\n", news, dels);
 
     class_arrays_of_arrays(2);
+    class_arrays_from_lists(4);
     printf("done %d\n", first_failure);
     return first_failure;
 }
