@@ -61,6 +61,18 @@ const char *get_current_file_name(QVPP *edt)
     return QV_get_name_from_pathname(edt->cpp_name, name);
 }
 
+const char *get_current_file_base_name(QVPP *edt)
+{
+    const char *name = get_current_file_name(edt);
+    if (!name)
+        return "";
+    const char *base = name;
+    for (const char *p = name; *p; p++)
+        if (*p == '/' || *p == '\\')
+            base = p + 1;
+    return base;
+}
+
 static int file_exists(const char *path)
 {
     return QV_readfile(path, NULL) >= 0;

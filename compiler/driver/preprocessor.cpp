@@ -273,14 +273,7 @@ int predefined_macro_text(QVPP *edt, int code, char *buf, int size)
         else
             snprintf(buf, size, "%02d:%02d:%02d", t->tm_hour, t->tm_min, t->tm_sec);
     } else if (code == QV_MAC_FILE) {
-        const char *name = get_current_file_name(edt);
-        if (!name)
-            name = "";
-        const char *base = name;
-        for (const char *p = name; *p; p++)
-            if (*p == '/' || *p == '\\')
-                base = p + 1;
-        snprintf(buf, size, "%s", base);
+        snprintf(buf, size, "%s", get_current_file_base_name(edt));
     }
     return (int)strlen(buf);
 }

@@ -129,6 +129,8 @@ void include_file(QVPP *edt, PP_SESSION *ses, const unsigned char *body, int len
 int find_include_file(QVPP *edt, char *result, int size, const char *name);
 void resolve_relative_path(const char *name, char *result, int size, const char *base, int terminator);
 const char *get_current_file_name(QVPP *edt);
+/* The current file's name without its folder ("" when there is none). */
+const char *get_current_file_base_name(QVPP *edt);
 int pp_named_file_size(QVPP *edt, const char *name, int length);
 
 // Reports a diagnostic of the preprocessor (line < 0: the current line).

@@ -86,13 +86,7 @@ static void emit_argvar(QVPP *edt, QV_BUFFER *code)
 /* The current file's name without its folder, in the string pool. */
 static int current_file_string(QVPP *edt)
 {
-    const char *name = get_current_file_name(edt);
-    if (!name)
-        name = "";
-    const char *base = name;
-    for (const char *p = name; *p; p++)
-        if (*p == '/' || *p == '\\')
-            base = p + 1;
+    const char *base = get_current_file_base_name(edt);
     return QV_compile_set_string_position(edt, (const unsigned char *)base, (int)strlen(base));
 }
 
@@ -452,11 +446,17 @@ static void store_initial_value(QVPP *edt, QV_BUFFER *code, unsigned char *token
                                 int *frame, QV_VAR_ATTR *elem, int pointer, int offset,
                                 unsigned char *next);
 
-/* The objects of `new S[n]{...}` for a class without constructors (p at
- * the `{`): a braced element fills its object member by member, another one
- * is copied into it. Returns the number of elements. */
+static void advance_element(QVPP *edt, QV_BUFFER *code, int element, int elemSize, int left);
+
+/* The objects of `new S[n]{...}` (p at the `{`). For a class without
+ * constructors (element 0) a braced element fills its object member by
+ * member, another one is copied into it. For a class with constructors
+ * each element is initialised from its value at the address the element
+ * temporary holds, which moves on (left counting down). Returns the number
+ * of elements. */
 static int store_class_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
-                            int *frame, QV_VAR_ATTR *elem, int elemSize, int pointer)
+                            int *frame, QV_VAR_ATTR *elem, int elemSize, int pointer, int cls,
+                            int element, int left)
 {
     int p = *pos + 1;
     unsigned char c;
@@ -467,7 +467,10 @@ static int store_class_list(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
             p++;
             break;
         }
-        if (c == '{') {
+        if (element) {
+            construct_element_at(edt, tokens, &p, end, code, frame, element, cls);
+            advance_element(edt, code, element, elemSize, left);
+        } else if (c == '{') {
             QV_BUFFER piece;
             memset(&piece, 0, sizeof piece);
             emit_load_int_from_var(edt, &piece, pointer);
@@ -690,43 +693,6 @@ static void advance_element(QVPP *edt, QV_BUFFER *code, int element, int elemSiz
     emit_load_int_from_var(edt, code, left);
     emit_add_constant(edt, code, -1);
     emit_store_int_to_var(edt, code, left);
-}
-
-/* The elements of the braced list at *pos, each initialised from its value
- * at the address the element temporary holds (which moves on, left
- * counting down); their number. */
-static int construct_listed_elements(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
-                                     int end, int *frame, int cls, int elemSize, int element,
-                                     int left)
-{
-    unsigned char c;
-    int p = next_token(edt, tokens, *pos, end, &c) + 1;
-    int n = 0;
-    for (;;) {
-        p = next_token(edt, tokens, p, end, &c);
-        if (c == '}') {
-            p++;
-            break;
-        }
-        construct_element_at(edt, tokens, &p, end, code, frame, element, cls);
-        advance_element(edt, code, element, elemSize, left);
-        n++;
-        p = next_token(edt, tokens, p, end, &c);
-        if (c == ',') {
-            p++;
-            continue;
-        }
-        if (c == '}') {
-            p++;
-        } else {
-            report_missing(edt, tokens, p, end, '}', LOC_NEW_LIST);
-            if (p < end)
-                p = skip_balanced_group(tokens, *pos, end);
-        }
-        break;
-    }
-    *pos = p;
-    return n;
 }
 
 /* The value of `new`: a pointer to the element type. */
@@ -1128,9 +1094,12 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             emit_store_int_to_var(edt, code, element);
             emit_load_int_from_var(edt, code, count);
             emit_store_int_to_var(edt, code, left);
-            int listed = ctorList ? construct_listed_elements(edt, code, tokens, &p, end, frame, cls,
-                                                              elemSize, element, left)
-                                  : 0;
+            int listed = 0;
+            if (ctorList) {
+                p = next_token(edt, tokens, p, end, &c);
+                listed = store_class_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer, cls,
+                                          element, left);
+            }
             /* A constant count the list fills needs no default constructor. */
             int rest = !(ctorList && isConst && constCount <= listed);
             int loop = code->cnt;
@@ -1156,7 +1125,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         if (hasList && !ctorList) {
             p = next_token(edt, tokens, p, end, &c);
             int close = c == '(' ? ')' : '}';
-            int n = classList ? store_class_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer)
+            int n = classList ? store_class_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer, cls, 0, 0)
                               : store_initial_list(edt, code, tokens, &p, end, frame, &elem, elemSize, pointer, close);
             if (isConst) {
                 if (constCount > n) {
