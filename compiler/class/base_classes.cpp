@@ -6,7 +6,8 @@
  * after them, each group in source order. The class definition places the
  * bases before its members as classbase entries (name QV_KEYW_CLASSBASE,
  * kind QV_VAR_classbase, the base in VAR_BASE_CLASSpos, its offset in
- * VAR_BASE_HERIpos). Once the class is closed, one VIR_DAT row is made per
+ * VAR_BASE_HERIpos, its index in the clause in VAR_BASE_ORDERpos, which
+ * gives the order of construction). Once the class is closed, one VIR_DAT row is made per
  * base subobject reachable from it, with the subobject's offset and the
  * chain of classes leading to it (kept in the parPtr pool); the first
  * classbase entry records the class's row range. Rows naming the same base
@@ -170,7 +171,7 @@ int parse_base_clause(QVPP *edt, unsigned char *t, int *pos, int end, int derive
     int front = 0, back = BASE_CLAUSE_MAX;       /* the back part fills from index 1023 down */
     int p = cls_next(edt, t, *pos, end, &c) + 1;  /* behind ':' */
     int failed = 0;
-    for (;;) {
+    for (int written = 0;; written++) {
         int access = 0, virt = 0, line = edt->lineNo;
         for (;;) {
             int q = cls_peek(edt, t, p, end, &c);
@@ -211,7 +212,7 @@ int parse_base_clause(QVPP *edt, unsigned char *t, int *pos, int end, int derive
                           : (access == 2 || (derivedKind == QV_VAR_class && access != 1)) ? BASE_PRIVATE : 0;
                 if (virt)
                     flags |= BASE_VIRTUAL;
-                BASE_ITEM item = { base, flags, line };
+                BASE_ITEM item = { base, flags, line, written };
                 unsigned int s = GET_PARA_STATE(edt, base);
                 if (QV_VAR_FIELD(edt, base, VAR_HASVIRTUALpos, unsigned char) || (s & QV_VSTATE_virclass))
                     items[front++] = item;
@@ -261,6 +262,26 @@ static int base_walk(QVPP *edt, int cls, int base, int depth)
             break;
     }
     return 0;
+}
+
+int base_entries_written_order(QVPP *edt, int cls, int *entries, int max)
+{
+    int n = 0, first, stop;
+    if (!cls_member_range(edt, cls, &first, &stop))
+        return 0;
+    for (int m = first; cls_member_next(edt, m, stop) && n < max; m += THIS_ITEM_LEN(edt, m)) {
+        if (QV_PARA_NAME(edt, m) != QV_KEYW_CLASSBASE || cls_kind(edt, m) != QV_VAR_classbase)
+            break;
+        /* insertion by clause index; equal indexes keep the layout order */
+        int at = n++;
+        int key = QV_VAR_FIELD(edt, m, VAR_BASE_ORDERpos, unsigned char);
+        while (at > 0 && QV_VAR_FIELD(edt, entries[at - 1], VAR_BASE_ORDERpos, unsigned char) > key) {
+            entries[at] = entries[at - 1];
+            at--;
+        }
+        entries[at] = m;
+    }
+    return n;
 }
 
 int is_base_class(QVPP *edt, int cls, int base)
@@ -342,6 +363,8 @@ int place_base_entries(QVPP *edt, int cls, const BASE_ITEM *items, int count, in
         h->lastPos = 0;
         h->funcRet = 0;
         h->defaultPos = 0;
+        QV_VAR_FIELD(edt, e, VAR_BASE_ORDERpos, unsigned char) =
+            (unsigned char)(items[i].written < 255 ? items[i].written : 255);
         if (items[i].flags & BASE_PRIVATE)
             h->state |= QV_VSTATE_private;
         if (items[i].flags & BASE_PROTECTED)

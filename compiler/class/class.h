@@ -53,7 +53,7 @@ typedef struct CLASSFUNCDAT {
     unsigned char class_init_flag; /* CFD_KIND_* */
     unsigned char const_flag;
     int dll_libpos;
-    int dll_funcpos;
+    int dll_funcpos;            /* a constructor: the one its body delegates to, once compiled */
     long long varModifier;      /* declaration-specifier word of a static member */
     int struct_pos;
     unsigned char cctype;
@@ -351,8 +351,8 @@ void rank_conversion_functions(QVPP *edt, int chain, QV_VAR_ATTR *target, QV_VAR
 int find_converting_constructor(QVPP *edt, int classRecord, QV_VAR_ATTR *arg);
 /* The class's copy constructor, or 0. */
 int find_copy_constructor(QVPP *edt, int classRecord);
-/* 1 after emitting a constructor call on the object whose address code is
- * given; 0 when none fits. */
+/* 1 after emitting a default constructor call on the object whose address
+ * code is given; 0 when none fits (arg must be null: C1128 otherwise). */
 int call_object_constructor(QVPP *edt, int classRecord, int ctorChain, QV_VAR_ATTR *arg,
                             QV_BUFFER *code, const unsigned char *objCode, int objLen);
 /* Construction of bases and members at a constructor's body; nonzero after a

@@ -213,9 +213,14 @@ static inline int cls_kind_size(int kind)
 #define BASE_PRIVATE    2
 #define BASE_PROTECTED  4
 #define BASE_VIRTUAL    8
-typedef struct BASE_ITEM { int base; int flags; int line; } BASE_ITEM;
+typedef struct BASE_ITEM { int base; int flags; int line; int written; } BASE_ITEM;
+/* A classbase entry keeps its index in the base clause in this head byte
+ * (255 for every later one): the bases are placed in layout order but
+ * constructed in the order they are written. */
+#define VAR_BASE_ORDERpos 35
 /* Reads the base clause at its `:` (*pos) into items (BASE_CLAUSE_MAX
- * rows), bases with virtual functions or virtual bases first; *pos is left
+ * rows), bases with virtual functions or virtual bases first, each with
+ * its index in the clause (written); *pos is left
  * at the token that ended it. The count, -1 when the class cannot be
  * defined. */
 int parse_base_clause(QVPP *edt, unsigned char *tokens, int *pos, int end, int derivedKind,
@@ -236,6 +241,9 @@ int base_nonvirtual_size(QVPP *edt, int cls);
 /* Moves the reserved virtual-base table pointer of cls by `by` bytes (a
  * table pointer was inserted in front). */
 void move_vbptr_reservation(QVPP *edt, int cls, int by);
+/* The classbase entries of the closed class cls in the order the base
+ * clause writes them (at most max); their count. */
+int base_entries_written_order(QVPP *edt, int cls, int *entries, int max);
 /* 1 when base is a direct or indirect base of cls, walking its entries. */
 int is_base_class(QVPP *edt, int cls, int base);
 /* After a "::" chain that named rec, with *pos behind it: each further

@@ -2,7 +2,8 @@
  * body and a destructor takes down after it, and the copies and assignments
  * of class objects.
  *
- * The direct bases are constructed first, in classbase order, then the
+ * The direct bases are constructed first, in the order the base clause
+ * writes them (not their layout order), then the
  * object takes its own class's table pointers, then the members in
  * declaration order; destruction runs members in reverse order, then the
  * bases in reverse order. Virtual bases are built before the other bases
@@ -29,9 +30,13 @@
 
 enum {
     LOC_CONSTRUCTOR = 34104,
-    LOC_DELEGATE = 34108,
-    LOC_NO_CONSTRUCTOR = 5
+    LOC_NO_CONSTRUCTOR = 5,
+    LOC_ORDER_MEMORY = 34121
 };
+
+/* Direct bases constructed and destroyed in their written order (a clause
+ * holds at most BASE_CLAUSE_MAX). */
+#define BASES_IN_ORDER_MAX BASE_CLAUSE_MAX
 
 int member_object_class(QVPP *edt, int m)
 {
@@ -58,7 +63,9 @@ int call_object_constructor(QVPP *edt, int classRecord, int ctorChain, QV_VAR_AT
     if (!cls)
         return 0;
     if (arg) {
-        cls_unsupported(edt, "constructor call", LOC_CONSTRUCTOR);
+        /* No caller passes a compiled argument: elements given values are
+         * built by construct_element_at. */
+        QV_compile_err(1128, edt, LOC_CONSTRUCTOR, 0, 0, 0, QV_LINE_ERR);
         return 1;
     }
     int ctor = find_default_constructor(edt, ctorChain);
@@ -196,12 +203,6 @@ static int choose_constructor(QVPP *edt, unsigned char *tokens, int end, int c, 
     return ctor;
 }
 
-/* 1 for a classbase entry of a class's member records. */
-static int is_base_entry(QVPP *edt, int m)
-{
-    return QV_PARA_NAME(edt, m) == QV_KEYW_CLASSBASE && QV_var_head(edt, m)->type == QV_VAR_classbase;
-}
-
 /* The member-initializer row naming the base class b (a class name or a
  * typedef of it), or -1. */
 static int base_initializer_row(QVPP *edt, int b, int count)
@@ -271,15 +272,20 @@ int emit_skip_unless_complete(QVPP *edt, QV_BUFFER *code, int cls)
 }
 
 /* The virtual bases of cls in construction order (depth first along the
- * base entries, a base's own virtual bases before it), each once; their
- * count. */
+ * bases as written, a base's own virtual bases before it), each once;
+ * their count. */
 static int virtual_base_order(QVPP *edt, int cls, int *out, int n, int max, int depth)
 {
-    int first, stop;
-    if (depth > 32 || !cls_member_range(edt, cls, &first, &stop))
+    if (depth > 32)
         return n;
-    for (int m = first; cls_member_next(edt, m, stop) && is_base_entry(edt, m);
-         m += THIS_ITEM_LEN(edt, m)) {
+    int *entries = (int *)malloc(sizeof(int) * BASES_IN_ORDER_MAX);
+    if (!entries) {
+        QV_compile_err(1111, edt, LOC_ORDER_MEMORY, 0, 0, 0, QV_LINE_ERR);
+        return n;
+    }
+    int count = base_entries_written_order(edt, cls, entries, BASES_IN_ORDER_MAX);
+    for (int k = 0; k < count; k++) {
+        int m = entries[k];
         int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
         if (!b)
             continue;
@@ -291,6 +297,7 @@ static int virtual_base_order(QVPP *edt, int cls, int *out, int n, int max, int 
         if (isVirtual && !seen && n < max)
             out[n++] = b;
     }
+    free(entries);
     return n;
 }
 
@@ -303,7 +310,7 @@ static void patch_skip(QV_BUFFER *code, int disp)
 /* The bases of cls: in a complete object its virtual bases first, once,
  * at their offsets there (a class further down the hierarchy is not the
  * complete object and leaves them to the one that is); then the direct
- * non-virtual bases in classbase order. 0 once a base had no usable
+ * non-virtual bases as the clause writes them. 0 once a base had no usable
  * constructor (the rest are skipped). */
 static int construct_direct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame,
                                   int initCount, QV_BUFFER *code, int cls)
@@ -323,11 +330,10 @@ static int construct_direct_bases(QVPP *edt, unsigned char *tokens, int end, int
         }
     }
     patch_skip(code, skip);
-    int first, stop;
-    if (!cls_member_range(edt, cls, &first, &stop))
-        return 1;
-    for (int m = first; cls_member_next(edt, m, stop) && is_base_entry(edt, m);
-         m += THIS_ITEM_LEN(edt, m)) {
+    int entries[BASES_IN_ORDER_MAX];
+    int count = base_entries_written_order(edt, cls, entries, BASES_IN_ORDER_MAX);
+    for (int k = 0; k < count; k++) {
+        int m = entries[k];
         if (is_virtual_entry(edt, m))
             continue;
         int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
@@ -336,6 +342,34 @@ static int construct_direct_bases(QVPP *edt, unsigned char *tokens, int end, int
             return 0;
     }
     return 1;
+}
+
+/* The kept-body row of a constructor, or NULL. */
+static CLASSFUNCDAT *constructor_row(QVPP *edt, int ctor)
+{
+    int row = cls_record_ok(edt, ctor) ? find_class_function_row(edt, ctor) : -1;
+    return row >= 0 && row < edt->classfunc_No ? &edt->classfunc_ptr[row] : NULL;
+}
+
+/* 1 when a constructor delegating to target would delegate to itself:
+ * target is the constructor, or its body (compiled already) delegates on
+ * to it. */
+static int delegates_back(QVPP *edt, int target, int ctor)
+{
+    for (int step = 0; target > 0 && step < 256; step++) {
+        if (target == ctor)
+            return 1;
+        CLASSFUNCDAT *row = constructor_row(edt, target);
+        target = row ? row->dll_funcpos : 0;
+    }
+    return 0;
+}
+
+static void note_delegation(QVPP *edt, int ctor, int target)
+{
+    CLASSFUNCDAT *row = constructor_row(edt, ctor);
+    if (row)
+        row->dll_funcpos = target;
 }
 
 int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int initCount,
@@ -357,14 +391,13 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         int cost = 0;
         int ctor = chain ? resolve_overload(edt, tokens, (void *)(intptr_t)b->base_bin, end, chain,
                                             '(', OVL_MODE_SILENT, &cost, NULL, NULL, NULL, 0) : 0;
-        if (ctor == constructor) {
-            cls_unsupported(edt, "delegating constructor", LOC_DELEGATE);
-            ctor = 0;
-        }
-        if (ctor > 0)
+        if (ctor > 0 && delegates_back(edt, ctor, constructor))
+            QV_compile_err(2338, edt, (intptr_t)"constructor delegates to itself", 0, 0, 0, QV_LINE_ERR);
+        else if (ctor > 0)
             call_member_constructor(edt, tokens, b->base_bin, end, frame, code, ctor, 0, 1, 0);
         else
             QV_compile_err(2512, edt, cls, chain, LOC_NO_CONSTRUCTOR, 0, QV_LINE_ERR);
+        note_delegation(edt, constructor, ctor > 0 ? ctor : 0);
         edt->lineNo = line;
         return 1;
     }
@@ -389,7 +422,8 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         if (row >= 0)
             edt->lineNo = edt->pbaseBuf[row].base_line;
         int mc = member_object_class(edt, m);
-        if (mc && cls_base_kind(edt, mc) != QV_VAR_union &&
+        int arrayList = argPos >= 0 && argPos < end && tokens[argPos] == '{' && h->type == QV_VAR_array;
+        if (mc && cls_base_kind(edt, mc) != QV_VAR_union && !arrayList &&
             IS_PARA_STATE(edt, mc, QV_VSTATE_constructor) && (row < 0 || argPos >= 0)) {
             if (argPos >= 0 && h->type != QV_VAR_array &&
                 copy_construct_from_list(edt, tokens, argPos, end, code, frame,
@@ -412,8 +446,10 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
                                     count, elemSize);
         } else if (argPos >= 0 && QV_var_head(edt, m)->type != QV_VAR_array) {
             initialize_plain_member(edt, tokens, argPos, end, frame, code, m);
-        } else if (argPos >= 0 && argPos < end && tokens[argPos] == '{') {
-            /* a{...}: the list fills the array, the rest is zeroed */
+        } else if (arrayList) {
+            /* a{...}: the list fills the array, the rest is zeroed (class
+             * elements: each constructed from its value, the rest by the
+             * default constructor) */
             QV_VAR_ATTR array;
             QV_compile_parapos_to_pattr(edt, m, &array);
             int at = (int)(QV_ISVAR_CLASS | (unsigned int)(QV_var_head(edt, m)->value & 0x3FFFFFFF));
@@ -483,10 +519,12 @@ void destroy_members_and_bases(QVPP *edt, int *frame, QV_BUFFER *code, int destr
         emit_destructor_call(edt, code, dtor);
         emit_array_loop_tail(edt, code, pointerSlot, counterSlot, -elemSize, loopStart);
     }
-    /* then the direct bases, last to first */
-    int bases[64], nb = 0;
-    for (int m = first; cls_member_next(edt, m, stop) && is_base_entry(edt, m) && nb < 64;
-         m += THIS_ITEM_LEN(edt, m)) {
+    /* then the direct bases, last written first */
+    int bases[BASES_IN_ORDER_MAX], nb = 0;
+    int entries[BASES_IN_ORDER_MAX];
+    int written = base_entries_written_order(edt, cls, entries, BASES_IN_ORDER_MAX);
+    for (int k = 0; k < written; k++) {
+        int m = entries[k];
         if (is_virtual_entry(edt, m))
             continue;
         int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));

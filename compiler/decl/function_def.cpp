@@ -38,8 +38,7 @@ enum {
     LOC_LOCAL_ROWS = 11968,
     LOC_RETURN = 11970,
     LOC_LABEL = 11971,
-    LOC_NAKED_BODY = 11972,
-    LOC_ARRAY_MEMBER_LIST = 11973
+    LOC_NAKED_BODY = 11972
 };
 
 /* ------------------------------------------------------------------------
@@ -384,14 +383,10 @@ static int read_member_initializers(QVPP *edt, unsigned char *tokens, int p, int
             if (vp == QV_KEYW_hasName_noDef)
                 target = 0;
         }
+        /* An array takes its braced list as an aggregate (construct_bases). */
         int arrayList = k == '{' && target > 0 && QV_var_head(edt, target)->type == QV_VAR_array;
-        /* An array of scalars or pointers takes its list (construct_bases);
-         * one of class elements does not yet. */
-        int classElements = arrayList && member_object_class(edt, target) > 0;
         if (target <= 0)
             QV_compile_err(2614, edt, cls, nameId, 0, 0, QV_LINE_ERR);
-        else if (classElements)
-            report_unsupported(edt, "braced list of an array member", LOC_ARRAY_MEMBER_LIST);
         else
             record_base_initializer(edt, open, target, line);
         p = decl_skip_balanced_group(edt, tokens, open, end);

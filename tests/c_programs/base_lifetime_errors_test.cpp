@@ -44,6 +44,20 @@ const Row rows[] = {
      "struct E : F, P { };\n"
      "int main() { D d; E e; return 0; }\n",
      {"diag.cpp (5):error C2248: 'B::B' : cannot access private member declared in class 'B'    --100"}},
+    {"constructor delegating to itself",
+     "struct A { int v; A() : A() { } };\n"
+     "int main() { A a; return 0; }\n",
+     {"diag.cpp (2):error C2338: constructor delegates to itself"}},
+    {"constructors delegating to each other in a ring",
+     "struct A { int v; A() : A(1) { } A(int x) : A(2.0) { } A(double d) : A() { } };\n"
+     "int main() { A a; return 0; }\n",
+     {"diag.cpp (2):error C2338: constructor delegates to itself"}},
+    {"out-of-class constructors delegating to each other",
+     "struct A { A(); A(int); int v; };\n"
+     "A::A() : A(1) { }\n"
+     "A::A(int x) : A() { v = x; }\n"
+     "int main() { A a; return 0; }\n",
+     {"diag.cpp (4):error C2338: constructor delegates to itself"}},
     {"private constructor of a member",
      "class M { M() { } };\n"
      "struct D { M m; D() { } };\n"

@@ -40,12 +40,6 @@ const Row rows[] = {
      "int main() { B b{}; return 0; }\n",
      {"diag.cpp (3):error C2512: 'B' : no appropriate default constructor available  B   --5",
       "        diag.cpp (2) : see declaration of 'B'"}},
-    {"braced list of an array member",
-     "struct T { int v; T(int x = 0) { v = x; } };\n"
-     "struct A { T t[2]; A() : t{ T(1), T(2) } { } };\n"
-     "int main() { A a; return 0; }\n",
-     {"diag.cpp (3):error C2999: 'braced list of an array member' : this construct is not "
-      "supported yet   --11973"}},
 };
 
 TEST(CopyErrors, GiveTheirMessages)

@@ -7,7 +7,10 @@
 // tables of two bases); delete[] of class arrays;
 // member arrays of classes with virtual functions; virtual calls made
 // while bases are constructed or destroyed reach the class being built;
-// constructors and destructors of classes in namespaces.
+// constructors and destructors of classes in namespaces; bases built in
+// the order the base clause writes them, whatever their layout (a base
+// with virtual functions is placed first), with their initialisers
+// evaluated in that order, virtual bases first.
 extern "C" int printf(const char *, ...);
 
 struct Tr {
@@ -285,6 +288,34 @@ struct Outside : geo::Pt {
     Outside() : geo::Pt(9) { printf("Outside\n"); }
 };
 
+/* Written order against layout order: WoP and WoQ have tables and are
+ * placed before WoA and WoB. */
+struct WoA { int a; WoA() : a(1) { printf("WoA\n"); } ~WoA() { printf("~WoA\n"); } };
+struct WoP {
+    virtual int f() { return 1; }
+    WoP() { printf("WoP\n"); }
+    virtual ~WoP() { printf("~WoP\n"); }
+};
+struct WoB { int b; WoB(int x) : b(x) { printf("WoB %d\n", x); } ~WoB() { printf("~WoB\n"); } };
+struct WoQ { virtual void g() {} WoQ() { printf("WoQ\n"); } ~WoQ() { printf("~WoQ\n"); } };
+static int wo_next()
+{
+    static int n = 10;
+    printf("next %d\n", n);
+    return n++;
+}
+struct WoD : WoA, WoP, WoB, WoQ {
+    int m;
+    WoD() : WoB(wo_next()), m(wo_next()) { printf("WoD %d\n", m); }
+    ~WoD() { printf("~WoD\n"); }
+};
+struct WoC { WoC(int x) { printf("WoC %d\n", x); } ~WoC() { printf("~WoC\n"); } };
+struct WoE : WoC, WoD { WoE() : WoC(7) { printf("WoE\n"); } ~WoE() { printf("~WoE\n"); } };
+struct WoV { WoV() { printf("WoV\n"); } ~WoV() { printf("~WoV\n"); } };
+struct WoW : WoA, virtual WoV, WoP { WoW() { printf("WoW\n"); } ~WoW() { printf("~WoW\n"); } };
+struct WoX : WoB, WoW { WoX() : WoB(3) { printf("WoX\n"); } ~WoX() { printf("~WoX\n"); } };
+struct WoG : WoA, WoP {};
+
 int main()
 {
     printf("-- Der\n");
@@ -415,6 +446,16 @@ int main()
         geo::Pt *pp = new geo::Pt(4);
         printf("%d %d %d %d\n", sg.x, sg.end.x, o.x, pp->x);
         delete pp;
+    }
+    printf("-- written order\n");
+    { WoD d; printf("sizes %d\n", (int)sizeof d); }
+    { WoE e; }
+    { WoW w; }
+    { WoX x; }
+    { WoG g; }
+    {
+        WoP *p = new WoG;
+        delete p;
     }
     return 0;
 }

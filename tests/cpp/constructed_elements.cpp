@@ -3,7 +3,8 @@
 // with `= {...}` and `{...}`, converting constructors per element, nested
 // arrays, members of aggregates, static and global objects, elements that
 // are destroyed in reverse order, a conditional whose branches convert, and
-// array members given braced lists by a constructor (the rest zeroed), and
+// array members given braced lists by a constructor (the rest zeroed, or
+// for class elements default-constructed; destroyed last to first), and
 // ?: between a named object with a copy constructor and a converted value.
 extern "C" int printf(const char *, ...);
 
@@ -55,6 +56,53 @@ static void copied_branches()
     }
 }
 
+struct el {
+    int v, w;
+    el() : v(-1), w(0) { printf("el() "); }
+    el(int a) : v(a), w(0) { printf("el(%d) ", a); }
+    el(int a, int b) : v(a), w(b) { printf("el(%d,%d) ", a, b); }
+    el(const el &o) : v(o.v + 100), w(o.w) { printf("el copy %d ", o.v); }
+    ~el() { printf("~el %d ", v); }
+};
+struct pt { int x, y; };
+struct row {
+    int k;
+    el a[5];
+    pt p[3];
+    row() : k(1), a{ 2, { 3, 4 }, 5 }, p{ { 1, 2 }, { 3 } } { printf("row\n"); }
+    row(int) : k(2), a{ 7 } { printf("row(int)\n"); }
+    ~row() { printf("~row\n"); }
+};
+struct copies2 {
+    el t[2];
+    copies2(const el &x) : t{ x, x } { printf("copies2\n"); }
+};
+
+static void class_array_members()
+{
+    soil_stack();
+    {
+        row r;
+        for (int i = 0; i < 5; i++)
+            printf("%d/%d ", r.a[i].v, r.a[i].w);
+        for (int i = 0; i < 3; i++)
+            printf("%d,%d ", r.p[i].x, r.p[i].y);
+        printf("\n");
+    }
+    printf("\n");
+    {
+        row r(0);
+        printf("%d %d\n", r.a[0].v, r.a[4].v);
+    }
+    printf("\n");
+    {
+        el x(5);
+        copies2 c(x);
+        printf("%d %d\n", c.t[0].v, c.t[1].v);
+    }
+    printf("\n");
+}
+
 num glob[2] = { 7, 8 };
 num g1 = { 5 };
 num g2 = 6;
@@ -86,6 +134,7 @@ int main()
     printf("conditional %d %d\n", m.v, m2.v);
     soil_stack();
     array_members();
+    class_array_members();
     copied_branches();
     {
         dt d{ 4 };
