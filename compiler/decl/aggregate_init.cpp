@@ -39,8 +39,7 @@ enum {
     LOC_MEMBER_BRACE = 529,
     LOC_BASE_CLASS = 1,
     LOC_MEMBER_POSITION = 2,
-    LOC_FILE = 22,
-    LOC_CONSTRUCTOR = 41
+    LOC_FILE = 22
 };
 
 /* What every level of one aggregate shares. */
@@ -775,30 +774,29 @@ static int struct_level_in(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int
     int classSize = QV_get_SIZE_pos(edt, record);
     int isUnion = QV_VAR_FIELD(edt, record, VAR_BASETYPEpos, unsigned char) == QV_VAR_union;
     if (!nested && (QV_VAR_FIELD(edt, record, VAR_HASVIRTUALpos, unsigned char) != 0 ||
-                    IS_PARA_STATE(edt, record, QV_VSTATE_class_hasvir)))
-        init_vtable_pointers(edt, record, a->code, a->basePos + levelOff, 0);
+                    IS_PARA_STATE(edt, record, QV_VSTATE_class_hasvir))) {
+        /* an object given by its address code: through a word holding it */
+        if (a->piece)
+            init_vtable_pointers(edt, record, a->code, 0, element_address_word(a, levelOff));
+        else
+            init_vtable_pointers(edt, record, a->code, a->basePos + levelOff, 0);
+    }
     int aggregate = filled_by_members(edt, record);
     if (IS_PARA_STATE(edt, record, QV_VSTATE_constructor) && !aggregate) {
-        /* Constructors are not compiled yet. */
-        report_unsupported(edt, "constructor call", LOC_CONSTRUCTOR);
-        if (!noBraces) {
-            int depth = 1;
-            unsigned char c = 0;
-            int p = *pos;
-            while (p < a->end) {
-                p = decl_next_token(edt, a->tokens, p, a->end, &c);
-                if (p >= a->end)
-                    break;
-                if (c == '{')
-                    depth++;
-                else if (c == '}' && --depth == 0)
-                    break;
-                p += decl_token_length(a->tokens, p, a->end);
-            }
-            *pos = p;
-        } else {
-            skip_to_list_separator(edt, a->tokens, pos, a->end, '}');
-        }
+        /* A class with constructors: its list (or, braces elided, its one
+         * value) is the argument list of a constructor of the object; the
+         * closing `}` is left for the caller. */
+        int open = *pos - 1;
+        int braced = !noBraces && open >= 0 && a->tokens[open] == '{';
+        int word = element_address_word(a, levelOff);
+        int p = braced ? open : *pos;
+        construct_element_at(edt, a->tokens, &p, a->end, a->code, a->frame, word, record);
+        if (braced && p > *pos && a->tokens[p - 1] == '}')
+            p--;
+        if (p == (braced ? open : *pos))
+            skip_to_list_separator(edt, a->tokens, &p, a->end, '}');
+        *pos = p;
+        raise_end(a, (long long)levelOff + classSize);
         return 1;
     }
     int taken = 0;

@@ -14,6 +14,7 @@
 #include "compiler/decl/lifetime.h"
 #include "compiler/decl/declarator.h"
 #include "compiler/decl/decl_private.h"
+#include "compiler/decl/initializers.h"
 #include "compiler/decl/static_data.h"
 #include "compiler/driver/precode.h"
 #include "compiler/expr/levels.h"
@@ -33,7 +34,7 @@ enum {
     LOC_NO_DEFAULT = 5,
     LOC_ACCESS = 100,
     LOC_LIST_MEMORY = 35990,
-    LOC_BRACED = 35991
+    LOC_BRACE_MISSING = 133
 };
 
 #define DESTRUCTOR_LIST_STEP 0x10000
@@ -308,17 +309,78 @@ static int move_temporary_argument(QVPP *edt, unsigned char *tokens, int open, i
     return 1;
 }
 
+/* The end of the braced list opened at open; C2143 and 0 when its `}`
+ * is missing (*pos then moves past what was read). */
+static int braced_list_end(QVPP *edt, unsigned char *tokens, int *pos, int end, int open)
+{
+    int stop = decl_skip_balanced_group(edt, tokens, open, end);
+    if (stop - open >= 2 && tokens[stop - 1] == '}')
+        return stop;
+    unsigned char c = 0;
+    int at = stop - open >= 2 && stop <= end ? stop - 1 : decl_peek_token(edt, tokens, stop, end, &c);
+    report_missing_before(edt, tokens, at, end, '}', LOC_BRACE_MISSING);
+    *pos = stop;
+    return 0;
+}
+
+int class_list_fills_members(QVPP *edt, int cls)
+{
+    if (!IS_PARA_STATE(edt, cls, QV_VSTATE_constructor))
+        return 1;
+    return IS_PARA_STATE(edt, cls, QV_VSTATE_noself_structor) &&
+           !IS_PARA_STATE(edt, cls, QV_VSTATE_class_has_base) &&
+           !IS_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir) &&
+           QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) == 0;
+}
+
+/* `{...}` for an object (or array) that no constructor takes it for: the
+ * list fills it member by member (elements with constructors constructed
+ * from their values), the rest zeroed, then the table pointers set. */
+static int fill_from_braces(QVPP *edt, unsigned char *tokens, int *pos, int end, int open,
+                            unsigned char *next, QV_BUFFER *code, int varPos, int record, int cls,
+                            int *frame, int addressWord, int elemSize, int count)
+{
+    if (!braced_list_end(edt, tokens, pos, end, open))
+        return 0;
+    QV_BUFFER piece;
+    memset(&piece, 0, sizeof piece);
+    push_object_address(edt, &piece, varPos, addressWord);
+    QV_VAR_ATTR T;
+    memset(&T, 0, sizeof T);
+    int isArray = record > 0 && QV_var_head(edt, record)->type == QV_VAR_array;
+    if (isArray) {
+        QV_compile_parapos_to_pattr(edt, record, &T);
+    } else {
+        T.varType = T.varBaseType = cls_base_kind(edt, cls);
+        T.varStructpos = cls;
+        T.varBaseSize = QV_get_SIZE_pos(edt, cls);
+    }
+    int p = open + 1, run = 0, size = 0, endMax = 0;
+    if (isArray)
+        compile_array_initializer(edt, tokens, &p, end, code, &T, 0, 0, &run, 1, &size, 0, frame,
+                                  (const unsigned char *)piece.buf, piece.cnt, &endMax, INIT_LIST_BRACED, NULL, 0);
+    else
+        compile_struct_initializer(edt, tokens, &p, end, code, &T, 0, 0, &run, &size, 0, frame,
+                                   (const unsigned char *)piece.buf, piece.cnt, &endMax, 0, 1);
+    free(piece.buf);
+    if (QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) != 0 ||
+        IS_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir))
+        set_table_pointers(edt, frame, code, cls, varPos, addressWord, elemSize, count);
+    *pos = p;
+    if (next)
+        *next = 0;
+    return cls;
+}
+
 /* `T x{args}`: the braced list as the constructor's argument list. */
 static int construct_from_braces(QVPP *edt, unsigned char *tokens, int *pos, int end, int open,
                                  unsigned char *next, QV_BUFFER *code, int varPos, int record,
                                  int *frame, int addressWord)
 {
-    int stop = decl_skip_balanced_group(edt, tokens, open, end);
+    int stop = braced_list_end(edt, tokens, pos, end, open);
     int n = stop - open;
-    if (n < 2 || tokens[stop - 1] != '}') {
-        report_unsupported(edt, "braced constructor arguments", LOC_BRACED);
+    if (!stop)
         return 0;
-    }
     unsigned char *list = (unsigned char *)calloc(1, (size_t)n + QV_PRECODE_TAIL);
     if (list == NULL) {
         QV_compile_err(1111, edt, LOC_LIST_MEMORY, 0, 0, 0, QV_LINE_ERR);
@@ -361,14 +423,33 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
     int open = tokens && pos && *pos < end ? sget_nextchar_fast(edt, tokens, *pos, end, &c) : end;
     int withArgs = open < end && c == '(';
     if (open < end && c == '{') {
-        if (count == 1 && chain)
+        if (count == 1 && chain && !class_list_fills_members(edt, cls))
             return construct_from_braces(edt, tokens, pos, end, open, next, code, varPos, record,
                                          frame, addressWord);
-        report_unsupported(edt, "braced constructor arguments", LOC_BRACED);
-        return 0;
+        return fill_from_braces(edt, tokens, pos, end, open, next, code, varPos, record, cls, frame,
+                                addressWord, elemSize, count);
+    }
+    unsigned char inner = 0;
+    int valueInit = withArgs && count == 1 &&
+                    sget_nextchar_fast(edt, tokens, open + 1, end, &inner) < end && inner == ')';
+    if (valueInit && (!chain || IS_PARA_STATE(edt, cls, QV_VSTATE_noself_structor))) {
+        /* T(): without a constructor of its own the object is zeroed
+         * first */
+        QV_BUFFER piece;
+        memset(&piece, 0, sizeof piece);
+        push_object_address(edt, &piece, varPos, addressWord);
+        emit_object_zero_fill(edt, code, 0, elemSize, 0, (const unsigned char *)piece.buf, piece.cnt, 0);
+        free(piece.buf);
     }
     if (!chain) {
         // No constructor: the object only needs its table pointers.
+        if (valueInit) {
+            set_table_pointers(edt, frame, code, cls, varPos, addressWord, elemSize, count);
+            *pos = decl_skip_balanced_group(edt, tokens, open, end);
+            if (next)
+                *next = 0;
+            return cls;
+        }
         if (withArgs && count == 1 &&
             copy_from_argument(edt, tokens, open, end, pos, next, code, varPos, frame,
                                addressWord, cls))
@@ -581,6 +662,36 @@ void initialize_object_from_expression(QVPP *edt, unsigned char *tokens, int *po
 {
     (void)target;
     initialize_object_at(edt, tokens, pos, end, code, frame, next, varPos, 0, record);
+}
+
+int construct_braced_temporary(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
+                               int *frame, int cls, QV_VAR_ATTR *attr)
+{
+    int size = QV_get_SIZE_pos(edt, cls);
+    int slot = alloc_local_temp(edt, frame, size > 0 ? size : 4);
+    /* A record of the class stands for the temporary. */
+    int temp = QV_compile_create_variable(edt, QV_KEYW_ClassVar, edt->lineNo, 0, 0);
+    if (temp) {
+        VAR_HEAD *h = QV_var_head(edt, temp);
+        h->type = h->baseType = (unsigned char)cls_base_kind(edt, cls);
+        h->size = size;
+        h->structPos = cls;
+        h->value = slot;
+        unsigned char next = 0;
+        construct_object(edt, tokens, pos, end, &next, code, slot, temp, frame, 0, 0);
+        if (temp + THIS_ITEM_LEN(edt, temp) == edt->qv_stable_cnt)
+            edt->qv_stable_cnt = temp;
+    }
+    memset(attr, 0, sizeof *attr);
+    attr->varType = attr->varBaseType = cls_base_kind(edt, cls);
+    attr->varStructpos = cls;
+    attr->varBaseSize = size;
+    attr->destroyVpos = slot;
+    if (!edt->nowr_warn)
+        attr->varState |= QV_VSTATE_has_despos;
+    emit_var_address(edt, code, slot);
+    attr->exp_type = QV_EXPIS_addr;
+    return QV_EXPIS_addr;
 }
 
 int construct_element_at(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,

@@ -33,6 +33,16 @@ static_assert(sizeof(DESTRUCTOR_ROW) == 24, "DESTRUCTOR_ROW is 24 bytes");
  * emitted otherwise. */
 int copy_construct_from_list(QVPP *edt, unsigned char *tokens, int open, int end, QV_BUFFER *code,
                              int *frame, int varPos, int classRecord);
+/* 1 when a braced list for an object of class cls fills its members: a
+ * class without constructors, or whose only one is the implicit one its
+ * members need, without bases or virtual functions. */
+int class_list_fills_members(QVPP *edt, int cls);
+/* `{...}` at *pos for a class cls whose constructors take it (not
+ * class_list_fills_members): a temporary constructed from it, its address
+ * pushed, *attr the temporary (destroyed at the end of the full
+ * expression); QV_EXPIS_addr, *pos behind the list. */
+int construct_braced_temporary(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
+                               int *frame, int cls, QV_VAR_ATTR *attr);
 /* An element of class classRecord at the address held in addressWord,
  * initialised from the list element at *pos (a braced list or an
  * expression; *pos moves past it) or, with no tokens, by its default

@@ -192,9 +192,14 @@ static int compile_braced_right(QVPP *edt, QV_BUFFER *code, unsigned char *token
             *inPlace = 1;
             return QV_EXPIS_val;
         }
+        cls = target->varStructpos;
+        if (frame && cls > 0 && !class_list_fills_members(edt, cls))
+            /* a temporary made by a constructor from the list, assigned */
+            return construct_braced_temporary(edt, tokens, pos, end, code, frame, cls, right);
         int var = target->varParapos;
         int base = record_ok(edt, var) ? GET_PARA_VALUE(edt, var) : 0;
         int runPos = 0, sizeOut = 0, endMax = 0;
+        (*pos)++;
         compile_struct_initializer(edt, tokens, pos, end, code, target, base, base, &runPos,
                                    &sizeOut, 0, frame, targetCode, targetLen, &endMax, 0, 0);
         *inPlace = 1;

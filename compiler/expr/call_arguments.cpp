@@ -520,6 +520,8 @@ static void compile_one_argument(CALL_STATE *cs, int *p)
         arg = param;
         arg.varParapos = 0;
         kind = QV_EXPIS_addr;
+        /* the temporary is the parameter: not copied again */
+        cs->movedTemp = 1;
     } else {
         QV_VAR_ATTR *savedLamb = edt->lambAttr;
         edt->lambAttr = cs->param ? &param : NULL;

@@ -1150,26 +1150,25 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                 emit_zero_loop(edt, code, frame, &elem, elemSize, pointer, index, count);
             }
         } else if (cls && !needsCtor) {
+            /* Lists with values were taken above (the class list and the
+             * arguments for every element); only `()` and `{}` are left. */
             q = peek_token(tokens, p, end, &c);
-            if (c == '(' || c == '{') {
-                unsigned char inner;
+            unsigned char inner = 0;
+            if (c == '(' || c == '{')
                 peek_token(tokens, q + 1, end, &inner);
-                if ((c == '(' && inner == ')') || (c == '{' && inner == '}')) {
-                    /* new S[n](): the elements are zeroed. */
-                    int index = alloc_local_temp(edt, frame, 4);
-                    int bytes = alloc_local_temp(edt, frame, 4);
-                    emit_load_int_from_var(edt, code, count);
-                    emit_scale(edt, code, elemSize);
-                    emit_store_int_to_var(edt, code, bytes);
-                    store_constant_to_temp(edt, code, index, 0);
-                    QV_VAR_ATTR byteElem;
-                    memset(&byteElem, 0, sizeof byteElem);
-                    byteElem.varType = byteElem.varBaseType = QV_VAR_uchar;
-                    byteElem.varBaseSize = 1;
-                    emit_zero_loop(edt, code, frame, &byteElem, 1, pointer, index, bytes);
-                } else {
-                    report_unsupported(edt, "new with a class initializer", 9);
-                }
+            if ((c == '(' && inner == ')') || (c == '{' && inner == '}')) {
+                /* new S[n](): the elements are zeroed. */
+                int index = alloc_local_temp(edt, frame, 4);
+                int bytes = alloc_local_temp(edt, frame, 4);
+                emit_load_int_from_var(edt, code, count);
+                emit_scale(edt, code, elemSize);
+                emit_store_int_to_var(edt, code, bytes);
+                store_constant_to_temp(edt, code, index, 0);
+                QV_VAR_ATTR byteElem;
+                memset(&byteElem, 0, sizeof byteElem);
+                byteElem.varType = byteElem.varBaseType = QV_VAR_uchar;
+                byteElem.varBaseSize = 1;
+                emit_zero_loop(edt, code, frame, &byteElem, 1, pointer, index, bytes);
                 p = skip_balanced_group(tokens, next_token(edt, tokens, p, end, &c), end);
             }
         }

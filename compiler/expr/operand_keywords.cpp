@@ -674,8 +674,12 @@ int compile_type_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
             }
         }
     }
-    // The parentheses belong to the type: read the whole as a type-id.
-    if (st->typeKnown) {
+    // The parentheses belong to the type: read the whole as a type-id. A
+    // class followed by `()` in code is a value-initialised temporary.
+    unsigned char inner = 0;
+    int valueInit = classValue && !st->typeHasOperators && frame && !edt->has_no_effect &&
+                    peek_token(tokens, open + 1, end, &inner) < end && inner == ')';
+    if (st->typeKnown && !valueInit) {
         int tp = st->typeStart;
         int line = edt->lineNo;
         edt->lineNo = st->typeLine;

@@ -40,6 +40,12 @@ const Row rows[] = {
      "int main() { B b{}; return 0; }\n",
      {"diag.cpp (3):error C2512: 'B' : no appropriate default constructor available  B   --5",
       "        diag.cpp (2) : see declaration of 'B'"}},
+    {"braced arguments closed by a parenthesis",
+     "struct B { int v; B(int x) { v = x; } };\n"
+     "int main() { B b{1, 2); return 0; }\n",
+     {"diag.cpp (3):error C1075: end of file found before the left brace '{' was matched",
+      "        diag.cpp (3) : see declaration of '{'",
+      "diag.cpp (3):error C2143: syntax error : missing '}' before ');'     --133"}},
 };
 
 TEST(CopyErrors, GiveTheirMessages)

@@ -1,0 +1,148 @@
+#define QVNOH
+// Class initialisers of new and of temporaries: new T{...} for aggregates,
+// nested aggregates and classes whose implicit constructor constructs a
+// member, constructors given braced lists, new T() and T() value-
+// initialising (zeroed without a constructor of their own, table pointers
+// set), braced arguments of by-value class parameters and braced right
+// sides of assignments (a temporary constructed and destroyed).
+extern "C" int printf(const char *, ...);
+extern "C" void *malloc(unsigned int);
+extern "C" void free(void *);
+
+struct agg { int a, b; double d; };
+struct nest { agg g; int z[3]; };
+struct vir { int a, b; virtual int f() { return a + b + 100; } };
+struct vird : vir { int f() { return a + b + 200; } };
+struct cc {
+    int x, y;
+    cc() : x(1), y(2) {}
+    cc(int a) : x(a), y(0) {}
+    cc(int a, int b) : x(a), y(b) {}
+};
+struct mem { cc c; int k; };
+struct vdt { int k; virtual ~vdt() { printf("~vdt %d\n", k); } };
+struct plain { int k; };
+struct dtor { int k; ~dtor() { k = -1; } };
+
+static int made, gone;
+struct counted {
+    int x, y;
+    counted(int a, int b) : x(a), y(b) { made++; }
+    counted(const counted &o) : x(o.x), y(o.y) { made++; }
+    ~counted() { gone++; }
+};
+static int take(counted c) { return c.x * 10 + c.y; }
+static int take_agg(plain p) { return p.k; }
+
+/* A freed block of the size full of bytes that are not zero: the next
+ * allocation of that size likely gets it back. */
+static void soil_heap(unsigned int size)
+{
+    unsigned char *p = (unsigned char *)malloc(size);
+    for (unsigned int i = 0; i < size; i++)
+        p[i] = (unsigned char)(0x35 + i);
+    free(p);
+}
+
+static void new_forms()
+{
+    agg *a1 = new agg{ 1, 2, 3.5 };
+    agg *a2 = new agg{ 4 };
+    soil_heap(sizeof(agg));
+    agg *a3 = new agg();
+    soil_heap(sizeof(agg));
+    agg *a4 = new agg{};
+    printf("agg %d %d %g | %d %d %g | %d %d %g | %d %d %g\n", a1->a, a1->b, a1->d, a2->a, a2->b,
+           a2->d, a3->a, a3->b, a3->d, a4->a, a4->b, a4->d);
+    nest *n1 = new nest{ { 1, 2, 3 }, { 4, 5 } };
+    printf("nest %d %d %g %d %d %d\n", n1->g.a, n1->g.b, n1->g.d, n1->z[0], n1->z[1], n1->z[2]);
+    soil_heap(sizeof(vir));
+    vir *v1 = new vir();
+    soil_heap(sizeof(vir));
+    vir *v2 = new vir{};
+    v1->a = 5;
+    vir *v3 = new vir(*v1);
+    vir *v4 = new vird();
+    printf("vir %d %d %d %d %d\n", v1->b, v1->f(), v2->f(), v3->f(), v4->f());
+    cc *c1 = new cc{ 5, 6 };
+    cc *c2 = new cc{ 7 };
+    cc *c3 = new cc{};
+    cc *c4 = new cc();
+    cc *c5 = new cc(8, 9);
+    printf("cc %d %d %d %d %d %d %d %d %d %d\n", c1->x, c1->y, c2->x, c2->y, c3->x, c3->y, c4->x,
+           c4->y, c5->x, c5->y);
+    soil_heap(sizeof(mem));
+    mem *m1 = new mem();
+    mem *m2 = new mem{ { 3, 4 }, 5 };
+    mem *m3 = new mem{ cc(6), 7 };
+    printf("mem %d %d %d | %d %d %d | %d %d %d\n", m1->c.x, m1->c.y, m1->k, m2->c.x, m2->c.y, m2->k,
+           m3->c.x, m3->c.y, m3->k);
+    soil_heap(sizeof(vdt));
+    vdt *e1 = new vdt();
+    vdt *e2 = new vdt{};
+    printf("vdt %d %d\n", e1->k, e2->k);
+    delete e1;
+    delete e2;
+    cc *arr = new cc[3]{ { 1, 2 }, 3 };
+    printf("cc[] %d %d %d %d %d %d\n", arr[0].x, arr[0].y, arr[1].x, arr[1].y, arr[2].x, arr[2].y);
+    delete a1;
+    delete a2;
+    delete a3;
+    delete a4;
+    delete n1;
+    delete v1;
+    delete v2;
+    delete v3;
+    delete v4;
+    delete c1;
+    delete c2;
+    delete c3;
+    delete c4;
+    delete c5;
+    delete m1;
+    delete m2;
+    delete m3;
+    delete[] arr;
+}
+
+static void soil_stack()
+{
+    volatile int junk[64];
+    for (int i = 0; i < 64; i++)
+        junk[i] = 0x5555 + i;
+}
+
+static void value_initialised()
+{
+    soil_stack();
+    plain p = plain();
+    dtor d = dtor();
+    mem m = mem();
+    cc c = cc();
+    vir v{};
+    vir w = vir();
+    vir *pv = &w;
+    printf("T() %d %d %d %d %d %d %d %d %d\n", p.k, d.k, m.c.x, m.c.y, m.k, c.x, c.y, v.f(),
+           pv->f());
+}
+
+static void braced_operands()
+{
+    printf("args %d %d\n", take({ 1, 2 }), take_agg({ 3 }));
+    printf("made %d gone %d\n", made, gone);
+    counted c(0, 0);
+    c = { 5, 6 };
+    printf("assigned %d %d made %d gone %d\n", c.x, c.y, made, gone);
+    plain q;
+    q = { 7 };
+    printf("aggregate %d\n", q.k);
+}
+
+int main()
+{
+    new_forms();
+    value_initialised();
+    braced_operands();
+    printf("made %d gone %d\n", made, gone);
+    return 0;
+}
