@@ -309,6 +309,12 @@ static int move_temporary_argument(QVPP *edt, unsigned char *tokens, int open, i
     return 1;
 }
 
+/* 1 for an object in static storage at a plain position. */
+static int is_static_object(int varPos, int addressWord)
+{
+    return !addressWord && ((unsigned int)varPos & 0xE0000000u) == 0;
+}
+
 /* The end of the braced list opened at open; C2143 and 0 when its `}`
  * is missing (*pos then moves past what was read). */
 static int braced_list_end(QVPP *edt, unsigned char *tokens, int *pos, int end, int open)
@@ -342,9 +348,15 @@ static int fill_from_braces(QVPP *edt, unsigned char *tokens, int *pos, int end,
 {
     if (!braced_list_end(edt, tokens, pos, end, open))
         return 0;
+    /* A static object is reached by its position: its storage is zero
+     * already, and its table pointers are static data that no code may
+     * overwrite. Any other through code that pushes its address. */
     QV_BUFFER piece;
     memset(&piece, 0, sizeof piece);
-    push_object_address(edt, &piece, varPos, addressWord);
+    int isStatic = is_static_object(varPos, addressWord);
+    if (!isStatic)
+        push_object_address(edt, &piece, varPos, addressWord);
+    int base = isStatic ? varPos : 0;
     QV_VAR_ATTR T;
     memset(&T, 0, sizeof T);
     int isArray = record > 0 && QV_var_head(edt, record)->type == QV_VAR_array;
@@ -356,12 +368,13 @@ static int fill_from_braces(QVPP *edt, unsigned char *tokens, int *pos, int end,
         T.varBaseSize = QV_get_SIZE_pos(edt, cls);
     }
     int p = open + 1, run = 0, size = 0, endMax = 0;
+    const unsigned char *at = isStatic ? NULL : (const unsigned char *)piece.buf;
     if (isArray)
-        compile_array_initializer(edt, tokens, &p, end, code, &T, 0, 0, &run, 1, &size, 0, frame,
-                                  (const unsigned char *)piece.buf, piece.cnt, &endMax, INIT_LIST_BRACED, NULL, 0);
+        compile_array_initializer(edt, tokens, &p, end, code, &T, base, base, &run, 1, &size, 0, frame,
+                                  at, piece.cnt, &endMax, INIT_LIST_BRACED, NULL, 0);
     else
-        compile_struct_initializer(edt, tokens, &p, end, code, &T, 0, 0, &run, &size, 0, frame,
-                                   (const unsigned char *)piece.buf, piece.cnt, &endMax, 0, 1);
+        compile_struct_initializer(edt, tokens, &p, end, code, &T, base, base, &run, &size, 0, frame,
+                                   at, piece.cnt, &endMax, 0, 1);
     free(piece.buf);
     if (QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) != 0 ||
         IS_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir))
@@ -432,7 +445,8 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
     unsigned char inner = 0;
     int valueInit = withArgs && count == 1 &&
                     sget_nextchar_fast(edt, tokens, open + 1, end, &inner) < end && inner == ')';
-    if (valueInit && (!chain || IS_PARA_STATE(edt, cls, QV_VSTATE_noself_structor))) {
+    if (valueInit && (!chain || IS_PARA_STATE(edt, cls, QV_VSTATE_noself_structor)) &&
+        !is_static_object(varPos, addressWord)) {
         /* T(): without a constructor of its own the object is zeroed
          * first */
         QV_BUFFER piece;
@@ -533,10 +547,16 @@ static void initialize_object_at(QVPP *edt, unsigned char *tokens, int *pos, int
     }
     unsigned char c = 0;
     int open = sget_nextchar_fast(edt, tokens, *pos, end, &c);
-    if (open < end && c == '{' && count == 1 && special_member(edt, cls, QV_KEYW_CONSTRUCTOR)) {
-        /* `T x = {args}`: the list gives the constructor's arguments. */
-        construct_from_braces(edt, tokens, pos, end, open, next, code, varPos, record, frame,
-                              addressWord);
+    if (open < end && c == '{') {
+        /* `T x = {args}`: the list gives the constructor's arguments, or
+         * fills a class that has no constructor taking it */
+        if (count == 1 && special_member(edt, cls, QV_KEYW_CONSTRUCTOR) &&
+            !class_list_fills_members(edt, cls))
+            construct_from_braces(edt, tokens, pos, end, open, next, code, varPos, record, frame,
+                                  addressWord);
+        else
+            fill_from_braces(edt, tokens, pos, end, open, next, code, varPos, record, cls, frame,
+                             addressWord, elemSize, count);
         return;
     }
     int start = *pos;

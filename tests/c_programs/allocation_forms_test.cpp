@@ -148,6 +148,32 @@ TEST_F(AllocationForms, ArrayNewWithArgumentsConstructsEveryElement)
     EXPECT_EQ(0, result);
 }
 
+// A braced list for a class with virtual functions and no constructors
+// (not an aggregate for the reference compiler) fills its members and
+// keeps its table pointer, for new, for `=` and for a direct list.
+TEST_F(AllocationForms, ListsFillClassesWithTablesMemberByMember)
+{
+    const char *source =
+        "#define QVNOH\n"
+        "struct V { int a, b; virtual int f() { return a * 10 + b; } };\n"
+        "V g = { 5, 6 };\n"
+        "int main()\n"
+        "{\n"
+        "    V w = { 1, 2 };\n"
+        "    V d{ 3 };\n"
+        "    V *p = new V{ 3, 4 };\n"
+        "    V *q = &w, *r = &d, *s = &g;\n"
+        "    int v = q->f() * 1000000 + p->f() * 10000 + r->f() * 100 + s->f();\n"
+        "    delete p;\n"
+        "    return v == 12343056 ? 0 : 1;\n"
+        "}\n";
+    CProgram program;
+    ASSERT_TRUE(compile_c_program(source, "lists.cpp", &program)) << program.diagnostics;
+    int result = -1;
+    EXPECT_EQ(QV_RUN_EXE, run_c_image(program, &result));
+    EXPECT_EQ(0, result);
+}
+
 // typeid writes the type's record, base kind and pointer levels into a
 // type_info object; equal types give equal fields.
 TEST_F(AllocationForms, TypeidDescribesTheType)

@@ -4,7 +4,8 @@
 // member, constructors given braced lists, new T() and T() value-
 // initialising (zeroed without a constructor of their own, table pointers
 // set), braced arguments of by-value class parameters and braced right
-// sides of assignments (a temporary constructed and destroyed).
+// sides of assignments (a temporary constructed and destroyed); static and
+// global objects given braced lists keep their table pointers.
 extern "C" int printf(const char *, ...);
 extern "C" void *malloc(unsigned int);
 extern "C" void free(void *);
@@ -23,6 +24,27 @@ struct mem { cc c; int k; };
 struct vdt { int k; virtual ~vdt() { printf("~vdt %d\n", k); } };
 struct plain { int k; };
 struct dtor { int k; ~dtor() { k = -1; } };
+
+struct ex { int v; explicit ex(int a) : v(a) {} };
+vir gv{};
+mem gm{ { 3, 4 }, 5 };
+mem gm2{};
+static int use(vir v) { return v.f(); }
+
+static void static_objects()
+{
+    static vir sv{};
+    static mem sm{ { 6, 7 }, 8 };
+    vir *p = &gv;
+    printf("statics %d %d %d %d %d %d %d %d %d\n", p->f(), sv.f(), gm.c.x, gm.k, sm.c.y, sm.k,
+           gm2.c.x, gm2.c.y, gm2.k);
+    ex *e = new ex{ 4 };
+    ex e2{ 5 };
+    mem a[2] = { { { 1, 2 }, 3 }, {} };
+    printf("explicit %d %d %d | %d %d %d %d\n", e->v, e2.v, use(vir()), a[0].c.y, a[0].k, a[1].c.x,
+           a[1].k);
+    delete e;
+}
 
 static int made, gone;
 struct counted {
@@ -141,6 +163,7 @@ static void braced_operands()
 int main()
 {
     new_forms();
+    static_objects();
     value_initialised();
     braced_operands();
     printf("made %d gone %d\n", made, gone);
