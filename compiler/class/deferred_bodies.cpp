@@ -271,6 +271,31 @@ static void compile_static_member_row(QVPP *edt, const CLASSFUNCDAT *row, unsign
                         &frame, &d, &ctx);
 }
 
+/* 1 when the table holds rec with its extra data and name. */
+static int record_whole(QVPP *edt, int rec)
+{
+    if (!cls_record_ok(edt, rec))
+        return 0;
+    if (QV_VAR_FIELD(edt, rec, VAR_FILEpos, int) == QV_CLASS_BEING)
+        return 1;
+    int len = EXDATlen(edt, rec);
+    return len >= 0 && (long long)rec + VAR_HEAD_SIZE + len + 8 <= edt->qv_stable_cnt;
+}
+
+/* 1 when cls (0: none) and its enclosing classes are held whole. */
+static int classes_whole(QVPP *edt, int cls)
+{
+    for (int k = 0; cls > 0 && k < 64; k++) {
+        if (!record_whole(edt, cls))
+            return 0;
+        int up = QV_Get_STRUCT_parent(edt, cls);
+        if (up == cls)
+            break;
+        cls = up;
+    }
+    return 1;
+}
+
 /* Compiles row i; asked: the row's function was asked for by name. */
 static void compile_row(QVPP *edt, unsigned char *tokens, int i, int asked)
 {
@@ -288,7 +313,10 @@ static void compile_row(QVPP *edt, unsigned char *tokens, int i, int asked)
         row.srcFlag == CFD_SRC_INSTANCE)
         return;
     edt->classfunc_ptr[i].class_init_flag = CFD_KIND_DONE;
-    if (!cls_record_ok(edt, row.yParapos))
+    /* A function or class the table no longer holds whole (declared
+     * inside a list that a malformed source never closed) has no body to
+     * compile. */
+    if (!record_whole(edt, row.yParapos) || !classes_whole(edt, row.func_class_Parapos))
         return;
     SAVED_BODY_STATE saved;
     save_state(edt, &saved);

@@ -782,7 +782,9 @@ static int struct_level_in(AGG *a, int *pos, QV_VAR_ATTR *cls, int levelOff, int
             init_vtable_pointers(edt, record, a->code, a->basePos + levelOff, 0);
     }
     int aggregate = filled_by_members(edt, record);
-    if (IS_PARA_STATE(edt, record, QV_VSTATE_constructor) && !aggregate) {
+    /* the test construct_element_at makes again: a list it hands back is
+     * filled here, never sent round once more */
+    if (!class_list_fills_members(edt, cls_class_of(edt, record))) {
         /* A class with constructors: its list (or, braces elided, its one
          * value) is the argument list of a constructor of the object; the
          * closing `}` is left for the caller. */

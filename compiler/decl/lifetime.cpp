@@ -331,7 +331,7 @@ static int braced_list_end(QVPP *edt, unsigned char *tokens, int *pos, int end, 
 
 int class_list_fills_members(QVPP *edt, int cls)
 {
-    if (!IS_PARA_STATE(edt, cls, QV_VSTATE_constructor))
+    if (!cls_record_ok(edt, cls) || !IS_PARA_STATE(edt, cls, QV_VSTATE_constructor))
         return 1;
     return IS_PARA_STATE(edt, cls, QV_VSTATE_noself_structor) &&
            !IS_PARA_STATE(edt, cls, QV_VSTATE_class_has_base) &&
@@ -550,8 +550,7 @@ static void initialize_object_at(QVPP *edt, unsigned char *tokens, int *pos, int
     if (open < end && c == '{') {
         /* `T x = {args}`: the list gives the constructor's arguments, or
          * fills a class that has no constructor taking it */
-        if (count == 1 && special_member(edt, cls, QV_KEYW_CONSTRUCTOR) &&
-            !class_list_fills_members(edt, cls))
+        if (count == 1 && !class_list_fills_members(edt, cls))
             construct_from_braces(edt, tokens, pos, end, open, next, code, varPos, record, frame,
                                   addressWord);
         else
@@ -702,14 +701,22 @@ int construct_braced_temporary(QVPP *edt, unsigned char *tokens, int *pos, int e
         if (temp + THIS_ITEM_LEN(edt, temp) == edt->qv_stable_cnt)
             edt->qv_stable_cnt = temp;
     }
+    return push_class_temporary(edt, code, attr, cls_base_kind(edt, cls), cls, size, slot);
+}
+
+int push_class_temporary(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, int kind, int cls, int size,
+                         int slot)
+{
     memset(attr, 0, sizeof *attr);
-    attr->varType = attr->varBaseType = cls_base_kind(edt, cls);
+    attr->varType = attr->varBaseType = (unsigned char)kind;
     attr->varStructpos = cls;
     attr->varBaseSize = size;
     attr->destroyVpos = slot;
     if (!edt->nowr_warn)
         attr->varState |= QV_VSTATE_has_despos;
     emit_var_address(edt, code, slot);
+    if (QV_is_value_arg((unsigned int)slot))
+        emit_op(edt, code, QV_CODE_iload);
     attr->exp_type = QV_EXPIS_addr;
     return QV_EXPIS_addr;
 }

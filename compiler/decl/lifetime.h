@@ -43,6 +43,11 @@ int class_list_fills_members(QVPP *edt, int cls);
  * expression); QV_EXPIS_addr, *pos behind the list. */
 int construct_braced_temporary(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
                                int *frame, int cls, QV_VAR_ATTR *attr);
+/* The class temporary at slot as an operand: *attr describes it (of base
+ * kind kind, destroyed at the end of the full expression unless
+ * diagnostics are suppressed), its address pushed; QV_EXPIS_addr. */
+int push_class_temporary(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, int kind, int cls, int size,
+                         int slot);
 /* An element of class classRecord at the address held in addressWord,
  * initialised from the list element at *pos (a braced list or an
  * expression; *pos moves past it) or, with no tokens, by its default

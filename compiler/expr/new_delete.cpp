@@ -1077,6 +1077,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         /* new S[n](args): every element is constructed from the
          * arguments (a class without constructors copies them). */
         int argsAt = -1;
+        int valueInit = 0;      /* `()`, `{}`, or the elements a list leaves */
         if (cls && !multi) {
             q = peek_token(tokens, p, end, &c);
             unsigned char inner = 0;
@@ -1084,8 +1085,10 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                 peek_token(tokens, q + 1, end, &inner);
             if (c == '(' && inner != ')')
                 argsAt = q;
-            else if (needsCtor && (c == '(' || (c == '{' && inner == '}')))
+            else if (needsCtor && (c == '(' || (c == '{' && inner == '}'))) {
                 p = skip_balanced_group(tokens, next_token(edt, tokens, p, end, &c), end);
+                valueInit = 1;
+            }
         }
         if (needsCtor || argsAt >= 0) {
             int element = alloc_local_temp(edt, frame, 4);
@@ -1111,6 +1114,11 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                 construct_new_object(edt, tokens, &at, end, code, element, cls, frame);
                 p = skip_balanced_group(tokens, argsAt, end);
             } else {
+                /* A value-initialised element of a class without a
+                 * constructor of its own is zeroed first. */
+                if ((valueInit || ctorList) &&
+                    (!(state & QV_VSTATE_constructor) || (state & QV_VSTATE_noself_structor)))
+                    emit_zero_range(edt, code, frame, element, 0, elemSize);
                 int none = 0;
                 construct_new_object(edt, NULL, &none, 0, code, element, cls, frame);
             }

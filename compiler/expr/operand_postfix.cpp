@@ -593,18 +593,7 @@ static int compile_class_construction(QVPP *edt, QV_BUFFER *code, unsigned char 
     }
     if (temp && temp + THIS_ITEM_LEN(edt, temp) == edt->qv_stable_cnt)
         edt->qv_stable_cnt = temp;
-    unsigned char cls_kind = attr->varBaseType;
-    memset(attr, 0, sizeof *attr);
-    attr->varType = attr->varBaseType = cls_kind;
-    attr->varStructpos = cls;
-    attr->varBaseSize = size;
-    attr->destroyVpos = slot;
-    if (!edt->nowr_warn)
-        attr->varState |= QV_VSTATE_has_despos;
-    emit_var_address(edt, code, slot);
-    if (QV_is_value_arg((unsigned int)slot))
-        emit_op(edt, code, QV_CODE_iload);
-    attr->exp_type = QV_EXPIS_addr;
+    push_class_temporary(edt, code, attr, attr->varBaseType, cls, size, slot);
     *done = 0;
     *pos = p;
     return QV_EXPIS_addr;
