@@ -216,9 +216,29 @@ static int base_initializer_row(QVPP *edt, int b, int count)
     return -1;
 }
 
+/* 1 for an initialiser without arguments, `()`. */
+static int empty_arguments(QVPP *edt, unsigned char *tokens, int argPos, int end)
+{
+    unsigned char c = 0;
+    return argPos >= 0 && argPos < end && tokens[argPos] == '(' &&
+           sget_nextchar_fast(edt, tokens, argPos + 1, end, &c) < end && c == ')';
+}
+
+/* `part()` of class c at offset, size bytes: a class without a
+ * constructor of its own is value-initialised, zeroed before it is
+ * constructed (one with virtual bases keeps its hidden pointers). */
+static void zero_if_value_initialised(QVPP *edt, QV_BUFFER *code, int c, int offset, int size)
+{
+    if (size <= 0 || IS_PARA_STATE(edt, c, QV_VSTATE_virclass) ||
+        (IS_PARA_STATE(edt, c, QV_VSTATE_constructor) && !IS_PARA_STATE(edt, c, QV_VSTATE_noself_structor)))
+        return;
+    push_current_this(edt, code, 0);
+    emit_autoclear(edt, code, offset, offset + size);
+}
+
 /* The base b of cls at offset by its initialiser's arguments or its
- * default constructor; a base without constructors is left as it is. 0
- * when the base had no usable constructor. */
+ * default constructor; a base without constructors is left as it is (but
+ * zeroed by `B()`). 0 when the base had no usable constructor. */
 static int construct_base(QVPP *edt, unsigned char *tokens, int end, int *frame, int initCount,
                           QV_BUFFER *code, int b, int offset)
 {
@@ -229,6 +249,9 @@ static int construct_base(QVPP *edt, unsigned char *tokens, int end, int *frame,
         return 1;
     if (row >= 0)
         edt->lineNo = edt->pbaseBuf[row].base_line;
+    if (empty_arguments(edt, tokens, argPos, end))
+        zero_if_value_initialised(edt, code, b, offset,
+                                  IS_PARA_STATE(edt, b, QV_VSTATE_class_zeroSize) ? 0 : base_nonvirtual_size(edt, b));
     if (!IS_PARA_STATE(edt, b, QV_VSTATE_constructor)) {
         /* Base(args) on a class without constructors */
         unsigned char c = 0;
@@ -423,6 +446,21 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
             edt->lineNo = edt->pbaseBuf[row].base_line;
         int mc = member_object_class(edt, m);
         int arrayList = argPos >= 0 && argPos < end && tokens[argPos] == '{' && h->type == QV_VAR_array;
+        if (mc && empty_arguments(edt, tokens, argPos, end)) {
+            /* m(): value-initialised; a class without constructors gets its
+             * table pointers back */
+            int offset = QV_var_head(edt, m)->value & 0x3FFFFFFF;
+            zero_if_value_initialised(edt, code, mc, offset, QV_var_head(edt, m)->size);
+            if (!IS_PARA_STATE(edt, mc, QV_VSTATE_constructor) &&
+                (QV_VAR_FIELD(edt, mc, VAR_HASVIRTUALpos, unsigned char) ||
+                 IS_PARA_STATE(edt, mc, QV_VSTATE_class_hasvir))) {
+                int count = 1, elemSize = 0;
+                member_elements(edt, m, mc, &count, &elemSize);
+                for (int i = 0; i < count; i++)
+                    init_vtable_pointers(edt, mc, code, (int)(QV_ISVAR_CLASS | (unsigned int)(offset + i * elemSize)), 0);
+            }
+            h = QV_var_head(edt, m);
+        }
         if (mc && cls_base_kind(edt, mc) != QV_VAR_union && !arrayList &&
             IS_PARA_STATE(edt, mc, QV_VSTATE_constructor) && (row < 0 || argPos >= 0)) {
             if (argPos >= 0 && h->type != QV_VAR_array &&

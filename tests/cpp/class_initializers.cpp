@@ -3,12 +3,17 @@
 // nested aggregates and classes whose implicit constructor constructs a
 // member, constructors given braced lists, new T() and T() value-
 // initialising (zeroed without a constructor of their own, table pointers
-// set), braced arguments of by-value class parameters and braced right
-// sides of assignments (a temporary constructed and destroyed); static and
-// global objects given braced lists keep their table pointers.
+// set; also new T[n]() and the elements a list leaves), braced arguments
+// of by-value class parameters and braced right sides of assignments (a
+// temporary constructed and destroyed); static and global objects given
+// braced lists keep their table pointers; bases and members initialised
+// by `B()` are value-initialised.
 extern "C" int printf(const char *, ...);
 extern "C" void *malloc(unsigned int);
 extern "C" void free(void *);
+#ifdef __GNUC__
+inline void *operator new(unsigned int, void *at) { return at; }
+#endif
 
 struct agg { int a, b; double d; };
 struct nest { agg g; int z[3]; };
@@ -107,6 +112,14 @@ static void new_forms()
     delete e2;
     cc *arr = new cc[3]{ { 1, 2 }, 3 };
     printf("cc[] %d %d %d %d %d %d\n", arr[0].x, arr[0].y, arr[1].x, arr[1].y, arr[2].x, arr[2].y);
+    soil_heap(3 * sizeof(mem));
+    mem *ma = new mem[3]{ { { 1, 2 }, 3 }, {} };
+    printf("mem[] %d %d %d %d %d %d\n", ma[0].c.x, ma[0].k, ma[1].c.x, ma[1].k, ma[2].c.y, ma[2].k);
+    soil_heap(2 * sizeof(vir));
+    vir *va = new vir[2]();
+    printf("vir[] %d %d\n", va[0].f(), va[1].f());
+    delete[] ma;
+    delete[] va;
     delete a1;
     delete a2;
     delete a3;
@@ -148,6 +161,30 @@ static void value_initialised()
            pv->f());
 }
 
+/* Bases and members written `B()` in a member-initializer list: without
+ * a constructor of their own they are zeroed (table pointers kept). */
+struct part { int a; cc c; };
+struct plain2 { int q; };
+struct vpart { int v; virtual int f() { return v + 1; } };
+struct whole : part, plain2, vpart {
+    int z;
+    part m;
+    plain2 n;
+    vpart w;
+    whole() : part(), plain2(), vpart(), m(), n(), w() {}
+};
+
+static void value_initialised_parts()
+{
+    static int storage[64];
+    for (int i = 0; i < 64; i++)
+        storage[i] = 0x5555 + i;
+    whole *o = new (storage) whole;
+    vpart *b = o;
+    printf("parts %d %d %d %d %d | %d %d %d %d\n", o->a, o->c.x, o->q, o->v, b->f(), o->m.a, o->m.c.y,
+           o->n.q, o->w.f());
+}
+
 static void braced_operands()
 {
     printf("args %d %d\n", take({ 1, 2 }), take_agg({ 3 }));
@@ -165,6 +202,7 @@ int main()
     new_forms();
     static_objects();
     value_initialised();
+    value_initialised_parts();
     braced_operands();
     printf("made %d gone %d\n", made, gone);
     return 0;
