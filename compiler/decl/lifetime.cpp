@@ -5,6 +5,9 @@
  * (pushed, then popecx) after its arguments are pushed. An array is walked by
  * a loop over two hidden frame slots (element pointer and counter); its
  * constructor arguments are compiled inside the loop, once per element.
+ * A braced list is a constructor's argument list, or, for a class that no
+ * constructor of its own initialises, fills the members as an aggregate;
+ * `()` without such a constructor zeroes the object first.
  * Destructor rows are inserted at the front of a list unless the caller
  * appends, so reading a list from its start destroys the newest objects
  * first; array elements are destroyed last to first.
