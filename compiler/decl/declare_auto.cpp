@@ -154,7 +154,8 @@ void dd_deduce_auto_at_name(QVPP *edt, DECLARE *d)
     if (v.varBaseType == QV_VAR_func) {
         s->kind = QV_VAR_address;
         s->baseKind = QV_VAR_func;
-        s->stars = (unsigned char)(v.varStars > 0 ? v.varStars : 1);
+        /* `auto &r = fp`: a reference to the pointer, one level more. */
+        s->stars = (unsigned char)((v.varStars > 0 ? v.varStars : 1) + (ref ? 1 : 0));
         s->typeRecPos = v.varArypos;
         s->typePos = 0;
         s->typeSize = v.varBaseSize;

@@ -495,6 +495,14 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
             SET_PARA_STATE(edt, rec, QV_VSTATE_valued);
         return;
     }
+    int lambdaBytes = kind == QV_EXPIS_addr ? lambda_object_copy_size(edt, T, &V) : 0;
+    if (lambdaBytes) {
+        emit_structload(edt, code, lambdaBytes);
+        emit_var_address(edt, code, w->varPos);
+        emit_structstore_pop(edt, code, lambdaBytes);
+        SET_PARA_STATE(edt, rec, QV_VSTATE_valued);
+        return;
+    }
     if (kind == QV_EXPIS_addr)
         load_lvalue(edt, &V, code), kind = QV_EXPIS_val;
     if (w->needsConstruct && !decl_is_class_value(&V))
@@ -532,10 +540,14 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
         store_constant_value(edt, rec, T->varType, &V);
         named = 1;
     }
-    if (d->isStatic && isConst && decl_constant_fits_static(&V, d->size) && !(named && w->memberList)) {
+    /* A lambda object's data image holds its function word; the closure
+     * behind it is built by code. */
+    int valueSize = T->varBaseType == QV_VAR_func && T->varStars == 1 &&
+                    get_lambda_object_closure_size(edt, T) > 0 ? 4 : d->size;
+    if (d->isStatic && isConst && decl_constant_fits_static(&V, valueSize) && !(named && w->memberList)) {
         code->cnt = valueStart;
         if (!decl_constant_is_zero(&V) || fixup || V.constStr) {
-            write_static_data(edt, T->varType, T, &V, d->staticPos, d->size, d->prevStaticEnd, NULL, 0,
+            write_static_data(edt, T->varType, T, &V, d->staticPos, valueSize, d->prevStaticEnd, NULL, 0,
                               fixup == 1 ? QV_FIXUP_CODE : fixup == 2 ? QV_FIXUP_DATA : QV_FIXUP_NONE);
         }
     } else if (named && w->memberList) {

@@ -30,7 +30,7 @@
 #include "compiler/driver/preprocessor.h"
 
 enum { LOC_LAMBDA_SYNTAX = 41301, LOC_LAMBDA_MEMORY = 41302, LOC_LAMBDA_ROOM = 41303,
-       LOC_LAMBDA_CAPTURE = 41304 };
+       LOC_LAMBDA_CAPTURE = 41304, LOC_LAMBDA_ASSIGN = 41305 };
 
 #define CAPTURE_RECORD_SIZE     56
 #define CAPTURE_BY_VALUE        0x4000000u
@@ -714,7 +714,7 @@ int emit_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int mark, int fu
         emit_items(edt, code, cap, temp, 0);
         emit_var_address(edt, code, temp);
         emit_op(edt, code, QV_CODE_popecx);
-    } else if (target != 0 && target != -2 && target != -3) {
+    } else if (target < -4 || target >= 0) {
         /* A lambda-typed object: the items follow its function word. */
         emit_items(edt, code, cap, target, 4 + (baseOffset > 0 ? baseOffset : 0));
     } else {
@@ -735,8 +735,17 @@ int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
     int size = get_lambda_closure_size(edt, func);
     if (size <= 0 || lambda_of_attribute(edt, target) != func)
         return 0;
+    if (!(value->varState & QV_VSTATE_function)) {
+        /* A lambda object with captures has no copy assignment; an
+         * initialisation copies it from its address (copy_lambda_object). */
+        if (varPos == -1)
+            QV_compile_err(2280, edt, func, LOC_LAMBDA_ASSIGN, 0, 0, QV_LINE_ERR);
+        else
+            report_unsupported(edt, "lambda copy", 35);
+        return 0;
+    }
     unsigned int to = (unsigned int)varPos;
-    if (!varPos) {
+    if (varPos == -1) {
         if (!record_is_usable(edt, target->varParapos))
             return 0;
         to = (unsigned int)GET_PARA_VALUE(edt, target->varParapos);
@@ -745,23 +754,19 @@ int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
         report_unsupported(edt, "lambda closure", 34);
         return 0;
     }
-    if (value->varState & QV_VSTATE_function) {
-        emit_lambda_closure(edt, code, frame, -1, func, (int)to, 0);
-        return 1;
-    }
-    /* A lambda object copied: its closure bytes follow the function word. */
-    unsigned int from = record_is_usable(edt, value->varParapos)
-                            ? (unsigned int)GET_PARA_VALUE(edt, value->varParapos) : QV_ISVAR_CLASS;
-    if (QV_is_value_class(from) || from == (unsigned int)QV_VAR_NOT_DEFINED) {
-        report_unsupported(edt, "lambda copy", 35);
-        return 0;
-    }
-    emit_var_address(edt, code, (int)from);
-    emit_add_constant(edt, code, 4);
-    emit_op_int(edt, code, QV_CODE_structload, size);
-    emit_var_address(edt, code, (int)to);
-    emit_add_constant(edt, code, 4);
-    emit_op_int(edt, code, QV_CODE_structstore, size);
-    emit_op(edt, code, QV_CODE_pop);
+    emit_lambda_closure(edt, code, frame, -1, func, (int)to, 0);
     return 1;
+}
+
+int lambda_object_copy_size(QVPP *edt, QV_VAR_ATTR *target, QV_VAR_ATTR *value)
+{
+    if (!target || !value || (value->varState & QV_VSTATE_function) ||
+        (target->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) ||
+        target->varStars != value->varStars)
+        return 0;
+    int func = lambda_of_attribute(edt, value);
+    int size = get_lambda_closure_size(edt, func);
+    if (size <= 0 || lambda_of_attribute(edt, target) != func)
+        return 0;
+    return 4 + size;
 }

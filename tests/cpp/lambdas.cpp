@@ -14,6 +14,15 @@ struct pair { int a; int b; };
 
 static int apply(int (*f)(int), int v) { return f(v); }
 
+// A static lambda object keeps the captures of its first initialisation.
+static int first_base(int k)
+{
+    static auto plus_first = [k](int x) { return x + k; };
+    return plus_first(1);
+}
+
+static int twice(int x) { return 2 * x; }
+
 static int scaled_sum(int n, int factor)
 {
     int total = 0;
@@ -76,6 +85,21 @@ int main()
     auto copy = plus_k;
     auto copy_of_copy = copy;
     CHECK(copy(2) == 7 && copy_of_copy(3) == 8);
+
+    // Lambda objects reached through references, pointers and conditions,
+    // and copies taken through them.
+    auto &ref_to_plus = plus_k;
+    decltype(plus_k) *to_plus = &copy;
+    int pick = 0;
+    CHECK(ref_to_plus(4) == 9 && (*to_plus)(5) == 10 && to_plus[0](1) == 6);
+    CHECK((pick ? plus_k : copy)(2) == 7);
+    auto through_ref = ref_to_plus;
+    auto through_pointer = *to_plus;
+    CHECK(through_ref(1) == 6 && through_pointer(2) == 7);
+    CHECK(first_base(3) == 4 && first_base(8) == 4);
+    int (*to_twice)(int) = twice;
+    auto &ref_to_twice = to_twice;
+    CHECK(ref_to_twice(5) == 10);
 
     // By reference: changes go both ways.
     int r = 0;
