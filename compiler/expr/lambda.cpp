@@ -66,6 +66,18 @@ static int find_capture(CAPTURES *cs, int name)
     return -1;
 }
 
+/* 1 when a block of capture records holds the capture of `this`. */
+static int block_has_this(QVPP *edt, const unsigned char *bytes, int length)
+{
+    for (int i = 0; bytes && i < length / CAPTURE_RECORD_SIZE; i++) {
+        int name;
+        memcpy(&name, bytes + (size_t)i * CAPTURE_RECORD_SIZE + VAR_HEAD_SIZE + 4, 4);
+        if (name == edt->CC_KEYW_this)
+            return 1;
+    }
+    return 0;
+}
+
 static int record_is_usable(QVPP *edt, int rec)
 {
     return rec > 0 && rec + VAR_BLANK_HEAD <= edt->qv_stable_cnt;
@@ -105,6 +117,9 @@ static int add_capture_record(QVPP *edt, CAPTURES *cs, int rec, int byReference)
         cs->capacity = grown;
     }
     const VAR_HEAD *v = QV_var_head(edt, rec);
+    /* `this` is the object's address, copied (also under a default `&`). */
+    if (QV_PARA_NAME(edt, rec) == edt->CC_KEYW_this)
+        byReference = 0;
     unsigned char *r = cs->bytes + (size_t)cs->count * CAPTURE_RECORD_SIZE;
     memset(r, 0, CAPTURE_RECORD_SIZE);
     VAR_HEAD *h = (VAR_HEAD *)r;
@@ -270,6 +285,10 @@ static int read_capture_list(QVPP *edt, unsigned char *tokens, int *pos, int end
         }
         int name = token_name_id(edt, tokens, p, end);
         int after = p + op_token_size(tokens, p, end);
+        if (byReference && name == edt->CC_KEYW_this) {
+            report_syntax_token(edt, tokens, p, end, LOC_LAMBDA_SYNTAX);
+            return 0;
+        }
         int varpos = name;
         int rec = QV_compile_get_variablename(edt, &varpos, 0);
         if (varpos == QV_KEYW_hasName_noDef || !record_is_usable(edt, rec)) {
@@ -295,7 +314,9 @@ static int read_capture_list(QVPP *edt, unsigned char *tokens, int *pos, int end
                                QV_LINE_ERR);
             }
             int again = find_capture(cs, name);
-            if (again >= 0) {
+            if (again >= 0 && name == edt->CC_KEYW_this && *dflt) {
+                /* `[=, this]` and `[&, this]` name what the default took. */
+            } else if (again >= 0) {
                 if (!*dflt || is_listed_capture(edt, tokens, after, end, name))
                     QV_compile_err(3483, edt, name, 0, 0, 0, QV_LINE_ERR);
                 else if (*dflt == '&' && byReference)
@@ -555,6 +576,10 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
         cfd->lambCap.alignVal = edt->alignVal;
         if (!cs.count)
             free(cs.bytes);
+        /* A lambda that captures `this` reaches the members of the
+         * enclosing class: its body is compiled in that class. */
+        if (find_capture(&cs, edt->CC_KEYW_this) >= 0)
+            cfd->func_class_Parapos = edt->func_class_Parapos;
         if (asmLambda)
             SET_PARA_STATE(edt, func, QV_VSTATE_naked);
         CLS_PARA_STATE(edt, func, QV_VSTATE_stdcall | QV_VSTATE_fastcall);
@@ -576,6 +601,8 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
                         free(cfd->lambCap.ptr);
                         cfd->lambCap.ptr = NULL;
                     }
+                    if (!block_has_this(edt, cfd->lambCap.ptr, cfd->lambCap.pLen))
+                        cfd->func_class_Parapos = 0;
                 }
             }
         }
@@ -624,6 +651,23 @@ static const LAMP_CAPDAT *lambda_captures(QVPP *edt, int func)
     return cap->ptr && cap->pLen > 0 ? cap : NULL;
 }
 
+int push_captured_this(QVPP *edt, QV_BUFFER *code)
+{
+    int f = edt->compiling_funcParapos;
+    if (!edt->func_class_Parapos || !record_is_usable(edt, f) ||
+        !(GET_PARA_STATE(edt, f) & QV_VSTATE_lamb_func))
+        return 0;
+    int varpos = edt->CC_KEYW_this;
+    int rec = QV_compile_get_variablename(edt, &varpos, 0);
+    if (varpos == QV_KEYW_hasName_noDef || !record_is_usable(edt, rec) ||
+        !QV_is_value_class((unsigned int)GET_PARA_VALUE(edt, rec)) || QV_Get_STRUCT_parent(edt, rec))
+        return 0;
+    SET_PARA_STATE(edt, rec, QV_VSTATE_referenced);
+    emit_closure_address(edt, code, GET_PARA_VALUE(edt, rec));
+    emit_op(edt, code, QV_CODE_iload);
+    return 1;
+}
+
 int get_lambda_closure_size(QVPP *edt, int funcRecord)
 {
     const LAMP_CAPDAT *cap = lambda_captures(edt, funcRecord);
@@ -663,7 +707,11 @@ static void push_capture_source(QVPP *edt, QV_BUFFER *code, const VAR_HEAD *h)
     unsigned int v = (unsigned int)h->lastPos;
     int ofReference = (v & CAPTURE_OF_REFERENCE) != 0;
     int byValue = (v & CAPTURE_BY_VALUE) != 0;
-    emit_var_address(edt, code, (int)(v & ~CAPTURE_FLAGS));
+    unsigned int from = v & ~CAPTURE_FLAGS;
+    if (QV_is_value_class(from))
+        emit_closure_address(edt, code, (int)from);     /* a capture of the enclosing lambda */
+    else
+        emit_var_address(edt, code, (int)from);
     if (ofReference)
         emit_op(edt, code, QV_CODE_iload);
     if (byValue)

@@ -98,6 +98,13 @@ static int compile_variable_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
         return QV_EXPIS_addr;
     }
     int own = edt->func_class_Parapos;
+    if (QV_is_value_class((unsigned int)varpos) && memberClass <= 0 &&
+        edt->compiling_funcParapos > 0 &&
+        (GET_PARA_STATE(edt, edt->compiling_funcParapos) & QV_VSTATE_lamb_func)) {
+        // A capture of the lambda being compiled: an item of its closure.
+        emit_closure_address(edt, code, varpos);
+        return QV_EXPIS_addr;
+    }
     if (QV_is_value_class((unsigned int)varpos) && own) {
         // A member of a virtual base of the member function's class.
         int cls = QV_Get_STRUCT_parent(edt, rec);

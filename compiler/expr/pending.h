@@ -121,6 +121,9 @@ int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
  * another object of its lambda (the function word and the closure), or 0
  * when value is no such object. */
 int lambda_object_copy_size(QVPP *edt, QV_VAR_ATTR *target, QV_VAR_ATTR *value);
+/* In the body of a lambda that captured `this`: pushes the enclosing
+ * object's address and returns 1; else 0 and no code. */
+int push_captured_this(QVPP *edt, QV_BUFFER *code);
 int get_lambda_closure_size(QVPP *edt, int funcRecord);
 int get_lambda_object_closure_size(QVPP *edt, QV_VAR_ATTR *attr);
 /* A `{...}` operand: QV_EXPIS_addr, or 0 when it cannot be an

@@ -97,6 +97,13 @@ const Row rows[] = {
       "        diag.cpp (4) : see declaration of 'lamb_0000011'",
       "diag.cpp (8):error C2280: 'lamb_0000011' : try to use deleted function    --41305",
       "        diag.cpp (4) : see declaration of 'lamb_0000011'"}},
+    {"this captured by reference",
+     "struct s {\n"
+     "    int v;\n"
+     "    int f() { return [&this]() { return v; }(); }\n"
+     "};\n"
+     "int main() { s a; a.v = 1; return a.f(); }\n",
+     {"diag.cpp (4):error C2059: syntax error : 'this'   --41301"}},
     {"array of capturing lambda objects",
      "int main() {\n"
      "    int k = 7;\n"

@@ -3,8 +3,9 @@
 // copies), captures by value and by reference (explicit, default and mixed),
 // mutable copies, return types deduced from the body or written, captureless
 // lambdas passed as function pointers and as default arguments, gotos past
-// objects in a lambda body, nested lambdas, and the same lambda
-// text run many times.
+// objects in a lambda body, nested lambdas, lambda objects reached through
+// references and pointers, `this` captured in member functions, and the
+// same lambda text run many times.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -22,6 +23,34 @@ static int first_base(int k)
 }
 
 static int twice(int x) { return 2 * x; }
+
+// Lambdas in member functions capture `this`: explicitly, through a
+// default capture that uses members, in nested lambdas, with calls of
+// member functions and virtual functions of the object and its base.
+struct tally_base {
+    int bonus;
+    virtual int kind() { return 1; }
+    int doubled(int x) { return 2 * x + bonus; }
+};
+
+struct tally : tally_base {
+    int total;
+    int step;
+    int kind() { return 7; }
+    int run(int n)
+    {
+        auto add = [this](int v) { total += v * step; };
+        for (int i = 1; i <= n; i++)
+            add(i);
+        auto by_value = [=]() { return total + step; };
+        auto by_reference = [&](int d) { step += d; return this->step; };
+        int s = by_reference(2);
+        auto nested = [this, s]() { return [=]() { return total * 100 + s + kind(); }(); };
+        auto calls = [this]() mutable { return doubled(step) + bonus + kind(); };
+        auto unused = [=](int x) { return x + s; };
+        return by_value() * 1000 + nested() + calls() + unused(0) - s;
+    }
+};
 
 static int scaled_sum(int n, int factor)
 {
@@ -100,6 +129,12 @@ int main()
     int (*to_twice)(int) = twice;
     auto &ref_to_twice = to_twice;
     CHECK(ref_to_twice(5) == 10);
+
+    tally t;
+    t.bonus = 5;
+    t.total = 0;
+    t.step = 3;
+    CHECK(t.run(4) == 38039 && t.total == 30 && t.step == 5);
 
     // By reference: changes go both ways.
     int r = 0;
