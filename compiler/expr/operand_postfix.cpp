@@ -376,13 +376,12 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
     if (attr->varState & QV_VSTATE_function) {
         funcRecord = attr->varParapos;
         if ((attr->varState & QV_VSTATE_lamb_func) && get_lambda_closure_size(edt, funcRecord) > 0) {
-            // Called where it is written: the closure becomes the object.
-            if (!last_instruction_is(code, st->mark, QV_CODE_funcpush, NULL)) {
-                report_unsupported(edt, "lambda", 30);
-                *pos = skip_argument_list(edt, tokens, p, end);
-                return kind;
-            }
-            emit_lambda_closure(edt, code, frame, code->cnt - ICODE_SIZE, funcRecord, -1, 0);
+            // Called where it is written: the closure becomes the object,
+            // built before the function push (a direct call), or after
+            // the function's value that other code left.
+            int pushed = last_instruction_is(code, st->mark, QV_CODE_funcpush, NULL);
+            emit_lambda_closure(edt, code, frame, pushed ? code->cnt - ICODE_SIZE : -1, funcRecord,
+                                -1, 0);
         }
         if (attr->varState & QV_VSTATE_delete)
             QV_compile_err(2280, edt, funcRecord, 7, 0, 0, QV_LINE_ERR);

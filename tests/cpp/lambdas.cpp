@@ -126,6 +126,19 @@ int main()
     auto through_pointer = *to_plus;
     CHECK(through_ref(1) == 6 && through_pointer(2) == 7);
     CHECK(first_base(3) == 4 && first_base(8) == 4);
+    // Lambda objects captured by other lambdas, by value and by reference,
+    // and a mutable one changed through a reference.
+    auto doubled = [plus_k](int x) { return plus_k(x) * 2; };
+    auto tripled = [&plus_k](int x) { return plus_k(x) * 3; };
+    auto both = [=](int x) { return plus_k(x) + doubled(x); };
+    auto all = [&](int x) { return tripled(x) + both(x); };
+    CHECK(doubled(1) == 12 && tripled(1) == 18 && both(1) == 18 && all(1) == 36);
+    int calls = 0;
+    auto bump = [calls]() mutable { return ++calls; };
+    auto &ref_to_bump = bump;
+    ref_to_bump();
+    auto bump_again = [&ref_to_bump]() { return ref_to_bump(); };
+    CHECK(bump_again() == 2 && bump() == 3 && calls == 0);
     int (*to_twice)(int) = twice;
     auto &ref_to_twice = to_twice;
     CHECK(ref_to_twice(5) == 10);
