@@ -145,7 +145,8 @@ void dd_deduce_auto_at_name(QVPP *edt, DECLARE *d)
         }
         s->kind = QV_VAR_address;
         s->baseKind = QV_VAR_func;
-        s->stars = 1;
+        /* A lambda is an object: `auto &r = [..]..` refers to one. */
+        s->stars = (unsigned char)(lambda && ref ? 2 : 1);
         s->typeRecPos = rec;
         s->typePos = 0;
         s->typeSize = QV_get_SIZE_pos(edt, rec);

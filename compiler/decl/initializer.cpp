@@ -468,6 +468,13 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
             resolve_overloaded_operator(edt, w->frame, code, QV_operator_name(edt, QV_OPERATOR_force),
                                         valueStart, code->cnt, &V, &kind, &referred, QV_EXPIS_val, 0,
                                         NULL, 0);
+        if (bind_lambda_reference(edt, code, w->frame, &referred, &V, d->isStatic)) {
+            emit_var_address(edt, code, w->varPos);
+            emit_op(edt, code, QV_CODE_istore);
+            drop_last_push(edt, code);
+            SET_PARA_STATE(edt, rec, QV_VSTATE_valued);
+            return;
+        }
         int argClass = V.varStructpos;
         bind_reference_argument(edt, w->frame, T, &V, code, &kind, d->isStatic);
         /* a derived object bound to a base reference: the base subobject */

@@ -762,6 +762,13 @@ int emit_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int mark, int fu
         emit_items(edt, code, cap, temp, 0);
         emit_var_address(edt, code, temp);
         emit_op(edt, code, QV_CODE_popecx);
+    } else if (target == -3) {
+        /* A lambda object in a temporary: the function's address on the
+         * stack becomes its first word; the temporary's address is pushed. */
+        int temp = alloc_local_temp(edt, frame, size + 4);
+        emit_store_int_to_var(edt, code, temp);
+        emit_items(edt, code, cap, temp, 4);
+        emit_var_address(edt, code, temp);
     } else if (target < -4 || target >= 0) {
         /* A lambda-typed object: the items follow its function word. */
         emit_items(edt, code, cap, target, 4 + (baseOffset > 0 ? baseOffset : 0));
@@ -817,4 +824,19 @@ int lambda_object_copy_size(QVPP *edt, QV_VAR_ATTR *target, QV_VAR_ATTR *value)
     if (size <= 0 || lambda_of_attribute(edt, target) != func)
         return 0;
     return 4 + size;
+}
+
+int bind_lambda_reference(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *referred,
+                          QV_VAR_ATTR *value, int isStatic)
+{
+    if (!(value->varState & QV_VSTATE_function))
+        return 0;
+    int func = lambda_of_attribute(edt, value);
+    if (get_lambda_closure_size(edt, func) <= 0 || lambda_of_attribute(edt, referred) != func)
+        return 0;
+    if (isStatic) {
+        report_unsupported(edt, "lambda closure", 34);
+        return 0;
+    }
+    return emit_lambda_closure(edt, code, frame, -1, func, -3, 0) > 0;
 }

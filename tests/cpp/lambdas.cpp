@@ -139,6 +139,12 @@ int main()
     ref_to_bump();
     auto bump_again = [&ref_to_bump]() { return ref_to_bump(); };
     CHECK(bump_again() == 2 && bump() == 3 && calls == 0);
+    // A lambda bound to a reference lives on in a lambda object of its own.
+    const auto &bound = [k](int x) { return x + k; };
+    auto &&bound_counter = [calls]() mutable { return ++calls; };
+    bound_counter();
+    const auto &bound_to_object = plus_k;
+    CHECK(bound(1) == 101 && bound_counter() == 2 && bound_to_object(2) == 7);
     int (*to_twice)(int) = twice;
     auto &ref_to_twice = to_twice;
     CHECK(ref_to_twice(5) == 10);
