@@ -145,6 +145,11 @@ int main()
     bound_counter();
     const auto &bound_to_object = plus_k;
     CHECK(bound(1) == 101 && bound_counter() == 2 && bound_to_object(2) == 7);
+    // A cast to the lambda's own type is a copy: a mutable one counts apart.
+    auto cast_copy = static_cast<decltype(plus_k)>(plus_k);
+    CHECK(static_cast<decltype(plus_k)>(plus_k)(4) == 9 && cast_copy(6) == 11);
+    CHECK(static_cast<decltype(bump)>(bump)() == 4 && static_cast<decltype(bump)>(bump)() == 4 &&
+          bump() == 4);
     int (*to_twice)(int) = twice;
     auto &ref_to_twice = to_twice;
     CHECK(ref_to_twice(5) == 10);
