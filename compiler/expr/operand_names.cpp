@@ -552,6 +552,28 @@ int compile_name_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
         p = qp;
     }
 
+    if (!rec && edt->decltype_val && edt->local_class_flag && edt->curent_temp_stable_cnt > 0) {
+        // decltype in a class defined inside a function names the
+        // function's variables: only their type is taken, with the
+        // function's records in view for the moment.
+        int savedCnt = edt->qv_stable_cnt, savedLayer = edt->qv_layer;
+        edt->qv_stable_cnt = edt->curent_temp_stable_cnt;
+        edt->qv_layer = edt->qv_cur_layer;
+        int where = id;
+        int found = QV_compile_get_variablename(edt, &where, QV_SEARCH_ALL);
+        int usable = where < QV_KEYW_hasName_noDef && record_valid(edt, found) &&
+                     !IS_PARA_STATE(edt, found, QV_VSTATE_function) &&
+                     record_kind(edt, found) != QV_VAR_typedef;
+        if (usable)
+            QV_compile_parapos_to_pattr(edt, found, attr);
+        edt->qv_stable_cnt = savedCnt;
+        edt->qv_layer = savedLayer;
+        if (usable) {
+            attr->varParapos = 0;
+            *pos = p;
+            return QV_EXPIS_addr;
+        }
+    }
     if (!rec) {
         rec = find_undeclared_name(edt, tokens, p, end, id, &varpos);
         if (!rec) {

@@ -145,6 +145,22 @@ int main()
     bound_counter();
     const auto &bound_to_object = plus_k;
     CHECK(bound(1) == 101 && bound_counter() == 2 && bound_to_object(2) == 7);
+    // Lambda objects as members of a local class: initialised, copied and
+    // called through the object and inside a member function.
+    int added = 0;
+    auto add_to = [&added](int d) { added += d; return added; };
+    struct holder {
+        int before;
+        decltype(plus_k) plus;
+        decltype(add_to) add;
+        int after;
+        int both(int v) { return plus(v) + add(v); }
+    };
+    holder held = { 1, plus_k, add_to, 2 };
+    holder held_copy = held;
+    CHECK(held.both(10) == 25 && held_copy.plus(1) == 6 && held_copy.add(5) == 15 && added == 15 &&
+          held_copy.before == 1 && held_copy.after == 2);
+
     // A cast to the lambda's own type is a copy: a mutable one counts apart.
     auto cast_copy = static_cast<decltype(plus_k)>(plus_k);
     CHECK(static_cast<decltype(plus_k)>(plus_k)(4) == 9 && cast_copy(6) == 11);
