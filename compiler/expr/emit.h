@@ -97,8 +97,8 @@ void emit_typed_store(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *target, int op);
 void emit_var_address(QVPP *edt, QV_BUFFER *code, int varPos);
 /* Address of a data member of the current object: this, ipush offset, iadd. */
 void emit_member_address(QVPP *edt, QV_BUFFER *code, int memberPos);
-/* Address of a capture of the lambda being compiled: its closure (the
- * object slot), ipush offset, iadd. */
+/* Address through the object slot (`this`, or the closure of the lambda
+ * being compiled: a capture's address), ipush offset, iadd. */
 void emit_closure_address(QVPP *edt, QV_BUFFER *code, int itemPos);
 /* emit_var_address, istore, pop. */
 void emit_store_int_to_var(QVPP *edt, QV_BUFFER *code, int varPos);

@@ -204,13 +204,12 @@ void emit_var_address(QVPP *edt, QV_BUFFER *code, int varPos)
 
 void emit_member_address(QVPP *edt, QV_BUFFER *code, int memberPos)
 {
-    if (!reserve_code(edt, code, EMIT_MARGIN))
-        return;
-    if (!push_captured_this(edt, code)) {
-        emit_op_int(edt, code, takes_this_on_stack(edt, 0) ? QV_CODE_argpush : QV_CODE_autopush, 0);
-        emit_op(edt, code, QV_CODE_iload);
-    }
-    emit_add_constant(edt, code, (int)((unsigned int)memberPos & 0x7FFFFFFFu));
+    /* The object slot holds `this`, or a lambda's closure; a lambda that
+     * captured `this` has the object's address in that closure. */
+    if (push_captured_this(edt, code))
+        emit_add_constant(edt, code, (int)((unsigned int)memberPos & 0x7FFFFFFFu));
+    else
+        emit_closure_address(edt, code, memberPos);
 }
 
 void emit_closure_address(QVPP *edt, QV_BUFFER *code, int itemPos)

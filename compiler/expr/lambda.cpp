@@ -12,6 +12,16 @@
  * written), it is compiled once beforehand into a scratch buffer, silently,
  * which marks the capture records the body uses and fixes the return type.
  *
+ * A lambda in a member function that captures `this` keeps the object's
+ * address as a closure item and is compiled in the enclosing class: the
+ * emitters of the current object ask push_captured_this, so members, member
+ * calls and virtual calls go through the captured address, while slot 0
+ * still holds the closure.
+ *
+ * A lambda object (a variable of a lambda's type) is the function's address
+ * followed by the closure; it is called with the closure in the object
+ * register and copied whole.
+ *
  * Rows of compiled lambdas (LAMBDAT) key a lambda by its pre-code text and
  * position, so that a lambda read twice (a statement's look-ahead) is one
  * function.
@@ -792,7 +802,7 @@ int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
         return 0;
     if (!(value->varState & QV_VSTATE_function)) {
         /* A lambda object with captures has no copy assignment; an
-         * initialisation copies it from its address (copy_lambda_object). */
+         * initialisation copies it from its address (lambda_object_copy_size). */
         if (varPos == -1)
             QV_compile_err(2280, edt, func, LOC_LAMBDA_ASSIGN, 0, 0, QV_LINE_ERR);
         else
