@@ -263,6 +263,15 @@ static int compile_element_value(AGG *a, int *p, ELEMENT *el)
         raise_end(a, (long long)el->offset + 4);
         return 1;
     }
+    int lambdaBytes = kind == QV_EXPIS_addr ? lambda_object_copy_size(edt, T, &V) : 0;
+    if (lambdaBytes) {
+        /* A lambda object: its function word and closure. */
+        emit_structload(edt, code, lambdaBytes);
+        emit_element_address(a, el->offset);
+        emit_structstore_pop(edt, code, lambdaBytes);
+        raise_end(a, (long long)el->offset + el->size);
+        return 1;
+    }
     if (kind == QV_EXPIS_addr)
         load_lvalue(edt, &V, code), kind = QV_EXPIS_val;
     int fixup = 0;

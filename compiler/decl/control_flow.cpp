@@ -1313,7 +1313,19 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
         if (!(ret.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) && kind != QV_EXPIS_noval &&
             !(ret.varType == QV_VAR_void && ret.varStars == 0))
             convert_return_value(edt, code, &st->running, valueStart, &ret, &value, &kind);
-        if (isVoid && edt->lamb_no_retFlag && IS_PARA_STATE(edt, func, QV_VSTATE_lamb_func) &&
+        /* A lambda's result that is a lambda with captures would need its
+         * closure returned with the function word. */
+        int closureResult = get_lambda_object_closure_size(edt, &value) > 0 ||
+                            ((value.varState & QV_VSTATE_lamb_func) &&
+                             get_lambda_closure_size(edt, value.varParapos) > 0);
+        if (isVoid && edt->lamb_no_retFlag && closureResult &&
+            IS_PARA_STATE(edt, func, QV_VSTATE_lamb_func)) {
+            report_unsupported(edt, "returned lambda object", 37);
+            discard_expression_value(edt, code, &value, kind);
+            memset(&value, 0, sizeof value);
+            value.varType = value.varBaseType = QV_VAR_void;
+            kind = QV_EXPIS_noval;
+        } else if (isVoid && edt->lamb_no_retFlag && IS_PARA_STATE(edt, func, QV_VSTATE_lamb_func) &&
             (value.varType != QV_VAR_void || value.varStars)) {
             deduce_lambda_return_type(edt, func, &value);
             QV_compile_parapos_to_pattr(edt, func, &ret);

@@ -145,7 +145,8 @@ void dd_deduce_auto_at_name(QVPP *edt, DECLARE *d)
         }
         s->kind = QV_VAR_address;
         s->baseKind = QV_VAR_func;
-        s->stars = 1;
+        /* A lambda is an object: `auto &r = [..]..` refers to one. */
+        s->stars = (unsigned char)(lambda && ref ? 2 : 1);
         s->typeRecPos = rec;
         s->typePos = 0;
         s->typeSize = QV_get_SIZE_pos(edt, rec);
@@ -154,7 +155,8 @@ void dd_deduce_auto_at_name(QVPP *edt, DECLARE *d)
     if (v.varBaseType == QV_VAR_func) {
         s->kind = QV_VAR_address;
         s->baseKind = QV_VAR_func;
-        s->stars = (unsigned char)(v.varStars > 0 ? v.varStars : 1);
+        /* `auto &r = fp`: a reference to the pointer, one level more. */
+        s->stars = (unsigned char)((v.varStars > 0 ? v.varStars : 1) + (ref ? 1 : 0));
         s->typeRecPos = v.varArypos;
         s->typePos = 0;
         s->typeSize = v.varBaseSize;

@@ -403,6 +403,11 @@ int make_array_type(QVPP *edt, QV_VAR_ATTR *elem, const int *dims, int count, in
         return 0;
     }
     memcpy(all, dims, 4 * (size_t)n);
+    /* Elements are laid out as function words: a lambda object with a
+     * closure behind its word does not fit. */
+    if (elem->varBaseType == QV_VAR_func && elem->varStars == 1 &&
+        get_lambda_object_closure_size(edt, elem) > 0)
+        report_unsupported(edt, "array of lambda objects", 36);
     if (elem->varBaseType == QV_VAR_array && elem->varStars == 0 && lk_record_ok(edt, elem->varArypos) &&
         QV_var_head(edt, elem->varArypos)->baseType != QV_VAR_func) {
         /* An array of arrays is one array type of all the dimensions. */

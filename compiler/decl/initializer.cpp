@@ -468,6 +468,13 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
             resolve_overloaded_operator(edt, w->frame, code, QV_operator_name(edt, QV_OPERATOR_force),
                                         valueStart, code->cnt, &V, &kind, &referred, QV_EXPIS_val, 0,
                                         NULL, 0);
+        if (bind_lambda_reference(edt, code, w->frame, &referred, &V, d->isStatic)) {
+            emit_var_address(edt, code, w->varPos);
+            emit_op(edt, code, QV_CODE_istore);
+            drop_last_push(edt, code);
+            SET_PARA_STATE(edt, rec, QV_VSTATE_valued);
+            return;
+        }
         int argClass = V.varStructpos;
         bind_reference_argument(edt, w->frame, T, &V, code, &kind, d->isStatic);
         /* a derived object bound to a base reference: the base subobject */
@@ -493,6 +500,14 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
         }
         if (!IS_PARA_STATE(edt, rec, QV_VSTATE_pack))
             SET_PARA_STATE(edt, rec, QV_VSTATE_valued);
+        return;
+    }
+    int lambdaBytes = kind == QV_EXPIS_addr ? lambda_object_copy_size(edt, T, &V) : 0;
+    if (lambdaBytes) {
+        emit_structload(edt, code, lambdaBytes);
+        emit_var_address(edt, code, w->varPos);
+        emit_structstore_pop(edt, code, lambdaBytes);
+        SET_PARA_STATE(edt, rec, QV_VSTATE_valued);
         return;
     }
     if (kind == QV_EXPIS_addr)
@@ -532,10 +547,14 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
         store_constant_value(edt, rec, T->varType, &V);
         named = 1;
     }
-    if (d->isStatic && isConst && decl_constant_fits_static(&V, d->size) && !(named && w->memberList)) {
+    /* A lambda object's data image holds its function word; the closure
+     * behind it is built by code. */
+    int valueSize = T->varBaseType == QV_VAR_func && T->varStars == 1 &&
+                    get_lambda_object_closure_size(edt, T) > 0 ? 4 : d->size;
+    if (d->isStatic && isConst && decl_constant_fits_static(&V, valueSize) && !(named && w->memberList)) {
         code->cnt = valueStart;
         if (!decl_constant_is_zero(&V) || fixup || V.constStr) {
-            write_static_data(edt, T->varType, T, &V, d->staticPos, d->size, d->prevStaticEnd, NULL, 0,
+            write_static_data(edt, T->varType, T, &V, d->staticPos, valueSize, d->prevStaticEnd, NULL, 0,
                               fixup == 1 ? QV_FIXUP_CODE : fixup == 2 ? QV_FIXUP_DATA : QV_FIXUP_NONE);
         }
     } else if (named && w->memberList) {

@@ -367,7 +367,7 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
             QV_VAR_ATTR value = right;
             convert_arith_value(edt, code, &target, &value, frame);
             if (target.varBaseType == QV_VAR_func)
-                assign_lambda_closure(edt, code, frame, 0, &target, &right);
+                assign_lambda_closure(edt, code, frame, -1, &target, &right);
         } else if (inPlace && needs_floating_operation(&target, &right, op)) {
             /* Put the target's value in front of the right operand. */
             QV_BUFFER load = { NULL, 0, 0 };

@@ -384,8 +384,10 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
         param->varStructpos != arg->varStructpos && arg->varStructpos > 0 &&
         has_base_path(edt, arg->varStructpos, param->varStructpos, NULL))
         emit_base_pointer_adjust(edt, code, arg, param, cs->frame);
-    if (arg->varState & QV_VSTATE_lamb_func)
-        cs->size += emit_lambda_closure(edt, code, cs->frame, blockStart, arg->varParapos, 0, 0);
+    /* A capturing lambda fits only a parameter of its own type (no other
+     * parameter takes it: the check below reports that). */
+    if ((arg->varState & QV_VSTATE_lamb_func) && get_lambda_object_closure_size(edt, param) > 0)
+        cs->size += emit_lambda_closure(edt, code, cs->frame, blockStart, arg->varParapos, -2, 0);
     function_argument(cs, param, arg);
     if (cv_class_value(param)) {
         QV_VAR_ATTR probe = *arg;

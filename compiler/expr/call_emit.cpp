@@ -16,6 +16,7 @@
  */
 #include <string.h>
 #include "compiler/expr/emit_internal.h"
+#include "compiler/expr/pending.h"
 
 #define LOC_VIRTUAL_BASES       4553
 #define LOC_VIRTUAL_BASE_ADJUST 4554
@@ -213,6 +214,8 @@ void push_current_this(QVPP *edt, QV_BUFFER *code, int varPos)
 {
     if (!reserve_code(edt, code, EMIT_MARGIN_SMALL))
         return;
+    if (!varPos && push_captured_this(edt, code))
+        return;
     if (varPos)
         emit_var_address(edt, code, varPos);
     else
@@ -222,6 +225,12 @@ void push_current_this(QVPP *edt, QV_BUFFER *code, int varPos)
 
 void emit_this2ecx(QVPP *edt, QV_BUFFER *code, int offset)
 {
+    if (push_captured_this(edt, code)) {
+        if (offset)
+            emit_add_constant(edt, code, offset);
+        emit_op(edt, code, QV_CODE_popecx);
+        return;
+    }
     if (!reserve_code(edt, code, 7))
         return;
     unsigned char *p = (unsigned char *)code->buf + code->cnt;

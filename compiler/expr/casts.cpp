@@ -253,6 +253,23 @@ int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
             materialize_condition(edt, code, zeroMark, oneMark, frame, attr);
             kind = QV_EXPIS_val;
         }
+        int lambdaBytes = kind == QV_EXPIS_addr && !cv_ref(target)
+                              ? lambda_object_copy_size(edt, target, attr) : 0;
+        if (lambdaBytes) {
+            /* A lambda object cast to its own type: a copy in a temporary. */
+            int temp = alloc_local_temp(edt, frame, lambdaBytes);
+            emit_structload(edt, code, lambdaBytes);
+            emit_var_address(edt, code, temp);
+            emit_structstore_pop(edt, code, lambdaBytes);
+            emit_var_address(edt, code, temp);
+            attr->varParapos = 0;
+            attr->exp_type = QV_EXPIS_addr;
+            edt->force_class_Parapos = 0;
+            edt->has_no_effect = savedNoEffect;
+            edt->force_opFlag = savedForceOp;
+            *pos = p;
+            return QV_EXPIS_addr;
+        }
         if (kind == QV_EXPIS_addr) {
             load_lvalue(edt, attr, code);
             kind = QV_EXPIS_val;

@@ -97,6 +97,9 @@ void emit_typed_store(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *target, int op);
 void emit_var_address(QVPP *edt, QV_BUFFER *code, int varPos);
 /* Address of a data member of the current object: this, ipush offset, iadd. */
 void emit_member_address(QVPP *edt, QV_BUFFER *code, int memberPos);
+/* Address through the object slot (`this`, or the closure of the lambda
+ * being compiled: a capture's address), ipush offset, iadd. */
+void emit_closure_address(QVPP *edt, QV_BUFFER *code, int itemPos);
 /* emit_var_address, istore, pop. */
 void emit_store_int_to_var(QVPP *edt, QV_BUFFER *code, int varPos);
 /* emit_var_address, iload: the int in the variable pushed. */

@@ -10,6 +10,7 @@
  */
 #include <string.h>
 #include "compiler/expr/emit_internal.h"
+#include "compiler/expr/pending.h"
 
 #define LOC_UNINITIALIZED       1
 
@@ -203,11 +204,21 @@ void emit_var_address(QVPP *edt, QV_BUFFER *code, int varPos)
 
 void emit_member_address(QVPP *edt, QV_BUFFER *code, int memberPos)
 {
+    /* The object slot holds `this`, or a lambda's closure; a lambda that
+     * captured `this` has the object's address in that closure. */
+    if (push_captured_this(edt, code))
+        emit_add_constant(edt, code, (int)((unsigned int)memberPos & 0x7FFFFFFFu));
+    else
+        emit_closure_address(edt, code, memberPos);
+}
+
+void emit_closure_address(QVPP *edt, QV_BUFFER *code, int itemPos)
+{
     if (!reserve_code(edt, code, EMIT_MARGIN))
         return;
     emit_op_int(edt, code, takes_this_on_stack(edt, 0) ? QV_CODE_argpush : QV_CODE_autopush, 0);
     emit_op(edt, code, QV_CODE_iload);
-    emit_add_constant(edt, code, (int)((unsigned int)memberPos & 0x7FFFFFFFu));
+    emit_add_constant(edt, code, (int)((unsigned int)itemPos & 0x7FFFFFFFu));
 }
 
 void emit_store_int_to_var(QVPP *edt, QV_BUFFER *code, int varPos)

@@ -12,6 +12,16 @@
  * written), it is compiled once beforehand into a scratch buffer, silently,
  * which marks the capture records the body uses and fixes the return type.
  *
+ * A lambda in a member function that captures `this` keeps the object's
+ * address as a closure item and is compiled in the enclosing class: the
+ * emitters of the current object ask push_captured_this, so members, member
+ * calls and virtual calls go through the captured address, while slot 0
+ * still holds the closure.
+ *
+ * A lambda object (a variable of a lambda's type) is the function's address
+ * followed by the closure; it is called with the closure in the object
+ * register and copied whole.
+ *
  * Rows of compiled lambdas (LAMBDAT) key a lambda by its pre-code text and
  * position, so that a lambda read twice (a statement's look-ahead) is one
  * function.
@@ -30,7 +40,7 @@
 #include "compiler/driver/preprocessor.h"
 
 enum { LOC_LAMBDA_SYNTAX = 41301, LOC_LAMBDA_MEMORY = 41302, LOC_LAMBDA_ROOM = 41303,
-       LOC_LAMBDA_CAPTURE = 41304 };
+       LOC_LAMBDA_CAPTURE = 41304, LOC_LAMBDA_ASSIGN = 41305 };
 
 #define CAPTURE_RECORD_SIZE     56
 #define CAPTURE_BY_VALUE        0x4000000u
@@ -64,6 +74,18 @@ static int find_capture(CAPTURES *cs, int name)
         if (capture_name(cs, i) == name)
             return i;
     return -1;
+}
+
+/* 1 when a block of capture records holds the capture of `this`. */
+static int block_has_this(QVPP *edt, const unsigned char *bytes, int length)
+{
+    for (int i = 0; bytes && i < length / CAPTURE_RECORD_SIZE; i++) {
+        int name;
+        memcpy(&name, bytes + (size_t)i * CAPTURE_RECORD_SIZE + VAR_HEAD_SIZE + 4, 4);
+        if (name == edt->CC_KEYW_this)
+            return 1;
+    }
+    return 0;
 }
 
 static int record_is_usable(QVPP *edt, int rec)
@@ -105,6 +127,9 @@ static int add_capture_record(QVPP *edt, CAPTURES *cs, int rec, int byReference)
         cs->capacity = grown;
     }
     const VAR_HEAD *v = QV_var_head(edt, rec);
+    /* `this` is the object's address, copied (also under a default `&`). */
+    if (QV_PARA_NAME(edt, rec) == edt->CC_KEYW_this)
+        byReference = 0;
     unsigned char *r = cs->bytes + (size_t)cs->count * CAPTURE_RECORD_SIZE;
     memset(r, 0, CAPTURE_RECORD_SIZE);
     VAR_HEAD *h = (VAR_HEAD *)r;
@@ -270,6 +295,10 @@ static int read_capture_list(QVPP *edt, unsigned char *tokens, int *pos, int end
         }
         int name = token_name_id(edt, tokens, p, end);
         int after = p + op_token_size(tokens, p, end);
+        if (byReference && name == edt->CC_KEYW_this) {
+            report_syntax_token(edt, tokens, p, end, LOC_LAMBDA_SYNTAX);
+            return 0;
+        }
         int varpos = name;
         int rec = QV_compile_get_variablename(edt, &varpos, 0);
         if (varpos == QV_KEYW_hasName_noDef || !record_is_usable(edt, rec)) {
@@ -295,7 +324,9 @@ static int read_capture_list(QVPP *edt, unsigned char *tokens, int *pos, int end
                                QV_LINE_ERR);
             }
             int again = find_capture(cs, name);
-            if (again >= 0) {
+            if (again >= 0 && name == edt->CC_KEYW_this && *dflt) {
+                /* `[=, this]` and `[&, this]` name what the default took. */
+            } else if (again >= 0) {
                 if (!*dflt || is_listed_capture(edt, tokens, after, end, name))
                     QV_compile_err(3483, edt, name, 0, 0, 0, QV_LINE_ERR);
                 else if (*dflt == '&' && byReference)
@@ -555,6 +586,10 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
         cfd->lambCap.alignVal = edt->alignVal;
         if (!cs.count)
             free(cs.bytes);
+        /* A lambda that captures `this` reaches the members of the
+         * enclosing class: its body is compiled in that class. */
+        if (find_capture(&cs, edt->CC_KEYW_this) >= 0)
+            cfd->func_class_Parapos = edt->func_class_Parapos;
         if (asmLambda)
             SET_PARA_STATE(edt, func, QV_VSTATE_naked);
         CLS_PARA_STATE(edt, func, QV_VSTATE_stdcall | QV_VSTATE_fastcall);
@@ -576,6 +611,8 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
                         free(cfd->lambCap.ptr);
                         cfd->lambCap.ptr = NULL;
                     }
+                    if (!block_has_this(edt, cfd->lambCap.ptr, cfd->lambCap.pLen))
+                        cfd->func_class_Parapos = 0;
                 }
             }
         }
@@ -624,6 +661,23 @@ static const LAMP_CAPDAT *lambda_captures(QVPP *edt, int func)
     return cap->ptr && cap->pLen > 0 ? cap : NULL;
 }
 
+int push_captured_this(QVPP *edt, QV_BUFFER *code)
+{
+    int f = edt->compiling_funcParapos;
+    if (!edt->func_class_Parapos || !record_is_usable(edt, f) ||
+        !(GET_PARA_STATE(edt, f) & QV_VSTATE_lamb_func))
+        return 0;
+    int varpos = edt->CC_KEYW_this;
+    int rec = QV_compile_get_variablename(edt, &varpos, 0);
+    if (varpos == QV_KEYW_hasName_noDef || !record_is_usable(edt, rec) ||
+        !QV_is_value_class((unsigned int)GET_PARA_VALUE(edt, rec)) || QV_Get_STRUCT_parent(edt, rec))
+        return 0;
+    SET_PARA_STATE(edt, rec, QV_VSTATE_referenced);
+    emit_closure_address(edt, code, GET_PARA_VALUE(edt, rec));
+    emit_op(edt, code, QV_CODE_iload);
+    return 1;
+}
+
 int get_lambda_closure_size(QVPP *edt, int funcRecord)
 {
     const LAMP_CAPDAT *cap = lambda_captures(edt, funcRecord);
@@ -663,7 +717,11 @@ static void push_capture_source(QVPP *edt, QV_BUFFER *code, const VAR_HEAD *h)
     unsigned int v = (unsigned int)h->lastPos;
     int ofReference = (v & CAPTURE_OF_REFERENCE) != 0;
     int byValue = (v & CAPTURE_BY_VALUE) != 0;
-    emit_var_address(edt, code, (int)(v & ~CAPTURE_FLAGS));
+    unsigned int from = v & ~CAPTURE_FLAGS;
+    if (QV_is_value_class(from))
+        emit_closure_address(edt, code, (int)from);     /* a capture of the enclosing lambda */
+    else
+        emit_var_address(edt, code, (int)from);
     if (ofReference)
         emit_op(edt, code, QV_CODE_iload);
     if (byValue)
@@ -714,7 +772,14 @@ int emit_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int mark, int fu
         emit_items(edt, code, cap, temp, 0);
         emit_var_address(edt, code, temp);
         emit_op(edt, code, QV_CODE_popecx);
-    } else if (target != 0 && target != -2 && target != -3) {
+    } else if (target == -3) {
+        /* A lambda object in a temporary: the function's address on the
+         * stack becomes its first word; the temporary's address is pushed. */
+        int temp = alloc_local_temp(edt, frame, size + 4);
+        emit_store_int_to_var(edt, code, temp);
+        emit_items(edt, code, cap, temp, 4);
+        emit_var_address(edt, code, temp);
+    } else if (target < -4 || target >= 0) {
         /* A lambda-typed object: the items follow its function word. */
         emit_items(edt, code, cap, target, 4 + (baseOffset > 0 ? baseOffset : 0));
     } else {
@@ -735,8 +800,17 @@ int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
     int size = get_lambda_closure_size(edt, func);
     if (size <= 0 || lambda_of_attribute(edt, target) != func)
         return 0;
+    if (!(value->varState & QV_VSTATE_function)) {
+        /* A lambda object with captures has no copy assignment; an
+         * initialisation copies it from its address (lambda_object_copy_size). */
+        if (varPos == -1)
+            QV_compile_err(2280, edt, func, LOC_LAMBDA_ASSIGN, 0, 0, QV_LINE_ERR);
+        else
+            report_unsupported(edt, "lambda copy", 35);
+        return 0;
+    }
     unsigned int to = (unsigned int)varPos;
-    if (!varPos) {
+    if (varPos == -1) {
         if (!record_is_usable(edt, target->varParapos))
             return 0;
         to = (unsigned int)GET_PARA_VALUE(edt, target->varParapos);
@@ -745,23 +819,34 @@ int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
         report_unsupported(edt, "lambda closure", 34);
         return 0;
     }
-    if (value->varState & QV_VSTATE_function) {
-        emit_lambda_closure(edt, code, frame, -1, func, (int)to, 0);
-        return 1;
-    }
-    /* A lambda object copied: its closure bytes follow the function word. */
-    unsigned int from = record_is_usable(edt, value->varParapos)
-                            ? (unsigned int)GET_PARA_VALUE(edt, value->varParapos) : QV_ISVAR_CLASS;
-    if (QV_is_value_class(from) || from == (unsigned int)QV_VAR_NOT_DEFINED) {
-        report_unsupported(edt, "lambda copy", 35);
+    emit_lambda_closure(edt, code, frame, -1, func, (int)to, 0);
+    return 1;
+}
+
+int lambda_object_copy_size(QVPP *edt, QV_VAR_ATTR *target, QV_VAR_ATTR *value)
+{
+    if (!target || !value || (value->varState & QV_VSTATE_function) ||
+        (target->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) ||
+        target->varStars != value->varStars)
+        return 0;
+    int func = lambda_of_attribute(edt, value);
+    int size = get_lambda_closure_size(edt, func);
+    if (size <= 0 || lambda_of_attribute(edt, target) != func)
+        return 0;
+    return 4 + size;
+}
+
+int bind_lambda_reference(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *referred,
+                          QV_VAR_ATTR *value, int isStatic)
+{
+    if (!(value->varState & QV_VSTATE_function))
+        return 0;
+    int func = lambda_of_attribute(edt, value);
+    if (get_lambda_closure_size(edt, func) <= 0 || lambda_of_attribute(edt, referred) != func)
+        return 0;
+    if (isStatic) {
+        report_unsupported(edt, "lambda closure", 34);
         return 0;
     }
-    emit_var_address(edt, code, (int)from);
-    emit_add_constant(edt, code, 4);
-    emit_op_int(edt, code, QV_CODE_structload, size);
-    emit_var_address(edt, code, (int)to);
-    emit_add_constant(edt, code, 4);
-    emit_op_int(edt, code, QV_CODE_structstore, size);
-    emit_op(edt, code, QV_CODE_pop);
-    return 1;
+    return emit_lambda_closure(edt, code, frame, -1, func, -3, 0) > 0;
 }

@@ -98,6 +98,13 @@ static int compile_variable_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
         return QV_EXPIS_addr;
     }
     int own = edt->func_class_Parapos;
+    if (QV_is_value_class((unsigned int)varpos) && memberClass <= 0 &&
+        edt->compiling_funcParapos > 0 &&
+        (GET_PARA_STATE(edt, edt->compiling_funcParapos) & QV_VSTATE_lamb_func)) {
+        // A capture of the lambda being compiled: an item of its closure.
+        emit_closure_address(edt, code, varpos);
+        return QV_EXPIS_addr;
+    }
     if (QV_is_value_class((unsigned int)varpos) && own) {
         // A member of a virtual base of the member function's class.
         int cls = QV_Get_STRUCT_parent(edt, rec);
@@ -545,6 +552,28 @@ int compile_name_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
         p = qp;
     }
 
+    if (!rec && edt->decltype_val && edt->local_class_flag && edt->curent_temp_stable_cnt > 0) {
+        // decltype in a class defined inside a function names the
+        // function's variables: only their type is taken, with the
+        // function's records in view for the moment.
+        int savedCnt = edt->qv_stable_cnt, savedLayer = edt->qv_layer;
+        edt->qv_stable_cnt = edt->curent_temp_stable_cnt;
+        edt->qv_layer = edt->qv_cur_layer;
+        int where = id;
+        int found = QV_compile_get_variablename(edt, &where, QV_SEARCH_ALL);
+        int usable = where < QV_KEYW_hasName_noDef && record_valid(edt, found) &&
+                     !IS_PARA_STATE(edt, found, QV_VSTATE_function) &&
+                     record_kind(edt, found) != QV_VAR_typedef;
+        if (usable)
+            QV_compile_parapos_to_pattr(edt, found, attr);
+        edt->qv_stable_cnt = savedCnt;
+        edt->qv_layer = savedLayer;
+        if (usable) {
+            attr->varParapos = 0;
+            *pos = p;
+            return QV_EXPIS_addr;
+        }
+    }
     if (!rec) {
         rec = find_undeclared_name(edt, tokens, p, end, id, &varpos);
         if (!rec) {

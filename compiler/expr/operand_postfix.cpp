@@ -327,6 +327,35 @@ static int pushes_variable_itself(const QV_BUFFER *code, int mark, unsigned int 
     return last_instruction_is(code, mark, QV_CODE_globalpush, &value) && value == (int)v;
 }
 
+/* A lambda-typed object about to be called, its address pushed: the
+ * closure behind its function word goes to the object register, and the
+ * address stays for the read of the function word. 0 for an object that
+ * is no l-value. */
+static int pass_lambda_object(QVPP *edt, QV_BUFFER *code, int *frame, const QV_VAR_ATTR *attr,
+                              const OPERAND_STATE *st, int kind)
+{
+    if (kind != QV_EXPIS_addr)
+        return 0;
+    int object = attr->varParapos;
+    unsigned int v = object > 0 && object + VAR_BLANK_HEAD <= edt->qv_stable_cnt
+                         ? (unsigned int)GET_PARA_VALUE(edt, object) : QV_ISVAR_CLASS;
+    if (!QV_is_value_class(v) && v != (unsigned int)QV_VAR_NOT_DEFINED &&
+        pushes_variable_itself(code, st->mark, v)) {
+        emit_var_address(edt, code, (int)v);
+        emit_add_constant(edt, code, 4);
+        emit_op(edt, code, QV_CODE_popecx);
+        return 1;
+    }
+    // Reached through a pointer, a reference, an element or a member: the
+    // address is computed once.
+    int temp = spill_int_to_temp(edt, code, frame);
+    emit_load_int_from_var(edt, code, temp);
+    emit_add_constant(edt, code, 4);
+    emit_op(edt, code, QV_CODE_popecx);
+    emit_load_int_from_var(edt, code, temp);
+    return 1;
+}
+
 static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                         int *frame, QV_VAR_ATTR *attr, OPERAND_STATE *st, int kind)
 {
@@ -347,13 +376,12 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
     if (attr->varState & QV_VSTATE_function) {
         funcRecord = attr->varParapos;
         if ((attr->varState & QV_VSTATE_lamb_func) && get_lambda_closure_size(edt, funcRecord) > 0) {
-            // Called where it is written: the closure becomes the object.
-            if (!last_instruction_is(code, st->mark, QV_CODE_funcpush, NULL)) {
-                report_unsupported(edt, "lambda", 30);
-                *pos = skip_argument_list(edt, tokens, p, end);
-                return kind;
-            }
-            emit_lambda_closure(edt, code, frame, code->cnt - ICODE_SIZE, funcRecord, -1, 0);
+            // Called where it is written: the closure becomes the object,
+            // built before the function push (a direct call), or after
+            // the function's value that other code left.
+            int pushed = last_instruction_is(code, st->mark, QV_CODE_funcpush, NULL);
+            emit_lambda_closure(edt, code, frame, pushed ? code->cnt - ICODE_SIZE : -1, funcRecord,
+                                -1, 0);
         }
         if (attr->varState & QV_VSTATE_delete)
             QV_compile_err(2280, edt, funcRecord, 7, 0, 0, QV_LINE_ERR);
@@ -398,20 +426,11 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
         QV_compile_err(2064, edt, (intptr_t)attr, 1, 0, 0, QV_LINE_ERR);
         return kind;
     } else {
-        if (get_lambda_object_closure_size(edt, attr) > 0) {
-            // A lambda-typed object: its closure follows the function word.
-            int object = attr->varParapos;
-            unsigned int v = object > 0 && object + VAR_BLANK_HEAD <= edt->qv_stable_cnt
-                                 ? (unsigned int)GET_PARA_VALUE(edt, object) : QV_ISVAR_CLASS;
-            if (kind != QV_EXPIS_addr || QV_is_value_class(v) || v == (unsigned int)QV_VAR_NOT_DEFINED ||
-                !pushes_variable_itself(code, st->mark, v)) {
-                report_unsupported(edt, "lambda", 32);
-                *pos = skip_argument_list(edt, tokens, p, end);
-                return kind;
-            }
-            emit_var_address(edt, code, (int)v);
-            emit_add_constant(edt, code, 4);
-            emit_op(edt, code, QV_CODE_popecx);
+        if (get_lambda_object_closure_size(edt, attr) > 0 &&
+            !pass_lambda_object(edt, code, frame, attr, st, kind)) {
+            report_unsupported(edt, "lambda", 32);
+            *pos = skip_argument_list(edt, tokens, p, end);
+            return kind;
         }
         int member = (attr->varState & QV_VSTATE_elementptr) != 0;
         if ((attr->varStars > 1 && !member) || (member && attr->varStars > 0))

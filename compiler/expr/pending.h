@@ -111,11 +111,24 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
 /* Emits the closure of a lambda; its size (0 without captures). */
 int emit_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int mark, int funcRecord,
                         int target, int baseOffset);
-/* Builds the closure of a capturing lambda (or copies a lambda object's) in
- * the variable it initialises or is assigned to: varPos its position, or 0
- * for target's record's; 1 when it did. */
+/* Builds the closure of a capturing lambda in the variable it initialises
+ * or is assigned to: varPos its position, or -1 for an assignment to
+ * target's record (a lambda object assigned there is C2280: a capturing
+ * lambda has no copy assignment); 1 when it did. */
 int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
                           QV_VAR_ATTR *target, QV_VAR_ATTR *value);
+/* The bytes to copy when a lambda object with captures is initialised from
+ * another object of its lambda (the function word and the closure), or 0
+ * when value is no such object. */
+int lambda_object_copy_size(QVPP *edt, QV_VAR_ATTR *target, QV_VAR_ATTR *value);
+/* In the body of a lambda that captured `this`: pushes the enclosing
+ * object's address and returns 1; else 0 and no code. */
+int push_captured_this(QVPP *edt, QV_BUFFER *code);
+/* A capturing lambda bound to a reference to its own type (referred is
+ * the type referred to): a lambda object is made in a temporary and its
+ * address pushed; 1 when it was, 0 (no code) for any other value. */
+int bind_lambda_reference(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *referred,
+                          QV_VAR_ATTR *value, int isStatic);
 int get_lambda_closure_size(QVPP *edt, int funcRecord);
 int get_lambda_object_closure_size(QVPP *edt, QV_VAR_ATTR *attr);
 /* A `{...}` operand: QV_EXPIS_addr, or 0 when it cannot be an

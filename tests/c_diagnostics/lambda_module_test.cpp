@@ -80,19 +80,46 @@ const Row rows[] = {
      {"diag.cpp (5):error C2440: '=' : cannot convert from 'int lamb_0000012(int x)' to 'int (int) *fp'    --1903",
       "        diag.cpp (5) : see declaration of 'int lamb_0000012(int x)'",
       "        diag.cpp (5) : see declaration of 'int (int) *fp'",
-      "diag.cpp (6):error C2999: 'lambda closure' : this construct is not supported yet   --33",
       "diag.cpp (6):error C2664: 'int lamb_0000014(int x)' : cannot convert parameter 1 from 'int lamb_0000014(int x)' to 'int (int) *f'     --3813",
       "        diag.cpp (2) : see declaration of 'int lamb_0000014(int x)'",
       "        diag.cpp (6) : see declaration of 'int lamb_0000014(int x)'"}},
-    {"lambda object called through a pointer",
+    {"capturing lambda object assigned (its copy assignment is deleted)",
      "int main() {\n"
      "    int k = 7;\n"
      "    auto f = [&](int v) { return v + k; };\n"
-     "    decltype(f) *pf = &f;\n"
-     "    (*pf)(2);\n"
+     "    auto g = f;\n"
+     "    decltype(f) *pf = &g;\n"
+     "    g = f;\n"
+     "    *pf = f;\n"
      "    return 0;\n"
      "}\n",
-     {"diag.cpp (6):error C2999: 'lambda' : this construct is not supported yet   --32"}},
+     {"diag.cpp (7):error C2280: 'lamb_0000011' : try to use deleted function    --41305",
+      "        diag.cpp (4) : see declaration of 'lamb_0000011'",
+      "diag.cpp (8):error C2280: 'lamb_0000011' : try to use deleted function    --41305",
+      "        diag.cpp (4) : see declaration of 'lamb_0000011'"}},
+    {"this captured by reference",
+     "struct s {\n"
+     "    int v;\n"
+     "    int f() { return [&this]() { return v; }(); }\n"
+     "};\n"
+     "int main() { s a; a.v = 1; return a.f(); }\n",
+     {"diag.cpp (4):error C2059: syntax error : 'this'   --41301"}},
+    {"lambda returning a capturing lambda",
+     "int main() {\n"
+     "    int k = 3;\n"
+     "    auto make = [k]() { return [k](int x) { return x + k; }; };\n"
+     "    make();\n"
+     "    return 0;\n"
+     "}\n",
+     {"diag.cpp (4):error C2999: 'returned lambda object' : this construct is not supported yet   --37"}},
+    {"array of capturing lambda objects",
+     "int main() {\n"
+     "    int k = 7;\n"
+     "    auto f = [k](int v) { return v + k; };\n"
+     "    decltype(f) a[2] = { f, f };\n"
+     "    return a[1](2);\n"
+     "}\n",
+     {"diag.cpp (5):error C2999: 'array of lambda objects' : this construct is not supported yet   --36"}},
     {"module mode above 3",
      "int main() {\n"
      "    void *p;\n"

@@ -3,8 +3,9 @@
 // copies), captures by value and by reference (explicit, default and mixed),
 // mutable copies, return types deduced from the body or written, captureless
 // lambdas passed as function pointers and as default arguments, gotos past
-// objects in a lambda body, nested lambdas, and the same lambda
-// text run many times.
+// objects in a lambda body, nested lambdas, lambda objects reached through
+// references and pointers, `this` captured in member functions, and the
+// same lambda text run many times.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -13,6 +14,43 @@ static int first_failure;
 struct pair { int a; int b; };
 
 static int apply(int (*f)(int), int v) { return f(v); }
+
+// A static lambda object keeps the captures of its first initialisation.
+static int first_base(int k)
+{
+    static auto plus_first = [k](int x) { return x + k; };
+    return plus_first(1);
+}
+
+static int twice(int x) { return 2 * x; }
+
+// Lambdas in member functions capture `this`: explicitly, through a
+// default capture that uses members, in nested lambdas, with calls of
+// member functions and virtual functions of the object and its base.
+struct tally_base {
+    int bonus;
+    virtual int kind() { return 1; }
+    int doubled(int x) { return 2 * x + bonus; }
+};
+
+struct tally : tally_base {
+    int total;
+    int step;
+    int kind() { return 7; }
+    int run(int n)
+    {
+        auto add = [this](int v) { total += v * step; };
+        for (int i = 1; i <= n; i++)
+            add(i);
+        auto by_value = [=]() { return total + step; };
+        auto by_reference = [&](int d) { step += d; return this->step; };
+        int s = by_reference(2);
+        auto nested = [this, s]() { return [=]() { return total * 100 + s + kind(); }(); };
+        auto calls = [this]() mutable { return doubled(step) + bonus + kind(); };
+        auto unused = [=](int x) { return x + s; };
+        return by_value() * 1000 + nested() + calls() + unused(0) - s;
+    }
+};
 
 static int scaled_sum(int n, int factor)
 {
@@ -76,6 +114,67 @@ int main()
     auto copy = plus_k;
     auto copy_of_copy = copy;
     CHECK(copy(2) == 7 && copy_of_copy(3) == 8);
+
+    // Lambda objects reached through references, pointers and conditions,
+    // and copies taken through them.
+    auto &ref_to_plus = plus_k;
+    decltype(plus_k) *to_plus = &copy;
+    int pick = 0;
+    CHECK(ref_to_plus(4) == 9 && (*to_plus)(5) == 10 && to_plus[0](1) == 6);
+    CHECK((pick ? plus_k : copy)(2) == 7);
+    auto through_ref = ref_to_plus;
+    auto through_pointer = *to_plus;
+    CHECK(through_ref(1) == 6 && through_pointer(2) == 7);
+    CHECK(first_base(3) == 4 && first_base(8) == 4);
+    // Lambda objects captured by other lambdas, by value and by reference,
+    // and a mutable one changed through a reference.
+    auto doubled = [plus_k](int x) { return plus_k(x) * 2; };
+    auto tripled = [&plus_k](int x) { return plus_k(x) * 3; };
+    auto both = [=](int x) { return plus_k(x) + doubled(x); };
+    auto all = [&](int x) { return tripled(x) + both(x); };
+    CHECK(doubled(1) == 12 && tripled(1) == 18 && both(1) == 18 && all(1) == 36);
+    int calls = 0;
+    auto bump = [calls]() mutable { return ++calls; };
+    auto &ref_to_bump = bump;
+    ref_to_bump();
+    auto bump_again = [&ref_to_bump]() { return ref_to_bump(); };
+    CHECK(bump_again() == 2 && bump() == 3 && calls == 0);
+    // A lambda bound to a reference lives on in a lambda object of its own.
+    const auto &bound = [k](int x) { return x + k; };
+    auto &&bound_counter = [calls]() mutable { return ++calls; };
+    bound_counter();
+    const auto &bound_to_object = plus_k;
+    CHECK(bound(1) == 101 && bound_counter() == 2 && bound_to_object(2) == 7);
+    // Lambda objects as members of a local class: initialised, copied and
+    // called through the object and inside a member function.
+    int added = 0;
+    auto add_to = [&added](int d) { added += d; return added; };
+    struct holder {
+        int before;
+        decltype(plus_k) plus;
+        decltype(add_to) add;
+        int after;
+        int both(int v) { return plus(v) + add(v); }
+    };
+    holder held = { 1, plus_k, add_to, 2 };
+    holder held_copy = held;
+    CHECK(held.both(10) == 25 && held_copy.plus(1) == 6 && held_copy.add(5) == 15 && added == 15 &&
+          held_copy.before == 1 && held_copy.after == 2);
+
+    // A cast to the lambda's own type is a copy: a mutable one counts apart.
+    auto cast_copy = static_cast<decltype(plus_k)>(plus_k);
+    CHECK(static_cast<decltype(plus_k)>(plus_k)(4) == 9 && cast_copy(6) == 11);
+    CHECK(static_cast<decltype(bump)>(bump)() == 4 && static_cast<decltype(bump)>(bump)() == 4 &&
+          bump() == 4);
+    int (*to_twice)(int) = twice;
+    auto &ref_to_twice = to_twice;
+    CHECK(ref_to_twice(5) == 10);
+
+    tally t;
+    t.bonus = 5;
+    t.total = 0;
+    t.step = 3;
+    CHECK(t.run(4) == 38039 && t.total == 30 && t.step == 5);
 
     // By reference: changes go both ways.
     int r = 0;
