@@ -732,21 +732,52 @@ int check_ambiguous_base(QVPP *edt, int classC, int base, int quiet, int memberR
     return cls_record_ok(edt, classC) && IS_PARA_STATE(edt, classC, QV_VSTATE_virclass) ? find_virtual_base_index(edt, classC, base) : 0;
 }
 
-void emit_base_this(QVPP *edt, QV_BUFFER *code, int base, int offset)
+void locate_base_subobject(QVPP *edt, int cls, int via, int target, int *index, int *offset)
 {
-    int cls = edt->func_class_Parapos;
-    if (base > 0 && cls > 0) {
-        int c = cls_class_of(edt, cls);
-        int k = c && c != base && IS_PARA_STATE(edt, c, QV_VSTATE_virclass)
-              ? find_virtual_base_index(edt, c, base) : 0;
+    /* Step by step: a step into a virtual base restarts from that base's
+     * place, which the complete object's table gives. */
+    *index = 0;
+    *offset = 0;
+    int steps[2] = { via, target };
+    for (int s = 0, cur = cls; s < 2; s++) {
+        int next = steps[s];
+        if (next <= 0 || next == cur || !cls_record_ok(edt, cur))
+            continue;
+        int j = IS_PARA_STATE(edt, cur, QV_VSTATE_virclass) ? find_virtual_base_index(edt, cur, next) : 0;
+        int vb = j > 0 ? virtual_base_at(edt, cur, j) : 0;
+        int k = vb ? (cur == cls ? j : find_virtual_base_index(edt, cls, vb)) : 0;
         if (k > 0) {
-            emit_virtual_base_adjust(edt, c, code, k, base, NULL);
-            emit_op(edt, code, QV_CODE_popecx);
-            return;
+            *index = k;
+            *offset = get_base_offset(edt, vb, next, 0, NULL);
+        } else {
+            *offset += get_base_offset(edt, cur, next, 0, NULL);
         }
-        offset = c && c != base ? get_base_offset(edt, c, base, 0, NULL) : 0;
+        cur = next;
+    }
+}
+
+void emit_base_this_via(QVPP *edt, QV_BUFFER *code, int via, int base)
+{
+    int c = cls_class_of(edt, edt->func_class_Parapos);
+    int index = 0, offset = 0;
+    if (c && base > 0)
+        locate_base_subobject(edt, c, via, base, &index, &offset);
+    if (index > 0) {
+        emit_virtual_base_adjust(edt, c, code, index, virtual_base_at(edt, c, index), NULL);
+        if (offset)
+            emit_add_constant(edt, code, offset);
+        emit_op(edt, code, QV_CODE_popecx);
+        return;
     }
     emit_this2ecx(edt, code, offset);
+}
+
+void emit_base_this(QVPP *edt, QV_BUFFER *code, int base, int offset)
+{
+    if (base > 0 && edt->func_class_Parapos > 0)
+        emit_base_this_via(edt, code, 0, base);
+    else
+        emit_this2ecx(edt, code, offset);
 }
 
 /* -1 when target is not reached from cls, 1 when the first path to it

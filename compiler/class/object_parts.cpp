@@ -294,6 +294,11 @@ static int virtual_base_order(QVPP *edt, int cls, int *out, int n, int max, int 
     return n;
 }
 
+int virtual_bases_in_order(QVPP *edt, int cls, int *out, int max)
+{
+    return virtual_base_order(edt, cls, out, 0, max, 0);
+}
+
 static void patch_skip(QV_BUFFER *code, int disp)
 {
     if (disp >= 0)

@@ -472,8 +472,16 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
         bind_reference_argument(edt, w->frame, T, &V, code, &kind, d->isStatic);
         /* a derived object bound to a base reference: the base subobject */
         if (argClass > 0 && T->varStructpos > 0 && argClass != T->varStructpos &&
-            V.varStars == T->varStars && has_base_path(edt, argClass, T->varStructpos, NULL))
-            emit_add_constant(edt, code, get_base_offset(edt, argClass, T->varStructpos, 0, NULL));
+            V.varStars == T->varStars && has_base_path(edt, argClass, T->varStructpos, NULL)) {
+            /* (a virtual base where the object's table puts it: the object
+             * may be part of a larger one) */
+            int k = w->frame && IS_PARA_STATE(edt, argClass, QV_VSTATE_virclass)
+                  ? find_virtual_base_index(edt, argClass, T->varStructpos) : 0;
+            if (k > 0)
+                emit_virtual_base_adjust(edt, argClass, code, k, T->varStructpos, w->frame);
+            else
+                emit_add_constant(edt, code, get_base_offset(edt, argClass, T->varStructpos, 0, NULL));
+        }
         int fixup = d->isStatic ? fold_constant_address(edt, &V, T, 1, code, valueStart, &kind) : 0;
         if (fixup) {
             /* A static reference to a static object or function: its

@@ -1,0 +1,240 @@
+#define QVNOH
+// Diamonds with virtual bases and data in every class: a class that is both
+// a virtual and a non-virtual base of one object, reached by qualified names
+// (of members and of functions, inside member functions and through objects,
+// pointers and nested qualifiers) and by casts both ways; copies and
+// assignments into classes with virtual bases from derived objects and from
+// parts of larger objects (the virtual bases taken where each object's table
+// puts them, parts with copy constructors and operator=); references bound
+// to a virtual base of an object that is itself part of a larger one.
+extern "C" int printf(const char *, ...);
+
+/* ---- qualified names: P is a non-virtual base through Q1, a virtual one
+ * through Q2 */
+struct P {
+    int x;
+    P() : x(1) {}
+    int get() { return x; }
+    virtual int tag() { return 100 + x; }
+};
+struct Q1 : P {
+    int q1;
+    Q1() : q1(2) { x = 10; }
+};
+struct Q2 : virtual P {
+    int q2;
+    Q2() : q2(3) { x = 20; }
+};
+struct QD : Q1, Q2 {
+    int qd;
+    QD() : qd(4) {}
+    int names() { return Q1::x * 1000 + Q2::x; }
+    int calls() { return Q1::get() * 1000 + Q2::get(); }
+    int tags() { return Q1::tag() * 1000 + Q2::tag(); }
+    int through_this() { return this->Q1::x * 1000 + this->Q2::x; }
+};
+struct QE : QD {
+    int qe;
+    QE() : qe(5) {}
+    int nested() { return QD::Q1::x * 1000 + QD::Q2::x; }
+    int calls() { return Q1::get() * 1000 + Q2::get(); }
+};
+/* the qualifier class itself lies behind a virtual base */
+struct QC : virtual Q1 {
+    int qc;
+    QC() : qc(6) {}
+};
+struct QF : QC, Q2 {
+    int qf;
+    QF() : qf(7) {}
+    int names() { return Q1::x * 10000 + Q2::x * 100 + QC::x; }
+    void set(int a, int b) { QC::x = a; Q2::x = b; }
+};
+
+static void qualified_names()
+{
+    printf("-- qualified\n");
+    QD d;
+    printf("inside %d %d %d %d\n", d.names(), d.calls(), d.tags(), d.through_this());
+    printf("object %d %d %d %d\n", d.Q1::x, d.Q2::x, d.Q1::get(), d.Q2::get());
+    d.Q1::x = 11;
+    d.Q2::x = 21;
+    printf("set %d %d %d\n", d.names(), d.calls(), d.Q2::tag());
+    Q1 *p1 = &d;
+    Q2 *p2 = &d;
+    P *v1 = p1, *v2 = p2;
+    printf("casts %d %d %d %d\n", p1->x, p2->x, v1->x, v2->x);
+    printf("back %d %d\n", (int)(static_cast<QD *>(p1) == &d), static_cast<QD *>(p1)->Q2::x);
+    QE e;
+    QE *pe = &e;
+    e.Q1::x = 12;
+    pe->Q2::x = 22;
+    printf("QE %d %d %d %d %d\n", e.nested(), e.calls(), e.QD::Q1::x, pe->QD::Q2::x, pe->Q2::get());
+    QF f;
+    printf("QF %d %d %d %d\n", f.names(), f.QC::x, f.Q1::x, f.Q2::x);
+    f.set(8, 9);
+    f.QC::x += 30;
+    printf("QF set %d %d %d\n", f.names(), f.QC::get(), f.Q2::get());
+}
+
+/* ---- copies and assignments */
+static int copies, assigns;
+struct Tag {
+    int t;
+    Tag() : t(0) {}
+    Tag(const Tag &o) : t(o.t + 100) { copies++; }
+    Tag &operator=(const Tag &o) { t = o.t + 1000; assigns++; return *this; }
+};
+struct V {
+    int v;
+    Tag vt;
+    V() : v(1) {}
+    virtual int who() { return 1; }
+};
+struct B : virtual V {
+    int b;
+    Tag bt;
+    B() : b(2) {}
+    int who() { return 2; }
+};
+struct C : virtual V {
+    int c;
+    C() : c(3) {}
+};
+struct D : B, C {
+    int d;
+    Tag dt;
+    D() : d(4) {}
+    int who() { return 4; }
+};
+struct E : D {
+    int e;
+    E() : e(5) {}
+};
+struct M {
+    int m;
+    B mb;
+};
+
+static void copies_and_assignments()
+{
+    printf("-- copies\n");
+    E e;
+    e.v = 11; e.b = 12; e.c = 13; e.d = 14;
+    e.vt.t = 7; e.bt.t = 8; e.dt.t = 9;
+    B b1 = e;
+    printf("b1 %d %d %d %d %d\n", b1.v, b1.b, b1.vt.t, b1.bt.t, b1.who());
+    C c1 = e;
+    printf("c1 %d %d %d\n", c1.v, c1.c, c1.who());
+    D d1 = e;
+    printf("d1 %d %d %d %d %d %d %d\n", d1.v, d1.b, d1.c, d1.d, d1.vt.t, d1.dt.t, d1.who());
+    B &rb = e;
+    B b2 = rb;
+    printf("b2 %d %d %d %d\n", b2.v, b2.vt.t, b2.bt.t, b2.who());
+    printf("copies %d\n", copies);
+
+    B b3;
+    b3 = e;
+    printf("b3 %d %d %d %d %d\n", b3.v, b3.b, b3.vt.t, b3.bt.t, b3.who());
+    C c3;
+    c3 = e;
+    printf("c3 %d %d %d\n", c3.v, c3.c, c3.who());
+    D d3;
+    d3 = e;
+    printf("d3 %d %d %d %d %d\n", d3.v, d3.vt.t, d3.bt.t, d3.dt.t, d3.who());
+    /* targets that are parts of a larger object */
+    E e2;
+    B &rb2 = e2;
+    rb2 = b1;
+    printf("e2 %d %d %d %d %d %d\n", e2.v, e2.b, e2.c, e2.d, e2.vt.t, e2.who());
+    C &rc2 = e2;
+    rc2 = d1;
+    printf("e2 %d %d %d\n", e2.v, e2.c, e2.vt.t);
+    rb2 = rb;
+    printf("e2 %d %d %d %d\n", e2.v, e2.b, e2.vt.t, e2.bt.t);
+    M m1;
+    m1.m = 3; m1.mb.v = 21; m1.mb.vt.t = 22;
+    M m2 = m1;
+    printf("m2 %d %d %d\n", m2.m, m2.mb.v, m2.mb.vt.t);
+    M m3;
+    m3 = m1;
+    printf("m3 %d %d %d\n", m3.m, m3.mb.v, m3.mb.vt.t);
+    V v1 = e;
+    printf("v1 %d %d %d\n", v1.v, v1.vt.t, v1.who());
+    V v2;
+    v2 = rb;
+    printf("v2 %d %d %d\n", v2.v, v2.vt.t, v2.who());
+    printf("copies %d\n", copies);
+}
+
+/* copies whose virtual base has a copy constructor, a virtual base of a
+ * virtual base, a class both virtual and non-virtual base */
+struct W {
+    int w;
+    W() : w(2) {}
+    W(const W &o) : w(o.w + 20) { printf("W(copy) %d\n", w); }
+};
+struct CV {
+    int v;
+    CV() : v(1) { printf("CV()\n"); }
+    CV(const CV &o) : v(o.v + 10) { printf("CV(copy) %d\n", v); }
+    virtual ~CV() { printf("~CV %d\n", v); }
+};
+struct CC : virtual CV {
+    int c;
+    W cw;
+    CC() : c(3) {}
+};
+struct CD : CC {
+    int d;
+    CD() : d(4) { v = 5; cw.w = 6; }
+};
+struct CE : virtual CC {
+    int e;
+    CE() : e(7) {}
+};
+struct CF : CE, CD {
+    int f;
+    CF() : f(8) {}
+};
+CD global_cd;
+CC global_cc = global_cd;
+
+static void copies_with_constructors()
+{
+    printf("-- constructed copies\n");
+    printf("global %d %d %d\n", global_cc.v, global_cc.c, global_cc.cw.w);
+    CD d;
+    d.v = 8;
+    {
+        CC c = d;
+        printf("c %d %d %d\n", c.v, c.c, c.cw.w);
+    }
+    {
+        CD d2 = d;
+        printf("d2 %d %d\n", d2.v, d2.cw.w);
+    }
+    CF f;
+    f.CE::v = 9;
+    f.CD::c = 30;
+    {
+        CE e = f;
+        printf("e %d %d %d\n", e.v, e.e, e.cw.w);
+    }
+    CE &re = f;
+    CC &rc = re;
+    CC *pc = &re;
+    printf("refs %d %d %d %d\n", rc.c, rc.v, pc->c, f.CD::c);
+    {
+        CC c2 = rc;
+        printf("c2 %d %d\n", c2.v, c2.cw.w);
+    }
+}
+
+int main()
+{
+    qualified_names();
+    copies_and_assignments();
+    copies_with_constructors();
+    return 0;
+}
