@@ -396,34 +396,54 @@ int base_nonvirtual_size(QVPP *edt, int cls)
     return size < 0 ? 0 : size;
 }
 
+/* One step of the search for cls's virtual-base table pointer: 1 when cls
+ * reserved its own (*at its offset), 2 when it shares the one of its base
+ * *next (at offset *at), 0 when it has none. */
+static int vbptr_step(QVPP *edt, int cls, int *at, int *next)
+{
+    if (!cls_record_ok(edt, cls) || !IS_PARA_STATE(edt, cls, QV_VSTATE_virclass))
+        return 0;
+    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
+    if (first + VAR_BLANK_HEAD > stop || QV_PARA_NAME(edt, first) != QV_KEYW_CLASSBASE)
+        return 0;
+    int own = QV_var_head(edt, first)->defaultPos;
+    if (own > 0) {
+        *at = own - 1;
+        return 1;
+    }
+    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
+         m += THIS_ITEM_LEN(edt, m)) {
+        if (QV_PARA_NAME(edt, m) != QV_KEYW_CLASSBASE || cls_kind(edt, m) != QV_VAR_classbase)
+            break;
+        int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
+        if (!IS_PARA_STATE(edt, m, QV_VSTATE_virtual) && b && IS_PARA_STATE(edt, b, QV_VSTATE_virclass)) {
+            *next = b;
+            *at = QV_VAR_FIELD(edt, m, VAR_BASE_HERIpos, int);
+            return 2;
+        }
+    }
+    return 0;
+}
+
 int vbptr_offset(QVPP *edt, int cls)
 {
     for (int depth = 0, at = 0; depth < 64; depth++) {
-        if (!cls_record_ok(edt, cls) || !IS_PARA_STATE(edt, cls, QV_VSTATE_virclass))
+        int step = 0, next = 0;
+        int kind = vbptr_step(edt, cls, &step, &next);
+        if (kind == 0)
             return -1;
-        int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
-        if (first + VAR_BLANK_HEAD > stop || QV_PARA_NAME(edt, first) != QV_KEYW_CLASSBASE)
-            return -1;
-        int own = QV_var_head(edt, first)->defaultPos;
-        if (own > 0)
-            return at + own - 1;
-        int next = 0;
-        for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
-             m += THIS_ITEM_LEN(edt, m)) {
-            if (QV_PARA_NAME(edt, m) != QV_KEYW_CLASSBASE || cls_kind(edt, m) != QV_VAR_classbase)
-                break;
-            int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
-            if (!IS_PARA_STATE(edt, m, QV_VSTATE_virtual) && b && IS_PARA_STATE(edt, b, QV_VSTATE_virclass)) {
-                next = b;
-                at += QV_VAR_FIELD(edt, m, VAR_BASE_HERIpos, int);
-                break;
-            }
-        }
-        if (!next)
-            return -1;
+        at += step;
+        if (kind == 1)
+            return at;
         cls = next;
     }
     return -1;
+}
+
+int vbptr_sharing_base(QVPP *edt, int cls)
+{
+    int at = 0, next = 0;
+    return vbptr_step(edt, cls, &at, &next) == 2 ? next : 0;
 }
 
 void move_vbptr_reservation(QVPP *edt, int cls, int by)

@@ -287,6 +287,14 @@ int find_virtual_base_index(QVPP *edt, int classC, int base);
 /* Offset of the virtual-base table pointer in an object of cls; -1 when
  * cls has no virtual bases. */
 int vbptr_offset(QVPP *edt, int cls);
+/* The base whose virtual-base table pointer cls shares; 0 when cls
+ * reserved its own or has none. */
+int vbptr_sharing_base(QVPP *edt, int cls);
+/* Emits the stores of the table pointers the constructor or destructor of
+ * cls (which has virtual bases) gives the object while it is a part of a
+ * larger one: the tables written for that part of the complete object,
+ * found through the virtual-base table. */
+void emit_construction_tables(QVPP *edt, int classRecord, QV_BUFFER *code);
 /* Static position of the virtual-base table a complete object of cls
  * points at from vbptr_offset (written on first use); -1 without one. */
 int own_base_table(QVPP *edt, int classRecord);

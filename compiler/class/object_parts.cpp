@@ -380,7 +380,13 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         /* With virtual bases the own tables fit a complete object only. */
         int skip = emit_skip_unless_complete(edt, code, cls);
         init_vtable_pointers(edt, cls, code, (int)QV_ISVAR_CLASS, 0);
-        patch_skip(code, skip);
+        if (skip >= 0) {
+            /* a part of a larger object: the tables made for that part */
+            int over = emit_op_int(edt, code, QV_CODE_jmp, 0);
+            patch_skip(code, skip);
+            emit_construction_tables(edt, cls, code);
+            patch_skip(code, over);
+        }
     }
     int first, stop;
     if (!cls_member_range(edt, cls, &first, &stop))

@@ -6,7 +6,14 @@
 // assignments into classes with virtual bases from derived objects and from
 // parts of larger objects (the virtual bases taken where each object's table
 // puts them, parts with copy constructors and operator=); references bound
-// to a virtual base of an object that is itself part of a larger one.
+// to a virtual base of an object that is itself part of a larger one; and
+// virtual calls (also through base pointers, and dynamic_cast) made in the
+// constructors and destructors of every level, which reach the overriders
+// of the class being built or taken down: intermediate classes with
+// virtual bases, one sharing its base's virtual-base table pointer, a
+// virtual base with a virtual base of its own, a class introducing virtual
+// functions of its own, objects on the heap, in arrays, as members and in
+// static data.
 extern "C" int printf(const char *, ...);
 
 /* ---- qualified names: P is a non-virtual base through Q1, a virtual one
@@ -231,10 +238,107 @@ static void copies_with_constructors()
     }
 }
 
+/* ---- virtual calls during construction and destruction */
+struct LV {
+    int v;
+    LV() : v(1) { show("LV()"); }
+    virtual const char *name() { return "LV"; }
+    virtual int val() { return v; }
+    void show(const char *at) { printf("%s: %s %d\n", at, name(), val()); }
+    virtual ~LV() { show("~LV"); }
+};
+struct LB : virtual LV {
+    int b;
+    LB() : b(2) { show("LB()"); LV *p = this; printf("  via LV* %s\n", p->name()); }
+    const char *name() { return "LB"; }
+    int val() { return v * 100 + b; }
+    ~LB() { show("~LB"); }
+};
+struct LC : virtual LV {
+    int c;
+    LC() : c(3) { show("LC()"); }
+    const char *name() { return "LC"; }
+    ~LC() { show("~LC"); }
+};
+struct LD : LB, LC {
+    int d;
+    LD() : d(4) { show("LD()"); printf("  cross %d\n", dynamic_cast<LC *>((LV *)this) != 0); }
+    const char *name() { return "LD"; }
+    int val() { return d; }
+    ~LD() { show("~LD"); }
+};
+/* shares LB's virtual-base table pointer */
+struct LB2 : LB {
+    int b2;
+    LB2() : b2(5) { show("LB2()"); LB *p = this; printf("  via LB* %s %d\n", p->name(), p->val()); }
+    const char *name() { return "LB2"; }
+    ~LB2() { show("~LB2"); }
+};
+struct LE : LB2, LC {
+    int e;
+    LE() : e(6) { show("LE()"); }
+    const char *name() { return "LE"; }
+    ~LE() { show("~LE"); }
+};
+/* a virtual base with a virtual base of its own */
+struct LW : virtual LV {
+    int w;
+    LW() : w(7) { show("LW()"); }
+    const char *name() { return "LW"; }
+    int val() { return w; }
+    ~LW() { show("~LW"); }
+};
+struct LX : virtual LW, LB {
+    int x;
+    LX() : x(8) { show("LX()"); }
+    const char *name() { return "LX"; }
+    int val() { return x; }
+    ~LX() { show("~LX"); }
+};
+/* an intermediate class introducing a virtual function of its own */
+struct LF : virtual LV {
+    int f;
+    LF() : f(9) { show("LF()"); printf("  own %d\n", extra()); }
+    virtual int extra() { return 90; }
+    ~LF() { printf("~LF own %d\n", extra()); }
+};
+struct LG : LF {
+    int g;
+    LG() : g(10) { printf("LG() own %d\n", extra()); }
+    int extra() { return 100; }
+    ~LG() { printf("~LG own %d\n", extra()); }
+};
+struct LH : LG, LC {
+    int h;
+    LH() : h(11) { printf("LH() own %d %s\n", extra(), name()); }
+    int extra() { return 110; }
+    ~LH() { printf("~LH own %d\n", extra()); }
+};
+struct LHolder {
+    int h;
+    LD d;
+};
+LD global_ld;
+
+static void calls_in_construction()
+{
+    printf("-- construction\n");
+    { printf("LD\n"); LD d; }
+    { printf("LB\n"); LB b; }
+    { printf("LE\n"); LE e; }
+    { printf("LX\n"); LX x; }
+    { printf("LH\n"); LH h; }
+    { printf("heap\n"); LV *p = new LE; printf("%s %d\n", p->name(), p->val()); delete p; }
+    { printf("array\n"); LD a[2]; printf("%s %d\n", a[1].name(), a[1].val()); }
+    { printf("member\n"); LHolder m; printf("%s\n", m.d.name()); }
+    printf("global %s %d\n", global_ld.name(), global_ld.val());
+}
+
 int main()
 {
     qualified_names();
     copies_and_assignments();
     copies_with_constructors();
+    calls_in_construction();
     return 0;
 }
