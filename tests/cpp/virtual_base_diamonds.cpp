@@ -6,7 +6,9 @@
 // assignments into classes with virtual bases from derived objects and from
 // parts of larger objects (the virtual bases taken where each object's table
 // puts them, parts with copy constructors and operator=); references bound
-// to a virtual base of an object that is itself part of a larger one; and
+// to a virtual base of an object that is itself part of a larger one;
+// pointers to a derived and a base class compared (as base pointers) and
+// stored into static arrays of base pointers; and
 // virtual calls (also through base pointers, and dynamic_cast) made in the
 // constructors and destructors of every level, which reach the overriders
 // of the class being built or taken down: intermediate classes with
@@ -238,6 +240,37 @@ static void copies_with_constructors()
     }
 }
 
+/* ---- pointer comparisons and static pointers */
+struct NA { int a; };
+struct NB { int b; };
+struct ND : NA, NB { int d; };
+ND global_nd;
+CD *global_pcd = &global_cd;
+CV *global_bases[] = { global_pcd, &global_cd, &global_cc };
+NB *global_nbs[] = { &global_nd };
+struct PtrHolder {
+    CC *c;
+    int n;
+} global_holder = { &global_cd, 2 };
+int global_same = (CV *)global_pcd == &global_cd;
+
+static void pointers()
+{
+    printf("-- pointers\n");
+    CV *pv = global_pcd;
+    CC *pc = global_pcd;
+    NB *pb = &global_nd;
+    ND *pd = &global_nd;
+    printf("virtual %d %d %d %d %d\n", pv == &global_cd, &global_cd == pv, pv == global_pcd, pc == global_pcd,
+           pv != (CV *)&global_cc);
+    printf("plain %d %d %d %d\n", pb == &global_nd, pb == pd, pd == pb, pb != pd);
+    CD *none = 0;
+    CV *vnone = 0;
+    printf("null %d %d\n", vnone == none, pv == none);
+    printf("static %d %d %d %d %d %d\n", global_bases[0]->v, global_bases[1]->v, global_bases[2]->v,
+           global_nbs[0] == pb, global_holder.c->c, global_same);
+}
+
 /* ---- virtual calls during construction and destruction */
 struct LV {
     int v;
@@ -339,6 +372,7 @@ int main()
     qualified_names();
     copies_and_assignments();
     copies_with_constructors();
+    pointers();
     calls_in_construction();
     return 0;
 }
