@@ -7,8 +7,9 @@
 // parts of larger objects (the virtual bases taken where each object's table
 // puts them, parts with copy constructors and operator=); references bound
 // to a virtual base of an object that is itself part of a larger one;
-// pointers to a derived and a base class compared (as base pointers) and
-// stored into static arrays of base pointers; and
+// pointers to a derived and a base class compared (as base pointers),
+// stored into static arrays of base pointers and given to pointer,
+// reference and object members in member initialisers; and
 // virtual calls (also through base pointers, and dynamic_cast) made in the
 // constructors and destructors of every level, which reach the overriders
 // of the class being built or taken down: intermediate classes with
@@ -253,6 +254,14 @@ struct PtrHolder {
     int n;
 } global_holder = { &global_cd, 2 };
 int global_same = (CV *)global_pcd == &global_cd;
+struct Members {
+    CV *pv;
+    CV &rv;
+    NB *pb;
+    NB &rb;
+    NB b;
+    Members(CD *d, CC &c, ND &n) : pv(d), rv(c), pb(&n), rb(n), b(n) {}
+};
 
 static void pointers()
 {
@@ -269,6 +278,11 @@ static void pointers()
     printf("null %d %d\n", vnone == none, pv == none);
     printf("static %d %d %d %d %d %d\n", global_bases[0]->v, global_bases[1]->v, global_bases[2]->v,
            global_nbs[0] == pb, global_holder.c->c, global_same);
+    global_nd.b = 31;
+    CF f;
+    f.CE::v = 32;
+    Members m(global_pcd, (CE &)f, global_nd);
+    printf("members %d %d %d %d %d\n", m.pv->v, m.rv.v, m.pb->b, m.rb.b, m.b.b);
 }
 
 /* ---- virtual calls during construction and destruction */
