@@ -9,7 +9,8 @@
 // to a virtual base of an object that is itself part of a larger one;
 // pointers to a derived and a base class compared (as base pointers),
 // stored into static arrays of base pointers and given to pointer,
-// reference and object members in member initialisers; and
+// reference and object members in member initialisers; derived objects as
+// default arguments of base class parameters; and
 // virtual calls (also through base pointers, and dynamic_cast) made in the
 // constructors and destructors of every level, which reach the overriders
 // of the class being built or taken down: intermediate classes with
@@ -263,6 +264,11 @@ struct Members {
     Members(CD *d, CC &c, ND &n) : pv(d), rv(c), pb(&n), rb(n), b(n) {}
 };
 
+E global_e;
+static int plain_default(NB b = global_nd) { return b.b; }
+static int virtual_default(C c = global_e) { return c.v * 100 + c.c; }
+static int virtual_base_default(V v = global_e) { return v.v * 10 + v.who(); }
+
 static void pointers()
 {
     printf("-- pointers\n");
@@ -283,6 +289,10 @@ static void pointers()
     f.CE::v = 32;
     Members m(global_pcd, (CE &)f, global_nd);
     printf("members %d %d %d %d %d\n", m.pv->v, m.rv.v, m.pb->b, m.rb.b, m.b.b);
+    global_e.v = 4;
+    global_e.c = 6;
+    printf("defaults %d %d %d %d\n", plain_default(), virtual_default(), virtual_base_default(),
+           virtual_default(global_e));
 }
 
 /* ---- virtual calls during construction and destruction */
