@@ -442,6 +442,23 @@ static void point_at_base(QVPP *edt, QV_BUFFER *code, int *frame, int from, int 
         emit_add_constant(edt, code, offset);
 }
 
+/* The virtual bases of cls that hold bytes, in construction order, with
+ * their entries in cls's virtual-base table; their count. */
+static int copied_virtual_bases(QVPP *edt, int cls, int *classes, int *entries, int max)
+{
+    int order[64];
+    int n = virtual_bases_in_order(edt, cls, order, 64), count = 0;
+    for (int i = 0; i < n && count < max; i++) {
+        int v = cls_class_of(edt, order[i]);
+        int k = find_virtual_base_index(edt, cls, order[i]);
+        if (!v || k <= 0 || IS_PARA_STATE(edt, v, QV_VSTATE_class_zeroSize) || base_nonvirtual_size(edt, v) <= 0)
+            continue;
+        classes[count] = v;
+        entries[count++] = k;
+    }
+    return count;
+}
+
 /* A copy into a complete object of cls, which has virtual bases, from the
  * cls part at src (which may lie in a larger object): the target's table
  * pointers first (its parts' constructors find their virtual bases through
@@ -453,13 +470,10 @@ static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int 
     if (depth > COPY_MAX_DEPTH)
         return;
     init_vtable_pointers(edt, cls, code, 0, dst);
-    int order[64];
-    int n = virtual_bases_in_order(edt, cls, order, 64);
+    int order[64], entry[64];
+    int n = copied_virtual_bases(edt, cls, order, entry, 64);
     for (int i = 0; i < n; i++) {
-        int v = cls_class_of(edt, order[i]);
-        int k = find_virtual_base_index(edt, cls, order[i]);
-        if (!v || k <= 0 || IS_PARA_STATE(edt, v, QV_VSTATE_class_zeroSize) || base_nonvirtual_size(edt, v) <= 0)
-            continue;
+        int v = order[i], k = entry[i];
         int from = virtual_base_slot(edt, code, frame, cls, src, k);
         int to = slot_at(edt, code, frame, dst, virtual_base_offset(edt, cls, v));
         copy_object(edt, code, frame, v, from, to, 0, depth + 1, 1);
@@ -497,13 +511,10 @@ static int assign_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int
     int calls = 0;
     if (depth > COPY_MAX_DEPTH)
         return 0;
-    int order[64];
-    int n = virtual_bases_in_order(edt, cls, order, 64);
+    int order[64], entry[64];
+    int n = copied_virtual_bases(edt, cls, order, entry, 64);
     for (int i = 0; i < n; i++) {
-        int v = cls_class_of(edt, order[i]);
-        int k = find_virtual_base_index(edt, cls, order[i]);
-        if (!v || k <= 0 || IS_PARA_STATE(edt, v, QV_VSTATE_class_zeroSize) || base_nonvirtual_size(edt, v) <= 0)
-            continue;
+        int v = order[i], k = entry[i];
         int from = virtual_base_slot(edt, code, frame, cls, src, k);
         int to = virtual_base_slot(edt, code, frame, cls, dst, k);
         int op = find_copy_assignment(edt, v);
