@@ -371,6 +371,48 @@ struct LH : LG, LC {
     int extra() { return 110; }
     ~LH() { printf("~LH own %d\n", extra()); }
 };
+/* an intermediate class with several table pointers, at a nonzero offset */
+struct LA {
+    int a;
+    LA() : a(2) {}
+    virtual const char *an() { return "LA"; }
+    virtual ~LA() {}
+};
+struct LY {
+    int y;
+    LY() : y(3) {}
+    virtual const char *yn() { return "LY"; }
+    virtual ~LY() {}
+};
+struct LM : LA, virtual LV {
+    int m;
+    LM() : m(4) { report("LM()"); }
+    const char *an() { return "LM.an"; }
+    const char *name() { return "LM"; }
+    virtual const char *mn() { return "LM"; }
+    void report(const char *at)
+    {
+        LA *pa = this;
+        LV *pv = this;
+        printf("%s %s %s %s %s %d\n", at, an(), name(), mn(), pa->an(), pv->v + m);
+    }
+    ~LM() { report("~LM"); }
+};
+struct LN : virtual LV, LA {
+    int n;
+    LN() : n(5) { printf("LN() %s %s\n", name(), an()); }
+    const char *name() { return "LN"; }
+    ~LN() { printf("~LN %s\n", name()); }
+};
+struct LZ : LY, LM, LN {
+    int z;
+    LZ() : z(6) { report("LZ()"); }
+    const char *an() { return "LZ.an"; }
+    const char *name() { return "LZ"; }
+    const char *mn() { return "LZ"; }
+    const char *yn() { return "LZ.yn"; }
+    ~LZ() { report("~LZ"); }
+};
 struct LHolder {
     int h;
     LD d;
@@ -385,6 +427,8 @@ static void calls_in_construction()
     { printf("LE\n"); LE e; }
     { printf("LX\n"); LX x; }
     { printf("LH\n"); LH h; }
+    { printf("LZ\n"); LZ z; LY *py = &z; printf("%s\n", py->yn()); }
+    { printf("heap LZ\n"); LY *p = new LZ; delete p; }
     { printf("heap\n"); LV *p = new LE; printf("%s %d\n", p->name(), p->val()); delete p; }
     { printf("array\n"); LD a[2]; printf("%s %d\n", a[1].name(), a[1].val()); }
     { printf("member\n"); LHolder m; printf("%s\n", m.d.name()); }
