@@ -419,34 +419,54 @@ int base_nonvirtual_size(QVPP *edt, int cls)
     return size < 0 ? 0 : size;
 }
 
+/* One step of the search for cls's virtual-base table pointer: 1 when cls
+ * reserved its own (*at its offset), 2 when it shares the one of its base
+ * *next (at offset *at), 0 when it has none. */
+static int vbptr_step(QVPP *edt, int cls, int *at, int *next)
+{
+    if (!cls_record_ok(edt, cls) || !IS_PARA_STATE(edt, cls, QV_VSTATE_virclass))
+        return 0;
+    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
+    if (first + VAR_BLANK_HEAD > stop || QV_PARA_NAME(edt, first) != QV_KEYW_CLASSBASE)
+        return 0;
+    int own = QV_var_head(edt, first)->defaultPos;
+    if (own > 0) {
+        *at = own - 1;
+        return 1;
+    }
+    for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
+         m += THIS_ITEM_LEN(edt, m)) {
+        if (QV_PARA_NAME(edt, m) != QV_KEYW_CLASSBASE || cls_kind(edt, m) != QV_VAR_classbase)
+            break;
+        int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
+        if (!IS_PARA_STATE(edt, m, QV_VSTATE_virtual) && b && IS_PARA_STATE(edt, b, QV_VSTATE_virclass)) {
+            *next = b;
+            *at = QV_VAR_FIELD(edt, m, VAR_BASE_HERIpos, int);
+            return 2;
+        }
+    }
+    return 0;
+}
+
 int vbptr_offset(QVPP *edt, int cls)
 {
     for (int depth = 0, at = 0; depth < 64; depth++) {
-        if (!cls_record_ok(edt, cls) || !IS_PARA_STATE(edt, cls, QV_VSTATE_virclass))
+        int step = 0, next = 0;
+        int kind = vbptr_step(edt, cls, &step, &next);
+        if (kind == 0)
             return -1;
-        int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
-        if (first + VAR_BLANK_HEAD > stop || QV_PARA_NAME(edt, first) != QV_KEYW_CLASSBASE)
-            return -1;
-        int own = QV_var_head(edt, first)->defaultPos;
-        if (own > 0)
-            return at + own - 1;
-        int next = 0;
-        for (int m = first; m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
-             m += THIS_ITEM_LEN(edt, m)) {
-            if (QV_PARA_NAME(edt, m) != QV_KEYW_CLASSBASE || cls_kind(edt, m) != QV_VAR_classbase)
-                break;
-            int b = cls_class_of(edt, QV_VAR_FIELD(edt, m, VAR_BASE_CLASSpos, int));
-            if (!IS_PARA_STATE(edt, m, QV_VSTATE_virtual) && b && IS_PARA_STATE(edt, b, QV_VSTATE_virclass)) {
-                next = b;
-                at += QV_VAR_FIELD(edt, m, VAR_BASE_HERIpos, int);
-                break;
-            }
-        }
-        if (!next)
-            return -1;
+        at += step;
+        if (kind == 1)
+            return at;
         cls = next;
     }
     return -1;
+}
+
+int vbptr_sharing_base(QVPP *edt, int cls)
+{
+    int at = 0, next = 0;
+    return vbptr_step(edt, cls, &at, &next) == 2 ? next : 0;
 }
 
 void move_vbptr_reservation(QVPP *edt, int cls, int by)
@@ -755,21 +775,52 @@ int check_ambiguous_base(QVPP *edt, int classC, int base, int quiet, int memberR
     return cls_record_ok(edt, classC) && IS_PARA_STATE(edt, classC, QV_VSTATE_virclass) ? find_virtual_base_index(edt, classC, base) : 0;
 }
 
-void emit_base_this(QVPP *edt, QV_BUFFER *code, int base, int offset)
+void locate_base_subobject(QVPP *edt, int cls, int via, int target, int *index, int *offset)
 {
-    int cls = edt->func_class_Parapos;
-    if (base > 0 && cls > 0) {
-        int c = cls_class_of(edt, cls);
-        int k = c && c != base && IS_PARA_STATE(edt, c, QV_VSTATE_virclass)
-              ? find_virtual_base_index(edt, c, base) : 0;
+    /* Step by step: a step into a virtual base restarts from that base's
+     * place, which the complete object's table gives. */
+    *index = 0;
+    *offset = 0;
+    int steps[2] = { via, target };
+    for (int s = 0, cur = cls; s < 2; s++) {
+        int next = steps[s];
+        if (next <= 0 || next == cur || !cls_record_ok(edt, cur))
+            continue;
+        int j = IS_PARA_STATE(edt, cur, QV_VSTATE_virclass) ? find_virtual_base_index(edt, cur, next) : 0;
+        int vb = j > 0 ? virtual_base_at(edt, cur, j) : 0;
+        int k = vb ? (cur == cls ? j : find_virtual_base_index(edt, cls, vb)) : 0;
         if (k > 0) {
-            emit_virtual_base_adjust(edt, c, code, k, base, NULL);
-            emit_op(edt, code, QV_CODE_popecx);
-            return;
+            *index = k;
+            *offset = get_base_offset(edt, vb, next, 0, NULL);
+        } else {
+            *offset += get_base_offset(edt, cur, next, 0, NULL);
         }
-        offset = c && c != base ? get_base_offset(edt, c, base, 0, NULL) : 0;
+        cur = next;
+    }
+}
+
+void emit_base_this_via(QVPP *edt, QV_BUFFER *code, int via, int base)
+{
+    int c = cls_class_of(edt, edt->func_class_Parapos);
+    int index = 0, offset = 0;
+    if (c && base > 0)
+        locate_base_subobject(edt, c, via, base, &index, &offset);
+    if (index > 0) {
+        emit_virtual_base_adjust(edt, c, code, index, virtual_base_at(edt, c, index), NULL);
+        if (offset)
+            emit_add_constant(edt, code, offset);
+        emit_op(edt, code, QV_CODE_popecx);
+        return;
     }
     emit_this2ecx(edt, code, offset);
+}
+
+void emit_base_this(QVPP *edt, QV_BUFFER *code, int base, int offset)
+{
+    if (base > 0 && edt->func_class_Parapos > 0)
+        emit_base_this_via(edt, code, 0, base);
+    else
+        emit_this2ecx(edt, code, offset);
 }
 
 /* -1 when target is not reached from cls, 1 when the first path to it

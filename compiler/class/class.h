@@ -287,6 +287,14 @@ int find_virtual_base_index(QVPP *edt, int classC, int base);
 /* Offset of the virtual-base table pointer in an object of cls; -1 when
  * cls has no virtual bases. */
 int vbptr_offset(QVPP *edt, int cls);
+/* The base whose virtual-base table pointer cls shares; 0 when cls
+ * reserved its own or has none. */
+int vbptr_sharing_base(QVPP *edt, int cls);
+/* Emits the stores of the table pointers the constructor or destructor of
+ * cls (which has virtual bases) gives the object while it is a part of a
+ * larger one: the tables written for that part of the complete object,
+ * found through the virtual-base table. */
+void emit_construction_tables(QVPP *edt, int classRecord, QV_BUFFER *code);
 /* Static position of the virtual-base table a complete object of cls
  * points at from vbptr_offset (written on first use); -1 without one. */
 int own_base_table(QVPP *edt, int classRecord);
@@ -295,6 +303,10 @@ int own_base_table(QVPP *edt, int classRecord);
  * cls's own table): the position of the je taken when not, -1 when cls has
  * no virtual bases (nothing emitted). */
 int emit_skip_unless_complete(QVPP *edt, QV_BUFFER *code, int cls);
+/* The virtual bases of cls in construction order (depth first along the
+ * base entries, a base's own virtual bases before it), each once, into
+ * out; their count. */
+int virtual_bases_in_order(QVPP *edt, int cls, int *out, int max);
 /* The k-th (from 1) virtual base of cls, 0 when there is none. */
 int virtual_base_at(QVPP *edt, int cls, int k);
 /* Offset of the virtual base `base` of cls in a complete object of cls; -1
@@ -311,6 +323,14 @@ void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objec
 /* Points the object register at the base subobject of the compiled member
  * function's class that declares the member (or this + offset). */
 void emit_base_this(QVPP *edt, QV_BUFFER *code, int base, int offset);
+/* The same for the base subobject reached through the base via (a class
+ * qualifier; 0 for none). */
+void emit_base_this_via(QVPP *edt, QV_BUFFER *code, int via, int base);
+/* Where the subobject of target reached from cls through its base via (0:
+ * directly) lies in an object of cls: *offset bytes from the start of the
+ * object (*index 0) or of the virtual base with entry *index in cls's
+ * virtual-base table. */
+void locate_base_subobject(QVPP *edt, int cls, int via, int target, int *index, int *offset);
 
 /* C2385 when nameId, not a member of the class itself, names different
  * entities in two of its bases (found: the member lookup took); 1 when

@@ -75,7 +75,7 @@ static int part_class(QVPP *edt, int m, int *offset, int *count, int *elemSize)
         if (!b)
             return 0;
         *offset = QV_var_head(edt, m)->value;
-        *elemSize = IS_PARA_STATE(edt, b, QV_VSTATE_class_zeroSize) ? 0 : QV_get_SIZE_pos(edt, b);
+        *elemSize = IS_PARA_STATE(edt, b, QV_VSTATE_class_zeroSize) ? 0 : base_nonvirtual_size(edt, b);
         return b;
     }
     int mc = member_object_class(edt, m);
@@ -243,8 +243,33 @@ static void call_with_object(QVPP *edt, QV_BUFFER *code, int func, int src, int 
     SET_PARA_STATE(edt, func, QV_VSTATE_referenced);
 }
 
-static void copy_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset,
+static void copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst, int offset,
                        int depth);
+static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                                    int depth);
+
+/* 1 for a classbase entry written `virtual`: the copies of a complete
+ * object take such parts where the object's table puts them. */
+static int is_virtual_part(QVPP *edt, int m)
+{
+    return is_base_entry(edt, m) && (QV_var_head(edt, m)->state & QV_VSTATE_virtual) != 0;
+}
+
+/* A new hidden slot holding the address in slot plus offset. */
+static int slot_at(QVPP *edt, QV_BUFFER *code, int *frame, int slot, int offset)
+{
+    push_slot_address(edt, code, slot, offset);
+    return spill_int_to_temp(edt, code, frame);
+}
+
+/* A new hidden slot holding the address of the k-th virtual base of the
+ * object of cls whose address slot holds (found through its table). */
+static int virtual_base_slot(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int slot, int k)
+{
+    push_slot_address(edt, code, slot, 0);
+    emit_virtual_base_adjust(edt, cls, code, k, virtual_base_at(edt, cls, k), frame);
+    return spill_int_to_temp(edt, code, frame);
+}
 
 /* operator= of the part of class cls at dst+offset with src+offset: by
  * reference, or with a copy of the source as its by-value argument (the
@@ -274,30 +299,39 @@ static void call_assignment(QVPP *edt, QV_BUFFER *code, int *frame, int op, int 
     SET_PARA_STATE(edt, op, QV_VSTATE_referenced);
 }
 
-/* Copy construction of the object of cls at dst+offset from src+offset. */
-static void copy_object(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset, int depth)
+/* Copy construction of the object of cls at dst+offset from src+offset;
+ * basePart: a base subobject, whose virtual bases the complete object
+ * copies (and whose virtual-base table pointers it has set). */
+static void copy_object(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst, int offset,
+                        int depth, int basePart)
 {
     int ctor = find_copy_constructor(edt, cls);
     if (ctor) {
-        if (has_tables(edt, cls))
+        if (has_tables(edt, cls) && !(basePart && virtual_base_at(edt, cls, 1)))
             init_vtable_pointers(edt, cls, code, offset, dst);
         call_with_object(edt, code, ctor, src, dst, offset);
         return;
     }
-    copy_parts(edt, code, cls, src, dst, offset, depth);
+    if (!basePart && virtual_base_at(edt, cls, 1) && frame) {
+        copy_with_virtual_bases(edt, code, frame, cls, slot_at(edt, code, frame, src, offset),
+                                slot_at(edt, code, frame, dst, offset), depth + 1);
+        return;
+    }
+    copy_parts(edt, code, frame, cls, src, dst, offset, depth);
 }
 
-/* Copy construction part by part (a class without copy constructor). */
-static void copy_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset,
+/* Copy construction part by part (a class without copy constructor) of
+ * the non-virtual part. */
+static void copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst, int offset,
                        int depth)
 {
-    int size = QV_get_SIZE_pos(edt, cls), done = 0;
+    int size = base_nonvirtual_size(edt, cls), done = 0;
     int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
     for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH;
          m += THIS_ITEM_LEN(edt, m)) {
         int at = 0, count = 1, elemSize = 0;
         int pc = part_class(edt, m, &at, &count, &elemSize);
-        if (!pc || pc == cls || !copy_needs_call(edt, pc, depth + 1))
+        if (!pc || pc == cls || is_virtual_part(edt, m) || !copy_needs_call(edt, pc, depth + 1))
             continue;
         if (count > COPY_MAX_ELEMENTS) {
             cls_unsupported(edt, "copy of a large array of objects", LOC_COPY);
@@ -305,24 +339,53 @@ static void copy_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, in
         }
         emit_block_copy(edt, code, src, dst, offset + done, at - done);
         for (int i = 0; i < count; i++)
-            copy_object(edt, code, pc, src, dst, offset + at + i * elemSize, depth + 1);
+            copy_object(edt, code, frame, pc, src, dst, offset + at + i * elemSize, depth + 1,
+                        is_base_entry(edt, m));
         if (at + count * elemSize > done)
             done = at + count * elemSize;
     }
     emit_block_copy(edt, code, src, dst, offset + done, size - done);
 }
 
-/* Assignment part by part; returns the number of operator= calls. */
+static int assign_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                                     int depth, const KEEP_WORDS *keep);
+
+/* The virtual-base table pointers of the non-virtual part of an object of
+ * cls at offset at, added to keep. */
+static void add_base_table_words(QVPP *edt, int cls, int at, KEEP_WORDS *keep, int depth)
+{
+    int own = vbptr_offset(edt, cls);
+    if (own < 0 || depth > COPY_MAX_DEPTH)
+        return;
+    if (keep->count < 64)
+        keep->offset[keep->count++] = at + own;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end && is_base_entry(edt, m); m += THIS_ITEM_LEN(edt, m)) {
+        int b = cls_class_of(edt, cls_struct(edt, m));
+        if (b && !is_virtual_part(edt, m))
+            add_base_table_words(edt, b, at + QV_var_head(edt, m)->value, keep, depth + 1);
+    }
+}
+
+/* The hidden words of an object of cls an assignment leaves alone. */
+static void kept_words(QVPP *edt, int cls, KEEP_WORDS *keep)
+{
+    keep->count = has_tables(edt, cls) ? table_pointer_offsets(edt, cls, keep->offset, 64) : 0;
+    add_base_table_words(edt, cls, 0, keep, 0);
+}
+
+/* Assignment part by part of the non-virtual part; returns the number of
+ * operator= calls. */
 static int assign_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
                         int offset, int depth, const KEEP_WORDS *keep)
 {
-    int size = QV_get_SIZE_pos(edt, cls), done = 0, calls = 0;
+    int size = base_nonvirtual_size(edt, cls), done = 0, calls = 0;
     int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
     for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH;
          m += THIS_ITEM_LEN(edt, m)) {
         int at = 0, count = 1, elemSize = 0;
         int pc = part_class(edt, m, &at, &count, &elemSize);
-        if (!pc || pc == cls)
+        if (!pc || pc == cls || is_virtual_part(edt, m))
             continue;
         int op = find_copy_assignment(edt, pc);
         if (!op && !assignment_needs_call(edt, pc, depth + 1))
@@ -340,6 +403,13 @@ static int assign_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src
             if (op) {
                 call_assignment(edt, code, frame, op, pc, src, dst, offset + at + i * elemSize);
                 calls++;
+            } else if (!is_base_entry(edt, m) && virtual_base_at(edt, pc, 1)) {
+                KEEP_WORDS inner;
+                kept_words(edt, pc, &inner);
+                calls += assign_with_virtual_bases(edt, code, frame, pc,
+                                                   slot_at(edt, code, frame, src, offset + at + i * elemSize),
+                                                   slot_at(edt, code, frame, dst, offset + at + i * elemSize),
+                                                   depth + 1, &inner);
             } else {
                 calls += assign_parts(edt, code, frame, pc, src, dst,
                                       offset + at + i * elemSize, depth + 1, keep);
@@ -372,17 +442,50 @@ static void point_at_base(QVPP *edt, QV_BUFFER *code, int *frame, int from, int 
         emit_add_constant(edt, code, offset);
 }
 
-/* 1 when a copy into cls goes by copy_with_virtual_bases. */
-static int copies_virtual_bases(QVPP *edt, int cls, int *frame)
+/* The virtual bases of cls that hold bytes, in construction order, with
+ * their entries in cls's virtual-base table; their count. */
+static int copied_virtual_bases(QVPP *edt, int cls, int *classes, int *entries, int max)
 {
-    return frame && virtual_base_at(edt, cls, 1) && !copy_needs_call(edt, cls, 0);
+    int order[64];
+    int n = virtual_bases_in_order(edt, cls, order, 64), count = 0;
+    for (int i = 0; i < n && count < max; i++) {
+        int v = cls_class_of(edt, order[i]);
+        int k = find_virtual_base_index(edt, cls, order[i]);
+        if (!v || k <= 0 || IS_PARA_STATE(edt, v, QV_VSTATE_class_zeroSize) || base_nonvirtual_size(edt, v) <= 0)
+            continue;
+        classes[count] = v;
+        entries[count++] = k;
+    }
+    return count;
 }
 
 /* A copy into a complete object of cls, which has virtual bases, from the
- * cls part at src (which may lie in a larger object): the non-virtual part,
- * each virtual base found through the source's table, then the target's
- * own table pointers. */
-static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst)
+ * cls part at src (which may lie in a larger object): the target's table
+ * pointers first (its parts' constructors find their virtual bases through
+ * them), each virtual base from where the source's table puts it, the
+ * non-virtual part, then the table pointers again (over the parts' own). */
+static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                                    int depth)
+{
+    if (depth > COPY_MAX_DEPTH)
+        return;
+    init_vtable_pointers(edt, cls, code, 0, dst);
+    int order[64], entry[64];
+    int n = copied_virtual_bases(edt, cls, order, entry, 64);
+    for (int i = 0; i < n; i++) {
+        int v = order[i], k = entry[i];
+        int from = virtual_base_slot(edt, code, frame, cls, src, k);
+        int to = slot_at(edt, code, frame, dst, virtual_base_offset(edt, cls, v));
+        copy_object(edt, code, frame, v, from, to, 0, depth + 1, 1);
+    }
+    copy_parts(edt, code, frame, cls, src, dst, 0, depth + 1);
+    init_vtable_pointers(edt, cls, code, 0, dst);
+}
+
+/* The bytes of the cls part at src into a complete object of cls at dst,
+ * without copy constructors: the non-virtual part, each virtual base from
+ * where the source's table puts it, then the target's own table pointers. */
+static void image_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst)
 {
     emit_block_copy(edt, code, src, dst, 0, base_nonvirtual_size(edt, cls));
     for (int k = 1; virtual_base_at(edt, cls, k); k++) {
@@ -399,6 +502,34 @@ static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int 
     init_vtable_pointers(edt, cls, code, 0, dst);
 }
 
+/* Assignment of the object of cls at dst from the one at src (either may
+ * be part of a larger object): each virtual base where the objects'
+ * tables put them, then the non-virtual part. */
+static int assign_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                                     int depth, const KEEP_WORDS *keep)
+{
+    int calls = 0;
+    if (depth > COPY_MAX_DEPTH)
+        return 0;
+    int order[64], entry[64];
+    int n = copied_virtual_bases(edt, cls, order, entry, 64);
+    for (int i = 0; i < n; i++) {
+        int v = order[i], k = entry[i];
+        int from = virtual_base_slot(edt, code, frame, cls, src, k);
+        int to = virtual_base_slot(edt, code, frame, cls, dst, k);
+        int op = find_copy_assignment(edt, v);
+        if (op > 0) {
+            call_assignment(edt, code, frame, op, v, from, to, 0);
+            calls++;
+            continue;
+        }
+        KEEP_WORDS inner;
+        kept_words(edt, v, &inner);
+        calls += assign_parts(edt, code, frame, v, from, to, 0, depth + 1, &inner);
+    }
+    return calls + assign_parts(edt, code, frame, cls, src, dst, 0, depth + 1, keep);
+}
+
 int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, int sourceClass)
 {
     int cls = cls_class_of(edt, classRecord);
@@ -408,17 +539,8 @@ int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord
     point_at_base(edt, code, frame, from, cls);
     int src = spill_int_to_temp(edt, code, frame);
     int dst = spill_int_to_temp(edt, code, frame);
-    if (copies_virtual_bases(edt, cls, frame)) {
-        copy_with_virtual_bases(edt, code, frame, cls, src, dst);
-        return dst;
-    }
-    if (from && from != cls && virtual_base_at(edt, cls, 1) && !find_copy_constructor(edt, cls)) {
-        /* parts copied by their constructors at places of the source's layout */
-        cls_unsupported(edt, "copy of a derived object with virtual bases", LOC_COPY);
-        return dst;
-    }
-    copy_object(edt, code, cls, src, dst, 0, 0);
-    if (!find_copy_constructor(edt, cls) && has_tables(edt, cls))
+    copy_object(edt, code, frame, cls, src, dst, 0, 0, 0);
+    if (!find_copy_constructor(edt, cls) && has_tables(edt, cls) && !virtual_base_at(edt, cls, 1))
         init_vtable_pointers(edt, cls, code, 0, dst);
     return dst;
 }
@@ -436,7 +558,7 @@ void emit_sliced_copy(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, i
     emit_var_address(edt, code, temp);
     int dst = spill_int_to_temp(edt, code, frame);
     if (virtual_base_at(edt, cls, 1)) {
-        copy_with_virtual_bases(edt, code, frame, cls, src, dst);
+        image_with_virtual_bases(edt, code, frame, cls, src, dst);
     } else {
         emit_block_copy(edt, code, src, dst, 0, size);
         init_vtable_pointers(edt, cls, code, 0, dst);
@@ -493,7 +615,7 @@ int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int
         return 0;
     }
     KEEP_WORDS keep;
-    keep.count = has_tables(edt, cls) ? table_pointer_offsets(edt, cls, keep.offset, 64) : 0;
+    kept_words(edt, cls, &keep);
     if (!assignment_needs_call(edt, cls, 0) && keep.count == 0)
         return 0;
     int addrLen = rightLen - ICODE_SIZE;
@@ -518,7 +640,10 @@ int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int
         free(right);
     int src = spill_int_to_temp(edt, code, frame);
     int dst = spill_int_to_temp(edt, code, frame);
-    assign_parts(edt, code, frame, cls, src, dst, 0, 0, &keep);
+    if (virtual_base_at(edt, cls, 1))
+        assign_with_virtual_bases(edt, code, frame, cls, src, dst, 0, &keep);
+    else
+        assign_parts(edt, code, frame, cls, src, dst, 0, 0, &keep);
     push_slot_address(edt, code, dst, 0);
     return 1;
 }

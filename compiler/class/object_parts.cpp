@@ -156,9 +156,15 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
         unsigned char next = 0;
         kind = compile_assign_expression(edt, code, tokens, &p, end, frame, &value, &next, 0);
     }
+    /* a derived object or pointer for a base member: its base part */
+    int toBase = cls_is_class_kind(value.varBaseType) && cls_is_class_kind(target.varBaseType) &&
+                 value.varStructpos > 0 && target.varStructpos > 0 && value.varStructpos != target.varStructpos &&
+                 has_base_path(edt, value.varStructpos, target.varStructpos, NULL);
     if (isRef) {
         if (kind != QV_EXPIS_addr)
             QV_compile_err(2440, edt, (intptr_t)&value, (intptr_t)&target, 0, 0, QV_LINE_ERR);
+        else if (toBase && value.varStars + 1 == target.varStars)
+            emit_base_pointer_adjust(edt, code, &value, &target, frame);
         emit_member_address(edt, code, QV_var_head(edt, m)->value);
         emit_op(edt, code, QV_CODE_istore);
         emit_op(edt, code, QV_CODE_pop);
@@ -167,9 +173,15 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
     if (kind == QV_EXPIS_addr)
         load_lvalue(edt, &value, code);
     if (cls_is_class_kind(target.varType) && target.varStars == 0) {
+        if (toBase && value.varStars == 0)
+            convert_arith_value(edt, code, &target, &value, frame);
         emit_member_address(edt, code, QV_var_head(edt, m)->value);
         emit_structstore_pop(edt, code, target.varBaseSize);
         return;
+    }
+    if (toBase && value.varStars == 1 && target.varStars == 1) {
+        emit_base_pointer_adjust(edt, code, &value, &target, frame);
+        value.varStructpos = target.varStructpos;
     }
     emit_conversion(edt, &value, &target, code, frame, QV_EXPIS_val, 0, QV_CONV_ASSIGN);
     emit_member_address(edt, code, QV_var_head(edt, m)->value);
@@ -324,6 +336,11 @@ static int virtual_base_order(QVPP *edt, int cls, int *out, int n, int max, int 
     return n;
 }
 
+int virtual_bases_in_order(QVPP *edt, int cls, int *out, int max)
+{
+    return virtual_base_order(edt, cls, out, 0, max, 0);
+}
+
 static void patch_skip(QV_BUFFER *code, int disp)
 {
     if (disp >= 0)
@@ -431,7 +448,13 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         /* With virtual bases the own tables fit a complete object only. */
         int skip = emit_skip_unless_complete(edt, code, cls);
         init_vtable_pointers(edt, cls, code, (int)QV_ISVAR_CLASS, 0);
-        patch_skip(code, skip);
+        if (skip >= 0) {
+            /* a part of a larger object: the tables made for that part */
+            int over = emit_op_int(edt, code, QV_CODE_jmp, 0);
+            patch_skip(code, skip);
+            emit_construction_tables(edt, cls, code);
+            patch_skip(code, over);
+        }
     }
     int first, stop;
     if (!cls_member_range(edt, cls, &first, &stop))

@@ -31,7 +31,13 @@
  * distinct position of a virtual-base table pointer in the object (its own
  * first, then per base row with virtual bases), each indexed like the
  * virtual bases of the class that owns that pointer: 0, then per virtual
- * base its offset minus the pointer's position.
+ * base its offset minus the pointer's position. Before each such table lie
+ * one word per class sharing its pointer (table[-1] for the class that
+ * reserved it, table[-2] for the one sharing it from that class, ...): the
+ * first table of that class's tables written for its place in this object,
+ * which its constructor and destructor store while the object is not yet
+ * (or no longer) of the larger class, so that their virtual calls reach
+ * their own class's overriders.
  */
 #include <stdlib.h>
 #include "compiler/front.h"
@@ -152,6 +158,33 @@ static int subobject_offset(QVPP *edt, int cls, int c)
         if (edt->pvirBuf[i].varParapos == c)
             return edt->pvirBuf[i].same_num ? -1 : edt->pvirBuf[i].virpos;
     return -1;
+}
+
+/* A class's tables written for its subobject at offset at of a complete
+ * object of class whole (the tables its constructor and destructor give
+ * that part); offsets are then relative to the subobject. */
+typedef struct PLACE {
+    int whole;
+    int at;
+} PLACE;
+
+/* The virtual base of cls that holds the subobject of c, 0 when c lies in
+ * cls's non-virtual part. */
+static int container_of(QVPP *edt, int cls, int c)
+{
+    if (c == cls || !IS_PARA_STATE(edt, cls, QV_VSTATE_virclass))
+        return 0;
+    int k = find_virtual_base_index(edt, cls, c);
+    return k > 0 ? virtual_base_at(edt, cls, k) : 0;
+}
+
+/* An offset in an object of cls (in its virtual base vb, 0: in the
+ * non-virtual part) moved to the place. */
+static int place_offset(QVPP *edt, int cls, const PLACE *pl, int off, int vb)
+{
+    if (!pl || !vb || off < 0)
+        return off;
+    return virtual_base_offset(edt, pl->whole, vb) - pl->at + off - virtual_base_offset(edt, cls, vb);
 }
 
 int find_table_pointer(QVPP *edt, int cls, int *container)
@@ -428,7 +461,7 @@ static void write_word(QVPP *edt, int at, int value, int fixup)
 
 /* Writes the class descriptor of cls (itself and every base class that
  * has one subobject in it) at the end of static data; its position. */
-static int write_class_descriptor(QVPP *edt, int cls)
+static int write_class_descriptor(QVPP *edt, int cls, const PLACE *pl)
 {
     int b, e;
     class_row_range(edt, cls, &b, &e);
@@ -444,7 +477,7 @@ static int write_class_descriptor(QVPP *edt, int cls)
             seen = edt->pvirBuf[j].varParapos == c;
         if (seen)
             continue;
-        int off = subobject_offset(edt, cls, c);
+        int off = place_offset(edt, cls, pl, subobject_offset(edt, cls, c), container_of(edt, cls, c));
         if (off >= 0 && c != cls && base_access_blocked(edt, cls, c, 0))
             off = -2;
         write_word(edt, cursor, c, QV_FIXUP_NONE);
@@ -485,9 +518,10 @@ static void note_table_function(QVPP *edt, int f)
 /* Writes the function tables of the class at the end of static data (the
  * first set-up), each after its hidden words; the position of the first
  * table's slot 0. */
-static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *groups, int count)
+static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *groups, int count,
+                                 const PLACE *pl)
 {
-    int desc = write_class_descriptor(edt, cls);
+    int desc = write_class_descriptor(edt, cls, pl);
     if (desc < 0)
         return -1;
     int pos = (edt->qv_vapstatic + 3) & ~3;
@@ -500,14 +534,15 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
     for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0; p += 1 + edt->pvirfPtr[p], g++) {
         int n = edt->pvirfPtr[p];
         int slots = n / 2;
-        int groupOffset = g < count ? groups[g].offset : 0;
+        int groupOffset = g < count ? place_offset(edt, cls, pl, groups[g].offset, groups[g].container) : 0;
         int table = cursor + 4 * (slots + 2);
         if (first < 0)
             first = table;
         for (int k = 0; k < slots && p + 1 + 2 * k < edt->virfcnt; k++) {
             int f = edt->pvirfPtr[p + 1 + 2 * k];
             int fc = cls_record_ok(edt, f) ? QV_Get_STRUCT_parent(edt, f) : 0;
-            int fo = fc ? subobject_offset(edt, cls, fc) : -1;
+            int fo = fc ? place_offset(edt, cls, pl, subobject_offset(edt, cls, fc), container_of(edt, cls, fc))
+                        : -1;
             write_word(edt, table - 12 - 4 * k, fo >= 0 ? groupOffset - fo : 0, QV_FIXUP_NONE);
         }
         write_word(edt, table - 8, -groupOffset, QV_FIXUP_NONE);
@@ -580,8 +615,42 @@ static int count_virtual_bases(QVPP *edt, int cls)
     return k;
 }
 
+/* Steps from cls down to the class that reserved the virtual-base table
+ * pointer cls uses: the word before that pointer's tables that leads to
+ * cls's construction tables. */
+static int pointer_depth(QVPP *edt, int cls)
+{
+    int d = 0;
+    for (int c = vbptr_sharing_base(edt, cls); c && d < 63; c = vbptr_sharing_base(edt, c))
+        d++;
+    return d;
+}
+
+/* The function tables of c, whose virtual-base table pointer lies at m in
+ * an object of cls, written for that subobject; the position of the first
+ * table's slot 0, 0 when c has none or is cls itself. */
+static int write_construction_tables(QVPP *edt, int cls, int c, int m)
+{
+    int list = c != cls ? list_of(edt, c) : -1;
+    if (list < 0)
+        return 0;
+    TABLE_GROUP *groups = (TABLE_GROUP *)malloc(sizeof(TABLE_GROUP) * TABLE_GROUP_MAX);
+    if (!groups) {
+        QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    int count = table_groups(edt, c, groups);
+    PLACE pl = { cls, m - vbptr_offset(edt, c) };
+    int pos = count < TABLE_GROUP_MAX ? write_function_tables(edt, c, list, groups, count, &pl) : -1;
+    free(groups);
+    return pos < 0 ? 0 : pos;
+}
+
 /* The static position of cls's virtual-base tables (the class's own
- * first), written at the first call; -1 when there are none. */
+ * first), written at the first call; -1 when there are none. Before each
+ * table lie one word per class sharing its pointer, from the one that
+ * reserved it (nearest) outwards: the construction tables of that class
+ * in this object (0 for none). */
 static int base_tables(QVPP *edt, int cls, int *at, int *owner, int *count)
 {
     int list = QV_VAR_FIELD(edt, cls, VAR_LastPos, int);
@@ -596,14 +665,29 @@ static int base_tables(QVPP *edt, int cls, int *at, int *owner, int *count)
         return -1;
     }
     if (edt->pvirfPtr[list + 1] == -1) {
-        int words = 0;
-        for (int i = 0; i < n; i++)
-            words += 1 + count_virtual_bases(edt, owner[i]);
-        int pos = (edt->qv_vapstatic + 3) & ~3;
-        if (!reserve_static_data(edt, 4 * words + 4))
+        int *blocks = (int *)calloc((size_t)n * 64, sizeof(int));
+        if (!blocks) {
+            QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
             return -1;
-        int cursor = pos;
+        }
+        int words = 0;
         for (int i = 0; i < n; i++) {
+            int d = pointer_depth(edt, owner[i]);
+            for (int c = owner[i], t = d; c && t >= 0; c = vbptr_sharing_base(edt, c), t--)
+                blocks[i * 64 + t] = write_construction_tables(edt, cls, c, at[i]);
+            words += d + 2 + count_virtual_bases(edt, owner[i]);
+        }
+        int pos = (edt->qv_vapstatic + 3) & ~3;
+        if (!reserve_static_data(edt, 4 * words + 4)) {
+            free(blocks);
+            return -1;
+        }
+        int cursor = pos, first = -1;
+        for (int i = 0; i < n; i++) {
+            for (int t = pointer_depth(edt, owner[i]); t >= 0; t--, cursor += 4)
+                write_word(edt, cursor, blocks[i * 64 + t], blocks[i * 64 + t] ? QV_FIXUP_DATA : QV_FIXUP_NONE);
+            if (first < 0)
+                first = cursor;
             int k = count_virtual_bases(edt, owner[i]);
             write_word(edt, cursor, 0, QV_FIXUP_NONE);
             for (int j = 1; j <= k; j++) {
@@ -612,8 +696,9 @@ static int base_tables(QVPP *edt, int cls, int *at, int *owner, int *count)
             }
             cursor += 4 * (k + 1);
         }
+        free(blocks);
         edt->qv_vapstatic = cursor;
-        edt->pvirfPtr[list + 1] = pos;
+        edt->pvirfPtr[list + 1] = first;
     }
     return edt->pvirfPtr[list + 1];
 }
@@ -637,6 +722,8 @@ static void set_base_table_pointers(QVPP *edt, int cls, QV_BUFFER *code, int obj
     for (int i = 0; i < n; i++) {
         store_pointer(edt, table, at[i], code, objectPos, inRegister);
         table += 4 * (1 + count_virtual_bases(edt, owner[i]));
+        if (i + 1 < n)
+            table += 4 * (1 + pointer_depth(edt, owner[i + 1]));
     }
 }
 
@@ -654,7 +741,7 @@ static int table_positions(QVPP *edt, int cls, TABLE_GROUP *groups, int *tables,
         return -1;
     }
     if (edt->pvirfPtr[at] == -1) {
-        int pos = write_function_tables(edt, cls, at, groups, count);
+        int pos = write_function_tables(edt, cls, at, groups, count, NULL);
         if (pos < 0)
             return -1;
         edt->pvirfPtr[at] = pos;
@@ -830,4 +917,48 @@ int table_pointer_offsets(QVPP *edt, int classRecord, int *offsets, int max)
         free(v->groups);
     free(v);
     return n;
+}
+
+void emit_construction_tables(QVPP *edt, int classRecord, QV_BUFFER *code)
+{
+    int cls = cls_class_of(edt, classRecord);
+    int at = cls ? list_of(edt, cls) : -1;
+    int vb = cls ? vbptr_offset(edt, cls) : -1;
+    if (at < 0 || vb < 0 || edt->compile_unused)
+        return;
+    TABLE_GROUP *groups = (TABLE_GROUP *)malloc(sizeof(TABLE_GROUP) * TABLE_GROUP_MAX);
+    if (!groups) {
+        QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+        return;
+    }
+    int count = table_groups(edt, cls, groups);
+    int depth = pointer_depth(edt, cls);
+    /* The tables lie as write_function_tables puts them: each after its
+     * hidden words. */
+    int rel = 0, g = 0;
+    for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0 && g < count;
+         p += 1 + edt->pvirfPtr[p], g++) {
+        push_current_this(edt, code, 0);
+        emit_add_constant(edt, code, vb);
+        emit_op(edt, code, QV_CODE_iload);
+        emit_add_constant(edt, code, -4 * (1 + depth));
+        emit_op(edt, code, QV_CODE_iload);
+        emit_add_constant(edt, code, rel);
+        int cont = groups[g].container;
+        int k = cont ? find_virtual_base_index(edt, cls, cont) : 0;
+        if (k > 0) {
+            emit_virtual_base_adjust(edt, cls, code, k, cont, NULL);
+            emit_add_constant(edt, code, groups[g].offset - virtual_base_offset(edt, cls, cont));
+        } else {
+            push_current_this(edt, code, 0);
+            emit_add_constant(edt, code, groups[g].offset);
+        }
+        emit_op(edt, code, QV_CODE_istore);
+        emit_op(edt, code, QV_CODE_pop);
+        int next = p + 1 + edt->pvirfPtr[p];
+        rel += 4 * (edt->pvirfPtr[p] / 2);
+        if (next < edt->virfcnt && edt->pvirfPtr[next] > 0)
+            rel += 4 * (edt->pvirfPtr[next] / 2 + 2);
+    }
+    free(groups);
 }

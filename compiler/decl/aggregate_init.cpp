@@ -276,8 +276,10 @@ static int compile_element_value(AGG *a, int *p, ELEMENT *el)
         load_lvalue(edt, &V, code), kind = QV_EXPIS_val;
     int fixup = 0;
     int spos = static_position(a, el->offset);
-    if (spos >= 0)
+    if (spos >= 0) {
+        adjust_static_base_pointer(edt, code, &V, T, a->frame);
         fixup = fold_constant_address(edt, &V, T, 1, code, valueStart, &kind);
+    }
     if (spos >= 0 && kind == QV_EXPIS_const && decl_constant_fits_static(&V, el->size)) {
         code->cnt = valueStart;
         write_constant(a, T, &V, spos, el->size, el->bitField, fixup);

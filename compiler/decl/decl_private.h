@@ -67,6 +67,10 @@ static inline int decl_token_length(const unsigned char *tokens, int pos, int en
 /* Identifier id of the name token at pos (keyword id or hash position), or
  * QV_KEYW_noName when it is not a name. */
 int decl_token_name_id(QVPP *edt, const unsigned char *tokens, int pos, int end);
+/* A pointer to a derived class stored into a static pointer to its base
+ * class: the base's address (a virtual base of a named object at its fixed
+ * offset), before the address is folded; V takes the base class. */
+void adjust_static_base_pointer(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, const QV_VAR_ATTR *T, int *frame);
 /* 1 when the punctuation a b (b 0: one byte) stands at pos. */
 int decl_token_is(const unsigned char *tokens, int pos, int end, int a, int b);
 /* Steps over one balanced group whose opening byte is at pos; returns the

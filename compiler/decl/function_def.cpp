@@ -579,8 +579,13 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
                  * no other layout) */
                 int skip = emit_skip_unless_complete(edt, code, edt->func_class_Parapos);
                 init_vtable_pointers(edt, edt->func_class_Parapos, code, (int)QV_ISVAR_CLASS, 0);
-                if (skip >= 0)
+                if (skip >= 0) {
+                    /* a part of a larger object: the tables made for it */
+                    int over = emit_op_int(edt, code, QV_CODE_jmp, 0);
                     patch_jump(code, skip, code->cnt);
+                    emit_construction_tables(edt, edt->func_class_Parapos, code);
+                    patch_jump(code, over, code->cnt);
+                }
             }
             compile_statements(edt, tokens, pos, end, code, &frame, NULL, funcRecord, 0, &context,
                                STMT_MODE_FUNCTION);

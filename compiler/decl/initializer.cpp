@@ -22,6 +22,31 @@
 #include <string.h>
 #include "compiler/decl/decl_private.h"
 
+void adjust_static_base_pointer(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, const QV_VAR_ATTR *T, int *frame)
+{
+    if (V->varStars != 1 || T->varStars != 1 || V->varStructpos <= 0 || T->varStructpos <= 0 ||
+        V->varStructpos == T->varStructpos || V->varBaseType < QV_VAR_struct || V->varBaseType > QV_VAR_class ||
+        T->varBaseType < QV_VAR_struct || T->varBaseType > QV_VAR_class)
+        return;
+    /* The base's address before the address is folded: a named object is
+     * a complete one, so even a virtual base lies at a fixed offset. */
+    int from = V->varStructpos, to = T->varStructpos;
+    int obj = V->varParapos;
+    int k = find_virtual_base_index(edt, from, to);
+    if (k > 0 && obj > 0 && QV_record_fits(edt, obj) && QV_var_head(edt, obj)->stars == 0 &&
+        QV_var_head(edt, obj)->structPos == from) {
+        int vbase = virtual_base_at(edt, from, k);
+        int offset = virtual_base_offset(edt, from, vbase) +
+                     (vbase != to ? get_base_offset(edt, vbase, to, 0, NULL) : 0);
+        if (offset)
+            emit_add_constant(edt, code, offset);
+    } else {
+        QV_VAR_ATTR target = *T;
+        emit_base_pointer_adjust(edt, code, V, &target, frame);
+    }
+    V->varStructpos = T->varStructpos;
+}
+
 enum {
     LOC_NO_VALUE = 1039,
     LOC_COMMA_SEMICOLON = 699,
@@ -479,8 +504,16 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
         bind_reference_argument(edt, w->frame, T, &V, code, &kind, d->isStatic);
         /* a derived object bound to a base reference: the base subobject */
         if (argClass > 0 && T->varStructpos > 0 && argClass != T->varStructpos &&
-            V.varStars == T->varStars && has_base_path(edt, argClass, T->varStructpos, NULL))
-            emit_add_constant(edt, code, get_base_offset(edt, argClass, T->varStructpos, 0, NULL));
+            V.varStars == T->varStars && has_base_path(edt, argClass, T->varStructpos, NULL)) {
+            /* (a virtual base where the object's table puts it: the object
+             * may be part of a larger one) */
+            int k = w->frame && IS_PARA_STATE(edt, argClass, QV_VSTATE_virclass)
+                  ? find_virtual_base_index(edt, argClass, T->varStructpos) : 0;
+            if (k > 0)
+                emit_virtual_base_adjust(edt, argClass, code, k, T->varStructpos, w->frame);
+            else
+                emit_add_constant(edt, code, get_base_offset(edt, argClass, T->varStructpos, 0, NULL));
+        }
         int fixup = d->isStatic ? fold_constant_address(edt, &V, T, 1, code, valueStart, &kind) : 0;
         if (fixup) {
             /* A static reference to a static object or function: its
@@ -517,26 +550,8 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
     if (decl_is_class_value(&V) && decl_is_class_value(T) && V.varStructpos == T->varStructpos)
         w->classCopied = 1;
     int fixup = 0;
-    if (d->isStatic && V.varStars == 1 && T->varStars == 1 && V.varStructpos > 0 && T->varStructpos > 0 &&
-        V.varStructpos != T->varStructpos && V.varBaseType >= QV_VAR_struct && V.varBaseType <= QV_VAR_class &&
-        T->varBaseType >= QV_VAR_struct && T->varBaseType <= QV_VAR_class) {
-        /* The base's address before the address is folded: a named object
-         * is a complete one, so even a virtual base lies at a fixed offset. */
-        int from = V.varStructpos, to = T->varStructpos;
-        int obj = V.varParapos;
-        int k = find_virtual_base_index(edt, from, to);
-        if (k > 0 && obj > 0 && QV_record_fits(edt, obj) && QV_var_head(edt, obj)->stars == 0 &&
-            QV_var_head(edt, obj)->structPos == from) {
-            int vbase = virtual_base_at(edt, from, k);
-            int offset = virtual_base_offset(edt, from, vbase) +
-                         (vbase != to ? get_base_offset(edt, vbase, to, 0, NULL) : 0);
-            if (offset)
-                emit_add_constant(edt, code, offset);
-        } else {
-            emit_base_pointer_adjust(edt, code, &V, T, w->frame);
-        }
-        V.varStructpos = T->varStructpos;
-    }
+    if (d->isStatic)
+        adjust_static_base_pointer(edt, code, &V, T, w->frame);
     if (d->isStatic)
         fixup = fold_constant_address(edt, &V, T, 1, code, valueStart, &kind);
     int isConst = kind == QV_EXPIS_const;

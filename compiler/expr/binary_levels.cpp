@@ -22,6 +22,7 @@
  * deferred side effects stay in their buffers for the statement's flush.
  */
 #include <stdlib.h>
+#include <string.h>
 #include "compiler/expr/levels.h"
 #include "compiler/expr/level_code.h"
 #include "compiler/expr/const_fold.h"
@@ -423,6 +424,40 @@ static int simplify(QVPP *edt, QV_BUFFER *code, const LEVEL_STATE *ls, const OPE
     return QV_EXPIS_val;
 }
 
+/* 1 for a pointer to a class object. */
+static int class_pointer(const QV_VAR_ATTR *a)
+{
+    return a->varStars == 1 && !lv_is_function(a) && a->varBaseType >= QV_VAR_struct &&
+           a->varBaseType <= QV_VAR_class && a->varStructpos > 0;
+}
+
+/* Pointers to a derived and a base class compare as pointers to the base:
+ * the derived one is moved to its base subobject (the left one with the
+ * right operand's code set aside). */
+static void compare_as_base_pointers(QVPP *edt, QV_BUFFER *code, int *frame, int leftEnd, QV_VAR_ATTR *attr,
+                                     QV_VAR_ATTR *right)
+{
+    if (!class_pointer(attr) || !class_pointer(right) || attr->varStructpos == right->varStructpos)
+        return;
+    if (has_base_path(edt, right->varStructpos, attr->varStructpos, NULL)) {
+        emit_base_pointer_adjust(edt, code, right, attr, frame);
+        right->varStructpos = attr->varStructpos;
+        return;
+    }
+    if (!has_base_path(edt, attr->varStructpos, right->varStructpos, NULL) || leftEnd > code->cnt)
+        return;
+    int n = code->cnt - leftEnd;
+    unsigned char *saved = (unsigned char *)malloc((size_t)n + 1);
+    if (!saved)
+        return;
+    memcpy(saved, code->buf + leftEnd, (size_t)n);
+    code->cnt = leftEnd;
+    emit_base_pointer_adjust(edt, code, attr, right, frame);
+    attr->varStructpos = right->varStructpos;
+    lv_append(edt, code, saved, n);
+    free(saved);
+}
+
 /* Combines the left operand (attr, kind) with the right one; returns the
  * result kind. */
 static int combine(QVPP *edt, QV_BUFFER *code, int *frame, LEVEL_STATE *ls, const OPERATOR *o,
@@ -485,6 +520,8 @@ static int combine(QVPP *edt, QV_BUFFER *code, int *frame, LEVEL_STATE *ls, cons
     /* The simplifications need constants whose code is their push alone. */
     int leftConst = kind == QV_EXPIS_const && sole_push(code, ls->start, leftEnd);
     int rightConst = rkind == QV_EXPIS_const && sole_push(code, leftEnd, code->cnt);
+    if (ls->level == LV_EQUALITY || ls->level == LV_RELATIONAL)
+        compare_as_base_pointers(edt, code, frame, leftEnd, attr, right);
     if (ls->level == LV_ADDITIVE)
         check_additive_operands(edt, code, leftEnd, attr, right, kind, rkind, o->op);
     else

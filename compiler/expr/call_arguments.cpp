@@ -379,6 +379,14 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
             from->varBaseType = param->varBaseType;
         }
         kind = load_argument(edt, code, arg, kind);
+        if (cv_class_value(param) && cv_class_value(arg) && arg->varStructpos > 0 &&
+            canonical_class(edt, arg->varStructpos) != canonical_class(edt, param->varStructpos) &&
+            has_base_path(edt, arg->varStructpos, param->varStructpos, NULL)) {
+            /* a derived object for a base parameter: its base part */
+            convert_arith_value(edt, code, param, arg, cs->frame);
+            arg->varStructpos = param->varStructpos;
+            arg->varBaseSize = param->varBaseSize;
+        }
     }
     if (cv_class_based(param) && cv_class_based(arg) && (cv_pointer(param) || cv_ref(param)) &&
         param->varStructpos != arg->varStructpos && arg->varStructpos > 0 &&

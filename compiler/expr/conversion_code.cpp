@@ -419,10 +419,12 @@ void convert_arith_value(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *T, QV_VAR_ATTR
         return;
     if (cv_is_class_kind(t)) {
         if (cv_class_based(V) && class_of(V) != class_of(T) && cv_record_ok(edt, class_of(T)) &&
-            QV_VAR_FIELD(edt, class_of(T), VAR_HASVIRTUALpos, unsigned char) != 0 &&
+            (IS_PARA_STATE(edt, class_of(T), QV_VSTATE_virclass)
+                 ? frame != NULL : QV_VAR_FIELD(edt, class_of(T), VAR_HASVIRTUALpos, unsigned char) != 0) &&
             cv_tail_is(code, QV_CODE_structload, ICODE_SIZE)) {
             /* The base part goes through a temporary that gets the base
-             * class's own table pointers. */
+             * class's own table pointers (and its virtual bases at their
+             * places in it). */
             code->cnt -= ICODE_SIZE;
             emit_sliced_copy(edt, code, frame, class_of(T), class_of(V));
             if (cv_room(edt, code, 16))
@@ -431,7 +433,7 @@ void convert_arith_value(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *T, QV_VAR_ATTR
         }
         if (cv_class_based(V) && class_of(V) != class_of(T) && cv_record_ok(edt, class_of(T)) &&
             IS_PARA_STATE(edt, class_of(T), QV_VSTATE_virclass)) {
-            /* ... or its virtual-base table pointer. */
+            /* Outside a function there is no temporary to slice into. */
             report_unsupported(edt, "copy of a derived object with virtual bases", 17);
             return;
         }

@@ -22,6 +22,8 @@ typedef struct OPERAND_STATE {
     int thisClass;          /* a member function named without object inside a member
                              * function: the class whose `this` the call passes */
     int qualified;          /* the function was named with a class qualifier */
+    int thisVia;            /* the class qualifier of such a function (0: none), which
+                             * selects the subobject of a base reached twice */
     int typeStart;          /* start of a type operand (position, line) for the functional
                              * cast's fallback to a type-id; typeKnown when set */
     int typeLine;

@@ -203,11 +203,10 @@ static void add_offset(QVPP *edt, QV_BUFFER *code, int mark, int offset)
     emit_add_constant(edt, code, offset);
 }
 
-/* The entry of the object class's virtual-base table that leads to the
- * member's subobject, 0 when a constant offset does: the adjustment gives
- * the address of *target, *extra more bytes lead to the holder. A virtual
- * base is one subobject however it is qualified; a qualifier class behind a
- * virtual base is reached through it. */
+/* The virtual-base entry of objectClass through which the member's class
+ * holder is reached (by the qualifier's subobject when one is given), 0
+ * when none; *target the class whose place the entry gives, *extra the
+ * offset from there (from the object when 0 is returned). */
 static int member_virtual_base(QVPP *edt, int objectClass, int qualifier, int holder, int member,
                                int *target, int *extra)
 {
@@ -216,17 +215,11 @@ static int member_virtual_base(QVPP *edt, int objectClass, int qualifier, int ho
     if (holder == objectClass)
         return 0;
     if (!qualifier)
-        return check_ambiguous_base(edt, objectClass, holder, 0, member);
-    if (!record_valid(edt, objectClass) || !IS_PARA_STATE(edt, objectClass, QV_VSTATE_virclass))
-        return 0;
-    if (qualifier == objectClass || qualifier == holder ||
-        (IS_PARA_STATE(edt, qualifier, QV_VSTATE_virclass) && find_virtual_base_index(edt, qualifier, holder) > 0))
-        return find_virtual_base_index(edt, objectClass, holder);
-    int k = find_virtual_base_index(edt, objectClass, qualifier);
-    if (k > 0) {
-        *target = qualifier;
-        *extra = get_base_offset(edt, qualifier, holder, 0, NULL);
-    }
+        check_ambiguous_base(edt, objectClass, holder, 0, member);
+    int k = 0;
+    locate_base_subobject(edt, objectClass, qualifier, holder, &k, extra);
+    if (k > 0)
+        *target = virtual_base_at(edt, objectClass, k);
     return k;
 }
 
@@ -473,13 +466,6 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
     member_access(edt, member, objectClass, 1103, 1);
 
     int result;
-    int offset = 0;
-    if (qualifier && qualifier != objectClass && holder != qualifier)
-        /* The qualifier selects the subobject of a base reached twice. */
-        offset = get_base_offset(edt, objectClass, qualifier, 0, NULL) +
-                 get_base_offset(edt, qualifier, holder, 0, NULL);
-    else if (holder != objectClass)
-        offset = get_base_offset(edt, objectClass, holder, 0, NULL);
     if ((mkind == QV_VAR_enum || (mstate & QV_VSTATE_constvar)) && !(mstate & QV_VSTATE_function) &&
         named_constant_available(edt, member)) {
         discard_object_code(edt, code, st->mark);
@@ -520,12 +506,9 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
         } else {
             int target = holder, extra = 0;
             int vbase = member_virtual_base(edt, objectClass, qualifier, holder, member, &target, &extra);
-            if (vbase) {
+            if (vbase)
                 emit_virtual_base_adjust(edt, objectClass, code, vbase, target, frame);
-                add_offset(edt, code, st->mark, extra);
-            } else {
-                add_offset(edt, code, st->mark, offset);
-            }
+            add_offset(edt, code, st->mark, extra);
             emit_op(edt, code, QV_CODE_popecx);
             emit_overrider_this(edt, code, member);
             pass_this_argument(edt, member, code);
@@ -537,12 +520,9 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
     } else {
         int target = holder, extra = 0;
         int vbase = member_virtual_base(edt, objectClass, qualifier, holder, member, &target, &extra);
-        if (vbase) {
+        if (vbase)
             emit_virtual_base_adjust(edt, objectClass, code, vbase, target, frame);
-            add_offset(edt, code, st->mark, extra + GET_PARA_VALUE(edt, member));
-        } else {
-            add_offset(edt, code, st->mark, offset + GET_PARA_VALUE(edt, member));
-        }
+        add_offset(edt, code, st->mark, extra + GET_PARA_VALUE(edt, member));
         result = QV_EXPIS_addr;
     }
     QV_compile_parapos_to_pattr(edt, member, attr);

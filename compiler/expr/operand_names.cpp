@@ -185,7 +185,7 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
     }
     if ((state & QV_VSTATE_virtual) && cls > 0) {
         // The object register holds the declaring subobject's `this`.
-        emit_base_this(edt, code, cls, 0);
+        emit_base_this_via(edt, code, st->qualified ? st->thisVia : 0, cls);
         st->thisClass = 0;
         if (!st->qualified) {
             emit_virtual_call(edt, code, rec, 0, 0);
@@ -226,6 +226,22 @@ static void skip_call_and_index_groups(QVPP *edt, unsigned char *tokens, int *po
         (void)next_token(edt, tokens, *pos, end, &c);
         *pos = skip_balanced_group(tokens, q, end);
     }
+}
+
+/* The class record nameId names when that class is a base of cls (a base
+ * named inside its derived class's scope, `D::B::m`), else 0. */
+static int base_class_name(QVPP *edt, int cls, int nameId)
+{
+    int v = nameId;
+    int rec = QV_compile_get_variablename(edt, &v, QV_SEARCH_ALL);
+    if (v >= QV_KEYW_hasName_noDef || !record_valid(edt, rec) || record_kind(edt, rec) != QV_VAR_typedef)
+        return 0;
+    int base = QV_VAR_FIELD(edt, rec, VAR_BASETYPEpos, unsigned char);
+    int target = QV_VAR_FIELD(edt, rec, VAR_STRUCTpos, int);
+    if (base < QV_VAR_struct || base > QV_VAR_class || !record_valid(edt, target) ||
+        !has_base_path(edt, cls, target, NULL))
+        return 0;
+    return rec;
 }
 
 static int compile_class_member_name(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
@@ -287,6 +303,8 @@ static int compile_class_member_name(QVPP *edt, QV_BUFFER *code, unsigned char *
         *pos = p + 5;
         int holder = cls;
         int m = find_class_member(edt, &holder, nameId, 1, 0);
+        if (!record_valid(edt, m))
+            m = base_class_name(edt, cls, nameId);
         if (!record_valid(edt, m)) {
             skip_call_and_index_groups(edt, tokens, pos, end);
             QV_compile_err(2039, edt, nameId, cls, 1759, 0, QV_LINE_ERR);
@@ -316,6 +334,7 @@ static int compile_class_member_name(QVPP *edt, QV_BUFFER *code, unsigned char *
         }
         if (mstate & QV_VSTATE_function) {
             st->qualified = 1;
+            st->thisVia = cls;
             return compile_function_name(edt, code, tokens, pos, end, attr, st, m,
                                          GET_PARA_VALUE(edt, m));
         }
@@ -340,14 +359,17 @@ static int compile_class_member_name(QVPP *edt, QV_BUFFER *code, unsigned char *
         // A non-static data member: through `this` inside the member
         // functions of its class and of derived classes.
         QV_compile_parapos_to_pattr(edt, m, attr);
-        int offset = GET_PARA_VALUE(edt, m);
-        if (holder != cls)
-            offset += get_base_offset(edt, cls, holder, 0, NULL);
         if (inside_member_of(edt, cls) && !compiling_static_member(edt)) {
             int own = edt->func_class_Parapos;
-            if (own != cls)
-                offset += get_base_offset(edt, own, cls, 0, NULL);
-            emit_member_address(edt, code, (int)(QV_ISVAR_CLASS | (unsigned int)offset));
+            int index = 0, offset = 0;
+            locate_base_subobject(edt, own, cls, holder, &index, &offset);
+            offset += GET_PARA_VALUE(edt, m);
+            if (index > 0) {
+                emit_virtual_base_adjust(edt, own, code, index, virtual_base_at(edt, own, index), NULL);
+                emit_add_constant(edt, code, offset);
+            } else {
+                emit_member_address(edt, code, (int)(QV_ISVAR_CLASS | (unsigned int)offset));
+            }
             return QV_EXPIS_addr;
         }
         if (!edt->decltype_val)

@@ -392,13 +392,14 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
             CODE_SAVE push;
             if (save_code_tail(edt, code, code->cnt - ICODE_SIZE, &push)) {
                 if (!(attr->varState & QV_VSTATE_static)) {
-                    emit_base_this(edt, code, st->thisClass, 0);
+                    emit_base_this_via(edt, code, st->thisVia, st->thisClass);
                     pass_this_argument(edt, funcRecord, code);
                 }
                 restore_code_tail(edt, code, &push);
             }
         }
         st->thisClass = 0;
+        st->thisVia = 0;
         if (kind == QV_EXPIS_addr)
             load_lvalue(edt, attr, code);
     } else if (attr->varBaseType != QV_VAR_func) {
