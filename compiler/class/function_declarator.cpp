@@ -599,6 +599,15 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
         int earlier = cls_record_ok(edt, chainStart) && cls_is_function(edt, chainStart) &&
                       chainStart != rec ? chainStart : 0;
         QV_VAR_FIELD(edt, rec, VAR_FRIENDparaPos, int) = earlier;
+        int p = cls_skip_group(edt, tokens, d.paren, end);
+        int trail;
+        parse_trailing_specifiers(edt, tokens, &p, end, &trail, 0);
+        int q = cls_peek(edt, tokens, p, end, &c);
+        if (c == '{' && edt->local_class_flag) {
+            /* A local class's friend would be a function defined inside
+             * the enclosing function's body. */
+            QV_compile_err(2206, edt, rec, 0, 0, 0, QV_LINE_ERR);
+        }
         if (QV_PARA_NAME(edt, rec) != QV_KEYW_ClassFriend) {
             /* The name stays bound to its declarations outside the class. */
             int word = QV_KEYW_ClassFriend;
@@ -607,16 +616,13 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
                 QV_hashGetKey(edt->qv_hashptr, nameId) == rec)
                 QV_hashSetKey(edt->qv_hashptr, nameId, earlier);
         }
-        int p = cls_skip_group(edt, tokens, d.paren, end);
-        int trail;
-        parse_trailing_specifiers(edt, tokens, &p, end, &trail, 0);
-        int q = cls_peek(edt, tokens, p, end, &c);
         if (c == '{') {
             /* The definition is compiled at namespace scope once the
              * outermost class is complete. */
             int start = spec && spec->friendPos > 0 && spec->friendPos < d.paren ? spec->friendPos : -1;
             if (start < 0 || edt->local_class_flag) {
-                cls_unsupported(edt, "friend function definition", LOC_FRIEND);
+                if (!edt->local_class_flag)
+                    cls_unsupported(edt, "friend function definition", LOC_FRIEND);
                 p = cls_skip_group(edt, tokens, cls_next(edt, tokens, q, end, &c), end);
             } else {
                 p = q;

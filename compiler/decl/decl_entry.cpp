@@ -1034,6 +1034,13 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             record_ok(edt, QV_var_head(edt, rec)->value))
             rec = QV_var_head(edt, rec)->value;
         int constructorName = member && is_member_class_name(edt, st->className, id) && next == '(';
+        if (doubleColon && (st->specHigh & QV_SPEC2_friend) && member && edt->DeepPos) {
+            /* A friend named through its class or namespace. */
+            int q = tp, after = 0;
+            parse_friend_name(edt, t, &q, st->end, &after);
+            *st->pos = q;
+            return STMT_DONE;
+        }
         if (record_ok(edt, rec) && doubleColon &&
             (QV_var_head(edt, rec)->type == QV_VAR_namespace || QV_var_head(edt, rec)->type == QV_VAR_defspace)) {
             /* N::name: a member of a namespace. */
