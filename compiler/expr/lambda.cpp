@@ -230,6 +230,80 @@ static void capture_all_locals(QVPP *edt, CAPTURES *cs, unsigned char *tokens, i
     free(seen);
 }
 
+/* Rows that mark a capture name at a pre-code position as a local of an
+ * outer function: found while the enclosing body was compiled beforehand
+ * for its captures (the outer function's records still in the table),
+ * reported when the body is compiled for its code, where that function's
+ * records are gone. They carry no function and sit with the file-scope
+ * rows, which every function keeps. */
+#define OUTER_CAPTURE_MARK (-2)
+
+static int outer_capture_row(QVPP *edt, unsigned char *tokens, int at)
+{
+    for (int i = 0; i < edt->lamb_gCnt && i < edt->lambCnt && edt->lambPos; i++) {
+        const LAMBDAT *r = &edt->lambPos[i];
+        if (r->parapos == 0 && r->endpos == OUTER_CAPTURE_MARK && r->srcptr == tokens && r->ipos == at)
+            return i;
+    }
+    return -1;
+}
+
+static int lambda_row_room(QVPP *edt);
+
+/* The mark's copy of the capture record made for the name (its lineNo is
+ * the stored-text row + 1): only one of a scalar or a pointer to one,
+ * whose type names no record that may be gone by then. */
+static const unsigned char *outer_capture_copy(QVPP *edt, int row)
+{
+    int k = edt->lambPos[row].lineNo - 1;
+    if (k < 0 || k >= edt->template_srccnt || edt->template_srcPointer[k].len != CAPTURE_RECORD_SIZE)
+        return NULL;
+    return edt->template_srcPointer[k].buf;
+}
+
+static void note_outer_capture(QVPP *edt, unsigned char *tokens, int at, const unsigned char *record)
+{
+    if (outer_capture_row(edt, tokens, at) >= 0 || edt->lamb_gCnt > edt->lambCnt || !lambda_row_room(edt))
+        return;
+    const VAR_HEAD *h = (const VAR_HEAD *)record;
+    int copy = h->structPos == 0 && h->funcRet == 0 && h->type != QV_VAR_typedef
+                   ? store_token_text(edt, NULL, CAPTURE_RECORD_SIZE, record) : -1;
+    LAMBDAT *rows = edt->lambPos;
+    memmove(rows + edt->lamb_gCnt + 1, rows + edt->lamb_gCnt,
+            sizeof(LAMBDAT) * (size_t)(edt->lambCnt - edt->lamb_gCnt));
+    LAMBDAT *r = &rows[edt->lamb_gCnt];
+    r->srcptr = tokens;
+    r->ipos = at;
+    r->endpos = OUTER_CAPTURE_MARK;
+    r->parapos = 0;
+    r->lineNo = copy + 1;
+    edt->lamb_gCnt++;
+    edt->lambCnt++;
+}
+
+/* Appends a capture record copied from a mark at the next closure offset;
+ * 0 after C1111. */
+static int add_capture_copy(QVPP *edt, CAPTURES *cs, const unsigned char *record)
+{
+    if (cs->count == cs->capacity) {
+        int grown = cs->capacity ? cs->capacity * 2 : 8;
+        unsigned char *b = (unsigned char *)realloc(cs->bytes, (size_t)grown * CAPTURE_RECORD_SIZE);
+        if (!b) {
+            if (!cs->failed)
+                QV_compile_err(1111, edt, LOC_LAMBDA_MEMORY, 0, 0, 0, QV_LINE_ERR);
+            cs->failed = 1;
+            return 0;
+        }
+        cs->bytes = b;
+        cs->capacity = grown;
+    }
+    VAR_HEAD *h = capture_head(cs, cs->count++);
+    memcpy(h, record, CAPTURE_RECORD_SIZE);
+    h->value = (int)(QV_ISVAR_CLASS | (unsigned int)cs->closure);
+    cs->closure += ((int)h->filePos + 3) & ~3;
+    return 1;
+}
+
 /* Reads the list after `[` up to `]` (*pos after it); *dflt '&', '=' or 0.
  * 0 on a syntax error (reported). */
 static int read_capture_list(QVPP *edt, unsigned char *tokens, int *pos, int end, CAPTURES *cs,
@@ -273,24 +347,32 @@ static int read_capture_list(QVPP *edt, unsigned char *tokens, int *pos, int end
         int varpos = name;
         int rec = QV_compile_get_variablename(edt, &varpos, 0);
         if (varpos == QV_KEYW_hasName_noDef || !record_is_usable(edt, rec)) {
-            QV_compile_err(3481, edt, name, 0, 0, 0, QV_LINE_ERR);
+            int mark = outer_capture_row(edt, tokens, p);
+            if (mark >= 0) {
+                /* A local of an outer function, seen while its records
+                 * were still there: the record made then stands in. */
+                QV_compile_err(3493, edt, QV_KEYW_hasName_noDef, name, LOC_LAMBDA_CAPTURE, 0, QV_LINE_ERR);
+                const unsigned char *copy = outer_capture_copy(edt, mark);
+                if (copy && find_capture(cs, name) < 0 && !add_capture_copy(edt, cs, copy))
+                    return 0;
+            } else {
+                QV_compile_err(3481, edt, name, 0, 0, 0, QV_LINE_ERR);
+            }
         } else {
             unsigned int v = (unsigned int)QV_var_head(edt, rec)->value;
             int local = QV_is_value_local(v) || QV_is_value_arg(v);
             int outer = rec < edt->local_stable_cnt || !edt->compiling_funcParapos;
             int member = QV_is_value_class((unsigned int)varpos) || QV_is_value_class(v);
+            int outerCapture = (member && !QV_Get_STRUCT_parent(edt, rec) && outer) || (!member && local && outer);
             if (member && QV_Get_STRUCT_parent(edt, rec)) {
                 QV_compile_err(3480, edt, QV_KEYW_hasName_noDef, name, LOC_LAMBDA_CAPTURE, 0,
                                QV_LINE_ERR);
-            } else if (member) {
-                /* A capture of the enclosing lambda. */
-                if (outer)
-                    QV_compile_err(3493, edt, QV_KEYW_hasName_noDef, name, LOC_LAMBDA_CAPTURE, 0,
-                                   QV_LINE_ERR);
-            } else if (local && outer) {
+            } else if (outerCapture) {
+                /* A local of an outer function (or a capture of the
+                 * enclosing lambda made there). */
                 QV_compile_err(3493, edt, QV_KEYW_hasName_noDef, name, LOC_LAMBDA_CAPTURE, 0,
                                QV_LINE_ERR);
-            } else if (!local && QV_var_head(edt, rec)->type != QV_VAR_typedef) {
+            } else if (!member && !local && QV_var_head(edt, rec)->type != QV_VAR_typedef) {
                 QV_compile_err(3480, edt, QV_KEYW_hasName_noDef, name, LOC_LAMBDA_CAPTURE, 0,
                                QV_LINE_ERR);
             }
@@ -304,6 +386,8 @@ static int read_capture_list(QVPP *edt, unsigned char *tokens, int *pos, int end
                     QV_compile_err(3489, edt, name, 0, 0, 0, QV_LINE_ERR);
             } else if (!add_capture_record(edt, cs, rec, byReference)) {
                 return 0;
+            } else if (outerCapture && edt->lamb_flag) {
+                note_outer_capture(edt, tokens, p, cs->bytes + (size_t)(cs->count - 1) * CAPTURE_RECORD_SIZE);
             }
         }
         p = next_token(edt, tokens, after, end, &c);
@@ -370,7 +454,7 @@ static void discover_body(QVPP *edt, unsigned char *tokens, int func)
     int savedLabels = edt->labelgoto.lcnt, savedGotos = edt->labelgoto.gcnt;
     int savedSwitch = edt->func_switchCnt, savedCase = edt->func_caseCnt;
     int savedDestructors = edt->localDestructormem.cnt;
-    int savedLambCnt = edt->lambCnt;
+    int savedLambCnt = edt->lambCnt, savedFileLambs = edt->lamb_gCnt;
     edt->lamb_flag = savedFunc ? 1 : 2;
     edt->nowr_warn = 1;
     compile_deferred_bodies(edt, tokens, func, NULL);
@@ -388,8 +472,11 @@ static void discover_body(QVPP *edt, unsigned char *tokens, int func)
     edt->func_switchCnt = savedSwitch;
     edt->func_caseCnt = savedCase;
     edt->localDestructormem.cnt = savedDestructors;
-    if (edt->lambCnt > savedLambCnt)
-        edt->lambCnt = savedLambCnt;
+    /* Marks of outer-function captures stay (they were inserted with the
+     * file-scope rows); the lambdas the pass declared go. */
+    int marks = edt->lamb_gCnt > savedFileLambs ? edt->lamb_gCnt - savedFileLambs : 0;
+    if (edt->lambCnt > savedLambCnt + marks)
+        edt->lambCnt = savedLambCnt + marks;
 }
 
 /* After a default capture's discovery: the used records only, with new

@@ -50,6 +50,18 @@ const Row rows[] = {
      "int main() { S s; s.m = 1; return s.f(); }\n",
      {"diag.cpp (2):error C3480: 'm':  lambda capture variable must be in the scope of a closed "
       "function"}},
+    // A nested lambda capturing a local of the function around the lambda
+    // it is written in; the capture of the lambda's own capture passes.
+    {"local of an outer function captured",
+     "int main() {\n"
+     "    int k = 3, j = 1;\n"
+     "    auto a = [j]() {\n"
+     "        auto b = [k, j]() { return k + j; };\n"
+     "        return b();\n"
+     "    };\n"
+     "    return a();\n"
+     "}\n",
+     {"diag.cpp (5):error C3493: cannot capture 'k'"}},
     {"list opening with a comma",
      "int main() {\n"
      "    int x = 1;\n"
