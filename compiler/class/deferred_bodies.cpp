@@ -345,8 +345,11 @@ void compile_deferred_bodies(QVPP *edt, unsigned char *tokens, int funcRecord, Q
         if (!cls_record_ok(edt, funcRecord))
             return;
         int name = QV_PARA_NAME(edt, funcRecord);
+        /* A pure destructor is the program's own, never generated: without
+         * a definition it stays undefined (C4259 at the end). */
         if ((name == QV_KEYW_CONSTRUCTOR || name == QV_KEYW_DESTRUCTOR) &&
             IS_PARA_STATE(edt, funcRecord, QV_VSTATE_created_structor) &&
+            !IS_PARA_STATE(edt, funcRecord, QV_VSTATE_purevirtual) &&
             find_class_function_row(edt, funcRecord) < 0) {
             compile_implicit_body(edt, funcRecord);
             return;
