@@ -56,8 +56,10 @@ static int friend_member_name(QVPP *edt, unsigned char *tokens, int *pos, int en
         *written = op;
         return op;
     }
-    if (!cls_is_plain_name(id))
+    if (!cls_is_plain_name(id)) {
+        *pos = p;
         return 0;
+    }
     *pos = p + cls_token_size(tokens, p, end);
     if (tilde)
         return QV_KEYW_DESTRUCTOR;
@@ -90,15 +92,25 @@ int parse_friend_name(QVPP *edt, unsigned char *tokens, int *pos, int end, int *
 {
     unsigned char c = 0;
     int p = cls_next(edt, tokens, *pos, end, &c);
-    int name = 0, record = 0, scope = 0;
-    if (cls_is_scope(tokens, p, end))
+    int name = 0, record = 0, scope = 0, global = 0;
+    if (cls_is_scope(tokens, p, end)) {
+        global = 1;
         p = cls_next(edt, tokens, p + 2, end, &c);
+    }
     while (p < end) {
         if (scope) {
-            int written = 0;
+            int written = 0, errors = edt->lineErr;
             int id = friend_member_name(edt, tokens, &p, end, scope, &written);
-            if (!id)
+            if (!id) {
+                /* No member name after `::`: the class itself is not
+                 * what the declaration names. */
+                if (edt->lineErr == errors) {
+                    int q = cls_peek(edt, tokens, p, end, &c);
+                    report_token_error(2589, edt, tokens, &q, end, 0, QV_LINE_ERR);
+                }
+                name = record = 0;
                 break;
+            }
             name = id;
             int cls = scope;
             int m = find_class_member(edt, &cls, id, id > 0, 1);
@@ -115,6 +127,10 @@ int parse_friend_name(QVPP *edt, unsigned char *tokens, int *pos, int end, int *
                 record = -id;
                 id = QV_PARA_NAME(edt, record);
             } else if (!cls_is_plain_name(id)) {
+                if (global) {
+                    int q = p;
+                    report_token_error(2589, edt, tokens, &q, end, 0, QV_LINE_ERR);
+                }
                 break;
             } else {
                 int vp = id;

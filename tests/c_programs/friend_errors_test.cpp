@@ -19,6 +19,12 @@ const Row rows[] = {
      "class A { int x; friend void Q::f(int); };\n"
      "int main() { return 0; }\n",
      {"diag.cpp (2):error C2653: 'Q' : is not a class or namespace name   --3"}},
+    {"no member name after the class",
+     "struct B { void f(int); };\n"
+     "class A { int x; friend void B::; friend void B::~; };\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (3):error C2589: ';' : illegal token on right side of '::'",
+      "diag.cpp (3):error C2589: ';' : illegal token on right side of '::'"}},
     {"qualified friend written with a body",
      "struct B { void f(int); };\n"
      "class A { int x; friend void B::f(int) { } };\n"
