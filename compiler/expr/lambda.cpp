@@ -90,7 +90,8 @@ static int value_item_size(QVPP *edt, int rec)
 }
 
 /* Appends the capture record of variable rec; 0 after C1111. */
-static int add_capture_record(QVPP *edt, CAPTURES *cs, int rec, int byReference)
+/* Room for one more capture record; 0 after C1111. */
+static int reserve_capture(QVPP *edt, CAPTURES *cs)
 {
     if (cs->count == cs->capacity) {
         int grown = cs->capacity ? cs->capacity * 2 : 8;
@@ -104,6 +105,13 @@ static int add_capture_record(QVPP *edt, CAPTURES *cs, int rec, int byReference)
         cs->bytes = b;
         cs->capacity = grown;
     }
+    return 1;
+}
+
+static int add_capture_record(QVPP *edt, CAPTURES *cs, int rec, int byReference)
+{
+    if (!reserve_capture(edt, cs))
+        return 0;
     const VAR_HEAD *v = QV_var_head(edt, rec);
     unsigned char *r = cs->bytes + (size_t)cs->count * CAPTURE_RECORD_SIZE;
     memset(r, 0, CAPTURE_RECORD_SIZE);
@@ -285,18 +293,8 @@ static void note_outer_capture(QVPP *edt, unsigned char *tokens, int at, const u
  * 0 after C1111. */
 static int add_capture_copy(QVPP *edt, CAPTURES *cs, const unsigned char *record)
 {
-    if (cs->count == cs->capacity) {
-        int grown = cs->capacity ? cs->capacity * 2 : 8;
-        unsigned char *b = (unsigned char *)realloc(cs->bytes, (size_t)grown * CAPTURE_RECORD_SIZE);
-        if (!b) {
-            if (!cs->failed)
-                QV_compile_err(1111, edt, LOC_LAMBDA_MEMORY, 0, 0, 0, QV_LINE_ERR);
-            cs->failed = 1;
-            return 0;
-        }
-        cs->bytes = b;
-        cs->capacity = grown;
-    }
+    if (!reserve_capture(edt, cs))
+        return 0;
     VAR_HEAD *h = capture_head(cs, cs->count++);
     memcpy(h, record, CAPTURE_RECORD_SIZE);
     h->value = (int)(QV_ISVAR_CLASS | (unsigned int)cs->closure);
