@@ -21,6 +21,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/decl/decl_private.h"
+#include "compiler/expr/lookup_util.h"
 
 enum {
     LOC_EXPRESSION = 5101,
@@ -1057,6 +1058,13 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             if (is_type_record(edt, target) && !type_pending(st)) {
                 unsigned char after = 0;
                 int r = decl_peek_token(edt, t, q, st->end, &after);
+                int special = after == ':' && decl_token_is(t, r, st->end, ':', ':')
+                                  ? out_of_class_special_member(edt, st, r + 2,
+                                                                lk_last_component(edt, QV_PARA_NAME(edt, target)))
+                                  : 0;
+                if (special)
+                    return declare_named(edt, st, special_member_kind(edt, st), QV_PARA_NAME(edt, target), q,
+                                         special, 0, NULL, target, 0);
                 if (after == ':' && decl_token_is(t, r, st->end, ':', ':')) {
                     /* N::C::name: the whole name is read again. */
                     int w = tp;

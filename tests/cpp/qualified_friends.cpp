@@ -1,8 +1,9 @@
 #define QVNOH
 // Friends named through their class or namespace: a member function of
 // another class (with its other overloads), its constructor and
-// destructor, a member of a nested class, a function of a namespace and a
-// member of a class in a namespace, a global function written with `::`;
+// destructor, a member of a nested class, a function of a namespace and
+// members of a class in a namespace (whose constructor and destructor are
+// defined through the namespace), a global function written with `::`;
 // each reads private data, calls private members and creates objects whose
 // constructor is private.
 extern "C" int printf(const char *, ...);
@@ -23,6 +24,8 @@ struct bank {
 namespace ledger {
 int total(const vault &v);
 struct book {
+    book();
+    ~book();
     int line(const vault &v);
 };
 }
@@ -41,6 +44,7 @@ class vault {
     friend int bank::branch::audit(const vault &v);
     friend int ledger::total(const vault &v);
     friend int ledger::book::line(const vault &v);
+    friend ledger::book::~book();
     friend int ::inspect(const vault &v);
 public:
     static vault *shared;
@@ -67,6 +71,8 @@ void teller::deposit(vault &v, int amount)
 int bank::branch::audit(const vault &v) { return v.money * 2; }
 int ledger::total(const vault &v) { return v.money + vault::opened; }
 int ledger::book::line(const vault &v) { return v.fee() + 1; }
+ledger::book::book() { printf("book opens\n"); }
+ledger::book::~book() { printf("book closes %d\n", vault::shared->money); }
 int inspect(const vault &v) { return v.money - 1; }
 
 int main()
