@@ -479,7 +479,12 @@ static int compile_body(QVPP *edt, DECLARATOR *d, int func, int p, int isRedecla
     }
     if (QV_get_nsID_pos(edt, func) == 0)
         QV_set_nsID_pos(edt, func, edt->curNS);
-    if (IS_PARA_STATE(edt, func, QV_VSTATE_created_structor) && d->nameKind == QV_KEYW_CONSTRUCTOR) {
+    /* The generated mark is also the referenced mark: a declared
+     * constructor used before its definition carries it too. Only a class
+     * without a constructor of its own has a generated one. */
+    int ownerClass = QV_VAR_FIELD(edt, func, VAR_STRUCTParentpos, int);
+    if (IS_PARA_STATE(edt, func, QV_VSTATE_created_structor) && d->nameKind == QV_KEYW_CONSTRUCTOR &&
+        cls_record_ok(edt, ownerClass) && IS_PARA_STATE(edt, ownerClass, QV_VSTATE_noself_structor)) {
         QV_compile_err(2600, edt, func, LOC_GENERATED, 0, 0, QV_LINE_ERR);
         bodyEnd = cls_skip_group(edt, d->tokens, open, d->end);
         goto done;
