@@ -326,6 +326,10 @@ void add_friend_record(QVPP *edt, int nameId, int record, int line);
 /* Reads the name after `friend [class]` and appends its friend record; its
  * name id, 0 when nothing was taken. */
 int parse_friend_name(QVPP *edt, unsigned char *tokens, int *pos, int end, int *nextChar);
+/* 1 when the (qualified) name at pos is what a friend declaration names:
+ * `(` or `;` follows it, or it is an operator function's name; 0 for a
+ * type that a declarator follows. */
+int friend_name_at(QVPP *edt, unsigned char *tokens, int pos, int end);
 /* 1 when it took `friend class X<...>;`. */
 int add_template_friend(QVPP *edt, unsigned char *tokens, int *pos, int end, int nameId,
                         int templateRecord);

@@ -88,6 +88,41 @@ static int friend_body_at(QVPP *edt, unsigned char *tokens, int p, int end)
     return -1;
 }
 
+int friend_name_at(QVPP *edt, unsigned char *tokens, int pos, int end)
+{
+    unsigned char c = 0;
+    int line = edt->lineNo, file = edt->qv_headCurrentNo;
+    int p = cls_next(edt, tokens, pos, end, &c);
+    int result = 0, leading = cls_is_scope(tokens, p, end);
+    if (leading)
+        p = cls_next(edt, tokens, p + 2, end, &c);
+    for (int guard = 0; p < end && guard < 64; guard++) {
+        if (c == '~')
+            p = cls_next(edt, tokens, p + 1, end, &c);
+        int id = cls_token_id(edt, tokens, p, end);
+        if (id == QV_KEYWORD_operator) {
+            result = 1;
+            break;
+        }
+        if (id == QV_KEYW_noName || cls_is_keyword(id)) {
+            /* nothing after `::`: reported as the friend's name */
+            result = guard > 0 || leading;
+            break;
+        }
+        p = cls_next(edt, tokens, p + cls_token_size(tokens, p, end), end, &c);
+        if (c == '<')
+            p = cls_next(edt, tokens, cls_skip_group(edt, tokens, p, end), end, &c);
+        if (!cls_is_scope(tokens, p, end)) {
+            result = c == '(' || c == ';';
+            break;
+        }
+        p = cls_next(edt, tokens, p + 2, end, &c);
+    }
+    edt->lineNo = line;
+    edt->qv_headCurrentNo = file;
+    return result;
+}
+
 int parse_friend_name(QVPP *edt, unsigned char *tokens, int *pos, int end, int *nextChar)
 {
     unsigned char c = 0;

@@ -1035,7 +1035,8 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             record_ok(edt, QV_var_head(edt, rec)->value))
             rec = QV_var_head(edt, rec)->value;
         int constructorName = member && is_member_class_name(edt, st->className, id) && next == '(';
-        if (doubleColon && (st->specHigh & QV_SPEC2_friend) && member && edt->DeepPos) {
+        if (doubleColon && (st->specHigh & QV_SPEC2_friend) && member && edt->DeepPos &&
+            friend_name_at(edt, t, tp, st->end)) {
             /* A friend named through its class or namespace. */
             int q = tp, after = 0;
             parse_friend_name(edt, t, &q, st->end, &after);

@@ -3,7 +3,8 @@
 // another class (with its other overloads), its constructor and
 // destructor, a member of a nested class, a function of a namespace and
 // members of a class in a namespace (whose constructor and destructor are
-// defined through the namespace), a global function written with `::`;
+// defined through the namespace), a global function written with `::`, and
+// unqualified friends whose result types are qualified;
 // each reads private data, calls private members and creates objects whose
 // constructor is private.
 extern "C" int printf(const char *, ...);
@@ -30,6 +31,11 @@ struct book {
 };
 }
 int inspect(const vault &v);
+namespace ledger {
+struct entry {
+    int amount;
+};
+}
 
 class vault {
     int money;
@@ -46,6 +52,9 @@ class vault {
     friend int ledger::book::line(const vault &v);
     friend ledger::book::~book();
     friend int ::inspect(const vault &v);
+    /* qualified result types, unqualified friends */
+    friend ledger::entry record(const vault &v);
+    friend ledger::entry *latest(const vault &v);
 public:
     static vault *shared;
     int shown() const { return money; }
@@ -74,6 +83,18 @@ int ledger::book::line(const vault &v) { return v.fee() + 1; }
 ledger::book::book() { printf("book opens\n"); }
 ledger::book::~book() { printf("book closes %d\n", vault::shared->money); }
 int inspect(const vault &v) { return v.money - 1; }
+ledger::entry record(const vault &v)
+{
+    ledger::entry e;
+    e.amount = v.money + v.fee();
+    return e;
+}
+ledger::entry *latest(const vault &v)
+{
+    static ledger::entry last;
+    last.amount = v.money * 3;
+    return &last;
+}
 
 int main()
 {
@@ -87,6 +108,7 @@ int main()
         ledger::book k;
         printf("audit %d total %d line %d inspect %d\n", b.audit(v), ledger::total(v), k.line(v),
                inspect(v));
+        printf("record %d latest %d\n", record(v).amount, latest(v)->amount);
     }
     printf("sizes %d\n", (int)sizeof(vault));
     return 0;
