@@ -66,6 +66,11 @@ const Row rows[] = {
      "int main() { return 0; }\n",
      {"diag.cpp (2):error C2239: unexpected token '{' following declaration of 'g'",
       "diag.cpp (2):error C2239: unexpected token '{' following declaration of 'h'"}},
+    {"constructor declared and never defined",
+     "struct B { B(); int v; };\n"
+     "int main() { B b; return b.v; }\n",
+     {"diag.cpp (3):error C4901: unresolved external symbol: 'void B::B()' was not defined   --6137",
+      "        diag.cpp (2) : see declaration of 'void B::B()'"}},
     {"default construction of a class with a reference member",
      "struct A { int &r; };\n"
      "int main() { A a; return 0; }\n",
