@@ -289,6 +289,49 @@ static void note_outer_capture(QVPP *edt, unsigned char *tokens, int at, const u
     edt->lambCnt++;
 }
 
+/* Marks the names of the capture lists nested in a lambda's text [p, end)
+ * that are locals or arguments of the function being compiled: when the
+ * lambda's body is compiled later, such a name that it does not see is a
+ * local of an outer function. A `[` after a name, `)` or `]` subscripts. */
+static void mark_nested_captures(QVPP *edt, unsigned char *tokens, int p, int end)
+{
+    unsigned char c = 0, prev = '(';
+    int prevKeyword = 0;
+    while ((p = peek_token(tokens, p, end, &c)) < end) {
+        int n = op_token_size(tokens, p, end);
+        if (c == '[' && prev != ')' && prev != ']' && (prev >= QV_HEAD_BYTE_END || prevKeyword)) {
+            unsigned char d = 0;
+            int byReference = 0;
+            for (int q = p + 1; (q = peek_token(tokens, q, end, &d)) < end && d != ']' && d != '[';) {
+                int m = op_token_size(tokens, q, end);
+                if (d == QV_HEAD_BYTE_VARIABLE) {
+                    int name = token_name_id(edt, tokens, q, end);
+                    int varpos = name;
+                    int line = edt->lineNo;
+                    int rec = name < QV_KEYW_BASE ? QV_compile_get_variablename(edt, &varpos, 0) : 0;
+                    edt->lineNo = line;
+                    if (varpos != QV_KEYW_hasName_noDef && record_is_usable(edt, rec) &&
+                        !QV_is_value_class((unsigned int)varpos)) {
+                        unsigned int v = (unsigned int)QV_var_head(edt, rec)->value;
+                        if (QV_is_value_local(v) || QV_is_value_arg(v)) {
+                            CAPTURES one;
+                            memset(&one, 0, sizeof one);
+                            if (add_capture_record(edt, &one, rec, byReference))
+                                note_outer_capture(edt, tokens, q, one.bytes);
+                            free(one.bytes);
+                        }
+                    }
+                }
+                byReference = d == '&';
+                q += m > 0 ? m : 1;
+            }
+        }
+        prevKeyword = c == QV_HEAD_BYTE_VARIABLE && token_name_id(edt, tokens, p, end) >= QV_KEYW_BASE;
+        prev = c;
+        p += n > 0 ? n : 1;
+    }
+}
+
 /* Appends a capture record copied from a mark at the next closure offset;
  * 0 after C1111. */
 static int add_capture_copy(QVPP *edt, CAPTURES *cs, const unsigned char *record)
@@ -598,6 +641,7 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
         int dflt = 0;
         int p = start;
         int ok = read_capture_list(edt, tokens, &p, end, &cs, &dflt) && !cs.failed;
+        int listEnd = p;
         unsigned char c = 0;
         if (ok) {
             p = next_token(edt, tokens, p, end, &c);
@@ -633,6 +677,8 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
                 emit_op_int(edt, code, QV_CODE_ipush, 0);
             return QV_EXPIS_const;
         }
+        if (edt->compiling_funcParapos)
+            mark_nested_captures(edt, tokens, listEnd, p);
         CLASSFUNCDAT *cfd = &edt->classfunc_ptr[row];
         cfd->lambCap.ptr = cs.count ? cs.bytes : NULL;
         cfd->lambCap.pLen = cs.count * CAPTURE_RECORD_SIZE;
