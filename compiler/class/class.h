@@ -320,6 +320,10 @@ int find_vtable_slot(QVPP *edt, int classRecord, int funcRecord, int *slot);
  * with address class, or 0x80000000 | offset from this); addrVar a variable
  * holding the object's address, or 0. */
 void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos, int addrVar);
+/* A pure virtual function reached without its table (a qualified call, a
+ * base destructor): a row for the check at the end of the compilation,
+ * C4259 when it never gets a body. */
+void note_pure_function_use(QVPP *edt, int funcRecord);
 /* Points the object register at the base subobject of the compiled member
  * function's class that declares the member (or this + offset). */
 void emit_base_this(QVPP *edt, QV_BUFFER *code, int base, int offset);
@@ -342,6 +346,10 @@ void add_friend_record(QVPP *edt, int nameId, int record, int line);
 /* Reads the name after `friend [class]` and appends its friend record; its
  * name id, 0 when nothing was taken. */
 int parse_friend_name(QVPP *edt, unsigned char *tokens, int *pos, int end, int *nextChar);
+/* 1 when the (qualified) name at pos is what a friend declaration names:
+ * `(` or `;` follows it, or it is an operator function's name; 0 for a
+ * type that a declarator follows. */
+int friend_name_at(QVPP *edt, unsigned char *tokens, int pos, int end);
 /* 1 when it took `friend class X<...>;`. */
 int add_template_friend(QVPP *edt, unsigned char *tokens, int *pos, int end, int nameId,
                         int templateRecord);

@@ -373,8 +373,16 @@ void compile_deferred_bodies(QVPP *edt, unsigned char *tokens, int funcRecord, Q
         if (!cls_record_ok(edt, funcRecord))
             return;
         int name = QV_PARA_NAME(edt, funcRecord);
+        /* The generated mark is also the referenced mark. A pure
+         * destructor is the program's own, never generated: without a
+         * definition it stays undefined (C4259 at the end); so is a
+         * constructor of a class that has constructors of its own. */
+        int cls = QV_VAR_FIELD(edt, funcRecord, VAR_STRUCTParentpos, int);
+        int own = name == QV_KEYW_CONSTRUCTOR && cls_record_ok(edt, cls) &&
+                  !IS_PARA_STATE(edt, cls, QV_VSTATE_noself_structor);
         if ((name == QV_KEYW_CONSTRUCTOR || name == QV_KEYW_DESTRUCTOR) &&
             IS_PARA_STATE(edt, funcRecord, QV_VSTATE_created_structor) &&
+            !IS_PARA_STATE(edt, funcRecord, QV_VSTATE_purevirtual) && !own &&
             find_class_function_row(edt, funcRecord) < 0) {
             compile_implicit_body(edt, funcRecord);
             return;

@@ -479,7 +479,12 @@ static int compile_body(QVPP *edt, DECLARATOR *d, int func, int p, int isRedecla
     }
     if (QV_get_nsID_pos(edt, func) == 0)
         QV_set_nsID_pos(edt, func, edt->curNS);
-    if (IS_PARA_STATE(edt, func, QV_VSTATE_created_structor) && d->nameKind == QV_KEYW_CONSTRUCTOR) {
+    /* The generated mark is also the referenced mark: a declared
+     * constructor used before its definition carries it too. Only a class
+     * without a constructor of its own has a generated one. */
+    int ownerClass = QV_VAR_FIELD(edt, func, VAR_STRUCTParentpos, int);
+    if (IS_PARA_STATE(edt, func, QV_VSTATE_created_structor) && d->nameKind == QV_KEYW_CONSTRUCTOR &&
+        cls_record_ok(edt, ownerClass) && IS_PARA_STATE(edt, ownerClass, QV_VSTATE_noself_structor)) {
         QV_compile_err(2600, edt, func, LOC_GENERATED, 0, 0, QV_LINE_ERR);
         bodyEnd = cls_skip_group(edt, d->tokens, open, d->end);
         goto done;
@@ -599,6 +604,15 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
         int earlier = cls_record_ok(edt, chainStart) && cls_is_function(edt, chainStart) &&
                       chainStart != rec ? chainStart : 0;
         QV_VAR_FIELD(edt, rec, VAR_FRIENDparaPos, int) = earlier;
+        int p = cls_skip_group(edt, tokens, d.paren, end);
+        int trail;
+        parse_trailing_specifiers(edt, tokens, &p, end, &trail, 0);
+        int q = cls_peek(edt, tokens, p, end, &c);
+        if (c == '{' && edt->local_class_flag) {
+            /* A local class's friend would be a function defined inside
+             * the enclosing function's body. */
+            QV_compile_err(2206, edt, rec, 0, 0, 0, QV_LINE_ERR);
+        }
         if (QV_PARA_NAME(edt, rec) != QV_KEYW_ClassFriend) {
             /* The name stays bound to its declarations outside the class. */
             int word = QV_KEYW_ClassFriend;
@@ -607,16 +621,13 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
                 QV_hashGetKey(edt->qv_hashptr, nameId) == rec)
                 QV_hashSetKey(edt->qv_hashptr, nameId, earlier);
         }
-        int p = cls_skip_group(edt, tokens, d.paren, end);
-        int trail;
-        parse_trailing_specifiers(edt, tokens, &p, end, &trail, 0);
-        int q = cls_peek(edt, tokens, p, end, &c);
         if (c == '{') {
             /* The definition is compiled at namespace scope once the
              * outermost class is complete. */
             int start = spec && spec->friendPos > 0 && spec->friendPos < d.paren ? spec->friendPos : -1;
             if (start < 0 || edt->local_class_flag) {
-                cls_unsupported(edt, "friend function definition", LOC_FRIEND);
+                if (!edt->local_class_flag)
+                    cls_unsupported(edt, "friend function definition", LOC_FRIEND);
                 p = cls_skip_group(edt, tokens, cls_next(edt, tokens, q, end, &c), end);
             } else {
                 p = q;

@@ -23,7 +23,20 @@
 #include "compiler/interfaces.h"
 #include "compiler/class/class_tokens.h"
 
-enum { LOC_PARAM_GAP = 12341, LOC_PARAM_LIST = 12342, LOC_PARAM_BODY = 12343 };
+enum { LOC_PARAM_GAP = 12341, LOC_PARAM_LIST = 12342 };
+
+/* 1 when a row before `rows` was the same body of a list read before (a
+ * definition's list is read again for its body). */
+static int body_reported(QVPP *edt, int rows, const CLASSFUNCDAT *row)
+{
+    for (int i = 0; i < rows; i++) {
+        const CLASSFUNCDAT *r = &edt->classfunc_ptr[i];
+        if (r->class_init_flag == CFD_KIND_DONE && r->yParapos == 0 && r->srcFlag == 0 && row->srcFlag == 0 &&
+            r->ypos == row->ypos && r->fileNo == row->fileNo)
+            return 1;
+    }
+    return 0;
+}
 
 /* 1 when the list whose `(` is at open ends with `...` at its own level. */
 static int list_is_variadic(QVPP *edt, unsigned char *t, int open, int end)
@@ -200,20 +213,22 @@ int compile_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, int end, 
     leave_declaring_namespace(edt, savedNs, nsArea);
     edt->compiling_argParapos = savedArg;
     edt->argproc_flag--;
-    int records = savedCnt + 4;
-    int length = edt->qv_stable_cnt - records;
-    edt->qv_layer = savedLayer;
-    edt->qv_stable_cnt = savedCnt;
-    /* A member function body of a class defined in the list: its record
-     * goes with the list's records, so its row must never be compiled. */
+    /* A member function body of a class defined in the list (no place for
+     * a class definition in C++): the record goes with the list's records,
+     * so its row is never compiled. Reported while the record is there. */
     for (int i = savedRows; i < edt->classfunc_No; i++) {
         CLASSFUNCDAT *row = &edt->classfunc_ptr[i];
         if (row->yParapos >= savedCnt && row->class_init_flag != CFD_KIND_DONE) {
-            cls_unsupported(edt, "function body in a parameter list", LOC_PARAM_BODY);
+            if (row->yParapos < edt->qv_stable_cnt && !body_reported(edt, savedRows, row))
+                QV_compile_err(2239, edt, row->yParapos, 0, 0, 0, row->lineNo);
             row->class_init_flag = CFD_KIND_DONE;
             row->yParapos = 0;
         }
     }
+    int records = savedCnt + 4;
+    int length = edt->qv_stable_cnt - records;
+    edt->qv_layer = savedLayer;
+    edt->qv_stable_cnt = savedCnt;
     if (failed) {
         edt->lineNo = line;
         edt->qv_headCurrentNo = file;

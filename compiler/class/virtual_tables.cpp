@@ -492,7 +492,7 @@ static int write_class_descriptor(QVPP *edt, int cls, const PLACE *pl)
 
 /* A slot's function without code yet: a row for the check at the end of
  * the compilation (C4904 when it never gets a body), at the current file
- * and line. */
+ * and line; a pure one's C4259. */
 static void note_table_function(QVPP *edt, int f)
 {
     if (GET_PARA_VALUE(edt, f) != QV_VAR_NOT_DEFINED)
@@ -513,6 +513,17 @@ static void note_table_function(QVPP *edt, int f)
     row->varParapos = f;
     row->fileNo = edt->qv_headCurrentNo;
     row->lineNo = edt->lineNo;
+}
+
+void note_pure_function_use(QVPP *edt, int funcRecord)
+{
+    if (edt->compile_unused || edt->nowr_warn || !cls_record_ok(edt, funcRecord) ||
+        !IS_PARA_STATE(edt, funcRecord, QV_VSTATE_purevirtual))
+        return;
+    for (int i = 0; i < edt->vfunc_cnt && edt->vfunc_ptr; i++)
+        if (edt->vfunc_ptr[i].varParapos == funcRecord)
+            return;
+    note_table_function(edt, funcRecord);
 }
 
 /* Writes the function tables of the class at the end of static data (the

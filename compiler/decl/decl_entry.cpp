@@ -21,6 +21,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/decl/decl_private.h"
+#include "compiler/expr/lookup_util.h"
 
 enum {
     LOC_EXPRESSION = 5101,
@@ -1034,6 +1035,14 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             record_ok(edt, QV_var_head(edt, rec)->value))
             rec = QV_var_head(edt, rec)->value;
         int constructorName = member && is_member_class_name(edt, st->className, id) && next == '(';
+        if (doubleColon && (st->specHigh & QV_SPEC2_friend) && member && edt->DeepPos &&
+            friend_name_at(edt, t, tp, st->end)) {
+            /* A friend named through its class or namespace. */
+            int q = tp, after = 0;
+            parse_friend_name(edt, t, &q, st->end, &after);
+            *st->pos = q;
+            return STMT_DONE;
+        }
         if (record_ok(edt, rec) && doubleColon &&
             (QV_var_head(edt, rec)->type == QV_VAR_namespace || QV_var_head(edt, rec)->type == QV_VAR_defspace)) {
             /* N::name: a member of a namespace. */
@@ -1050,6 +1059,13 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             if (is_type_record(edt, target) && !type_pending(st)) {
                 unsigned char after = 0;
                 int r = decl_peek_token(edt, t, q, st->end, &after);
+                int special = after == ':' && decl_token_is(t, r, st->end, ':', ':')
+                                  ? out_of_class_special_member(edt, st, r + 2,
+                                                                lk_last_component(edt, QV_PARA_NAME(edt, target)))
+                                  : 0;
+                if (special)
+                    return declare_named(edt, st, special_member_kind(edt, st), QV_PARA_NAME(edt, target), q,
+                                         special, 0, NULL, target, 0);
                 if (after == ':' && decl_token_is(t, r, st->end, ':', ':')) {
                     /* N::C::name: the whole name is read again. */
                     int w = tp;

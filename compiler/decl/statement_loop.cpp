@@ -352,6 +352,14 @@ static int punctuation(QVPP *edt, STATEMENT_STATE *st)
         }
     }
     if (pending) {
+        if (c == ':' && is_double_colon(t, p, end) && (st->specHigh & QV_SPEC2_friend) &&
+            is_member_mode(st->mode) && edt->DeepPos && friend_name_at(edt, t, p, end)) {
+            /* friend R ::name(...): a friend named from the global scope. */
+            int q = p, after = 0;
+            parse_friend_name(edt, t, &q, end, &after);
+            *st->pos = q;
+            return STMT_DONE;
+        }
         if (c == '*') {
             st->starCount++;
             st->starsWritten++;

@@ -963,6 +963,8 @@ extern "C" int __stdcall QV_compile_get_defpos(QVPP *edt, int vParapos)
     queue_template_instance(edt, vParapos);
     int name = QV_PARA_NAME(edt, vParapos);
     unsigned int state = GET_PARA_STATE(edt, vParapos);
+    if (state & QV_VSTATE_purevirtual)
+        note_pure_function_use(edt, vParapos);
     int copy = (QV_Get_STRUCT_parent(edt, vParapos) == 0 && (state & QV_VSTATE_localextern)) ||
                (edt->func_TblPos && (unsigned int)vParapos > edt->func_TblPos && name > 0);
     int rec = vParapos;

@@ -112,7 +112,8 @@ static int value_item_size(QVPP *edt, int rec)
 }
 
 /* Appends the capture record of variable rec; 0 after C1111. */
-static int add_capture_record(QVPP *edt, CAPTURES *cs, int rec, int byReference)
+/* Room for one more capture record; 0 after C1111. */
+static int reserve_capture(QVPP *edt, CAPTURES *cs)
 {
     if (cs->count == cs->capacity) {
         int grown = cs->capacity ? cs->capacity * 2 : 8;
@@ -126,6 +127,13 @@ static int add_capture_record(QVPP *edt, CAPTURES *cs, int rec, int byReference)
         cs->bytes = b;
         cs->capacity = grown;
     }
+    return 1;
+}
+
+static int add_capture_record(QVPP *edt, CAPTURES *cs, int rec, int byReference)
+{
+    if (!reserve_capture(edt, cs))
+        return 0;
     const VAR_HEAD *v = QV_var_head(edt, rec);
     /* `this` is the object's address, copied (also under a default `&`). */
     if (QV_PARA_NAME(edt, rec) == edt->CC_KEYW_this)
@@ -255,6 +263,113 @@ static void capture_all_locals(QVPP *edt, CAPTURES *cs, unsigned char *tokens, i
     free(seen);
 }
 
+/* Rows that mark a capture name at a pre-code position as a local of an
+ * outer function: found while the enclosing body was compiled beforehand
+ * for its captures (the outer function's records still in the table),
+ * reported when the body is compiled for its code, where that function's
+ * records are gone. They carry no function and sit with the file-scope
+ * rows, which every function keeps. */
+#define OUTER_CAPTURE_MARK (-2)
+
+static int outer_capture_row(QVPP *edt, unsigned char *tokens, int at)
+{
+    for (int i = 0; i < edt->lamb_gCnt && i < edt->lambCnt && edt->lambPos; i++) {
+        const LAMBDAT *r = &edt->lambPos[i];
+        if (r->parapos == 0 && r->endpos == OUTER_CAPTURE_MARK && r->srcptr == tokens && r->ipos == at)
+            return i;
+    }
+    return -1;
+}
+
+static int lambda_row_room(QVPP *edt);
+
+/* The mark's copy of the capture record made for the name (its lineNo is
+ * the stored-text row + 1): only one of a scalar or a pointer to one,
+ * whose type names no record that may be gone by then. */
+static const unsigned char *outer_capture_copy(QVPP *edt, int row)
+{
+    int k = edt->lambPos[row].lineNo - 1;
+    if (k < 0 || k >= edt->template_srccnt || edt->template_srcPointer[k].len != CAPTURE_RECORD_SIZE)
+        return NULL;
+    return edt->template_srcPointer[k].buf;
+}
+
+static void note_outer_capture(QVPP *edt, unsigned char *tokens, int at, const unsigned char *record)
+{
+    if (outer_capture_row(edt, tokens, at) >= 0 || edt->lamb_gCnt > edt->lambCnt || !lambda_row_room(edt))
+        return;
+    const VAR_HEAD *h = (const VAR_HEAD *)record;
+    int copy = h->structPos == 0 && h->funcRet == 0 && h->type != QV_VAR_typedef
+                   ? store_token_text(edt, NULL, CAPTURE_RECORD_SIZE, record) : -1;
+    LAMBDAT *rows = edt->lambPos;
+    memmove(rows + edt->lamb_gCnt + 1, rows + edt->lamb_gCnt,
+            sizeof(LAMBDAT) * (size_t)(edt->lambCnt - edt->lamb_gCnt));
+    LAMBDAT *r = &rows[edt->lamb_gCnt];
+    r->srcptr = tokens;
+    r->ipos = at;
+    r->endpos = OUTER_CAPTURE_MARK;
+    r->parapos = 0;
+    r->lineNo = copy + 1;
+    edt->lamb_gCnt++;
+    edt->lambCnt++;
+}
+
+/* Marks the names of the capture lists nested in a lambda's text [p, end)
+ * that are locals or arguments of the function being compiled: when the
+ * lambda's body is compiled later, such a name that it does not see is a
+ * local of an outer function. A `[` after a name, `)` or `]` subscripts. */
+static void mark_nested_captures(QVPP *edt, unsigned char *tokens, int p, int end)
+{
+    unsigned char c = 0, prev = '(';
+    int prevKeyword = 0;
+    while ((p = peek_token(tokens, p, end, &c)) < end) {
+        int n = op_token_size(tokens, p, end);
+        if (c == '[' && prev != ')' && prev != ']' && (prev >= QV_HEAD_BYTE_END || prevKeyword)) {
+            unsigned char d = 0;
+            int byReference = 0;
+            for (int q = p + 1; (q = peek_token(tokens, q, end, &d)) < end && d != ']' && d != '[';) {
+                int m = op_token_size(tokens, q, end);
+                if (d == QV_HEAD_BYTE_VARIABLE) {
+                    int name = token_name_id(edt, tokens, q, end);
+                    int varpos = name;
+                    int line = edt->lineNo;
+                    int rec = name < QV_KEYW_BASE ? QV_compile_get_variablename(edt, &varpos, 0) : 0;
+                    edt->lineNo = line;
+                    if (varpos != QV_KEYW_hasName_noDef && record_is_usable(edt, rec) &&
+                        !QV_is_value_class((unsigned int)varpos)) {
+                        unsigned int v = (unsigned int)QV_var_head(edt, rec)->value;
+                        if (QV_is_value_local(v) || QV_is_value_arg(v)) {
+                            CAPTURES one;
+                            memset(&one, 0, sizeof one);
+                            if (add_capture_record(edt, &one, rec, byReference))
+                                note_outer_capture(edt, tokens, q, one.bytes);
+                            free(one.bytes);
+                        }
+                    }
+                }
+                byReference = d == '&';
+                q += m > 0 ? m : 1;
+            }
+        }
+        prevKeyword = c == QV_HEAD_BYTE_VARIABLE && token_name_id(edt, tokens, p, end) >= QV_KEYW_BASE;
+        prev = c;
+        p += n > 0 ? n : 1;
+    }
+}
+
+/* Appends a capture record copied from a mark at the next closure offset;
+ * 0 after C1111. */
+static int add_capture_copy(QVPP *edt, CAPTURES *cs, const unsigned char *record)
+{
+    if (!reserve_capture(edt, cs))
+        return 0;
+    VAR_HEAD *h = capture_head(cs, cs->count++);
+    memcpy(h, record, CAPTURE_RECORD_SIZE);
+    h->value = (int)(QV_ISVAR_CLASS | (unsigned int)cs->closure);
+    cs->closure += ((int)h->filePos + 3) & ~3;
+    return 1;
+}
+
 /* Reads the list after `[` up to `]` (*pos after it); *dflt '&', '=' or 0.
  * 0 on a syntax error (reported). */
 static int read_capture_list(QVPP *edt, unsigned char *tokens, int *pos, int end, CAPTURES *cs,
@@ -302,24 +417,32 @@ static int read_capture_list(QVPP *edt, unsigned char *tokens, int *pos, int end
         int varpos = name;
         int rec = QV_compile_get_variablename(edt, &varpos, 0);
         if (varpos == QV_KEYW_hasName_noDef || !record_is_usable(edt, rec)) {
-            QV_compile_err(3481, edt, name, 0, 0, 0, QV_LINE_ERR);
+            int mark = outer_capture_row(edt, tokens, p);
+            if (mark >= 0) {
+                /* A local of an outer function, seen while its records
+                 * were still there: the record made then stands in. */
+                QV_compile_err(3493, edt, QV_KEYW_hasName_noDef, name, LOC_LAMBDA_CAPTURE, 0, QV_LINE_ERR);
+                const unsigned char *copy = outer_capture_copy(edt, mark);
+                if (copy && find_capture(cs, name) < 0 && !add_capture_copy(edt, cs, copy))
+                    return 0;
+            } else {
+                QV_compile_err(3481, edt, name, 0, 0, 0, QV_LINE_ERR);
+            }
         } else {
             unsigned int v = (unsigned int)QV_var_head(edt, rec)->value;
             int local = QV_is_value_local(v) || QV_is_value_arg(v);
             int outer = rec < edt->local_stable_cnt || !edt->compiling_funcParapos;
             int member = QV_is_value_class((unsigned int)varpos) || QV_is_value_class(v);
+            int outerCapture = (member && !QV_Get_STRUCT_parent(edt, rec) && outer) || (!member && local && outer);
             if (member && QV_Get_STRUCT_parent(edt, rec)) {
                 QV_compile_err(3480, edt, QV_KEYW_hasName_noDef, name, LOC_LAMBDA_CAPTURE, 0,
                                QV_LINE_ERR);
-            } else if (member) {
-                /* A capture of the enclosing lambda. */
-                if (outer)
-                    QV_compile_err(3493, edt, QV_KEYW_hasName_noDef, name, LOC_LAMBDA_CAPTURE, 0,
-                                   QV_LINE_ERR);
-            } else if (local && outer) {
+            } else if (outerCapture) {
+                /* A local of an outer function (or a capture of the
+                 * enclosing lambda made there). */
                 QV_compile_err(3493, edt, QV_KEYW_hasName_noDef, name, LOC_LAMBDA_CAPTURE, 0,
                                QV_LINE_ERR);
-            } else if (!local && QV_var_head(edt, rec)->type != QV_VAR_typedef) {
+            } else if (!member && !local && QV_var_head(edt, rec)->type != QV_VAR_typedef) {
                 QV_compile_err(3480, edt, QV_KEYW_hasName_noDef, name, LOC_LAMBDA_CAPTURE, 0,
                                QV_LINE_ERR);
             }
@@ -335,6 +458,8 @@ static int read_capture_list(QVPP *edt, unsigned char *tokens, int *pos, int end
                     QV_compile_err(3489, edt, name, 0, 0, 0, QV_LINE_ERR);
             } else if (!add_capture_record(edt, cs, rec, byReference)) {
                 return 0;
+            } else if (outerCapture && edt->lamb_flag) {
+                note_outer_capture(edt, tokens, p, cs->bytes + (size_t)(cs->count - 1) * CAPTURE_RECORD_SIZE);
             }
         }
         p = next_token(edt, tokens, after, end, &c);
@@ -401,7 +526,7 @@ static void discover_body(QVPP *edt, unsigned char *tokens, int func)
     int savedLabels = edt->labelgoto.lcnt, savedGotos = edt->labelgoto.gcnt;
     int savedSwitch = edt->func_switchCnt, savedCase = edt->func_caseCnt;
     int savedDestructors = edt->localDestructormem.cnt;
-    int savedLambCnt = edt->lambCnt;
+    int savedLambCnt = edt->lambCnt, savedFileLambs = edt->lamb_gCnt;
     edt->lamb_flag = savedFunc ? 1 : 2;
     edt->nowr_warn = 1;
     compile_deferred_bodies(edt, tokens, func, NULL);
@@ -419,8 +544,11 @@ static void discover_body(QVPP *edt, unsigned char *tokens, int func)
     edt->func_switchCnt = savedSwitch;
     edt->func_caseCnt = savedCase;
     edt->localDestructormem.cnt = savedDestructors;
-    if (edt->lambCnt > savedLambCnt)
-        edt->lambCnt = savedLambCnt;
+    /* Marks of outer-function captures stay (they were inserted with the
+     * file-scope rows); the lambdas the pass declared go. */
+    int marks = edt->lamb_gCnt > savedFileLambs ? edt->lamb_gCnt - savedFileLambs : 0;
+    if (edt->lambCnt > savedLambCnt + marks)
+        edt->lambCnt = savedLambCnt + marks;
 }
 
 /* After a default capture's discovery: the used records only, with new
@@ -544,6 +672,7 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
         int dflt = 0;
         int p = start;
         int ok = read_capture_list(edt, tokens, &p, end, &cs, &dflt) && !cs.failed;
+        int listEnd = p;
         unsigned char c = 0;
         if (ok) {
             p = next_token(edt, tokens, p, end, &c);
@@ -579,6 +708,8 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
                 emit_op_int(edt, code, QV_CODE_ipush, 0);
             return QV_EXPIS_const;
         }
+        if (edt->compiling_funcParapos)
+            mark_nested_captures(edt, tokens, listEnd, p);
         CLASSFUNCDAT *cfd = &edt->classfunc_ptr[row];
         cfd->lambCap.ptr = cs.count ? cs.bytes : NULL;
         cfd->lambCap.pLen = cs.count * CAPTURE_RECORD_SIZE;

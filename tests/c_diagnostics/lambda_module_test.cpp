@@ -50,6 +50,28 @@ const Row rows[] = {
      "int main() { S s; s.m = 1; return s.f(); }\n",
      {"diag.cpp (2):error C3480: 'm':  lambda capture variable must be in the scope of a closed "
       "function"}},
+    // A nested lambda capturing a local of the function around the lambda
+    // it is written in; the capture of the lambda's own capture passes.
+    {"local of an outer function captured",
+     "int main() {\n"
+     "    int k = 3, j = 1;\n"
+     "    auto a = [j]() {\n"
+     "        auto b = [k, j]() { return k + j; };\n"
+     "        return b();\n"
+     "    };\n"
+     "    return a();\n"
+     "}\n",
+     {"diag.cpp (5):error C3493: cannot capture 'k'"}},
+    // The same when the enclosing lambda's body is only compiled later (a
+    // written result type); a local of that body of the same name passes.
+    {"local of an outer function captured in a lambda with a result type",
+     "int main() {\n"
+     "    int k = 3;\n"
+     "    auto a = []() -> int { int j = 2; return [j]() { return j; }() + [k]() { return k; }(); };\n"
+     "    auto b = []() -> int { int k = 5; return [k]() { return k; }(); };\n"
+     "    return a() + b();\n"
+     "}\n",
+     {"diag.cpp (4):error C3493: cannot capture 'k'"}},
     {"list opening with a comma",
      "int main() {\n"
      "    int x = 1;\n"

@@ -16,8 +16,6 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
 {
     const LaterCase cases[] = {
         { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
-        { "int main() { struct L { int x; friend int g(L a) { return a.x; } }; return 0; }",
-          "friend function definition" },
     };
     std::string folder = set_up_install_folder("later", INSTALL_MESSAGE_FILE);
     for (const LaterCase &c : cases) {

@@ -60,8 +60,17 @@ const Row rows[] = {
     {"member function body of a class defined in a parameter list",
      "int f(struct S { int g() { return 1; } } s);\n"
      "int main() { return 0; }\n",
-     {"diag.cpp (2):error C2999: 'function body in a parameter list' : this construct is not supported "
-      "yet   --12343"}},
+     {"diag.cpp (2):error C2239: unexpected token '{' following declaration of 'g'"}},
+    {"the same in a definition's list, which is read again for the body",
+     "int f(struct S { int g() { return 1; } int h() { return 2; } } s) { return 0; }\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (2):error C2239: unexpected token '{' following declaration of 'g'",
+      "diag.cpp (2):error C2239: unexpected token '{' following declaration of 'h'"}},
+    {"constructor declared and never defined",
+     "struct B { B(); int v; };\n"
+     "int main() { B b; return b.v; }\n",
+     {"diag.cpp (3):error C4901: unresolved external symbol: 'void B::B()' was not defined   --6137",
+      "        diag.cpp (2) : see declaration of 'void B::B()'"}},
     {"default construction of a class with a reference member",
      "struct A { int &r; };\n"
      "int main() { A a; return 0; }\n",

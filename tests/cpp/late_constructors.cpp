@@ -1,0 +1,28 @@
+#define QVNOH
+// Objects created before their class's constructor and destructor are
+// defined out of the class: a global, an array of globals and a static
+// member, constructed before main and destroyed after it in g++ order.
+extern "C" int printf(const char *, ...);
+
+struct meter {
+    meter();
+    meter(int start);
+    ~meter();
+    int value;
+    static meter spare;
+};
+
+meter first;
+meter row[2] = { meter(5), meter(6) };
+meter meter::spare(9);
+
+meter::meter() : value(1) { printf("meter() %d\n", value); }
+meter::meter(int start) : value(start) { printf("meter(%d)\n", start); }
+meter::~meter() { printf("~meter %d\n", value); }
+
+int main()
+{
+    printf("main %d %d %d %d\n", first.value, row[0].value, row[1].value, meter::spare.value);
+    meter local(3);
+    return 0;
+}
