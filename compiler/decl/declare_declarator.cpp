@@ -163,6 +163,8 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
             if (!rec)
                 return 0;
             write_record_attributes(edt, s, rec);
+            if (s->specHigh & DSPEC_HI_PARENT)
+                SET_PARA_STATE(edt, rec, QV_VSTATE_elementptr);
         } else {
             const VAR_HEAD *f = QV_var_head(edt, ftype);
             DECL_SPEC fs = *s;
@@ -252,6 +254,17 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
     }
 
     /* 12. Functions and arrays. */
+    if (d->c == '(' && (s->specHigh & DSPEC_HI_PARENT) && s->baseKind != QV_VAR_func && lk_record_ok(edt, rec)) {
+        /* The record's parent word names the declaring class: the result's
+         * member class has no place. */
+        QV_compile_err(2999, edt, (intptr_t)"function returning a pointer to member", 5108, 0, 0,
+                       QV_LINE_ERR);
+        s->specHigh &= ~DSPEC_HI_PARENT;
+        VAR_HEAD *fh = QV_var_head(edt, rec);
+        fh->state &= ~QV_VSTATE_elementptr;
+        if (fh->structParent == s->parentPos)
+            fh->structParent = edt->DeepPos;
+    }
     if (d->c == '(') {
         int kind = d->specialKind;
         if (edt->temp_funcPos && d->outClass && lk_record_ok(edt, edt->temp_funcPos) &&

@@ -274,6 +274,8 @@ static void finish_call_value(QVPP *edt, QV_VAR_ATTR *attr, int structSize)
 {
     if (structSize > 0 && !edt->nowr_warn)
         attr->varState |= QV_VSTATE_has_despos;
+    /* a call through a member-function pointer returns a plain value */
+    attr->varState &= ~QV_VSTATE_elementptr;
     attr->bakState = attr->varState;
     attr->varParapos = 0;
     if (attr->varState & REFERENCE_BITS)

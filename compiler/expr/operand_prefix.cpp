@@ -264,6 +264,10 @@ static int compile_member_pointer(QVPP *edt, QV_BUFFER *code, unsigned char *tok
     QV_compile_parapos_to_pattr(edt, rec, attr);
     *pos = q;
     if (IS_PARA_STATE(edt, rec, QV_VSTATE_function)) {
+        /* The address is the function's own: a call through it would not
+         * reach an override. */
+        if (IS_PARA_STATE(edt, rec, QV_VSTATE_virtual))
+            report_unsupported(edt, "pointer to virtual member function", 50);
         emit_op_int(edt, code, QV_CODE_funcpush, QV_compile_get_defpos(edt, rec));
         attr->varfStars = 2;
         return QV_EXPIS_val;
@@ -272,11 +276,14 @@ static int compile_member_pointer(QVPP *edt, QV_BUFFER *code, unsigned char *tok
         attr->varState |= QV_VSTATE_elementptr;
         return QV_EXPIS_val;
     }
-    attr->vInt = GET_PARA_VALUE(edt, rec);
+    /* The member's offset; `C::*` is one pointer level above the member. */
+    attr->vInt = GET_PARA_VALUE(edt, rec) & ~QV_ISVAR_CLASS;
     attr->vIntHigh = 0;
-    attr->varBaseSize = 4;
     attr->varParentpos = cls;
-    attr->varState |= QV_VSTATE_elementptr;
+    attr->varState = (attr->varState & ~(QV_VSTATE_refvar | QV_VSTATE_2refvar)) | QV_VSTATE_elementptr;
+    attr->varStars++;
+    attr->varType = QV_VAR_address;
+    attr->varParapos = 0;
     attr->exp_type = QV_EXPIS_const;
     emit_op_int(edt, code, QV_CODE_ipush, attr->vInt);
     return QV_EXPIS_const;

@@ -1,0 +1,170 @@
+/* member_pointers.cpp - the member-pointer operators .* and ->*, the
+ * first step of the multiplicative level.
+ *
+ * A pointer to a data member holds the member's offset in its class; one
+ * to a member function holds the function's address. Both count their
+ * `C::*` as one pointer level, which the operator takes off. The object's
+ * address (the left operand, loaded for ->*) is moved to the member
+ * pointer's class first when that is one of its bases; then a data member
+ * is the object's address plus the offset, and a member function gets the
+ * object as its object register and the address as the value that the
+ * call that follows calls.
+ */
+#include <string.h>
+#include "compiler/expr/levels.h"
+#include "compiler/expr/level_code.h"
+#include "compiler/expr/emit.h"
+#include "compiler/expr/convert.h"
+#include "compiler/expr/operand.h"
+#include "compiler/expr/operand_internal.h"
+#include "compiler/expr/pending.h"
+#include "compiler/class/class.h"
+#include "compiler/decl/declarator.h"
+
+static int byte_at(const unsigned char *t, int p, int end) { return p >= 0 && p < end ? t[p] : 0; }
+
+/* 1 for a member pointer to a function, also the address `&C::f` itself. */
+static int is_function_member(const QV_VAR_ATTR *a)
+{
+    return lv_is_function(a) || a->varfStars == 2 || a->varBaseType == QV_VAR_func;
+}
+
+/* `&C::f` written as the right operand: the member-function pointer of
+ * its type. */
+static void take_function_address(QVPP *edt, QV_VAR_ATTR *member)
+{
+    QV_VAR_ATTR f = *member;
+    int parent = member->varParentpos;
+    if (parent <= 0 && member->varParapos > 0)
+        parent = QV_Get_STRUCT_parent(edt, member->varParapos);
+    int type = make_derived_type(edt, &f, 0, 0);
+    memset(member, 0, sizeof *member);
+    member->varType = QV_VAR_address;
+    member->varBaseType = QV_VAR_func;
+    member->varStars = 1;
+    member->varArypos = type;
+    member->varParentpos = parent;
+    member->varState = QV_VSTATE_elementptr | (f.varState & (QV_VSTATE_stdcall | QV_VSTATE_fastcall));
+}
+
+/* The member's own type after .*: one level less, its full size. */
+static void drop_member_level(QVPP *edt, QV_VAR_ATTR *a)
+{
+    if (a->varStars > 0)
+        a->varStars--;
+    a->varType = a->varStars > 0 ? (unsigned char)QV_VAR_address : a->varBaseType;
+    if (a->varBaseType != QV_VAR_func && a->varBaseType != QV_VAR_array) {
+        QV_VAR_ATTR b = *a;
+        b.varState &= ~QV_VSTATE_elementptr;
+        b.varStars = 0;
+        b.varType = b.varBaseType;
+        int align = 0;
+        int size = type_size_align(edt, &b, 0, &align);
+        if (size > 0)
+            a->varBaseSize = size;
+    }
+}
+
+int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                                   int end, int *frame, QV_VAR_ATTR *attr)
+{
+    int kind = compile_operand(edt, code, tokens, pos, end, frame, attr);
+    unsigned char uu = 0;
+    *pos = sget_nextchar_fast(edt, tokens, *pos, end, &uu);
+    int p = *pos;
+    int arrow;
+    if (byte_at(tokens, p, end) == '.' && byte_at(tokens, p + 1, end) == '*')
+        arrow = 0;
+    else if (byte_at(tokens, p, end) == '-' && byte_at(tokens, p + 1, end) == '>' &&
+             byte_at(tokens, p + 2, end) == '*')
+        arrow = 1;
+    else
+        return kind;
+    *pos = p + (arrow ? 3 : 2);
+    const char *text = arrow ? "->*" : ".*";
+    if (kind == QV_EXPIS_noval) {
+        QV_compile_err(2059, edt, (intptr_t)text, 0, 0, 1183, QV_LINE_ERR);
+        return compile_operand(edt, code, tokens, pos, end, frame, attr);
+    }
+    if (lv_is_reference(attr))
+        dereference_one_level(edt, code, attr, &kind);
+    if (arrow && kind == QV_EXPIS_addr) {
+        load_lvalue(edt, attr, code);
+        kind = QV_EXPIS_val;
+    }
+    int objectEnd = code->cnt;
+    int bad = lv_is_function(attr) || !lv_is_class_kind(attr->varBaseType) ||
+              (arrow ? attr->varStars != 1 : attr->varStars != 0);
+    QV_VAR_ATTR member;
+    memset(&member, 0, sizeof member);
+    if (bad) {
+        if (arrow)
+            QV_compile_err(2296, edt, (intptr_t)attr, '-', '>', '*', QV_LINE_ERR);
+        else
+            QV_compile_err(2296, edt, (intptr_t)attr, QV_OP_DOT_STAR, 0, 0, QV_LINE_ERR);
+        int mkind = compile_operand(edt, code, tokens, pos, end, frame, &member);
+        member.varState &= ~QV_VSTATE_elementptr;
+        *attr = member;
+        return mkind;
+    }
+    int mkind = compile_operand(edt, code, tokens, pos, end, frame, &member);
+    if (mkind == QV_EXPIS_addr) {
+        load_lvalue(edt, &member, code);
+        mkind = QV_EXPIS_val;
+    }
+    if (mkind == QV_EXPIS_noval) {
+        QV_compile_err(2059, edt, (intptr_t)text, 0, 0, 1183, QV_LINE_ERR);
+        return kind;
+    }
+    if (!lv_is_member_pointer(&member) && lv_is_function(&member) && member.varfStars == 2)
+        take_function_address(edt, &member);
+    if (!lv_is_member_pointer(&member)) {
+        QV_compile_err(2297, edt, (intptr_t)&member, QV_OP_DOT_STAR, 0, 0, QV_LINE_ERR);
+        *attr = member;
+        return mkind;
+    }
+    int objectClass = canonical_class(edt, attr->varStructpos);
+    int memberClass = canonical_class(edt, member.varParentpos);
+    if (objectClass != memberClass && !has_base_path(edt, objectClass, memberClass, NULL)) {
+        QV_compile_err(2440, edt, (intptr_t)&member, (intptr_t)attr, QV_OP_DOT_STAR, 526,
+                       QV_LINE_ERR);
+        memberClass = objectClass;
+    }
+    member.varConst = 0;
+    int isFunction = is_function_member(&member);
+
+    /* The object moves to the member's class, then (for a member
+     * function) becomes the object register. */
+    CODE_SAVE saved;
+    if (!save_code_tail(edt, code, objectEnd, &saved))
+        return kind;
+    if (objectClass != memberClass) {
+        QV_VAR_ATTR from = *attr, to = *attr;
+        from.varStars = to.varStars = 1;
+        from.varType = to.varType = QV_VAR_address;
+        from.varState = to.varState = 0;
+        to.varStructpos = memberClass;
+        emit_base_pointer_adjust(edt, code, &from, &to, frame);
+    }
+    if (isFunction) {
+        emit_op(edt, code, QV_CODE_popecx);
+        if (member.varState & (QV_VSTATE_stdcall | QV_VSTATE_fastcall)) {
+            unsigned char arg[3] = { QV_CODE_argvar, 0, QV_CODE_argvar };
+            emit_op_int(edt, code, QV_CODE_pushecx, 0);
+            lv_insert(edt, code, code->cnt, arg, 3);
+        }
+    }
+    restore_code_tail(edt, code, &saved);
+    drop_member_level(edt, &member);
+    if (!isFunction) {
+        /* A data member: the object's address plus the member's offset. */
+        member.varState &= ~QV_VSTATE_elementptr;
+        lv_op(edt, code, QV_CODE_iadd);
+        member.varParapos = 0;
+        member.exp_type = QV_EXPIS_addr;
+        *attr = member;
+        return QV_EXPIS_addr;
+    }
+    *attr = member;
+    return QV_EXPIS_val;
+}
