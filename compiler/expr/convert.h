@@ -116,3 +116,7 @@ void dereference_one_level(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, int *kind
  * pointer stays null). */
 void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR_ATTR *T,
                               int *frame);
+/* Moves a member pointer of V's class to T's class: a data member's offset
+ * by the base's offset (null stays null). */
+void emit_member_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR_ATTR *T,
+                                int *frame);

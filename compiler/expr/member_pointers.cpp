@@ -1,8 +1,9 @@
 /* member_pointers.cpp - the member-pointer operators .* and ->*, the
  * first step of the multiplicative level.
  *
- * A pointer to a data member holds the member's offset in its class; one
- * to a member function holds the function's address. Both count their
+ * A pointer to a data member holds the member's offset in its class plus
+ * 1 (0 is the null member pointer); one to a member function holds the
+ * function's address. Both count their
  * `C::*` as one pointer level, which the operator takes off. The object's
  * address (the left operand, loaded for ->*) is moved to the member
  * pointer's class first when that is one of its bases; then a data member
@@ -157,9 +158,11 @@ int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *to
     restore_code_tail(edt, code, &saved);
     drop_member_level(edt, &member);
     if (!isFunction) {
-        /* A data member: the object's address plus the member's offset. */
+        /* A data member: the object's address plus the member's offset
+         * (the member pointer holds the offset plus 1). */
         member.varState &= ~QV_VSTATE_elementptr;
         lv_op(edt, code, QV_CODE_iadd);
+        emit_add_constant(edt, code, -1);
         member.varParapos = 0;
         member.exp_type = QV_EXPIS_addr;
         *attr = member;

@@ -276,8 +276,9 @@ static int compile_member_pointer(QVPP *edt, QV_BUFFER *code, unsigned char *tok
         attr->varState |= QV_VSTATE_elementptr;
         return QV_EXPIS_val;
     }
-    /* The member's offset; `C::*` is one pointer level above the member. */
-    attr->vInt = GET_PARA_VALUE(edt, rec) & ~QV_ISVAR_CLASS;
+    /* The member's offset plus 1, so that no member is the null member
+     * pointer 0; `C::*` is one pointer level above the member. */
+    attr->vInt = (int)(GET_PARA_VALUE(edt, rec) & ~QV_ISVAR_CLASS) + 1;
     attr->vIntHigh = 0;
     attr->varParentpos = cls;
     attr->varState = (attr->varState & ~(QV_VSTATE_refvar | QV_VSTATE_2refvar)) | QV_VSTATE_elementptr;
