@@ -395,6 +395,9 @@ int emit_conversion(QVPP *edt, QV_VAR_ATTR *V, QV_VAR_ATTR *T, QV_BUFFER *code, 
     emit_member_pointer_adjust(edt, code, V, T, frame);
     /* The attribute step: V takes T's type. */
     unsigned int kept = V->varState & (QV_VSTATE_elementptr | QV_VSTATE_functype);
+    /* a cast to a plain type (`(char *)&o.pm`) makes no member pointer */
+    if (contextCode == QV_CONV_TYPE_CAST && !cv_memberptr(T))
+        kept &= ~QV_VSTATE_elementptr;
     V->varState = keepState == 1 ? T->varState | kept : kept;
     V->varType = T->varType;
     V->varBaseType = T->varBaseType;

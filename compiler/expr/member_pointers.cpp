@@ -104,6 +104,11 @@ int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *to
         else
             QV_compile_err(2296, edt, (intptr_t)attr, QV_OP_DOT_STAR, 0, 0, QV_LINE_ERR);
         int mkind = compile_operand(edt, code, tokens, pos, end, frame, &member);
+        if (lv_is_member_pointer(&member) && !is_function_member(&member)) {
+            drop_member_level(edt, &member);
+            member.varState &= ~QV_VSTATE_elementptr;
+            mkind = QV_EXPIS_addr;
+        }
         member.varState &= ~QV_VSTATE_elementptr;
         *attr = member;
         return mkind;

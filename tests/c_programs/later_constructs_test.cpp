@@ -18,6 +18,17 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
         { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
         { "int main() { struct L { int x; friend int g(L a) { return a.x; } }; return 0; }",
           "friend function definition" },
+        // A member-function pointer holds the function's own address: no
+        // override is reached through it, nor a base at an offset.
+        { "struct S { virtual int v() { return 1; } };\nint main() { int (S::*p)() = &S::v; return 0; }",
+          "pointer to virtual member function" },
+        { "struct A { int a; }; struct B { int f() { return 1; } }; struct D : A, B { };\n"
+          "int main() { int (B::*p)() = &B::f; int (D::*q)() = p; return 0; }",
+          "pointer to member function of a base at an offset" },
+        // A function record's parent word names its class, not the member
+        // class of its result.
+        { "struct S { int x; };\nint S::*pick();\nint main() { return 0; }",
+          "function returning a pointer to member" },
     };
     std::string folder = set_up_install_folder("later", INSTALL_MESSAGE_FILE);
     for (const LaterCase &c : cases) {

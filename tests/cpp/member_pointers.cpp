@@ -1,0 +1,161 @@
+// Pointers to data members and to member functions: declarators (plain,
+// grouped, typedefs, members, parameters, arrays), &C::m, .* and ->* on
+// objects, references and pointers, null member pointers and comparisons,
+// overloads chosen by the target type, and the move between a base and a
+// derived class (also through a virtual base). The sizes, which differ
+// from the reference compiler's, are checked by the layout probe.
+#include <stdio.h>
+
+struct P { int u, v; };
+struct S {
+    int a;
+    int x;
+    double d;
+    P p;
+    int arr[3];
+    const int c;
+    S() : c(9) {}
+    int f(int k) { return x + k; }
+    int f(double v) { return (int)(v * 2); }
+    int g(int k) { return x * k; }
+    int h() const { return a; }
+};
+typedef int S::*PM;
+typedef int (S::*PF)(int);
+struct Holder { PM m; PF f; };
+
+int S::*g_pm = &S::x;
+int S::*g_null;
+PM g_table[3] = { &S::a, 0, &S::x };
+
+static int get(const S &s, PM m) { return s.*m; }
+static int call(S *p, PF f, int k) { return (p->*f)(k); }
+static int pick(int i, S &s)
+{
+    int S::*m = i ? &S::x : &S::a;
+    return s.*m;
+}
+
+static void data_members()
+{
+    S s;
+    s.a = 1; s.x = 2; s.d = 1.5; s.p.u = 3; s.p.v = 4;
+    s.arr[0] = 5; s.arr[1] = 6; s.arr[2] = 7;
+    S *ps = &s;
+    const S &cs = s;
+    int S::*pm = &S::x;
+    printf("read %d %d %d\n", s.*pm, ps->*pm, cs.*pm);
+    ps->*pm = 20;
+    s.*pm += 5;
+    printf("store %d\n", s.x);
+    double S::*pd = &S::d;
+    s.*pd *= 3.0;
+    printf("double %.2f\n", ps->*pd);
+    P S::*pp = &S::p;
+    P copy = s.*pp;
+    printf("class %d %d %d\n", (s.*pp).u, (ps->*pp).v, copy.v);
+    int (S::*pa)[3] = &S::arr;
+    printf("array %d %d\n", (s.*pa)[2], (ps->*pa)[0]);
+    const int S::*pc = &S::c;
+    printf("const %d\n", s.*pc);
+    int S::**ppm = &pm;
+    printf("through a pointer %d\n", s.**ppm);
+    PM table[2] = { &S::a, &S::x };
+    Holder hd;
+    hd.m = &S::a;
+    printf("table %d %d %d %d\n", s.*table[0], s.*table[1], s.*hd.m, (int)(sizeof table / sizeof table[0]));
+    printf("args %d %d %d %d\n", get(s, &S::a), get(s, table[1]), pick(0, s), pick(1, s));
+    printf("statics %d %d %d %d %d\n", s.*g_pm, g_null == 0, s.*g_table[0], g_table[1] == 0, s.*g_table[2]);
+}
+
+static void null_and_compare()
+{
+    S s;
+    s.a = 1; s.x = 2;
+    int S::*first = &S::a;      // offset 0: still no null member pointer
+    int S::*none = nullptr;
+    int S::*zero = 0;
+    printf("first %d %d %d %d\n", first != 0, !first, first ? 7 : 8, first == nullptr);
+    printf("null %d %d %d %d\n", none == 0, zero == nullptr, none == zero, !none);
+    if (first && !none)
+        printf("conditions\n");
+    int S::*m1 = &S::x, S::*m2 = &S::a;
+    printf("equal %d %d %d %d\n", m1 == m2, m1 != m2, m1 == &S::x, &S::a == m2);
+    m2 = m1;
+    printf("assigned %d %d\n", s.*m2, m1 == m2);
+    none = first;
+    first = 0;
+    printf("reset %d %d\n", s.*none, first == 0);
+}
+
+static void member_functions()
+{
+    S s;
+    s.a = 3; s.x = 2;
+    S *ps = &s;
+    int (S::*pf)(int) = &S::f;
+    printf("call %d %d\n", (s.*pf)(3), (ps->*pf)(4));
+    pf = &S::g;
+    printf("again %d\n", (ps->*pf)(5));
+    PF byInt = &S::f;
+    int (S::*byDouble)(double) = &S::f;
+    printf("overloads %d %d\n", (s.*byInt)(1), (s.*byDouble)(1.5));
+    int (S::*pc)() const = &S::h;
+    const S &cs = s;
+    printf("const %d\n", (cs.*pc)());
+    printf("direct %d\n", (s.*&S::g)(7));
+    printf("args %d %d\n", call(&s, &S::f, 10), call(&s, &S::g, 10));
+    Holder hd;
+    hd.f = &S::g;
+    PF fs[2] = { &S::g, 0 };
+    printf("held %d %d\n", (s.*hd.f)(6), fs[1] == 0);
+    PF none = 0;
+    printf("compare %d %d %d %d\n", none == 0, pf != 0, pf == &S::g, pf == byInt);
+}
+
+struct A { int a; int fa() { return a * 10; } };
+struct B { int b; int b2; int fb() { return b * 100; } };
+struct D : A, B { int d; };
+struct V { int v; int w; };
+struct VA : virtual V { int a; };
+struct VB : virtual V { int b; };
+struct VD : VA, VB { int d; };
+
+static int show(D &o, int D::*m) { return o.*m; }
+
+static void bases()
+{
+    D o;
+    o.a = 1; o.b = 2; o.b2 = 3; o.d = 4;
+    D *po = &o;
+    int B::*pb = &B::b2;
+    int D::*pd = pb;
+    int D::*viaD = &D::b;
+    printf("base member %d %d %d %d\n", o.*pb, o.*pd, o.*viaD, po->*pb);
+    pd = &B::b;
+    printf("assigned %d %d %d\n", o.*pd, show(o, &B::b2), show(o, &D::d));
+    int B::*back = static_cast<int B::*>(viaD);
+    printf("back %d %d\n", o.*back, back == &B::b);
+    int B::*none = 0;
+    int D::*stillNone = none;
+    printf("null stays %d\n", stillNone == 0);
+    int (B::*fb)() = &B::fb;
+    printf("base function %d %d %d\n", (o.*fb)(), (po->*fb)(), (o.*&D::fb)());
+    int (D::*fd)() = &A::fa;    // A lies at offset 0 in D
+    printf("first base function %d\n", (o.*fd)());
+    VD vd;
+    vd.v = 11; vd.w = 12; vd.a = 13; vd.b = 14; vd.d = 15;
+    int V::*pw = &V::w;
+    VB &rb = vd;
+    VD *pvd = &vd;
+    printf("virtual base %d %d %d\n", vd.*pw, rb.*pw, pvd->*pw);
+}
+
+int main()
+{
+    data_members();
+    null_and_compare();
+    member_functions();
+    bases();
+    return 0;
+}
