@@ -313,6 +313,22 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
             }
             return 0;
         }
+        if (c == QV_HEAD_BYTE_parapos && q + 5 <= end) {
+            /* A class already resolved to its record: `C::*` */
+            int rec = precode_i32(tokens + q + 1);
+            int r = next_token(edt, tokens, q + 5, end, &uu);
+            int s = r + 1 < end && tokens[r] == ':' && tokens[r + 1] == ':' ? next_token(edt, tokens, r + 2, end, &uu)
+                                                                         : end;
+            if (s < end && tokens[s] == '*' && lk_record_ok(edt, rec) && lk_kind(edt, rec) == QV_VAR_typedef &&
+                lk_base(edt, rec) >= QV_VAR_struct && lk_base(edt, rec) <= QV_VAR_class) {
+                int cls = QV_var_head(edt, rec)->structPos;
+                g->memberClass = lk_record_ok(edt, cls) ? cls : rec;
+                g->stars++;
+                p = s + 1;
+                continue;
+            }
+            return 0;
+        }
         if (c == QV_HEAD_BYTE_VARIABLE && q + 5 <= end) {
             int id = lk_token_id(edt, tokens, q);
             if (id >= QV_KEYW_BASE) {

@@ -528,18 +528,6 @@ static int compile_level_operators(QVPP *edt, QV_BUFFER *code, unsigned char *to
             dereference_one_level(edt, code, attr, &kind);
         materialize_condition(edt, code, ls.zeroMark, ls.oneMark, frame, attr);
     }
-    if (level == LV_EQUALITY && kind != QV_EXPIS_noval && lv_is_function(attr) &&
-        attr->varfStars == 2) {
-        /* The address of a member function compares as the constant 1. */
-        QV_CONST one;
-        memset(&one, 0, sizeof one);
-        one.kind = QV_VAR_int;
-        one.bits = 1;
-        code->cnt = ls.start;
-        const_to_attr(&one, attr);
-        push_constant(edt, code, attr);
-        kind = QV_EXPIS_const;
-    }
     for (;;) {
         *pos = p + o.length;
         int pendingLoad = 0;

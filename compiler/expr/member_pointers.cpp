@@ -22,6 +22,8 @@
 #include "compiler/class/class.h"
 #include "compiler/decl/declarator.h"
 
+enum { LOC_LOOKUP_OUTSIDE = 51 };
+
 static int byte_at(const unsigned char *t, int p, int end) { return p >= 0 && p < end ? t[p] : 0; }
 
 /* 1 for a member pointer to a function, also the address `&C::f` itself. */
@@ -64,6 +66,57 @@ static void drop_member_level(QVPP *edt, QV_VAR_ATTR *a)
         if (size > 0)
             a->varBaseSize = size;
     }
+}
+
+/* 1 when objects of cls carry a virtual-function table. */
+static int class_has_table(QVPP *edt, int cls)
+{
+    return cls > 0 && cls + VAR_BLANK_HEAD <= edt->qv_stable_cnt &&
+           QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) != 0;
+}
+
+/* A member-function pointer (temporary `value`) that holds a virtual
+ * function's slot, (base offset) << 8 | (slot + 1), below 0x10000, where no
+ * code lies: the object (temporary `object`) moves to the base that holds
+ * the table, the function is read from its slot and the object moves on to
+ * the overrider's subobject by the adjustment kept beside the slot, as a
+ * virtual call does. A code address or null is left as it is. */
+static void emit_virtual_lookup(QVPP *edt, QV_BUFFER *code, int object, int value)
+{
+    int plain = emit_variable_test_jump(edt, code, value, 0xFFFF, QV_CODE_uicmpgt);
+    int null = emit_variable_test_jump(edt, code, value, 0, QV_CODE_icmpeq);
+    emit_load_int_from_var(edt, code, object);
+    emit_load_int_from_var(edt, code, value);
+    emit_op_int(edt, code, QV_CODE_ipush, 8);
+    emit_op(edt, code, QV_CODE_uishr);
+    emit_op(edt, code, QV_CODE_iadd);
+    emit_store_int_to_var(edt, code, object);
+    /* value becomes the slot's byte offset */
+    emit_load_int_from_var(edt, code, value);
+    emit_op_int(edt, code, QV_CODE_ipush, 0xFF);
+    emit_op(edt, code, QV_CODE_iand);
+    emit_add_constant(edt, code, -1);
+    emit_op_int(edt, code, QV_CODE_ipush, 4);
+    emit_op(edt, code, QV_CODE_imul);
+    emit_store_int_to_var(edt, code, value);
+    /* object -= table[-12 - slot bytes], then value = table[slot] */
+    emit_load_int_from_var(edt, code, object);
+    emit_load_int_from_var(edt, code, object);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_add_constant(edt, code, -12);
+    emit_load_int_from_var(edt, code, value);
+    emit_op(edt, code, QV_CODE_isub);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_op(edt, code, QV_CODE_isub);
+    emit_load_int_from_var(edt, code, object);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_load_int_from_var(edt, code, value);
+    emit_op(edt, code, QV_CODE_iadd);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_store_int_to_var(edt, code, value);
+    emit_store_int_to_var(edt, code, object);
+    patch_jump_here(code, plain);
+    patch_jump_here(code, null);
 }
 
 int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
@@ -152,6 +205,24 @@ int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *to
         to.varStructpos = memberClass;
         emit_base_pointer_adjust(edt, code, &from, &to, frame);
     }
+    int lookup = isFunction && class_has_table(edt, memberClass);
+    int object = 0, value = 0;
+    if (lookup) {
+        if (frame == NULL) {
+            report_unsupported(edt, "member function pointer call outside a function", LOC_LOOKUP_OUTSIDE);
+            release_code_save(&saved);
+            return kind;
+        }
+        /* The object and the pointer go through temporaries: a virtual
+         * function's slot is looked up in the object's table. */
+        object = alloc_local_temp(edt, frame, 4);
+        value = alloc_local_temp(edt, frame, 4);
+        emit_store_int_to_var(edt, code, object);
+        restore_code_tail(edt, code, &saved);
+        emit_store_int_to_var(edt, code, value);
+        emit_virtual_lookup(edt, code, object, value);
+        emit_load_int_from_var(edt, code, object);
+    }
     if (isFunction) {
         emit_op(edt, code, QV_CODE_popecx);
         if (member.varState & (QV_VSTATE_stdcall | QV_VSTATE_fastcall)) {
@@ -160,7 +231,10 @@ int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *to
             lv_insert(edt, code, code->cnt, arg, 3);
         }
     }
-    restore_code_tail(edt, code, &saved);
+    if (lookup)
+        emit_load_int_from_var(edt, code, value);
+    else
+        restore_code_tail(edt, code, &saved);
     drop_member_level(edt, &member);
     if (!isFunction) {
         /* A data member: the object's address plus the member's offset

@@ -23,6 +23,7 @@
 #include "compiler/expr/lookup.h"
 #include "compiler/expr/pending.h"
 #include "compiler/decl/declarator.h"
+#include "compiler/class/class.h"
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/preprocessor.h"
 
@@ -237,6 +238,28 @@ static int qualified_name_ahead(const unsigned char *tokens, int p, int end)
     return chars_at(tokens, p, end, ':', ':');
 }
 
+/* The value of `&C::f` for a virtual f: no code address (those lie at
+ * 0x10000 and above) but the slot's place, (offset of the table-holding
+ * base in C) << 8 | (slot + 1), which a call through it looks up in the
+ * object's table. 0 when it does not fit or the table lies in a virtual
+ * base. */
+static int virtual_member_code(QVPP *edt, int cls, int func)
+{
+    int slot = -1;
+    int intro = find_vtable_slot(edt, cls, func, &slot);
+    if (intro <= 0 || slot < 0 || slot > 254)
+        return 0;
+    int offset = 0;
+    if (intro != cls) {
+        if (find_virtual_base_index(edt, cls, intro) > 0)
+            return 0;
+        offset = get_base_offset(edt, cls, intro, 0, NULL);
+    }
+    if (offset < 0 || offset > 255)
+        return 0;
+    return offset << 8 | (slot + 1);
+}
+
 /* &K::m: a pointer to member. Returns the result kind, or -1 when the name
  * is no non-static member (the operand is then compiled as usual). */
 static int compile_member_pointer(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
@@ -264,12 +287,16 @@ static int compile_member_pointer(QVPP *edt, QV_BUFFER *code, unsigned char *tok
     QV_compile_parapos_to_pattr(edt, rec, attr);
     *pos = q;
     if (IS_PARA_STATE(edt, rec, QV_VSTATE_function)) {
-        /* The address is the function's own: a call through it would not
-         * reach an override. */
-        if (IS_PARA_STATE(edt, rec, QV_VSTATE_virtual))
-            report_unsupported(edt, "pointer to virtual member function", 50);
-        emit_op_int(edt, code, QV_CODE_funcpush, QV_compile_get_defpos(edt, rec));
         attr->varfStars = 2;
+        if (IS_PARA_STATE(edt, rec, QV_VSTATE_virtual)) {
+            int v = virtual_member_code(edt, cls, rec);
+            if (v == 0)
+                report_unsupported(edt, "pointer to virtual member function", 50);
+            emit_op_int(edt, code, QV_CODE_ipush, v);
+            attr->vInt = v;
+            return QV_EXPIS_val;
+        }
+        emit_op_int(edt, code, QV_CODE_funcpush, QV_compile_get_defpos(edt, rec));
         return QV_EXPIS_val;
     }
     if (kind == QV_VAR_template) {

@@ -18,9 +18,11 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
         { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
         { "int main() { struct L { int x; friend int g(L a) { return a.x; } }; return 0; }",
           "friend function definition" },
-        // A member-function pointer holds the function's own address: no
-        // override is reached through it, nor a base at an offset.
-        { "struct S { virtual int v() { return 1; } };\nint main() { int (S::*p)() = &S::v; return 0; }",
+        // A member-function pointer holds a code address or the slot of a
+        // table at a fixed offset: not one in a virtual base, nor a base's
+        // function moved to a derived class at an offset.
+        { "struct V { virtual int f() { return 1; } };\nstruct D : virtual V { int f() { return 2; } };\n"
+          "int main() { int (D::*p)() = &D::f; return 0; }",
           "pointer to virtual member function" },
         { "struct A { int a; }; struct B { int f() { return 1; } }; struct D : A, B { };\n"
           "int main() { int (B::*p)() = &B::f; int (D::*q)() = p; return 0; }",

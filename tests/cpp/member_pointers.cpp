@@ -1,8 +1,8 @@
 // Pointers to data members and to member functions: declarators (plain,
 // grouped, typedefs, members, parameters, arrays), &C::m, .* and ->* on
 // objects, references and pointers, null member pointers and comparisons,
-// overloads chosen by the target type, and the move between a base and a
-// derived class (also through a virtual base). The sizes, which differ
+// overloads chosen by the target type, virtual functions, and the move
+// between a base and a derived class (also through a virtual base). The sizes, which differ
 // from the reference compiler's, are checked by the layout probe.
 #include <stdio.h>
 
@@ -123,6 +123,47 @@ struct VD : VA, VB { int d; };
 
 static int show(D &o, int D::*m) { return o.*m; }
 
+// Virtual functions through member-function pointers reach the override,
+// also one of a second base.
+struct WB {
+    int b;
+    WB() : b(1) {}
+    virtual int v(int k) { return b + k; }
+    virtual int w() { return 100; }
+    int nv() { return 7; }
+    virtual ~WB() {}
+};
+struct WD : WB { int d; WD() : d(5) {} int v(int k) { return d * k; } };
+struct WX { int x; WX() : x(3) {} virtual int xf() { return x; } };
+struct WM : WX, WD { int m; WM() : m(9) {} int v(int k) { return m + k; } int xf() { return 1000 + m; } };
+struct WE : WD { int w() { return 200 + d; } };
+typedef int (WB::*WF)(int);
+WF g_virtual = &WB::v;
+WF g_mixed[2] = { &WB::v, 0 };
+
+static int call_virtual(WB &o, int (WB::*p)(int), int k) { return (o.*p)(k); }
+
+static void virtual_functions()
+{
+    WB b;
+    WD d;
+    WM m;
+    WE e;
+    int (WB::*pv)(int) = &WB::v;
+    int (WB::*pw)() = &WB::w;
+    printf("virtual %d %d %d %d\n", (b.*pv)(2), (d.*pv)(2), (m.*pv)(2), call_virtual(e, pv, 3));
+    printf("override %d %d %d\n", (b.*pw)(), (e.*pw)(), (m.*pw)());
+    WB *pb = &m;
+    WX *px = &m;
+    int (WX::*xf)() = &WX::xf;
+    int (WM::*mv)(int) = &WM::v;
+    printf("second base %d %d %d %d %d\n", (pb->*pv)(4), (pb->*&WB::v)(5), (px->*xf)(), (m.*xf)(), (m.*mv)(1));
+    int (WB::*pn)() = &WB::nv;
+    printf("plain %d\n", (d.*pn)());
+    printf("statics %d %d %d\n", (e.*g_virtual)(6), g_mixed[0] == pv, g_mixed[1] == 0);
+    printf("compare %d %d %d\n", pv == &WB::v, pv != 0, pv == (int (WB::*)(int))0);
+}
+
 static void bases()
 {
     D o;
@@ -157,5 +198,6 @@ int main()
     null_and_compare();
     member_functions();
     bases();
+    virtual_functions();
     return 0;
 }
