@@ -266,6 +266,20 @@ static int pass_balanced(QVPP *edt, unsigned char *tokens, int p, int end, int o
     return -1;
 }
 
+/* `C::*` in a group, with C's record rec and the `*` at s: the group is a
+ * pointer to a member of C (one pointer level). 0 when rec names no class
+ * or no `*` follows. */
+static int take_member_class(QVPP *edt, GROUP *g, int rec, const unsigned char *tokens, int s, int end)
+{
+    if (s >= end || tokens[s] != '*' || !lk_record_ok(edt, rec) || lk_kind(edt, rec) != QV_VAR_typedef ||
+        lk_base(edt, rec) < QV_VAR_struct || lk_base(edt, rec) > QV_VAR_class)
+        return 0;
+    int cls = QV_var_head(edt, rec)->structPos;
+    g->memberClass = lk_record_ok(edt, cls) ? cls : rec;
+    g->stars++;
+    return 1;
+}
+
 /* Reads the group at g->open. 1 when it is a declarator group, 0 when it
  * is an initialiser or expression, -1 after a reported error. */
 static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
@@ -315,19 +329,13 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
         }
         if (c == QV_HEAD_BYTE_parapos && q + 5 <= end) {
             /* A class already resolved to its record: `C::*` */
-            int rec = precode_i32(tokens + q + 1);
             int r = next_token(edt, tokens, q + 5, end, &uu);
             int s = r + 1 < end && tokens[r] == ':' && tokens[r + 1] == ':' ? next_token(edt, tokens, r + 2, end, &uu)
                                                                          : end;
-            if (s < end && tokens[s] == '*' && lk_record_ok(edt, rec) && lk_kind(edt, rec) == QV_VAR_typedef &&
-                lk_base(edt, rec) >= QV_VAR_struct && lk_base(edt, rec) <= QV_VAR_class) {
-                int cls = QV_var_head(edt, rec)->structPos;
-                g->memberClass = lk_record_ok(edt, cls) ? cls : rec;
-                g->stars++;
-                p = s + 1;
-                continue;
-            }
-            return 0;
+            if (!take_member_class(edt, g, precode_i32(tokens + q + 1), tokens, s, end))
+                return 0;
+            p = s + 1;
+            continue;
         }
         if (c == QV_HEAD_BYTE_VARIABLE && q + 5 <= end) {
             int id = lk_token_id(edt, tokens, q);
@@ -350,16 +358,10 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
                 int s = next_token(edt, tokens, r + 2, end, &uu);
                 int vp = id;
                 int rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
-                if (s < end && tokens[s] == '*' && vp != QV_KEYW_hasName_noDef && lk_record_ok(edt, rec) &&
-                    lk_kind(edt, rec) == QV_VAR_typedef && lk_base(edt, rec) >= QV_VAR_struct &&
-                    lk_base(edt, rec) <= QV_VAR_class) {
-                    int cls = QV_var_head(edt, rec)->structPos;
-                    g->memberClass = lk_record_ok(edt, cls) ? cls : rec;
-                    g->stars++;
-                    p = s + 1;
-                    continue;
-                }
-                return 0;
+                if (vp == QV_KEYW_hasName_noDef || !take_member_class(edt, g, rec, tokens, s, end))
+                    return 0;
+                p = s + 1;
+                continue;
             }
             if (g->stars == 0 && !g->refs && !g->conv) {
                 /* A type name first is an abstract function type or a cast,

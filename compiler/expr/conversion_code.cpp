@@ -534,6 +534,27 @@ static int named_object_tail(const QV_BUFFER *code)
     return cv_tail_is(code, QV_CODE_globalpush, ICODE_SIZE) || cv_tail_is(code, QV_CODE_autopush, ICODE_SIZE);
 }
 
+/* Adds offset to the value on the stack unless it is 0 (a null pointer or
+ * member pointer stays null): v + (offset & -(v != 0)), branch-free, with
+ * v held in a temporary. The caller made 64 bytes of room. */
+static void emit_add_unless_null(QVPP *edt, QV_BUFFER *code, int *frame, int offset)
+{
+    int temp = alloc_local_temp(edt, frame, 4);
+    emit_store_int_to_var(edt, code, temp);
+    for (int i = 0; i < 2; i++) {
+        emit_var_address(edt, code, temp);
+        if (!cv_room(edt, code, 64))
+            return;
+        cv_put_op(code, QV_CODE_iload);
+    }
+    cv_put_op_int(code, QV_CODE_ipush, 0);
+    cv_put_op(code, QV_CODE_icmpne);
+    cv_put_op(code, QV_CODE_ineg);
+    cv_put_op_int(code, QV_CODE_ipush, offset);
+    cv_put_op(code, QV_CODE_iand);
+    cv_put_op(code, QV_CODE_iadd);
+}
+
 void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR_ATTR *T, int *frame)
 {
     int from = class_of(V), to = class_of(T);
@@ -566,22 +587,7 @@ void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR
     if (offset == 0 || !cv_room(edt, code, 64))
         return;
     if (cv_pointer(V) && !cv_ref(V) && !named_object_tail(code)) {
-        /* A null pointer stays null: p + (offset & -(p != 0)), branch-free,
-         * with p held in a temporary. */
-        int temp = alloc_local_temp(edt, frame, 4);
-        emit_store_int_to_var(edt, code, temp);
-        for (int i = 0; i < 2; i++) {
-            emit_var_address(edt, code, temp);
-            if (!cv_room(edt, code, 64))
-                return;
-            cv_put_op(code, QV_CODE_iload);
-        }
-        cv_put_op_int(code, QV_CODE_ipush, 0);
-        cv_put_op(code, QV_CODE_icmpne);
-        cv_put_op(code, QV_CODE_ineg);
-        cv_put_op_int(code, QV_CODE_ipush, offset);
-        cv_put_op(code, QV_CODE_iand);
-        cv_put_op(code, QV_CODE_iadd);
+        emit_add_unless_null(edt, code, frame, offset);
         return;
     }
     cv_put_op_int(code, QV_CODE_ipush, offset);
@@ -627,19 +633,5 @@ void emit_member_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_V
         V->vInt = k != 0 ? k + offset : 0;
         return;
     }
-    /* v + (offset & -(v != 0)), with v held in a temporary */
-    int temp = alloc_local_temp(edt, frame, 4);
-    emit_store_int_to_var(edt, code, temp);
-    for (int i = 0; i < 2; i++) {
-        emit_var_address(edt, code, temp);
-        if (!cv_room(edt, code, 64))
-            return;
-        cv_put_op(code, QV_CODE_iload);
-    }
-    cv_put_op_int(code, QV_CODE_ipush, 0);
-    cv_put_op(code, QV_CODE_icmpne);
-    cv_put_op(code, QV_CODE_ineg);
-    cv_put_op_int(code, QV_CODE_ipush, offset);
-    cv_put_op(code, QV_CODE_iand);
-    cv_put_op(code, QV_CODE_iadd);
+    emit_add_unless_null(edt, code, frame, offset);
 }

@@ -28,6 +28,14 @@ int S::*g_pm = &S::x;
 int S::*g_null;
 PM g_table[3] = { &S::a, 0, &S::x };
 
+// Through `this` inside member functions.
+struct Self {
+    int a, b;
+    int twice(int k) { return 2 * k + a; }
+    int apply(int Self::*m) { return this->*m; }
+    int run(int (Self::*f)(int), int k) { return (this->*f)(k) + (*this.*f)(1); }
+};
+
 static int get(const S &s, PM m) { return s.*m; }
 static int call(S *p, PF f, int k) { return (p->*f)(k); }
 static int pick(int i, S &s)
@@ -66,6 +74,14 @@ static void data_members()
     printf("table %d %d %d %d\n", s.*table[0], s.*table[1], s.*hd.m, (int)(sizeof table / sizeof table[0]));
     printf("args %d %d %d %d\n", get(s, &S::a), get(s, table[1]), pick(0, s), pick(1, s));
     printf("statics %d %d %d %d %d\n", s.*g_pm, g_null == 0, s.*g_table[0], g_table[1] == 0, s.*g_table[2]);
+    Self self;
+    self.a = 3; self.b = 4;
+    Self many[2];
+    many[0].b = 8; many[1].b = 9;
+    Self *pm2 = many;
+    int Self::*sb = &Self::b;
+    printf("this %d %d %d %d %d\n", self.apply(&Self::a), self.apply(sb), self.run(&Self::twice, 10),
+           (pm2 + 1)->*sb, many[0].*sb);
 }
 
 static void null_and_compare()
