@@ -36,6 +36,11 @@ TEST(MemberPointerErrors, ReportTheirDiagnosticOnce)
           "(4):error C2440: '=' : cannot convert from " },
         { "void take(int T::*m) { }\nint main() { int S::*pm = &S::x; take(pm); return 0; }",
           "(5):error C2664: " },
+        // A member function is no data member, nor back.
+        { "int main() { int S::*p = &S::f; return 0; }",
+          "(4):error C2440: '=' : cannot convert from 'int &S::S::f(int k)' to 'int S::*p'    --3218" },
+        { "int main() { int (S::*pf)(int) = &S::x; return 0; }",
+          "(4):error C2440: '=' : cannot convert from 'int' to 'int (int) S::*pf'    --3218" },
         // A member function pointer is called through an object only.
         { "int main() { int (S::*pf)(int) = &S::f; return pf(3); }",
           "(4):error C2064: 'int (int) S::*pf' : term does not evaluate to a function   --6" },
