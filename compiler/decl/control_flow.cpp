@@ -1289,6 +1289,7 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
     }
     QV_VAR_ATTR ret;
     QV_compile_parapos_to_pattr(edt, func, &ret);
+    take_member_result(edt, &ret, func);
     ret.varState &= ~(QV_VSTATE_function | QV_VSTATE_valued);
     ret.varParapos = 0;
     int isVoid = ret.varType == QV_VAR_void && ret.varStars == 0;

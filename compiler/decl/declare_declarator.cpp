@@ -254,13 +254,18 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
     }
 
     /* 12. Functions and arrays. */
-    if (d->c == '(' && (s->specHigh & DSPEC_HI_PARENT) && s->baseKind != QV_VAR_func && lk_record_ok(edt, rec)) {
-        /* The record's parent word names the declaring class: the result's
-         * member class has no place. */
-        QV_compile_err(2999, edt, (intptr_t)"function returning a pointer to member", 5108, 0, 0,
-                       QV_LINE_ERR);
-        s->specHigh &= ~DSPEC_HI_PARENT;
+    int resultClass = 0;
+    if (d->c == '(' && (s->specHigh & DSPEC_HI_PARENT) && lk_record_ok(edt, rec)) {
+        /* A member-pointer result: the record's parent word names the
+         * declaring class, so the result's member class goes to the return
+         * record word (free for a result that is no function or array). */
         VAR_HEAD *fh = QV_var_head(edt, rec);
+        if (s->baseKind == QV_VAR_func || s->baseKind == QV_VAR_array)
+            QV_compile_err(2999, edt, (intptr_t)"function returning a pointer to member function", 5108,
+                           0, 0, QV_LINE_ERR);
+        else
+            resultClass = s->parentPos;
+        s->specHigh &= ~DSPEC_HI_PARENT;
         fh->state &= ~QV_VSTATE_elementptr;
         if (fh->structParent == s->parentPos)
             fh->structParent = edt->DeepPos;
@@ -277,6 +282,10 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
                                               d->context, d->frame, d->overloadLink, d->table);
         if (!lk_record_ok(edt, got))
             return got;
+        if (resultClass && IS_PARA_STATE(edt, got, QV_VSTATE_function)) {
+            SET_PARA_STATE(edt, got, QV_VSTATE_elementptr);
+            QV_var_head(edt, got)->funcRet = resultClass;
+        }
         check_constructor_parameters(edt, got, s->specialMark);
         if (d->overloadLink && got != d->overloadLink && QV_get_Func_Last_pos(edt, got) == 0)
             QV_set_Func_Last_pos(edt, got, d->overloadLink);

@@ -250,3 +250,27 @@ int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *to
     *attr = member;
     return QV_EXPIS_val;
 }
+
+int member_result_class(QVPP *edt, int func)
+{
+    if (func <= 0 || func + VAR_BLANK_HEAD > edt->qv_stable_cnt)
+        return 0;
+    const VAR_HEAD *h = QV_var_head(edt, func);
+    if (!(h->state & QV_VSTATE_function) || !(h->state & QV_VSTATE_elementptr) ||
+        h->baseType == QV_VAR_func || h->baseType == QV_VAR_array || h->funcRet <= 0 ||
+        h->funcRet + VAR_BLANK_HEAD > edt->qv_stable_cnt)
+        return 0;
+    return h->funcRet;
+}
+
+void take_member_result(QVPP *edt, QV_VAR_ATTR *attr, int func)
+{
+    int cls = member_result_class(edt, func);
+    if (cls == 0) {
+        attr->varState &= ~QV_VSTATE_elementptr;
+        return;
+    }
+    attr->varState |= QV_VSTATE_elementptr;
+    attr->varParentpos = cls;
+    attr->varArypos = 0;
+}

@@ -27,10 +27,10 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
         { "struct A { int a; }; struct B { int f() { return 1; } }; struct D : A, B { };\n"
           "int main() { int (B::*p)() = &B::f; int (D::*q)() = p; return 0; }",
           "pointer to member function of a base at an offset" },
-        // A function record's parent word names its class, not the member
-        // class of its result.
-        { "struct S { int x; };\nint S::*pick();\nint main() { return 0; }",
-          "function returning a pointer to member" },
+        // A function's return-record word holds a member-function pointer
+        // result's function type: its member class has no place.
+        { "struct S { int f() { return 1; } };\ntypedef int (S::*PF)();\nPF pick();\nint main() { return 0; }",
+          "function returning a pointer to member function" },
     };
     std::string folder = set_up_install_folder("later", INSTALL_MESSAGE_FILE);
     for (const LaterCase &c : cases) {

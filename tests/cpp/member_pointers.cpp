@@ -1,5 +1,5 @@
 // Pointers to data members and to member functions: declarators (plain,
-// grouped, typedefs, members, parameters, arrays), &C::m, .* and ->* on
+// grouped, typedefs, members, parameters, results, arrays), &C::m, .* and ->* on
 // objects, references and pointers, null member pointers and comparisons,
 // overloads chosen by the target type, virtual functions, and the move
 // between a base and a derived class (also through a virtual base). The sizes, which differ
@@ -37,6 +37,15 @@ struct Self {
 };
 
 static int get(const S &s, PM m) { return s.*m; }
+static PM first_member() { return &S::a; }
+static int S::*member_at(int i) { return i ? &S::x : &S::a; }
+static int S::*no_member() { return 0; }
+struct Chooser {
+    int which;
+    PM get() const { return which ? &S::x : &S::a; }
+    int S::*other();
+};
+int S::*Chooser::other() { return which ? &S::a : &S::x; }
 static int call(S *p, PF f, int k) { return (p->*f)(k); }
 static int pick(int i, S &s)
 {
@@ -73,6 +82,11 @@ static void data_members()
     hd.m = &S::a;
     printf("table %d %d %d %d\n", s.*table[0], s.*table[1], s.*hd.m, (int)(sizeof table / sizeof table[0]));
     printf("args %d %d %d %d\n", get(s, &S::a), get(s, table[1]), pick(0, s), pick(1, s));
+    Chooser ch;
+    ch.which = 1;
+    PM got = member_at(1);
+    printf("results %d %d %d %d %d %d %d %d\n", s.*first_member(), s.*member_at(1), get(s, member_at(0)),
+           no_member() == 0, member_at(1) == &S::x, s.*ch.get(), s.*ch.other(), s.*got);
     printf("statics %d %d %d %d %d\n", s.*g_pm, g_null == 0, s.*g_table[0], g_table[1] == 0, s.*g_table[2]);
     Self self;
     self.a = 3; self.b = 4;
