@@ -271,6 +271,16 @@ static void compile_static_member_row(QVPP *edt, const CLASSFUNCDAT *row, unsign
                         &frame, &d, &ctx);
 }
 
+/* 1 when rec is a record that ends inside the table: a row left behind by
+ * a class body that failed may name a position whose records are gone. */
+static int whole_record(QVPP *edt, int rec)
+{
+    if (!cls_record_ok(edt, rec))
+        return 0;
+    int ex = EXDATlen(edt, rec);
+    return ex >= 0 && ex <= edt->qv_stable_cnt - rec - VAR_BLANK_HEAD;
+}
+
 /* Compiles row i; asked: the row's function was asked for by name. */
 static void compile_row(QVPP *edt, unsigned char *tokens, int i, int asked)
 {
@@ -288,7 +298,7 @@ static void compile_row(QVPP *edt, unsigned char *tokens, int i, int asked)
         row.srcFlag == CFD_SRC_INSTANCE)
         return;
     edt->classfunc_ptr[i].class_init_flag = CFD_KIND_DONE;
-    if (!cls_record_ok(edt, row.yParapos))
+    if (!whole_record(edt, row.yParapos) || (row.func_class_Parapos != 0 && !whole_record(edt, row.func_class_Parapos)))
         return;
     SAVED_BODY_STATE saved;
     save_state(edt, &saved);

@@ -1281,7 +1281,9 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
 {
     QV_BUFFER *code = st->code;
     int func = st->funcRecord;
-    if (func <= 0) {
+    /* a body whose declaration failed may name no whole record */
+    if (func <= 0 || func + VAR_BLANK_HEAD > edt->qv_stable_cnt || EXDATlen(edt, func) < 0 ||
+        func + VAR_BLANK_HEAD + EXDATlen(edt, func) > edt->qv_stable_cnt) {
         QV_compile_err(2061, edt, QV_KEYWORD_return, 0, LOC_STMT_SYNTAX, 0, QV_LINE_ERR);
         QV_compile_skip_source_code(edt, st->tokens, st->pos, st->end, 5, NULL);
         take_char(edt, st, ';');

@@ -1,10 +1,12 @@
+#define QVNOH
 // Pointers to data members and to member functions: declarators (plain,
-// grouped, typedefs, members, parameters, results, arrays), &C::m, .* and ->* on
-// objects, references and pointers, null member pointers and comparisons,
-// overloads chosen by the target type, virtual functions, and the move
-// between a base and a derived class (also through a virtual base). The sizes, which differ
-// from the reference compiler's, are checked by the layout probe.
-#include <stdio.h>
+// grouped, typedefs, members, parameters, results, arrays), &C::m, .* and
+// ->* on objects, references and pointers, null member pointers and
+// comparisons, overloads chosen by the target type, virtual functions, and
+// the move between a base and a derived class (also through a virtual
+// base). The sizes, which differ from the reference compiler's, are checked
+// by the layout probe.
+extern "C" int printf(const char *, ...);
 
 struct P { int u, v; };
 struct S {
