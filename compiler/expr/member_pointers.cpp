@@ -1,15 +1,17 @@
 /* member_pointers.cpp - the member-pointer operators .* and ->*, the
- * first step of the multiplicative level.
+ * first step of the multiplicative level, and the member class of a
+ * function's member-pointer result.
  *
  * A pointer to a data member holds the member's offset in its class plus
  * 1 (0 is the null member pointer); one to a member function holds the
- * function's address. Both count their
- * `C::*` as one pointer level, which the operator takes off. The object's
- * address (the left operand, loaded for ->*) is moved to the member
- * pointer's class first when that is one of its bases; then a data member
- * is the object's address plus the offset, and a member function gets the
- * object as its object register and the address as the value that the
- * call that follows calls.
+ * function's address, or for a virtual function the place of its slot
+ * (below 0x10000, where no code lies). Both count their `C::*` as one
+ * pointer level, which the operator takes off. The object's address (the
+ * left operand, loaded for ->*) is moved to the member pointer's class
+ * first when that is one of its bases; then a data member is the object's
+ * address plus the offset, and a member function gets the object as its
+ * object register and the address as the value that the call that follows
+ * calls (a slot is looked up in the object's table first).
  */
 #include <string.h>
 #include "compiler/expr/levels.h"
