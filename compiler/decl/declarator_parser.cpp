@@ -356,9 +356,35 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
             int r = next_token(edt, tokens, q + 5, end, &uu);
             if (r + 1 < end && tokens[r] == ':' && tokens[r + 1] == ':') {
                 int s = next_token(edt, tokens, r + 2, end, &uu);
-                int vp = id;
-                int rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
-                if (vp == QV_KEYW_hasName_noDef || !take_member_class(edt, g, rec, tokens, s, end))
+                int rec = 0;
+                if (s < end && tokens[s] == '*') {
+                    int vp = id;
+                    rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
+                    if (vp == QV_KEYW_hasName_noDef)
+                        rec = 0;
+                } else {
+                    /* `N::C::*`: the qualified class up to the last `::` */
+                    int scope = -1;
+                    for (int t = s, guard = 0; guard < 32 && t + 5 <= end &&
+                                               (tokens[t] == QV_HEAD_BYTE_VARIABLE || tokens[t] == QV_HEAD_BYTE_parapos);
+                         guard++) {
+                        int r2 = next_token(edt, tokens, t + 5, end, &uu);
+                        if (!(r2 + 1 < end && tokens[r2] == ':' && tokens[r2 + 1] == ':'))
+                            break;
+                        t = next_token(edt, tokens, r2 + 2, end, &uu);
+                        if (t < end && tokens[t] == '*') {
+                            scope = r2;
+                            s = t;
+                            break;
+                        }
+                    }
+                    if (scope < 0)
+                        return 0;
+                    int w = q;
+                    unsigned char after = 0;
+                    rec = resolve_qualified_name(edt, tokens, &w, scope, &after, QNAME_PLAIN, 0);
+                }
+                if (!take_member_class(edt, g, rec, tokens, s, end))
                     return 0;
                 p = s + 1;
                 continue;

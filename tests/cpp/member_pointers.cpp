@@ -145,6 +145,33 @@ static void member_functions()
     printf("compare %d %d %d %d\n", none == 0, pf != 0, pf == &S::g, pf == byInt);
 }
 
+namespace ns {
+struct C {
+    int c, d;
+    int g() { return d; }
+    struct In { int z; };
+};
+}
+
+static void qualified_classes()
+{
+    ns::C o;
+    o.c = 4; o.d = 5;
+    int ns::C::*pc = &ns::C::d;
+    int (ns::C::*pg)() = &ns::C::g;
+    ns::C::In in;
+    in.z = 7;
+    int ns::C::In::*pz = &ns::C::In::z;
+    printf("qualified %d %d %d\n", o.*pc, (o.*pg)(), in.*pz);
+    S s;
+    s.x = 3;
+    int (S::*fs[2])(int) = { &S::f, &S::g };
+    for (int i = 0; i < 2; i++) {
+        int (S::*pf)(int) = i ? &S::g : fs[0];
+        printf("chosen %d %d\n", (s.*pf)(10), (s.*fs[i])(i + 1));
+    }
+}
+
 struct A { int a; int fa() { return a * 10; } };
 struct B { int b; int b2; int fb() { return b * 100; } };
 struct D : A, B { int d; };
@@ -229,6 +256,7 @@ int main()
     data_members();
     null_and_compare();
     member_functions();
+    qualified_classes();
     bases();
     virtual_functions();
     return 0;
