@@ -38,6 +38,24 @@ struct Self {
     int run(int (Self::*f)(int), int k) { return (this->*f)(k) + (*this.*f)(1); }
 };
 
+// Members that point into their own class, and a class holding one,
+// copied and returned.
+struct Own {
+    int a, b;
+    int Own::*sel;
+    int (Own::*op)();
+    int ga() { return a; }
+    int pick() { return this->*sel; }
+    int call() { return (this->*op)(); }
+};
+struct Wrap { int Own::*m; };
+static Wrap wrap(int i)
+{
+    Wrap w;
+    w.m = i ? &Own::b : &Own::a;
+    return w;
+}
+
 static int get(const S &s, PM m) { return s.*m; }
 static PM first_member() { return &S::a; }
 static int S::*member_at(int i) { return i ? &S::x : &S::a; }
@@ -96,6 +114,13 @@ static void data_members()
     many[0].b = 8; many[1].b = 9;
     Self *pm2 = many;
     int Self::*sb = &Self::b;
+    Own own;
+    own.a = 1; own.b = 2; own.sel = &Own::b; own.op = &Own::ga;
+    Own copied = own;
+    copied.b = 9;
+    Wrap w = wrap(1);
+    printf("own %d %d %d %d %d %d\n", own.pick(), own.call(), copied.pick(), copied.*copied.sel, own.*w.m,
+           own.*wrap(0).m);
     printf("this %d %d %d %d %d\n", self.apply(&Self::a), self.apply(sb), self.run(&Self::twice, 10),
            (pm2 + 1)->*sb, many[0].*sb);
 }
