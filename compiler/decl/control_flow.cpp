@@ -1310,8 +1310,13 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
         memset(&value, 0, sizeof value);
         unsigned char next = 0;
         int valueStart = code->cnt;
+        /* an overloaded function's address takes the result's function type */
+        int savedReload = edt->reload_func_pos;
+        if (ret.varBaseType == QV_VAR_func && ret.varStars == 1)
+            edt->reload_func_pos = ret.varArypos;
         int kind = compile_comma_expression(edt, code, st->tokens, st->pos, st->end, &st->running,
                                             &value, &next, 0);
+        edt->reload_func_pos = savedReload;
         edt->lambAttr = savedTarget;
         if (!(ret.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) && kind != QV_EXPIS_noval &&
             !(ret.varType == QV_VAR_void && ret.varStars == 0))

@@ -208,21 +208,24 @@ int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *to
         emit_base_pointer_adjust(edt, code, &from, &to, frame);
     }
     int lookup = isFunction && class_has_table(edt, memberClass);
+    int viaTemps = isFunction && frame != NULL;
     int object = 0, value = 0;
-    if (lookup) {
-        if (frame == NULL) {
-            report_unsupported(edt, "member function pointer call outside a function", LOC_LOOKUP_OUTSIDE);
-            release_code_save(&saved);
-            return kind;
-        }
-        /* The object and the pointer go through temporaries: a virtual
-         * function's slot is looked up in the object's table. */
+    if (lookup && frame == NULL) {
+        report_unsupported(edt, "member function pointer call outside a function", LOC_LOOKUP_OUTSIDE);
+        release_code_save(&saved);
+        return kind;
+    }
+    if (viaTemps) {
+        /* The object and the pointer go through temporaries: the pointer's
+         * code may call a function, which leaves ecx undefined, and a
+         * virtual function's slot is looked up in the object's table. */
         object = alloc_local_temp(edt, frame, 4);
         value = alloc_local_temp(edt, frame, 4);
         emit_store_int_to_var(edt, code, object);
         restore_code_tail(edt, code, &saved);
         emit_store_int_to_var(edt, code, value);
-        emit_virtual_lookup(edt, code, object, value);
+        if (lookup)
+            emit_virtual_lookup(edt, code, object, value);
         emit_load_int_from_var(edt, code, object);
     }
     if (isFunction) {
@@ -233,7 +236,7 @@ int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *to
             lv_insert(edt, code, code->cnt, arg, 3);
         }
     }
-    if (lookup)
+    if (viaTemps)
         emit_load_int_from_var(edt, code, value);
     else
         restore_code_tail(edt, code, &saved);
@@ -258,11 +261,16 @@ int member_result_class(QVPP *edt, int func)
     if (func <= 0 || func + VAR_BLANK_HEAD > edt->qv_stable_cnt)
         return 0;
     const VAR_HEAD *h = QV_var_head(edt, func);
+    int r = h->funcRet;
     if (!(h->state & QV_VSTATE_function) || !(h->state & QV_VSTATE_elementptr) ||
-        h->baseType == QV_VAR_func || h->baseType == QV_VAR_array || h->funcRet <= 0 ||
-        h->funcRet + VAR_BLANK_HEAD > edt->qv_stable_cnt)
+        h->baseType == QV_VAR_array || r <= 0 || r + VAR_BLANK_HEAD > edt->qv_stable_cnt)
         return 0;
-    return h->funcRet;
+    if (h->baseType != QV_VAR_func)
+        return r;
+    /* a member-function pointer result: the function type marked as one
+     * of the class's members */
+    const VAR_HEAD *t = QV_var_head(edt, r);
+    return (t->state & QV_VSTATE_elementptr) ? t->structParent : 0;
 }
 
 void take_member_result(QVPP *edt, QV_VAR_ATTR *attr, int func)
@@ -274,5 +282,17 @@ void take_member_result(QVPP *edt, QV_VAR_ATTR *attr, int func)
     }
     attr->varState |= QV_VSTATE_elementptr;
     attr->varParentpos = cls;
-    attr->varArypos = 0;
+    if (attr->varBaseType != QV_VAR_func) {
+        attr->varArypos = 0;
+        return;
+    }
+    /* the plain function type, as member-function pointers carry it */
+    int marked = QV_var_head(edt, func)->funcRet;
+    QV_VAR_ATTR a;
+    QV_compile_parapos_to_pattr(edt, marked, &a);
+    a.varState &= ~(QV_VSTATE_function | QV_VSTATE_elementptr);
+    a.varParentpos = 0;
+    int plain = find_cached_derived_type(edt, &a, marked + VAR_HEAD_SIZE, QV_var_head(edt, marked)->exdataLen);
+    if (plain > 0)
+        attr->varArypos = plain;
 }

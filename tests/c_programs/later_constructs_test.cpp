@@ -27,10 +27,10 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
         { "struct A { int a; }; struct B { int f() { return 1; } }; struct D : A, B { };\n"
           "int main() { int (B::*p)() = &B::f; int (D::*q)() = p; return 0; }",
           "pointer to member function of a base at an offset" },
-        // A function's return-record word holds a member-function pointer
-        // result's function type: its member class has no place.
-        { "struct S { int f() { return 1; } };\ntypedef int (S::*PF)();\nPF pick();\nint main() { return 0; }",
-          "function returning a pointer to member function" },
+        // A function's return-record word holds an array result's type:
+        // the member class of a pointer to a member array has no place.
+        { "struct S { int a[3]; };\ntypedef int AR[3];\ntypedef AR S::*PA;\nPA pick();\nint main() { return 0; }",
+          "function returning a pointer to member array" },
     };
     std::string folder = set_up_install_folder("later", INSTALL_MESSAGE_FILE);
     for (const LaterCase &c : cases) {

@@ -67,6 +67,14 @@ struct Chooser {
 };
 int S::*Chooser::other() { return which ? &S::a : &S::x; }
 static int call(S *p, PF f, int k) { return (p->*f)(k); }
+static PF by_int() { return &S::f; }
+static PF function_at(int i) { return i ? &S::g : by_int(); }
+struct FunctionBox {
+    PF held;
+    PF get() const { return held; }
+    PF other();
+};
+PF FunctionBox::other() { return &S::g; }
 static int pick(int i, S &s)
 {
     int S::*m = i ? &S::x : &S::a;
@@ -168,6 +176,11 @@ static void member_functions()
     printf("held %d %d\n", (s.*hd.f)(6), fs[1] == 0);
     PF none = 0;
     printf("compare %d %d %d %d\n", none == 0, pf != 0, pf == &S::g, pf == byInt);
+    FunctionBox box;
+    box.held = &S::g;
+    PF got = function_at(0);
+    printf("results %d %d %d %d %d %d\n", (s.*function_at(0))(1), (ps->*function_at(1))(2), (s.*got)(3),
+           function_at(1) == &S::g, (s.*box.get())(4), (s.*box.other())(5));
 }
 
 namespace ns {
@@ -226,6 +239,7 @@ WF g_virtual = &WB::v;
 WF g_mixed[2] = { &WB::v, 0 };
 
 static int call_virtual(WB &o, int (WB::*p)(int), int k) { return (o.*p)(k); }
+static WF virtual_at() { return &WB::v; }
 
 static void virtual_functions()
 {
@@ -243,7 +257,7 @@ static void virtual_functions()
     int (WM::*mv)(int) = &WM::v;
     printf("second base %d %d %d %d %d\n", (pb->*pv)(4), (pb->*&WB::v)(5), (px->*xf)(), (m.*xf)(), (m.*mv)(1));
     int (WB::*pn)() = &WB::nv;
-    printf("plain %d\n", (d.*pn)());
+    printf("plain %d %d\n", (d.*pn)(), (m.*virtual_at())(7));
     printf("statics %d %d %d\n", (e.*g_virtual)(6), g_mixed[0] == pv, g_mixed[1] == 0);
     printf("compare %d %d %d\n", pv == &WB::v, pv != 0, pv == (int (WB::*)(int))0);
 }
