@@ -23,6 +23,7 @@
 #include "compiler/expr/pending.h"
 #include "compiler/class/class.h"
 #include "compiler/decl/declarator.h"
+#include "compiler/driver/preprocessor.h"
 
 enum { LOC_LOOKUP_OUTSIDE = 51 };
 
@@ -121,9 +122,37 @@ static void emit_virtual_lookup(QVPP *edt, QV_BUFFER *code, int object, int valu
     patch_jump_here(code, null);
 }
 
+/* `o->*pm` on a class object o: its conversion function to a pointer to
+ * pm's class, when the right operand is a member pointer. 1 when made
+ * (attr is then that pointer). */
+static int convert_object_to_pointer(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int pos,
+                                     int end, int *frame, int mark, QV_VAR_ATTR *attr, int *kind)
+{
+    QV_VAR_ATTR probe;
+    memset(&probe, 0, sizeof probe);
+    int line = edt->lineNo;
+    int q = pos;
+    QV_compile_get_const_var(edt, tokens, &q, end, &probe, 1);
+    edt->lineNo = line;
+    if (!(lv_is_member_pointer(&probe) || (lv_is_function(&probe) && probe.varfStars == 2)) ||
+        probe.varParentpos <= 0)
+        return 0;
+    int cls = canonical_class(edt, probe.varParentpos);
+    QV_VAR_ATTR target;
+    memset(&target, 0, sizeof target);
+    target.varType = QV_VAR_address;
+    target.varBaseType = QV_var_head(edt, cls)->baseType;
+    target.varStars = 1;
+    target.varStructpos = cls;
+    target.varBaseSize = QV_get_SIZE_pos(edt, cls);
+    return resolve_overloaded_operator(edt, frame, code, QV_operator_name(edt, QV_OPERATOR_force), mark,
+                                       code->cnt, attr, kind, &target, QV_EXPIS_val, 0, NULL, -1);
+}
+
 int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                    int end, int *frame, QV_VAR_ATTR *attr)
 {
+    int leftStart = code->cnt;
     int kind = compile_operand(edt, code, tokens, pos, end, frame, attr);
     unsigned char uu = 0;
     *pos = sget_nextchar_fast(edt, tokens, *pos, end, &uu);
@@ -143,6 +172,10 @@ int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *to
         return compile_operand(edt, code, tokens, pos, end, frame, attr);
     }
     if (lv_is_reference(attr))
+        dereference_one_level(edt, code, attr, &kind);
+    if (arrow && attr->varStars == 0 && lv_is_class_kind(attr->varBaseType) && !lv_is_function(attr) &&
+        convert_object_to_pointer(edt, code, tokens, *pos, end, frame, leftStart, attr, &kind) &&
+        lv_is_reference(attr))
         dereference_one_level(edt, code, attr, &kind);
     if (arrow && kind == QV_EXPIS_addr) {
         load_lvalue(edt, attr, code);

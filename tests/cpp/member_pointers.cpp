@@ -1,11 +1,11 @@
 #define QVNOH
 // Pointers to data members and to member functions: declarators (plain,
 // grouped, typedefs, members, parameters, results, arrays), &C::m, .* and
-// ->* on objects, references and pointers, null member pointers and
-// comparisons, overloads chosen by the target type, virtual functions, and
-// the move between a base and a derived class (also through a virtual
-// base). The sizes, which differ from the reference compiler's, are checked
-// by the layout probe.
+// ->* on objects, references, pointers and objects converted to pointers,
+// null member pointers and comparisons, overloads chosen by the target
+// type, virtual functions, and the move between a base and a derived class
+// (also through a virtual base). The sizes, which differ from the
+// reference compiler's, are checked by the layout probe.
 extern "C" int printf(const char *, ...);
 
 struct P { int u, v; };
@@ -55,6 +55,12 @@ static Wrap wrap(int i)
     w.m = i ? &Own::b : &Own::a;
     return w;
 }
+
+// A class object converted to a pointer for ->*.
+struct Handle {
+    S *p;
+    operator S *() { return p; }
+};
 
 static int get(const S &s, PM m) { return s.*m; }
 static PM first_member() { return &S::a; }
@@ -122,6 +128,10 @@ static void data_members()
     many[0].b = 8; many[1].b = 9;
     Self *pm2 = many;
     int Self::*sb = &Self::b;
+    Handle handle;
+    handle.p = &s;
+    handle->*pm = 31;
+    printf("handle %d %d %d\n", handle->*pm, handle->*&S::a, s.x);
     Own own;
     own.a = 1; own.b = 2; own.sel = &Own::b; own.op = &Own::ga;
     Own copied = own;
@@ -169,6 +179,9 @@ static void member_functions()
     const S &cs = s;
     printf("const %d\n", (cs.*pc)());
     printf("direct %d\n", (s.*&S::g)(7));
+    Handle handle;
+    handle.p = &s;
+    printf("handle %d\n", (handle->*pf)(8));
     printf("args %d %d\n", call(&s, &S::f, 10), call(&s, &S::g, 10));
     Holder hd;
     hd.f = &S::g;
