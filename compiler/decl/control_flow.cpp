@@ -1281,7 +1281,9 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
 {
     QV_BUFFER *code = st->code;
     int func = st->funcRecord;
-    if (func <= 0) {
+    /* a body whose declaration failed may name no whole record */
+    if (func <= 0 || func + VAR_BLANK_HEAD > edt->qv_stable_cnt || EXDATlen(edt, func) < 0 ||
+        func + VAR_BLANK_HEAD + EXDATlen(edt, func) > edt->qv_stable_cnt) {
         QV_compile_err(2061, edt, QV_KEYWORD_return, 0, LOC_STMT_SYNTAX, 0, QV_LINE_ERR);
         QV_compile_skip_source_code(edt, st->tokens, st->pos, st->end, 5, NULL);
         take_char(edt, st, ';');
@@ -1289,6 +1291,7 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
     }
     QV_VAR_ATTR ret;
     QV_compile_parapos_to_pattr(edt, func, &ret);
+    take_member_result(edt, &ret, func);
     ret.varState &= ~(QV_VSTATE_function | QV_VSTATE_valued);
     ret.varParapos = 0;
     int isVoid = ret.varType == QV_VAR_void && ret.varStars == 0;
@@ -1307,8 +1310,13 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
         memset(&value, 0, sizeof value);
         unsigned char next = 0;
         int valueStart = code->cnt;
+        /* an overloaded function's address takes the result's function type */
+        int savedReload = edt->reload_func_pos;
+        if (ret.varBaseType == QV_VAR_func && ret.varStars == 1)
+            edt->reload_func_pos = ret.varArypos;
         int kind = compile_comma_expression(edt, code, st->tokens, st->pos, st->end, &st->running,
                                             &value, &next, 0);
+        edt->reload_func_pos = savedReload;
         edt->lambAttr = savedTarget;
         if (!(ret.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) && kind != QV_EXPIS_noval &&
             !(ret.varType == QV_VAR_void && ret.varStars == 0))

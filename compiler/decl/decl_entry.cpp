@@ -250,6 +250,8 @@ static void fill_decl_spec(QVPP *edt, STATEMENT_STATE *st, DECL_SPEC *spec, int 
         if (record_ok(edt, cls) && QV_var_head(edt, cls)->type == QV_VAR_typedef)
             spec->typePos = cls;
     }
+    if ((st->specHigh & QV_SPEC2_member_ptr) && st->memberClass > 0)
+        spec->parentPos = st->memberClass;
     spec->kind = (unsigned char)(spec->stars > 0 ? QV_VAR_address : baseKind);
     if (st->specLow & QV_SPEC_typedef)
         spec->kind = QV_VAR_typedef;

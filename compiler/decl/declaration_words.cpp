@@ -198,6 +198,11 @@ static void apply_typedef_levels(QVPP *edt, STATEMENT_STATE *st, int record)
     if (record <= 0 || record >= edt->qv_stable_cnt)
         return;
     const VAR_HEAD *h = QV_var_head(edt, record);
+    if (h->type == QV_VAR_typedef && (h->state & QV_VSTATE_elementptr) && h->structParent > 0) {
+        /* A pointer-to-member typedef: its declarators are member pointers. */
+        st->specHigh |= QV_SPEC2_member_ptr;
+        st->memberClass = h->structParent;
+    }
     if (h->type != QV_VAR_typedef || h->baseType == QV_VAR_func || h->baseType == QV_VAR_array ||
         h->structPos == record)
         return;
@@ -380,7 +385,7 @@ void fill_statement_type_attr(QVPP *edt, STATEMENT_STATE *st, QV_VAR_ATTR *attr)
     int kind = statement_base_kind(edt, st);
     memset(attr, 0, sizeof *attr);
     if (st->specHigh & QV_SPEC2_member_ptr) {
-        attr->varParentpos = st->namedType;
+        attr->varParentpos = st->memberClass;
         attr->varState |= QV_VSTATE_elementptr;
     }
     if (kind == QV_VAR_func || kind == QV_VAR_array) {
@@ -448,6 +453,7 @@ void reset_statement_specifiers(STATEMENT_STATE *st)
     st->namedType = 0;
     st->typeSource = 0;
     st->typedefRecord = 0;
+    st->memberClass = 0;
     st->classBodyClosed = 0;
     st->nameSeen = 0;
     st->friendPos = 0;
@@ -466,6 +472,9 @@ void restore_statement_specifiers(STATEMENT_STATE *st)
         st->baseKind = st->skip.baseKind;
     }
     st->specLow &= ~(QV_SPEC_ref | QV_SPEC_rref);
+    /* `C::*` belongs to one declarator (a typedef's is applied again) */
+    st->specHigh &= ~QV_SPEC2_member_ptr;
+    st->memberClass = 0;
     st->starCount = 0;
     st->starsWritten = 0;
     st->nameSeen = 0;

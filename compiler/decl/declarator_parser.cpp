@@ -266,6 +266,20 @@ static int pass_balanced(QVPP *edt, unsigned char *tokens, int p, int end, int o
     return -1;
 }
 
+/* `C::*` in a group, with C's record rec and the `*` at s: the group is a
+ * pointer to a member of C (one pointer level). 0 when rec names no class
+ * or no `*` follows. */
+static int take_member_class(QVPP *edt, GROUP *g, int rec, const unsigned char *tokens, int s, int end)
+{
+    if (s >= end || tokens[s] != '*' || !lk_record_ok(edt, rec) || lk_kind(edt, rec) != QV_VAR_typedef ||
+        lk_base(edt, rec) < QV_VAR_struct || lk_base(edt, rec) > QV_VAR_class)
+        return 0;
+    int cls = QV_var_head(edt, rec)->structPos;
+    g->memberClass = lk_record_ok(edt, cls) ? cls : rec;
+    g->stars++;
+    return 1;
+}
+
 /* Reads the group at g->open. 1 when it is a declarator group, 0 when it
  * is an initialiser or expression, -1 after a reported error. */
 static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
@@ -313,6 +327,16 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
             }
             return 0;
         }
+        if (c == QV_HEAD_BYTE_parapos && q + 5 <= end) {
+            /* A class already resolved to its record: `C::*` */
+            int r = next_token(edt, tokens, q + 5, end, &uu);
+            int s = r + 1 < end && tokens[r] == ':' && tokens[r + 1] == ':' ? next_token(edt, tokens, r + 2, end, &uu)
+                                                                         : end;
+            if (!take_member_class(edt, g, precode_i32(tokens + q + 1), tokens, s, end))
+                return 0;
+            p = s + 1;
+            continue;
+        }
         if (c == QV_HEAD_BYTE_VARIABLE && q + 5 <= end) {
             int id = lk_token_id(edt, tokens, q);
             if (id >= QV_KEYW_BASE) {
@@ -332,18 +356,38 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
             int r = next_token(edt, tokens, q + 5, end, &uu);
             if (r + 1 < end && tokens[r] == ':' && tokens[r + 1] == ':') {
                 int s = next_token(edt, tokens, r + 2, end, &uu);
-                int vp = id;
-                int rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
-                if (s < end && tokens[s] == '*' && vp != QV_KEYW_hasName_noDef && lk_record_ok(edt, rec) &&
-                    lk_kind(edt, rec) == QV_VAR_typedef && lk_base(edt, rec) >= QV_VAR_struct &&
-                    lk_base(edt, rec) <= QV_VAR_class) {
-                    int cls = QV_var_head(edt, rec)->structPos;
-                    g->memberClass = lk_record_ok(edt, cls) ? cls : rec;
-                    g->stars++;
-                    p = s + 1;
-                    continue;
+                int rec = 0;
+                if (s < end && tokens[s] == '*') {
+                    int vp = id;
+                    rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
+                    if (vp == QV_KEYW_hasName_noDef)
+                        rec = 0;
+                } else {
+                    /* `N::C::*`: the qualified class up to the last `::` */
+                    int scope = -1;
+                    for (int t = s, guard = 0; guard < 32 && t + 5 <= end &&
+                                               (tokens[t] == QV_HEAD_BYTE_VARIABLE || tokens[t] == QV_HEAD_BYTE_parapos);
+                         guard++) {
+                        int r2 = next_token(edt, tokens, t + 5, end, &uu);
+                        if (!(r2 + 1 < end && tokens[r2] == ':' && tokens[r2 + 1] == ':'))
+                            break;
+                        t = next_token(edt, tokens, r2 + 2, end, &uu);
+                        if (t < end && tokens[t] == '*') {
+                            scope = r2;
+                            s = t;
+                            break;
+                        }
+                    }
+                    if (scope < 0)
+                        return 0;
+                    int w = q;
+                    unsigned char after = 0;
+                    rec = resolve_qualified_name(edt, tokens, &w, scope, &after, QNAME_PLAIN, 0);
                 }
-                return 0;
+                if (!take_member_class(edt, g, rec, tokens, s, end))
+                    return 0;
+                p = s + 1;
+                continue;
             }
             if (g->stars == 0 && !g->refs && !g->conv) {
                 /* A type name first is an abstract function type or a cast,

@@ -18,6 +18,8 @@
 #include "compiler/interfaces.h"
 #include "compiler/decl/declare_state.h"
 
+static void keep_member_result(QVPP *edt, int func, int cls);
+
 #define NOTE_REDEFINITION 4
 #define NOTE_REDEF_PAREN 505
 #define NOTE_REDEF_KIND 506
@@ -163,6 +165,8 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
             if (!rec)
                 return 0;
             write_record_attributes(edt, s, rec);
+            if (s->specHigh & DSPEC_HI_PARENT)
+                SET_PARA_STATE(edt, rec, QV_VSTATE_elementptr);
         } else {
             const VAR_HEAD *f = QV_var_head(edt, ftype);
             DECL_SPEC fs = *s;
@@ -252,6 +256,22 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
     }
 
     /* 12. Functions and arrays. */
+    int resultClass = 0;
+    if (d->c == '(' && (s->specHigh & DSPEC_HI_PARENT) && lk_record_ok(edt, rec)) {
+        /* A member-pointer result: the record's parent word names the
+         * declaring class, so the result's member class goes to the return
+         * record word (free for a result that is no function or array). */
+        VAR_HEAD *fh = QV_var_head(edt, rec);
+        if (s->baseKind == QV_VAR_array)
+            QV_compile_err(2999, edt, (intptr_t)"function returning a pointer to member array", 5108,
+                           0, 0, QV_LINE_ERR);
+        else
+            resultClass = s->parentPos;
+        s->specHigh &= ~DSPEC_HI_PARENT;
+        fh->state &= ~QV_VSTATE_elementptr;
+        if (fh->structParent == s->parentPos)
+            fh->structParent = edt->DeepPos;
+    }
     if (d->c == '(') {
         int kind = d->specialKind;
         if (edt->temp_funcPos && d->outClass && lk_record_ok(edt, edt->temp_funcPos) &&
@@ -264,6 +284,8 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
                                               d->context, d->frame, d->overloadLink, d->table);
         if (!lk_record_ok(edt, got))
             return got;
+        if (resultClass && IS_PARA_STATE(edt, got, QV_VSTATE_function))
+            keep_member_result(edt, got, resultClass);
         check_constructor_parameters(edt, got, s->specialMark);
         if (d->overloadLink && got != d->overloadLink && QV_get_Func_Last_pos(edt, got) == 0)
             QV_set_Func_Last_pos(edt, got, d->overloadLink);
@@ -437,6 +459,31 @@ static void look_up_declared_name(QVPP *edt, DECLARE *d, int name)
             d->varpos = v;
         }
     }
+}
+
+/* A function whose result is a pointer to a member of cls: the class goes
+ * to the return-record word, which for a member-function pointer result
+ * holds its function type, then the same type marked as one of cls's
+ * members. */
+static void keep_member_result(QVPP *edt, int func, int cls)
+{
+    VAR_HEAD *h = QV_var_head(edt, func);
+    int result = cls;
+    if (h->baseType == QV_VAR_func) {
+        int type = h->funcRet;
+        if (!lk_record_ok(edt, type))
+            return;
+        QV_VAR_ATTR a;
+        QV_compile_parapos_to_pattr(edt, type, &a);
+        a.varState = (a.varState & ~QV_VSTATE_function) | QV_VSTATE_elementptr;
+        a.varParentpos = cls;
+        result = make_derived_type(edt, &a, 0, 0);
+        if (result <= 0)
+            return;
+        h = QV_var_head(edt, func);
+    }
+    h->state |= QV_VSTATE_elementptr;
+    h->funcRet = result;
 }
 
 /* Step 3 with the no-name bit: `operator T()`, or a pointer to member. */

@@ -651,6 +651,49 @@ static int namespace_qualified_name(QVPP *edt, int id)
     return hp > 0 ? hp : id;
 }
 
+/* `C::*` (or `N::C::*`) after the declaration's type: the declarator that
+ * follows is a pointer to a member of C. Returns 1 when read (the position
+ * is behind the `*`). */
+static int member_pointer_prefix(QVPP *edt, STATEMENT_STATE *st)
+{
+    unsigned char *t = st->tokens;
+    int end = st->end;
+    int p = st->tokenPos, scope = -1;
+    for (int guard = 0; guard < 32; guard++) {
+        if (p + 5 > end || (t[p] != QV_HEAD_BYTE_VARIABLE && t[p] != QV_HEAD_BYTE_parapos))
+            return 0;
+        int at = 0;
+        if (peek_token(t, p + 5, end, &at) != ':' || !is_double_colon(t, at, end))
+            return 0;
+        int next = 0;
+        int c = peek_token(t, at + 2, end, &next);
+        if (c == '*') {
+            scope = at;
+            p = next + 1;
+            break;
+        }
+        p = next;
+    }
+    if (scope < 0)
+        return 0;
+    int line = edt->lineNo;
+    int q = st->tokenPos;
+    unsigned char after = 0;
+    int rec = resolve_qualified_name(edt, t, &q, scope, &after, QNAME_PLAIN, 0);
+    if (!lk_record_ok(edt, rec) || lk_kind(edt, rec) != QV_VAR_typedef || lk_base(edt, rec) < QV_VAR_struct ||
+        lk_base(edt, rec) > QV_VAR_class) {
+        edt->lineNo = line;
+        return 0;
+    }
+    int cls = QV_var_head(edt, rec)->structPos;
+    st->memberClass = lk_record_ok(edt, cls) ? cls : rec;
+    st->specHigh |= QV_SPEC2_member_ptr;
+    /* `C::*` counts as one pointer level of the declarator */
+    st->starCount++;
+    *st->pos = p;
+    return 1;
+}
+
 static int name_dispatch(QVPP *edt, STATEMENT_STATE *st)
 {
     unsigned char *t = st->tokens;
@@ -686,6 +729,11 @@ static int name_dispatch(QVPP *edt, STATEMENT_STATE *st)
         }
         return STMT_NEXT;
     }
+    /* A pointer to member: the class, `::` and `*` after the type. */
+    if (colonColon && st->nameSeen == 0 &&
+        ((st->specLow & QV_SPEC_TYPE_BITS) || (st->specHigh & QV_SPEC2_TYPE_BITS) || st->namedType) &&
+        member_pointer_prefix(edt, st))
+        return STMT_NEXT;
     /* `extern x, y;` declares ints. */
     if (st->specLow == QV_SPEC_extern && st->specHigh == 0 && (nextChar == ',' || nextChar == ';'))
         st->specLow |= QV_SPEC_int;

@@ -187,6 +187,7 @@ typedef struct STATEMENT_STATE {
                                  * levels and const byte are already in starCount and
                                  * constLevels */
     int typedefRecord;          /* array or function typedef (QV_SPEC2_*_typedef) */
+    int memberClass;            /* class of a pointer to member (QV_SPEC2_member_ptr) */
     SKIP_TABLE skip;
     int friendPos;              /* `friend` keyword inside a class: position and line */
     int friendLine;

@@ -50,6 +50,10 @@ int type_size_align(QVPP *edt, QV_VAR_ATTR *attr, int roundTo4, int *align)
             int arr = attr->varArypos;
             int elem = QV_get_aryItemPos(edt, arr);
             long long s = elem > 0 ? (long long)QV_get_SIZE_pos(edt, arr) * 4 / elem : 4;
+            /* elements that count `C::*` as a pointer level are 4 bytes
+             * already, and so is a typedef of the array */
+            if (QV_var_head(edt, arr)->stars > 0 || elem <= 0)
+                s = QV_get_SIZE_pos(edt, arr);
             size = s > 0x7FFFFFFF ? 0 : (int)s;
         }
     } else if (kind == QV_VAR_address) {

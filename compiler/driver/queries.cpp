@@ -821,6 +821,9 @@ static int type_text(QVPP *edt, QV_VAR_ATTR *A, char *desbuf, int dlen, int W, i
     int P = K == QV_VAR_classbase ? 0 : A->varStars;
     if (P > 0 && (S & (QV_VSTATE_refvar | QV_VSTATE_2refvar)))
         P--;
+    /* a member pointer's own level is written as "C::*" */
+    if (P > 0 && (S & QV_VSTATE_elementptr))
+        P--;
     // 8. Class of a class or enum type.
     if (((B >= QV_VAR_struct && B <= QV_VAR_class) || isEnum) && A->varStructpos != 0) {
         int Q = A->varStructpos;

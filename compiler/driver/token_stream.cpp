@@ -960,6 +960,10 @@ extern "C" int __stdcall QV_compile_get_defpos(QVPP *edt, int vParapos)
     int value = GET_PARA_VALUE(edt, vParapos);
     if (value != QV_VAR_NOT_DEFINED || edt->decltype_val || edt->temp_posFlag)
         return value;
+    /* a position left behind by a failed class body names no whole record */
+    int ex = EXDATlen(edt, vParapos);
+    if (ex < 0 || ex > edt->qv_stable_cnt - vParapos - VAR_BLANK_HEAD)
+        return value;
     queue_template_instance(edt, vParapos);
     int name = QV_PARA_NAME(edt, vParapos);
     unsigned int state = GET_PARA_STATE(edt, vParapos);

@@ -1,5 +1,6 @@
 /* binary_levels.cpp - the binary operator levels from bitwise OR down to
- * multiplicative, with the member-pointer operators .* and ->*.
+ * multiplicative, whose operands come with .* and ->* applied
+ * (member_pointers.cpp).
  *
  * All eight levels run one loop (compile_level_operators): behind the left
  * operand, for each operator of the level the right operand is compiled
@@ -38,8 +39,6 @@ enum { LV_BITOR, LV_XOR, LV_AND, LV_EQUALITY, LV_RELATIONAL, LV_SHIFT, LV_ADDITI
 typedef int (*LEVEL_FN)(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                         int *frame, QV_VAR_ATTR *attr);
 
-static int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
-                                          int *pos, int end, int *frame, QV_VAR_ATTR *attr);
 
 /* Location numbers of each level's diagnostics (C2059, C4552, and C2296/
  * C2297 for a floating constant of an integer-only operator). */
@@ -566,18 +565,6 @@ static int compile_level_operators(QVPP *edt, QV_BUFFER *code, unsigned char *to
             dereference_one_level(edt, code, attr, &kind);
         materialize_condition(edt, code, ls.zeroMark, ls.oneMark, frame, attr);
     }
-    if (level == LV_EQUALITY && kind != QV_EXPIS_noval && lv_is_function(attr) &&
-        attr->varfStars == 2) {
-        /* The address of a member function compares as the constant 1. */
-        QV_CONST one;
-        memset(&one, 0, sizeof one);
-        one.kind = QV_VAR_int;
-        one.bits = 1;
-        code->cnt = ls.start;
-        const_to_attr(&one, attr);
-        push_constant(edt, code, attr);
-        kind = QV_EXPIS_const;
-    }
     for (;;) {
         *pos = p + o.length;
         int pendingLoad = 0;
@@ -698,100 +685,3 @@ int compile_multiplicative(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
     return compile_binary_level(edt, code, tokens, pos, end, frame, attr, LV_MULTIPLICATIVE);
 }
 
-/* ------------------------------------------------------------------------
- * .* and ->*
- */
-
-/* An operand of the multiplicative level: one operand, and a member
- * pointer applied to it with .* or ->*. */
-static int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
-                                          int *pos, int end, int *frame, QV_VAR_ATTR *attr)
-{
-    int kind = compile_operand(edt, code, tokens, pos, end, frame, attr);
-    int p = next_token(edt, tokens, pos, end);
-    int arrow;
-    if (byte_at(tokens, p, end) == '.' && byte_at(tokens, p + 1, end) == '*')
-        arrow = 0;
-    else if (byte_at(tokens, p, end) == '-' && byte_at(tokens, p + 1, end) == '>' &&
-             byte_at(tokens, p + 2, end) == '*')
-        arrow = 1;
-    else
-        return kind;
-    *pos = p + (arrow ? 3 : 2);
-    const char *text = arrow ? "->*" : ".*";
-    if (kind == QV_EXPIS_noval) {
-        QV_compile_err(2059, edt, (intptr_t)text, 0, 0, 1183, QV_LINE_ERR);
-        return compile_operand(edt, code, tokens, pos, end, frame, attr);
-    }
-    if (lv_is_reference(attr))
-        dereference_one_level(edt, code, attr, &kind);
-    if (arrow && kind == QV_EXPIS_addr) {
-        load_lvalue(edt, attr, code);
-        kind = QV_EXPIS_val;
-    }
-    int objectEnd = code->cnt;
-    int bad = lv_is_function(attr) || !lv_is_class_kind(attr->varBaseType) ||
-              (arrow ? attr->varStars != 1 : attr->varStars != 0);
-    QV_VAR_ATTR member;
-    memset(&member, 0, sizeof member);
-    if (bad) {
-        if (arrow)
-            QV_compile_err(2296, edt, (intptr_t)attr, '-', '>', '*', QV_LINE_ERR);
-        else
-            QV_compile_err(2296, edt, (intptr_t)attr, QV_OP_DOT_STAR, 0, 0, QV_LINE_ERR);
-        int mkind = compile_operand(edt, code, tokens, pos, end, frame, &member);
-        member.varState &= ~QV_VSTATE_elementptr;
-        *attr = member;
-        return mkind;
-    }
-    int mkind = compile_operand(edt, code, tokens, pos, end, frame, &member);
-    if (mkind == QV_EXPIS_addr) {
-        load_lvalue(edt, &member, code);
-        mkind = QV_EXPIS_val;
-    }
-    if (mkind == QV_EXPIS_noval) {
-        QV_compile_err(2059, edt, (intptr_t)text, 0, 0, 1183, QV_LINE_ERR);
-        return kind;
-    }
-    if (!lv_is_member_pointer(&member)) {
-        QV_compile_err(2297, edt, (intptr_t)&member, QV_OP_DOT_STAR, 0, 0, QV_LINE_ERR);
-        *attr = member;
-        return mkind;
-    }
-    int objectClass = canonical_class(edt, attr->varStructpos);
-    int memberClass = canonical_class(edt, member.varParentpos);
-    if (objectClass != memberClass && !has_base_path(edt, objectClass, memberClass, NULL))
-        QV_compile_err(2440, edt, (intptr_t)&member, (intptr_t)attr, QV_OP_DOT_STAR, 526,
-                       QV_LINE_ERR);
-    member.varConst = 0;
-    if (!lv_is_function(&member) && member.varfStars != 2) {
-        /* A data member: the object's address plus the member's offset. */
-        member.varState &= ~QV_VSTATE_elementptr;
-        lv_op(edt, code, QV_CODE_iadd);
-        *attr = member;
-        return QV_EXPIS_addr;
-    }
-    /* A member function: the object becomes the object register (and the
-     * first argument of a callee-pops or register-convention function). */
-    unsigned char room[32];
-    int n = 0;
-    int offset = objectClass != memberClass ? get_base_offset(edt, objectClass, memberClass, 0, NULL)
-                                            : 0;
-    if (offset != 0) {
-        lv_make_ipush(room, offset);
-        room[6] = QV_CODE_iadd;
-        n = 7;
-    }
-    room[n++] = QV_CODE_popecx;
-    if (member.varState & (QV_VSTATE_stdcall | QV_VSTATE_fastcall)) {
-        room[n] = room[n + 5] = QV_CODE_pushecx;
-        memset(room + n + 1, 0, 4);
-        n += ICODE_SIZE;
-        room[n] = room[n + 2] = QV_CODE_argvar;
-        room[n + 1] = 0;
-        n += 3;
-    }
-    lv_insert(edt, code, objectEnd, room, n);
-    *attr = member;
-    return QV_EXPIS_val;
-}

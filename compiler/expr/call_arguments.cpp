@@ -388,7 +388,9 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
             arg->varBaseSize = param->varBaseSize;
         }
     }
-    if (cv_class_based(param) && cv_class_based(arg) && (cv_pointer(param) || cv_ref(param)) &&
+    if (cv_memberptr(param))
+        emit_member_pointer_adjust(edt, code, arg, param, cs->frame);
+    else if (cv_class_based(param) && cv_class_based(arg) && (cv_pointer(param) || cv_ref(param)) &&
         param->varStructpos != arg->varStructpos && arg->varStructpos > 0 &&
         has_base_path(edt, arg->varStructpos, param->varStructpos, NULL))
         emit_base_pointer_adjust(edt, code, arg, param, cs->frame);

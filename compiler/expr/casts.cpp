@@ -93,7 +93,7 @@ int parse_type_id(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, i
 }
 
 /* ------------------------------------------------------------------------
- * Pointer declarator groups: (*), (__stdcall *const), (&), (&&)
+ * Pointer declarator groups: (*), (__stdcall *const), (C::*), (&), (&&)
  */
 int match_pointer_declarator_group(QVPP *edt, unsigned char *tokens, int pos, int end,
                                    unsigned char *next)
@@ -115,6 +115,25 @@ int match_pointer_declarator_group(QVPP *edt, unsigned char *tokens, int pos, in
         c = next_char(edt, tokens, &p, end);
     }
     int stars = 0, refs = 0;
+    /* `C::*` (also `N::C::*`): a pointer to member */
+    for (int q = p, guard = 0; guard < 32 && (c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos) &&
+                               q + 5 <= end; guard++) {
+        q += 5;
+        if (next_char(edt, tokens, &q, end) != ':' || q + 1 >= end || tokens[q + 1] != ':')
+            break;
+        q += 2;
+        int d = next_char(edt, tokens, &q, end);
+        if (d == '*') {
+            p = q;
+            c = d;
+            break;
+        }
+        c = d;
+        if (c != QV_HEAD_BYTE_VARIABLE && c != QV_HEAD_BYTE_parapos)
+            break;
+    }
+    if (c != '*')
+        c = next_char(edt, tokens, &p, end);
     while (c == '*') {
         stars++;
         p++;

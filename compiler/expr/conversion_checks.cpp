@@ -162,6 +162,12 @@ int const_levels_compatible(const QV_VAR_ATTR *T, const QV_VAR_ATTR *S)
 /* ------------------------------------------------------------------------
  * Sub-checks
  */
+/* 1 for a pointer to a member function, or the address `&C::f`. */
+static int member_is_function(const QV_VAR_ATTR *a)
+{
+    return cv_funcptr(a) || (cv_function(a) && a->varfStars == 2);
+}
+
 int member_pointer_classes_unrelated(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S)
 {
     if (cv_null_constant(S))
@@ -169,6 +175,9 @@ int member_pointer_classes_unrelated(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S)
     if (T->varParentpos <= 0 || S->varParentpos <= 0)
         return 1;
     if (!cv_record_ok(edt, T->varParentpos) || !cv_record_ok(edt, S->varParentpos))
+        return 1;
+    /* a member function's address is no data member's offset, nor back */
+    if (member_is_function(T) != member_is_function(S))
         return 1;
     int tc = QV_VAR_FIELD(edt, T->varParentpos, VAR_STRUCTpos, int);
     int sc = QV_VAR_FIELD(edt, S->varParentpos, VAR_STRUCTpos, int);

@@ -19,6 +19,7 @@
  */
 #include "compiler/expr/convert.h"
 #include "compiler/expr/conv_util.h"
+#include "compiler/expr/level_code.h"
 #include "compiler/expr/emit.h"
 #include "compiler/expr/pending.h"
 #include "compiler/class/class.h"
@@ -27,6 +28,7 @@
 #define LOC_VIRTUAL_BASE_STATIC 4560
 #define LOC_FROM_VIRTUAL_BASE   4561
 #define MSG_TYPE_CAST           6007    /* "type cast", the subject of C2440 */
+#define LOC_MEMBER_FUNCTION_OFFSET 4562
 
 /* ------------------------------------------------------------------------
  * var2var
@@ -390,8 +392,12 @@ int emit_conversion(QVPP *edt, QV_VAR_ATTR *V, QV_VAR_ATTR *T, QV_BUFFER *code, 
             class_of(V) > 0 && class_of(T) > 0 && class_of(V) != class_of(T))
             emit_base_pointer_adjust(edt, code, V, T, frame);
     }
+    emit_member_pointer_adjust(edt, code, V, T, frame);
     /* The attribute step: V takes T's type. */
     unsigned int kept = V->varState & (QV_VSTATE_elementptr | QV_VSTATE_functype);
+    /* a cast to a plain type (`(char *)&o.pm`) makes no member pointer */
+    if (contextCode == QV_CONV_TYPE_CAST && !cv_memberptr(T))
+        kept &= ~QV_VSTATE_elementptr;
     V->varState = keepState == 1 ? T->varState | kept : kept;
     V->varType = T->varType;
     V->varBaseType = T->varBaseType;
@@ -414,6 +420,10 @@ void convert_arith_value(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *T, QV_VAR_ATTR
 {
     if (code == NULL || code->cnt <= 0 || !cv_room(edt, code, 32))
         return;
+    if (cv_memberptr(T)) {
+        emit_member_pointer_adjust(edt, code, V, T, frame);
+        return;
+    }
     int t = cv_value_kind(T), h = cv_value_kind(V);
     if (t == QV_VAR_void || t == QV_VAR_func || t == QV_VAR_array)
         return;
@@ -526,6 +536,27 @@ static int named_object_tail(const QV_BUFFER *code)
     return cv_tail_is(code, QV_CODE_globalpush, ICODE_SIZE) || cv_tail_is(code, QV_CODE_autopush, ICODE_SIZE);
 }
 
+/* Adds offset to the value on the stack unless it is 0 (a null pointer or
+ * member pointer stays null): v + (offset & -(v != 0)), branch-free, with
+ * v held in a temporary. The caller made 64 bytes of room. */
+static void emit_add_unless_null(QVPP *edt, QV_BUFFER *code, int *frame, int offset)
+{
+    int temp = alloc_local_temp(edt, frame, 4);
+    emit_store_int_to_var(edt, code, temp);
+    for (int i = 0; i < 2; i++) {
+        emit_var_address(edt, code, temp);
+        if (!cv_room(edt, code, 64))
+            return;
+        cv_put_op(code, QV_CODE_iload);
+    }
+    cv_put_op_int(code, QV_CODE_ipush, 0);
+    cv_put_op(code, QV_CODE_icmpne);
+    cv_put_op(code, QV_CODE_ineg);
+    cv_put_op_int(code, QV_CODE_ipush, offset);
+    cv_put_op(code, QV_CODE_iand);
+    cv_put_op(code, QV_CODE_iadd);
+}
+
 void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR_ATTR *T, int *frame)
 {
     int from = class_of(V), to = class_of(T);
@@ -558,24 +589,51 @@ void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR
     if (offset == 0 || !cv_room(edt, code, 64))
         return;
     if (cv_pointer(V) && !cv_ref(V) && !named_object_tail(code)) {
-        /* A null pointer stays null: p + (offset & -(p != 0)), branch-free,
-         * with p held in a temporary. */
-        int temp = alloc_local_temp(edt, frame, 4);
-        emit_store_int_to_var(edt, code, temp);
-        for (int i = 0; i < 2; i++) {
-            emit_var_address(edt, code, temp);
-            if (!cv_room(edt, code, 64))
-                return;
-            cv_put_op(code, QV_CODE_iload);
-        }
-        cv_put_op_int(code, QV_CODE_ipush, 0);
-        cv_put_op(code, QV_CODE_icmpne);
-        cv_put_op(code, QV_CODE_ineg);
-        cv_put_op_int(code, QV_CODE_ipush, offset);
-        cv_put_op(code, QV_CODE_iand);
-        cv_put_op(code, QV_CODE_iadd);
+        emit_add_unless_null(edt, code, frame, offset);
         return;
     }
     cv_put_op_int(code, QV_CODE_ipush, offset);
     cv_put_op(code, QV_CODE_iadd);
+}
+
+/* A member pointer of V's class as one of T's class (a base's member seen
+ * from a class derived from it, or back): a data member's offset moves by
+ * the base's offset (a null member pointer, 0, stays null); a member
+ * function's address cannot carry the move. */
+void emit_member_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR_ATTR *T, int *frame)
+{
+    if (!cv_memberptr(T) || !(cv_memberptr(V) || (cv_function(V) && V->varfStars == 2)) ||
+        cv_null_constant(V))
+        return;
+    int from = canonical_class(edt, V->varParentpos), to = canonical_class(edt, T->varParentpos);
+    if (from <= 0 || to <= 0 || from == to || !cv_record_ok(edt, from) || !cv_record_ok(edt, to))
+        return;
+    int sign = 1, derived = to, base = from;
+    if (!has_base_path(edt, to, from, NULL)) {
+        if (!has_base_path(edt, from, to, NULL))
+            return;
+        sign = -1;
+        derived = from;
+        base = to;
+    }
+    if (find_virtual_base_index(edt, derived, base) > 0) {
+        QV_compile_err(2440, edt, (intptr_t)V, (intptr_t)T, MSG_TYPE_CAST, LOC_FROM_VIRTUAL_BASE, QV_LINE_ERR);
+        return;
+    }
+    check_ambiguous_base(edt, derived, base, 0, base);
+    int offset = sign * get_base_offset(edt, derived, base, 0, NULL);
+    if (offset == 0 || !cv_room(edt, code, 64))
+        return;
+    if (cv_function(V) || V->varBaseType == QV_VAR_func) {
+        report_unsupported(edt, "pointer to member function of a base at an offset", LOC_MEMBER_FUNCTION_OFFSET);
+        return;
+    }
+    if (cv_tail_ipush(code)) {
+        int k = cv_tail_int(code);
+        if (k != 0)
+            cv_set_tail_int(code, k + offset);
+        V->vInt = k != 0 ? k + offset : 0;
+        return;
+    }
+    emit_add_unless_null(edt, code, frame, offset);
 }

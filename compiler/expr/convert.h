@@ -116,3 +116,13 @@ void dereference_one_level(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, int *kind
  * pointer stays null). */
 void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR_ATTR *T,
                               int *frame);
+/* The member class of a function's member-pointer result (kept in the
+ * function record's return-record word), or 0. */
+int member_result_class(QVPP *edt, int func);
+/* attr describes the result of func: a member pointer of that class, or
+ * no member pointer at all. */
+void take_member_result(QVPP *edt, QV_VAR_ATTR *attr, int func);
+/* Moves a member pointer of V's class to T's class: a data member's offset
+ * by the base's offset (null stays null). */
+void emit_member_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR_ATTR *T,
+                                int *frame);

@@ -98,6 +98,10 @@ int compile_additive(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos
  * result kind. */
 int compile_multiplicative(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                            int *frame, QV_VAR_ATTR *attr);
+/* One operand with a member pointer applied to it by .* or ->*, the first
+ * step of the multiplicative level; the result kind. */
+int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                                   int end, int *frame, QV_VAR_ATTR *attr);
 
 /* ------------------------------------------------------------------------
  * Services of the levels

@@ -436,6 +436,23 @@ static int specifier_fits(int word, int bit)
 
 /* The class a `class`, `struct` or `union` keyword names at *pos; 0 when no
  * name follows. */
+/* 1 when the group at open begins with `C::*` (or `N::C::*`): a
+ * member-pointer declarator, no value. */
+static int member_pointer_group(const unsigned char *tokens, int open, int end)
+{
+    unsigned char c;
+    int p = peek_token(tokens, open + 1, end, &c);
+    for (int guard = 0; guard < 32 && (c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos); guard++) {
+        p = peek_token(tokens, p + 5, end, &c);
+        if (c != ':' || !chars_at(tokens, p, end, ':', ':'))
+            return 0;
+        p = peek_token(tokens, p + 2, end, &c);
+        if (c == '*')
+            return 1;
+    }
+    return 0;
+}
+
 static int elaborated_class(QVPP *edt, unsigned char *tokens, int *pos, int end, int keyword)
 {
     unsigned char c;
@@ -629,7 +646,8 @@ int compile_type_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
     int classValue = attr->varStars == 0 && attr->varBaseType >= QV_VAR_struct &&
                      attr->varBaseType <= QV_VAR_class;
     if (!edt->has_no_effect && (!classValue || st->typeHasOperators) &&
-        !match_pointer_declarator_group(edt, tokens, open, end, NULL)) {
+        !match_pointer_declarator_group(edt, tokens, open, end, NULL) &&
+        !member_pointer_group(tokens, open, end)) {
         unsigned char inner;
         int empty = peek_token(tokens, open + 1, end, &inner) < end && inner == ')';
         int isValue = empty;

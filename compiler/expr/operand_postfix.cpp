@@ -311,6 +311,7 @@ static int call_function_operator(QVPP *edt, QV_BUFFER *code, unsigned char *tok
     SET_PARA_STATE(edt, f, QV_VSTATE_referenced);
     int kind = emit_call(edt, code, argSize, cbCount, cbIndex, cbConvention, attr, f, structSize);
     finish_call_value(edt, attr, structSize);
+    take_member_result(edt, attr, f);
     *pos = p;
     return kind;
 }
@@ -490,6 +491,7 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
     if (is_setjmp_function(edt, funcRecord))
         edt->no_optimize = 1;
     finish_call_value(edt, attr, structSize);
+    take_member_result(edt, attr, funcRecord);
     if (isAlloca) {
         edt->no_optimize = 1;
         int temp = spill_int_to_temp(edt, code, frame);

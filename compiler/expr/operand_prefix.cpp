@@ -23,6 +23,7 @@
 #include "compiler/expr/lookup.h"
 #include "compiler/expr/pending.h"
 #include "compiler/decl/declarator.h"
+#include "compiler/class/class.h"
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/preprocessor.h"
 
@@ -237,6 +238,28 @@ static int qualified_name_ahead(const unsigned char *tokens, int p, int end)
     return chars_at(tokens, p, end, ':', ':');
 }
 
+/* The value of `&C::f` for a virtual f: no code address (those lie at
+ * 0x10000 and above) but the slot's place, (offset of the table-holding
+ * base in C) << 8 | (slot + 1), which a call through it looks up in the
+ * object's table. 0 when it does not fit or the table lies in a virtual
+ * base. */
+static int virtual_member_code(QVPP *edt, int cls, int func)
+{
+    int slot = -1;
+    int intro = find_vtable_slot(edt, cls, func, &slot);
+    if (intro <= 0 || slot < 0 || slot > 254)
+        return 0;
+    int offset = 0;
+    if (intro != cls) {
+        if (find_virtual_base_index(edt, cls, intro) > 0)
+            return 0;
+        offset = get_base_offset(edt, cls, intro, 0, NULL);
+    }
+    if (offset < 0 || offset > 255)
+        return 0;
+    return offset << 8 | (slot + 1);
+}
+
 /* &K::m: a pointer to member. Returns the result kind, or -1 when the name
  * is no non-static member (the operand is then compiled as usual). */
 static int compile_member_pointer(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
@@ -264,19 +287,31 @@ static int compile_member_pointer(QVPP *edt, QV_BUFFER *code, unsigned char *tok
     QV_compile_parapos_to_pattr(edt, rec, attr);
     *pos = q;
     if (IS_PARA_STATE(edt, rec, QV_VSTATE_function)) {
-        emit_op_int(edt, code, QV_CODE_funcpush, QV_compile_get_defpos(edt, rec));
         attr->varfStars = 2;
+        if (IS_PARA_STATE(edt, rec, QV_VSTATE_virtual)) {
+            int v = virtual_member_code(edt, cls, rec);
+            if (v == 0)
+                report_unsupported(edt, "pointer to virtual member function", 50);
+            emit_op_int(edt, code, QV_CODE_ipush, v);
+            attr->vInt = v;
+            return QV_EXPIS_val;
+        }
+        emit_op_int(edt, code, QV_CODE_funcpush, QV_compile_get_defpos(edt, rec));
         return QV_EXPIS_val;
     }
     if (kind == QV_VAR_template) {
         attr->varState |= QV_VSTATE_elementptr;
         return QV_EXPIS_val;
     }
-    attr->vInt = GET_PARA_VALUE(edt, rec);
+    /* The member's offset plus 1, so that no member is the null member
+     * pointer 0; `C::*` is one pointer level above the member. */
+    attr->vInt = (int)(GET_PARA_VALUE(edt, rec) & ~QV_ISVAR_CLASS) + 1;
     attr->vIntHigh = 0;
-    attr->varBaseSize = 4;
     attr->varParentpos = cls;
-    attr->varState |= QV_VSTATE_elementptr;
+    attr->varState = (attr->varState & ~(QV_VSTATE_refvar | QV_VSTATE_2refvar)) | QV_VSTATE_elementptr;
+    attr->varStars++;
+    attr->varType = QV_VAR_address;
+    attr->varParapos = 0;
     attr->exp_type = QV_EXPIS_const;
     emit_op_int(edt, code, QV_CODE_ipush, attr->vInt);
     return QV_EXPIS_const;

@@ -16,6 +16,19 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
 {
     const LaterCase cases[] = {
         { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
+        // A member-function pointer holds a code address or the slot of a
+        // table at a fixed offset: not one in a virtual base, nor a base's
+        // function moved to a derived class at an offset.
+        { "struct V { virtual int f() { return 1; } };\nstruct D : virtual V { int f() { return 2; } };\n"
+          "int main() { int (D::*p)() = &D::f; return 0; }",
+          "pointer to virtual member function" },
+        { "struct A { int a; }; struct B { int f() { return 1; } }; struct D : A, B { };\n"
+          "int main() { int (B::*p)() = &B::f; int (D::*q)() = p; return 0; }",
+          "pointer to member function of a base at an offset" },
+        // A function's return-record word holds an array result's type:
+        // the member class of a pointer to a member array has no place.
+        { "struct S { int a[3]; };\ntypedef int AR[3];\ntypedef AR S::*PA;\nPA pick();\nint main() { return 0; }",
+          "function returning a pointer to member array" },
     };
     std::string folder = set_up_install_folder("later", INSTALL_MESSAGE_FILE);
     for (const LaterCase &c : cases) {

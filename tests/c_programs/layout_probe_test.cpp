@@ -5,7 +5,8 @@
 // the non-virtual bases, moved behind an inserted table pointer, shared by
 // a first base with virtual bases, moved when a table pointer goes in front
 // of that base), the virtual-base table entries, and the words before a
-// table's slot 0 (distance to the object, class descriptor).
+// table's slot 0 (distance to the object, class descriptor); member
+// pointers (4 bytes each, a data member's offset plus 1, null 0).
 // The values are this system's layout, not the reference compiler's.
 #include <gtest/gtest.h>
 #include <string>
@@ -47,7 +48,10 @@ const char *kProbe =
     "struct V2 { int v; virtual int vf() { return 7; } };\n"
     "struct PB : virtual V2 { int b; virtual int bf() { return 8; } };\n"
     "struct PX : PB { int x; virtual int nx() { return 9; } };\n"
-    "int check[64], got[64], count;\n"
+    "struct MQ { int a; double b; int f() { return 1; } };\n"
+    "struct HM { char c; int MQ::*m; int (MQ::*g)(); char e; };\n"
+    "typedef int MQ::*MQA[3];\n"
+    "int check[96], got[96], count;\n"
     "void expect(int value, int wanted) { got[count] = value; check[count++] = wanted; }\n"
     "int main()\n"
     "{\n"
@@ -78,6 +82,11 @@ const char *kProbe =
     "    expect(sizeof(PB), 20); expect(OFF(px, b), 12); expect(OFF(px, x), 16); expect(OFF(px, v), 24);\n"
     "    expect(sizeof(PX), 28); expect(TABLE(px, 8)[1], 12); /* PB's vbptr, moved with PB */\n"
     "    expect(TABLE(px, 20)[-2], -20);                  /* V2's table pointer */\n"
+    "    int MQ::*ma = &MQ::a; double MQ::*mb = &MQ::b; int (MQ::*mf)() = &MQ::f; int MQ::*mn = 0; HM hm;\n"
+    "    expect(sizeof(ma), 4); expect(sizeof(mf), 4); expect(sizeof(MQA), 12); /* member pointers: 4 bytes */\n"
+    "    expect(*(int *)&ma, 1); expect(*(int *)&mb, 9); expect(*(int *)&mn, 0); /* offset + 1, null 0 */\n"
+    "    expect(*(int *)&mf != 0, 1);\n"
+    "    expect(sizeof(HM), 16); expect(OFF(hm, m), 4); expect(OFF(hm, g), 8); expect(OFF(hm, e), 12);\n"
     "    for (int i = 0; i < count; i++)\n"
     "        if (got[i] != check[i]) {\n"
     "            printf(\"probe %d: %d, wanted %d\\n\", i, got[i], check[i]);\n"
