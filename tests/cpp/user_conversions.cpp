@@ -3,7 +3,10 @@
 // arguments, assignments and the conditional operator; conversion functions
 // chosen by their result type, found in bases, returning references, and
 // used in conditions and logical operators, and ones whose result type is
-// a qualified name (a nested class, a namespace's type).
+// a qualified name (a nested class, a namespace's type). Conversion
+// functions that yield a class reach that class's operator functions and
+// parameters (by value and by reference), against the built-in operator
+// when the class also converts to int.
 extern "C" int printf(const char *, ...);
 
 struct nest_outer { struct inner { int q; }; };
@@ -156,6 +159,45 @@ static int peek_tracked(const tracked &t) { return t.v; }
 static int calls;
 static truth noisy(int v) { calls++; truth t = { v }; return t; }
 
+struct money {
+    int c;
+    money(int x) { c = x; }
+    money scaled(int k) const { return money(c * k); }
+    money operator*(const money &o) const { return money(c * o.c); }
+};
+static money operator+(money a, money b) { return money(a.c + b.c); }
+static int operator-(const money &a, const money &b) { return a.c - b.c; }
+static bool operator==(const money &a, const money &b) { return a.c == b.c; }
+static bool operator<(money a, const money &b) { return a.c < b.c; }
+struct wallet {
+    int cents;
+    operator money() const { return money(cents * 10); }
+};
+struct purse {
+    money held;
+    purse(int x) : held(x) {}
+    operator money &() { return held; }
+};
+struct till {
+    int v;
+    operator money() const { return money(v + 1000); }
+    operator int() const { return v; }
+};
+static int pay(money m) { return m.c; }
+static int peek_money(const money &m) { return m.c + 1; }
+static void raise(money &m) { m.c += 5; }
+
+struct receipt {
+    int v;
+    receipt(int x) { v = x; }
+    ~receipt() { printf("drop receipt %d\n", v); }
+};
+static int operator+(const receipt &a, const receipt &b) { return a.v + b.v; }
+struct order {
+    int n;
+    operator receipt() const { return receipt(n * 3); }
+};
+
 int main()
 {
     num a = 5;
@@ -289,5 +331,21 @@ int main()
     conv_ns::item qt = qc;
     int qn = qc;
     printf("qualified results %d %d %d\n", qi.q, qt.w, qn);
+
+    wallet wa = { 2 }, wb = { 3 };
+    money mo(7);
+    printf("class results %d %d %d %d\n", (wa + wb).c, (wa + mo).c, (mo + wa).c, wa - mo);
+    printf("compare %d %d %d %d\n", (int)(wa == mo), (int)(wa == wa), (int)(wa < wb), (int)(mo < wa));
+    printf("member %d %d\n", (mo * wa).c, (mo * wb).scaled(2).c);
+    printf("params %d %d\n", pay(wa), peek_money(wb));
+    purse pu(4);
+    raise(pu);
+    printf("by reference %d %d %d\n", pu.held.c, (pu + mo).c, peek_money(pu));
+    till ti = { 6 };
+    printf("built-in wins %d %d\n", ti + 1, 2 * ti);
+    order od1 = { 2 };
+    receipt r9(9);
+    printf("temporary %d\n", od1 + r9);
+    printf("after temporary\n");
     return 0;
 }
