@@ -349,15 +349,18 @@ static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
             q = at + (twice ? 2 : 1);
             continue;
         }
-        if (c != QV_HEAD_BYTE_VARIABLE && c != QV_HEAD_BYTE_parapos)
+        int global = c == ':' && at + 1 < st->end && t[at + 1] == ':';
+        if (c != QV_HEAD_BYTE_VARIABLE && c != QV_HEAD_BYTE_parapos && !global)
             break;
-        int id = decl_token_name_id(edt, t, at, st->end);
+        int id = global ? QV_KEYW_noName : decl_token_name_id(edt, t, at, st->end);
         if (id == QV_KEYWORD_const || id == QV_KEYWORD_volatile) {
             q = at + 5;
             continue;
         }
-        if (c == QV_HEAD_BYTE_VARIABLE && at + 6 < st->end && t[at + 5] == ':' && t[at + 6] == ':') {
-            /* A qualified type name (a nested class, a namespace's type). */
+        if (global || (c == QV_HEAD_BYTE_VARIABLE && at + 6 < st->end && t[at + 5] == ':' &&
+                       t[at + 6] == ':')) {
+            /* A qualified type name (a nested class, a namespace's type, a
+             * name of the global scope). */
             int w = at;
             unsigned char after = 0;
             int rec = resolve_qualified_name(edt, t, &w, st->end, &after, QNAME_PLAIN, 0);
@@ -418,7 +421,8 @@ static int operator_statement(QVPP *edt, STATEMENT_STATE *st)
     int at = decl_peek_token(edt, st->tokens, p, st->end, &after);
     int word = after == QV_HEAD_BYTE_VARIABLE || after == QV_HEAD_BYTE_parapos
                    ? decl_token_name_id(edt, st->tokens, at, st->end) : QV_KEYW_noName;
-    if (!name && word != QV_KEYW_noName && word != QV_KEYWORD_new && word != QV_KEYWORD_delete) {
+    int scope = after == ':' && at + 1 < st->end && st->tokens[at + 1] == ':';
+    if (!name && (scope || (word != QV_KEYW_noName && word != QV_KEYWORD_new && word != QV_KEYWORD_delete))) {
         /* operator T(): a conversion function. */
         edt->lineNo = line;
         return conversion_function_statement(edt, st, p);

@@ -3,10 +3,10 @@
 // arguments, assignments and the conditional operator; conversion functions
 // chosen by their result type, found in bases, returning references, and
 // used in conditions and logical operators, and ones whose result type is
-// a qualified name (a nested class, a namespace's type). Conversion
-// functions that yield a class reach that class's operator functions and
-// parameters (by value and by reference), against the built-in operator
-// when the class also converts to int.
+// a qualified name (a nested class, a namespace's type, a name of the
+// global scope). Conversion functions that yield a class reach that
+// class's operator functions and parameters (by value and by reference),
+// against the built-in operator when the class also converts to int.
 extern "C" int printf(const char *, ...);
 
 struct nest_outer { struct inner { int q; }; };
@@ -16,6 +16,16 @@ struct qual_conv {
     operator nest_outer::inner() const { nest_outer::inner r; r.q = v; return r; }
     operator conv_ns::item() const { conv_ns::item r; r.w = v * 2; return r; }
     operator conv_ns::count_t() const { return v * 3; }
+};
+struct global_pt { int x; };
+typedef double global_real;
+// The same named from the global scope.
+struct rooted_conv {
+    int v;
+    operator ::global_pt() const { global_pt r; r.x = v + 1; return r; }
+    operator ::conv_ns::item() const { conv_ns::item r; r.w = v * 5; return r; }
+    operator ::nest_outer::inner *() { static nest_outer::inner in; in.q = v * 7; return &in; }
+    operator ::global_real() const { return v + 0.5; }
 };
 
 struct num {
@@ -331,6 +341,13 @@ int main()
     conv_ns::item qt = qc;
     int qn = qc;
     printf("qualified results %d %d %d\n", qi.q, qt.w, qn);
+    rooted_conv rc;
+    rc.v = 2;
+    global_pt gp = rc;
+    conv_ns::item gi = rc;
+    nest_outer::inner *gq = rc;
+    double gr = rc;
+    printf("global scope results %d %d %d %.1f\n", gp.x, gi.w, gq->q, gr);
 
     wallet wa = { 2 }, wb = { 3 };
     money mo(7);
