@@ -10,7 +10,7 @@
 // function, a user function called by name. Class initialisers of a class
 // without constructors (`new S{...}` member by member, `new S(s)` a copy)
 // and arrays of arrays with constant inner bounds, also of classes with
-// constructors and destructors.
+// constructors and destructors, and with initial values.
 extern "C" int printf(const char *, ...);
 extern "C" void *malloc(unsigned int);
 extern "C" void free(void *);
@@ -125,6 +125,42 @@ static void class_arrays_from_lists(int n)
     listed *c = new listed[3]{ 7 };
     printf("listed constant %d %d %d\n", c[0].v, c[1].v, c[2].v);
     delete[] c;
+}
+
+// Arrays of arrays given lists: rows in braces or with the braces elided,
+// the rest zeroed or built by the default constructor, with a run-time
+// and a constant count.
+static void arrays_of_arrays_from_lists(int n)
+{
+    int (*p)[3] = new int[n][3]{ { 1, 2, 3 }, { 4 } };
+    int (*q)[2] = new int[2][2]{ 1, 2, 3 };
+    int (*r)[2][2] = new int[n][2][2]{ { { 1 }, { 2, 3 } }, { 4, 5, 6 } };
+    point (*s)[2] = new point[n][2]{ { { 1, 2 }, { 3 } }, { 5, 6, 7.5 } };
+    int (*e)[3] = new int[n][3]();
+    int (*f)[3] = new int[n][3]{};
+    for (int i = 0; i < n; i++)
+        printf("rows %d %d %d | %d %d %d %d | %d %d %.1f %d | %d %d\n", p[i][0], p[i][1], p[i][2],
+               r[i][0][0], r[i][0][1], r[i][1][0], r[i][1][1], s[i][0].x, s[i][0].y, s[i][0].w,
+               s[i][1].x, e[i][2], f[i][1]);
+    printf("elided %d %d %d %d\n", q[0][0], q[0][1], q[1][0], q[1][1]);
+    delete[] p;
+    delete[] q;
+    delete[] r;
+    delete[] s;
+    delete[] e;
+    delete[] f;
+    listed (*l)[2] = new listed[n][2]{ { 1, 2 }, { 3 } };
+    printf("listed rows %d %d %d\n", l[1][0].v, l[1][1].v, l[n - 1][1].v);
+    delete[] l;
+    listed (*k)[2] = new listed[2][2]{ { 4 }, { 5, 6 } };
+    printf("listed constant rows %d %d %d %d\n", k[0][0].v, k[0][1].v, k[1][0].v, k[1][1].v);
+    delete[] k;
+    listed (*m)[2] = new listed[n][2]{ 7, 8, 9 };
+    printf("listed elided %d %d\n", m[1][0].v, m[1][1].v);
+    delete[] m;
+    Mark (*d)[2] = new Mark[n][2]{ { { 1 }, { 2 } }, { { 3 } } };
+    printf("marks %d %d %d\n", d[0][1].x, d[1][1].x, d[n - 1][0].x);
+    delete[] d;
 }
 
 static void class_arrays_of_arrays(int n)
@@ -337,6 +373,7 @@ int main()
 
     class_arrays_of_arrays(2);
     class_arrays_from_lists(4);
+    arrays_of_arrays_from_lists(3);
     printf("done %d\n", first_failure);
     return first_failure;
 }
