@@ -380,8 +380,9 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
     attr->varStars = release ? 0 : 1;
     attr->exp_type = QV_EXPIS_val;
     if (c != '(') {
-        /* The function's address. */
-        report_unsupported(edt, release ? "operator delete" : "operator new", 8);
+        /* Only a call comes here (the function's address is a name
+         * operand): `operator new[x]` and the like. */
+        report_missing(edt, tokens, p, end, '(', LOC_NEW_PAREN);
         *pos = p;
         emit_op_int(edt, code, QV_CODE_ipush, 0);
         return QV_EXPIS_val;
@@ -407,12 +408,15 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
     *pos = p;
     int nameId = QV_operator_name(edt, release ? (isArray ? QV_OPERATOR_array_delete : QV_OPERATOR_delete)
                                                : (isArray ? QV_OPERATOR_array_new : QV_OPERATOR_new));
-    (void)searchKind;
+    /* Unqualified in a member function: the class's own function first. */
+    int cls = (searchKind & ~QV_SEARCH_ALLOCATION_CALL) == QV_SEARCH_GLOBAL ? 0 : edt->func_class_Parapos;
+    if (cls < 0 || cls >= edt->qv_stable_cnt)
+        cls = 0;
     QV_VAR_ATTR *list = NULL;
     int listCount = 0;
     collect_arg_types(edt, tokens, parenPos, end, &list, &listCount, QV_ARGTYPES_PLAIN, ')');
     ALLOC_CHAINS chains = { 0, 0 };
-    int user = list && listCount > 0 ? find_allocation(edt, 0, nameId, list, listCount, NULL, &chains) : 0;
+    int user = list && listCount > 0 ? find_allocation(edt, cls, nameId, list, listCount, NULL, &chains) : 0;
     free(list);
     if (user) {
         /* A function of the program: an ordinary call, its arguments

@@ -10,13 +10,18 @@
 // function, a user function called by name. Class initialisers of a class
 // without constructors (`new S{...}` member by member, `new S(s)` a copy)
 // and arrays of arrays with constant inner bounds, also of classes with
-// constructors and destructors, and with initial values.
+// constructors and destructors, and with initial values. The addresses of
+// allocation functions, and a class's own called by name in a member.
 extern "C" int printf(const char *, ...);
 extern "C" void *malloc(unsigned int);
 extern "C" void free(void *);
 #ifdef __GNUC__
 inline void *operator new(unsigned int, void *at) { return at; }
 #endif
+void *operator new(unsigned int size);
+void operator delete(void *p);
+void *operator new[](unsigned int size);
+void operator delete[](void *p);
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)
@@ -39,6 +44,9 @@ struct tracked {
     int a, b;
     static void *operator new(unsigned int n) { news++; return malloc(n); }
     static void operator delete(void *p) { dels++; free(p); }
+    /* Unqualified in a member: the class's own; `::` the global one. */
+    static void *own_block() { return operator new(8); }
+    static void *global_block() { return ::operator new(8); }
 };
 struct sized {
     int v;
@@ -125,6 +133,32 @@ static void class_arrays_from_lists(int n)
     listed *c = new listed[3]{ 7 };
     printf("listed constant %d %d %d\n", c[0].v, c[1].v, c[2].v);
     delete[] c;
+}
+
+// The addresses of the allocation functions: the global ones that are only
+// declared, and a class's own.
+static void allocation_function_addresses()
+{
+    void *(*pn)(unsigned int) = &operator new;
+    void (*pd)(void *) = operator delete;
+    void *(*pa)(unsigned int) = &::operator new[];
+    void (*pad)(void *) = ::operator delete[];
+    int *p = (int *)pn(2 * sizeof(int));
+    p[0] = 5;
+    p[1] = 6;
+    char *c = (char *)pa(4);
+    c[3] = 'x';
+    printf("addresses %d %c\n", p[0] + p[1], c[3]);
+    pd(p);
+    pad(c);
+    pd(new int(3));
+    void *(*cn)(unsigned int) = &tracked::operator new;
+    void (*cd)(void *) = &tracked::operator delete;
+    int before = news;
+    cd(cn(4));
+    cd(tracked::own_block());
+    ::operator delete(tracked::global_block());
+    printf("class addresses %d\n", news - before);
 }
 
 // Arrays of arrays given lists: rows in braces or with the braces elided,
@@ -374,6 +408,7 @@ int main()
     class_arrays_of_arrays(2);
     class_arrays_from_lists(4);
     arrays_of_arrays_from_lists(3);
+    allocation_function_addresses();
     printf("done %d\n", first_failure);
     return first_failure;
 }
