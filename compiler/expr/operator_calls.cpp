@@ -413,6 +413,26 @@ static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
     return ch.best;
 }
 
+/* A class temporary operand whose destructor is still to be registered:
+ * it ends with the full expression, unless a by-value parameter of its
+ * class takes its bytes (the callee destroys the parameter). */
+static void register_operand_temporary(QVPP *edt, QV_VAR_ATTR *operand, int param)
+{
+    if (!class_operand(operand) || !(operand->varState & QV_VSTATE_has_despos) ||
+        operand->destroyVpos == 0 || operand->varParapos != 0)
+        return;
+    if (param) {
+        QV_VAR_ATTR pa;
+        QV_compile_parapos_to_pattr(edt, param, &pa);
+        if (!cv_ref(&pa) && cv_class_value(&pa) &&
+            canonical_class(edt, pa.varStructpos) == canonical_class(edt, operand->varStructpos))
+            return;
+    }
+    add_destructor_call(edt, operand->varStructpos, &edt->localDestructormem, operand->destroyVpos, 0,
+                        DESTRUCT_AT_POSITION, 0);
+    operand->varState &= ~QV_VSTATE_has_despos;
+}
+
 /* An argument that does not convert (reported): the operator's value is
  * the function's result, so that nothing more is reported about it. */
 static int argument_failed(QVPP *edt, QV_VAR_ATTR *left, int *leftKind, const QV_VAR_ATTR *result,
@@ -523,6 +543,7 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
         int index = leftTaken ? 1 : 0;
         if (right) {
             int p = parameter_at(edt, f, index);
+            register_operand_temporary(edt, right, p);
             QV_VAR_ATTR pa;
             if (p) {
                 QV_compile_parapos_to_pattr(edt, p, &pa);
@@ -541,6 +562,7 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
         }
         if (leftTaken) {
             int p = parameter_at(edt, f, 0);
+            register_operand_temporary(edt, left, p);
             if (p) {
                 QV_VAR_ATTR pa;
                 QV_compile_parapos_to_pattr(edt, p, &pa);
@@ -569,6 +591,7 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
             cv_put_op_byte(code, QV_CODE_argvar, 0);
     }
     if (!leftTaken) {
+        register_operand_temporary(edt, left, 0);
         append_code(edt, code, leftCode, leftLen);
         if (cv_room(edt, code, 8))
             cv_put_op(code, QV_CODE_popecx);
