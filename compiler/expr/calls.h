@@ -94,6 +94,8 @@ int converts_by_constructor(QVPP *edt, const QV_VAR_ATTR *target, QV_VAR_ATTR *v
 int convert_to_class_by_function(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart,
                                  QV_VAR_ATTR *value, int *valueKind, const QV_VAR_ATTR *target,
                                  int temporary);
+/* 1 when convert_to_class_by_function would convert the value (no code). */
+int converts_to_class_by_function(QVPP *edt, const QV_VAR_ATTR *value, const QV_VAR_ATTR *target);
 /* A reference parameter to a class bound to such a value: the temporary is
  * built (construct_class_temporary) and ends with the statement. 1 when
  * built. */

@@ -715,9 +715,7 @@ int converts_by_constructor(QVPP *edt, const QV_VAR_ATTR *target, QV_VAR_ATTR *v
               (cv_class_value(value) && find_conversion_function(edt, value, &t, NULL))));
 }
 
-int convert_to_class_by_function(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart,
-                                 QV_VAR_ATTR *value, int *valueKind, const QV_VAR_ATTR *target,
-                                 int temporary)
+int converts_to_class_by_function(QVPP *edt, const QV_VAR_ATTR *value, const QV_VAR_ATTR *target)
 {
     QV_VAR_ATTR t = *target;
     cv_drop_reference(&t);
@@ -725,9 +723,20 @@ int convert_to_class_by_function(QVPP *edt, int *frame, QV_BUFFER *code, int val
         !cv_record_ok(edt, value->varStructpos))
         return 0;
     int vc = value->varStructpos, tc = t.varStructpos;
-    if (vc == tc || canonical_class(edt, vc) == canonical_class(edt, tc) ||
-        has_base_path(edt, vc, tc, NULL) || !converts_to_class(edt, value, &t))
+    return !(vc == tc || canonical_class(edt, vc) == canonical_class(edt, tc) ||
+             has_base_path(edt, vc, tc, NULL)) &&
+           converts_to_class(edt, value, &t);
+}
+
+int convert_to_class_by_function(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart,
+                                 QV_VAR_ATTR *value, int *valueKind, const QV_VAR_ATTR *target,
+                                 int temporary)
+{
+    if (!converts_to_class_by_function(edt, value, target))
         return 0;
+    QV_VAR_ATTR t = *target;
+    cv_drop_reference(&t);
+    int tc = t.varStructpos;
     int k = valueKind ? *valueKind : value->exp_type;
     if (k != QV_EXPIS_addr && !cv_ref(value))
         return 0;

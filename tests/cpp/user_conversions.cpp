@@ -5,8 +5,9 @@
 // used in conditions and logical operators, and ones whose result type is
 // a qualified name (a nested class, a namespace's type, a name of the
 // global scope). Conversion functions that yield a class reach that
-// class's operator functions and parameters (by value and by reference),
-// against the built-in operator when the class also converts to int.
+// class's operator functions, parameters (by value and by reference),
+// initialisations and returns, against the built-in operator when the
+// class also converts to int.
 extern "C" int printf(const char *, ...);
 
 struct nest_outer { struct inner { int q; }; };
@@ -207,6 +208,8 @@ struct order {
     int n;
     operator receipt() const { return receipt(n * 3); }
 };
+static receipt issue(const order &o) { return o; }
+static money cash(const wallet &w) { return w; }
 
 int main()
 {
@@ -364,5 +367,14 @@ int main()
     receipt r9(9);
     printf("temporary %d\n", od1 + r9);
     printf("after temporary\n");
+    {
+        money m1 = wa;
+        money m2(wb);
+        order od2 = { 5 };
+        receipt r1 = od2;
+        receipt r2(od1);
+        printf("initialised %d %d %d %d %d %d\n", m1.c, m2.c, r1.v, r2.v, cash(wa).c, issue(od2).v);
+    }
+    printf("after initialised\n");
     return 0;
 }
