@@ -529,7 +529,7 @@ static void initialize_object_at(QVPP *edt, unsigned char *tokens, int *pos, int
     }
     if (nowr < 2 && valueClass && valueClass != cls && !derived && kind == QV_EXPIS_addr) {
         /* `T x = a` with a conversion function of a's class that yields a
-         * T: its result becomes the object. */
+         * T: its result becomes the object, as a temporary of T does. */
         QV_VAR_ATTR target;
         object_target(edt, record, cls, &target);
         if (converts_to_class_by_function(edt, &value, &target)) {
@@ -541,17 +541,7 @@ static void initialize_object_at(QVPP *edt, unsigned char *tokens, int *pos, int
             int valueStart = code->cnt;
             kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &value, &after, 0);
             flush_deferred_code(edt, code, &defer, 0);
-            if (convert_to_class_by_function(edt, frame, code, valueStart, &value, &kind, &target, 0)) {
-                if (record > 0)
-                    SET_PARA_STATE(edt, record, QV_VSTATE_valued);
-                if (kind == QV_EXPIS_addr)
-                    load_lvalue(edt, &value, code);
-                push_object_address(edt, code, varPos, addressWord);
-                emit_structstore_pop(edt, code, QV_get_SIZE_pos(edt, cls));
-                if (next)
-                    *next = after;
-                return;
-            }
+            moved = convert_to_class_by_function(edt, frame, code, valueStart, &value, &kind, &target, 0);
         }
     }
     int copied = !moved && byCopy && kind == QV_EXPIS_addr && class_copy_needs_code(edt, cls, valueClass);

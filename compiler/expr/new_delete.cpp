@@ -586,6 +586,31 @@ static void emit_zero_loop(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *
     patch_jump_here(code, done);
 }
 
+/* emit_zero_loop over bytes: from the offset in the index temporary to
+ * the one in the last temporary. */
+static void emit_byte_zero_loop(QVPP *edt, QV_BUFFER *code, int *frame, int pointer, int index, int last)
+{
+    QV_VAR_ATTR byte;
+    memset(&byte, 0, sizeof byte);
+    byte.varType = byte.varBaseType = QV_VAR_uchar;
+    byte.varBaseSize = 1;
+    emit_zero_loop(edt, code, frame, &byte, 1, pointer, index, last);
+}
+
+/* Zeroes the bytes from the constant offset from up to count (a temporary)
+ * times elemSize of the block at the pointer temporary. */
+static void emit_zero_bytes_to_count(QVPP *edt, QV_BUFFER *code, int *frame, int pointer, int from,
+                                     int count, int elemSize)
+{
+    int index = alloc_local_temp(edt, frame, 4);
+    int bytes = alloc_local_temp(edt, frame, 4);
+    emit_load_int_from_var(edt, code, count);
+    emit_scale(edt, code, elemSize);
+    emit_store_int_to_var(edt, code, bytes);
+    store_constant_to_temp(edt, code, index, from);
+    emit_byte_zero_loop(edt, code, frame, pointer, index, bytes);
+}
+
 static void emit_zero_range(QVPP *edt, QV_BUFFER *code, int *frame, int pointer, int from, int to)
 {
     if (to - from > 64) {
@@ -593,11 +618,7 @@ static void emit_zero_range(QVPP *edt, QV_BUFFER *code, int *frame, int pointer,
         int last = alloc_local_temp(edt, frame, 4);
         store_constant_to_temp(edt, code, index, from);
         store_constant_to_temp(edt, code, last, to);
-        QV_VAR_ATTR byte;
-        memset(&byte, 0, sizeof byte);
-        byte.varType = byte.varBaseType = QV_VAR_uchar;
-        byte.varBaseSize = 1;
-        emit_zero_loop(edt, code, frame, &byte, 1, pointer, index, last);
+        emit_byte_zero_loop(edt, code, frame, pointer, index, last);
         return;
     }
     for (int at = from; at < to;) {
@@ -1147,17 +1168,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         }
         if (multiZero) {
             /* The whole block zeroed (a run-time count: before the list). */
-            int index = alloc_local_temp(edt, frame, 4);
-            int bytes = alloc_local_temp(edt, frame, 4);
-            emit_load_int_from_var(edt, code, count);
-            emit_scale(edt, code, elemSize);
-            emit_store_int_to_var(edt, code, bytes);
-            store_constant_to_temp(edt, code, index, 0);
-            QV_VAR_ATTR byteElem;
-            memset(&byteElem, 0, sizeof byteElem);
-            byteElem.varType = byteElem.varBaseType = QV_VAR_uchar;
-            byteElem.varBaseSize = 1;
-            emit_zero_loop(edt, code, frame, &byteElem, 1, pointer, index, bytes);
+            emit_zero_bytes_to_count(edt, code, frame, pointer, 0, count, elemSize);
         }
         /* The listed values; with a constant count the list's own
          * initialiser also builds the objects after them. */
@@ -1215,17 +1226,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                 }
             } else if (classList) {
                 /* The bytes after the listed objects, up to the count. */
-                int index = alloc_local_temp(edt, frame, 4);
-                int bytes = alloc_local_temp(edt, frame, 4);
-                emit_load_int_from_var(edt, code, count);
-                emit_scale(edt, code, elemSize);
-                emit_store_int_to_var(edt, code, bytes);
-                store_constant_to_temp(edt, code, index, n * elemSize);
-                QV_VAR_ATTR byteElem;
-                memset(&byteElem, 0, sizeof byteElem);
-                byteElem.varType = byteElem.varBaseType = QV_VAR_uchar;
-                byteElem.varBaseSize = 1;
-                emit_zero_loop(edt, code, frame, &byteElem, 1, pointer, index, bytes);
+                emit_zero_bytes_to_count(edt, code, frame, pointer, n * elemSize, count, elemSize);
             } else {
                 int index = alloc_local_temp(edt, frame, 4);
                 store_constant_to_temp(edt, code, index, n);
@@ -1238,17 +1239,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                 peek_token(tokens, q + 1, end, &inner);
                 if ((c == '(' && inner == ')') || (c == '{' && inner == '}')) {
                     /* new S[n](): the elements are zeroed. */
-                    int index = alloc_local_temp(edt, frame, 4);
-                    int bytes = alloc_local_temp(edt, frame, 4);
-                    emit_load_int_from_var(edt, code, count);
-                    emit_scale(edt, code, elemSize);
-                    emit_store_int_to_var(edt, code, bytes);
-                    store_constant_to_temp(edt, code, index, 0);
-                    QV_VAR_ATTR byteElem;
-                    memset(&byteElem, 0, sizeof byteElem);
-                    byteElem.varType = byteElem.varBaseType = QV_VAR_uchar;
-                    byteElem.varBaseSize = 1;
-                    emit_zero_loop(edt, code, frame, &byteElem, 1, pointer, index, bytes);
+                    emit_zero_bytes_to_count(edt, code, frame, pointer, 0, count, elemSize);
                 } else {
                     report_unsupported(edt, "new with a class initializer", 9);
                 }

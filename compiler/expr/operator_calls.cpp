@@ -132,20 +132,30 @@ static void append_code(QVPP *edt, QV_BUFFER *code, const unsigned char *bytes, 
     }
 }
 
+/* The conversion function of the operand's class (or of a base) to the
+ * target value type, searched without diagnostics; its result in result. */
+static int silent_conversion(QVPP *edt, const QV_VAR_ATTR *operand, QV_VAR_ATTR *target,
+                             QV_VAR_ATTR *result)
+{
+    QV_VAR_ATTR source = *operand;
+    cv_drop_reference(&source);
+    memset(result, 0, sizeof *result);
+    target->exp_type = QV_EXPIS_val;
+    int nowr = edt->nowr_warn;
+    edt->nowr_warn = 2;
+    int f = find_conversion_function(edt, &source, target, result);
+    edt->nowr_warn = nowr;
+    return f;
+}
+
 /* A conversion function of the operand's class (or of a base) yields a
  * value of the parameter's class (by value or reference). */
 static int converts_to_class(QVPP *edt, const QV_VAR_ATTR *operand, const QV_VAR_ATTR *param)
 {
-    QV_VAR_ATTR source = *operand, target = *param, result;
-    cv_drop_reference(&source);
+    QV_VAR_ATTR target = *param, result;
     cv_drop_reference(&target);
-    memset(&result, 0, sizeof result);
     target.varConst = 0;
-    target.exp_type = QV_EXPIS_val;
-    int nowr = edt->nowr_warn;
-    edt->nowr_warn = 2;
-    int f = find_conversion_function(edt, &source, &target, &result);
-    edt->nowr_warn = nowr;
+    int f = silent_conversion(edt, operand, &target, &result);
     return f && cv_class_based(&result) && result.varStars == (cv_ref(&result) ? 1 : 0);
 }
 
@@ -252,18 +262,11 @@ static int builtin_operand(QVPP *edt, const QV_VAR_ATTR *operand)
 {
     if (!class_operand(operand))
         return cv_funcptr(operand) || cv_function(operand) ? -1 : 0;
-    QV_VAR_ATTR source = *operand, target, result;
-    cv_drop_reference(&source);
+    QV_VAR_ATTR target, result;
     memset(&target, 0, sizeof target);
-    memset(&result, 0, sizeof result);
     target.varType = target.varBaseType = QV_VAR_int;
     target.varBaseSize = 4;
-    target.exp_type = QV_EXPIS_val;
-    int nowr = edt->nowr_warn;
-    edt->nowr_warn = 2;
-    int f = find_conversion_function(edt, &source, &target, &result);
-    edt->nowr_warn = nowr;
-    return f ? 1 : -1;
+    return silent_conversion(edt, operand, &target, &result) ? 1 : -1;
 }
 
 /* An operator with built-in candidates for arithmetic operands. */
