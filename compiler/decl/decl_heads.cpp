@@ -331,6 +331,7 @@ static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
     unsigned char *t = st->tokens;
     unsigned char c = 0;
     int q = p;
+    int notType = 0;
     for (int guard = 0; guard < 64; guard++) {
         int at = decl_peek_token(edt, t, q, st->end, &c);
         q = at;
@@ -385,11 +386,19 @@ static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
                     rec = 0;
             }
             if (rec <= 0 || rec + VAR_BLANK_HEAD > edt->qv_stable_cnt ||
-                QV_var_head(edt, rec)->type != QV_VAR_typedef)
+                QV_var_head(edt, rec)->type != QV_VAR_typedef) {
+                notType = c == QV_HEAD_BYTE_VARIABLE ? id : 0;
                 break;
+            }
             apply_named_type_specifier(edt, st, rec);
         }
         q = at + 5;
+    }
+    if (notType > 0) {
+        /* A name that is no type where the result type belongs. */
+        QV_compile_err(2061, edt, notType, 0, LOC_CONVERSION_FUNCTION, 0, QV_LINE_ERR);
+        *st->pos = decl_skip_function_rest(edt, t, p, st->end);
+        return STMT_DONE;
     }
     if (q >= st->end || c != '(') {
         /* Another declarator form as the result type. */

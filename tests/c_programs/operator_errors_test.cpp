@@ -64,6 +64,11 @@ TEST(OperatorErrors, ReportTheirDiagnosticOnce)
           "(3):error C2677: binary '[' : no global operator defined which takes type 'struct B b'" },
         { "struct B { int v; };\nint main() { int a[3] = { 0 }; int *p = a; B b = { 1 }; return *(p + b); }",
           "(3):error C2677: binary '+' : no global operator defined which takes type 'struct B b'" },
+        // A conversion function whose result is no type.
+        { "struct A { operator nothere(); int v; };\nint main() { return 0; }",
+          "(2):error C2061: syntax error : identifier 'nothere'    --5064" },
+        { "int value;\nstruct A { operator value(); int v; };\nint main() { return 0; }",
+          "(3):error C2061: syntax error : identifier 'value'" },
         // Conversion functions that make two operator functions, or one and
         // the built-in operator, equally good.
         { "struct B { int v; B(int x) { v = x; } };\nstruct C { int v; C(int x) { v = x; } };\n"
