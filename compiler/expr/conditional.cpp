@@ -186,11 +186,7 @@ static int elide_class_temporary(QVPP *edt, BRANCH *a, BRANCH *b, int *frame)
         return 0;
     int slot = host->attr.destroyVpos;
     QV_BUFFER *code = &other->code;
-    if (sameClass && is_class_temporary(other) && other->attr.destroyVpos == slot) {
-        /* Built in the slot already. */
-        other->attr.varState &= ~QV_VSTATE_has_despos;
-        emit_op(edt, code, QV_CODE_pop);
-    } else if (sameClass && is_class_temporary(other)) {
+    if (sameClass && is_class_temporary(other)) {
         /* Its bytes move into the slot; it is not destroyed itself. */
         load_lvalue(edt, &other->attr, code);
         emit_var_address(edt, code, slot);
@@ -374,13 +370,6 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
     }
     if (a.kind == QV_EXPIS_noval)
         emit_zero_constant(edt, &a.code, &a.attr, &a.kind);
-    /* A class temporary as the second operand: a temporary of its class as
-     * the third is built in the same slot, which becomes the result. */
-    int shared = is_class_temporary(&a) ? a.attr.destroyVpos : 0;
-    if (shared) {
-        edt->new_var_pos = shared + 1;
-        edt->new_var_struct = a.attr.varStructpos;
-    }
     if (haveThird) {
         compile_branch(edt, &b, tokens, pos, end, frame, 0, condition == 1);
         if (b.kind == QV_EXPIS_noval) {

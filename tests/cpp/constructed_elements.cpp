@@ -80,7 +80,7 @@ static void temporary_branches()
         printf("round %d\n", i);
         printf("converted %d\n", look(i ? at_home(1) : 2));
         printf("third %d\n", look(i ? 3 : at_home(4)));
-        printf("two temporaries %d\n", look(i ? at_home(5) : at_home(6)));
+        printf("two temporaries %d\n", (i ? cn(5) : cn(6)).v);
         printf("named %d\n", look(i ? at_home(7) : named));
         cn kept = i ? 8.5 : cn(10);
         printf("kept %d\n", kept.v);
