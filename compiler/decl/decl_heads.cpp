@@ -16,6 +16,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/decl/decl_private.h"
+#include "compiler/decl/statement_private.h"
 
 enum {
     LOC_CLASS_SPECIFIERS = 5061,
@@ -355,6 +356,12 @@ static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
             break;
         int id = global ? QV_KEYW_noName : decl_token_name_id(edt, t, at, st->end);
         if (id == QV_KEYWORD_const || id == QV_KEYWORD_volatile) {
+            /* The qualifiers of the result type (`const char *`), as in any
+             * declaration. */
+            if (id == QV_KEYWORD_const)
+                record_const_level(edt, st);
+            else
+                apply_specifier_keyword(edt, st, id);
             q = at + 5;
             continue;
         }

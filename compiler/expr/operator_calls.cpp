@@ -257,16 +257,21 @@ static int needs_user_conversion(QVPP *edt, int f, int index, const QV_VAR_ATTR 
 }
 
 /* The operand as an operand of a built-in arithmetic operator: 0 as it is,
- * 1 through a conversion function of its class, -1 not at all. */
+ * 1 through a conversion function of its class, -1 not at all. Pointers
+ * are left out: the built-in forms that take them are not compared. */
 static int builtin_operand(QVPP *edt, const QV_VAR_ATTR *operand)
 {
-    if (!class_operand(operand))
-        return cv_funcptr(operand) || cv_function(operand) ? -1 : 0;
+    if (!class_operand(operand)) {
+        int arithmetic = operand->varStars == 0 && !cv_funcptr(operand) && !cv_function(operand) &&
+                         (operand->varType <= QV_VAR_float || cv_enum_value(operand)) &&
+                         operand->varType != QV_VAR_void;
+        return arithmetic ? 0 : -1;
+    }
     QV_VAR_ATTR target, result;
     memset(&target, 0, sizeof target);
     target.varType = target.varBaseType = QV_VAR_int;
     target.varBaseSize = 4;
-    return silent_conversion(edt, operand, &target, &result) ? 1 : -1;
+    return silent_conversion(edt, operand, &target, &result) && result.varStars == 0 ? 1 : -1;
 }
 
 /* An operator with built-in candidates for arithmetic operands. */

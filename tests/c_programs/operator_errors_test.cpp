@@ -64,6 +64,10 @@ TEST(OperatorErrors, ReportTheirDiagnosticOnce)
           "(3):error C2677: binary '[' : no global operator defined which takes type 'struct B b'" },
         { "struct B { int v; };\nint main() { int a[3] = { 0 }; int *p = a; B b = { 1 }; return *(p + b); }",
           "(3):error C2677: binary '+' : no global operator defined which takes type 'struct B b'" },
+        // The const of the result's target is kept.
+        { "struct L { const char *t; operator const char *() const { return t; } };\n"
+          "int main() { L l = { \"x\" }; char *p = l; return p != 0; }",
+          "(3):error C2440: '=' : cannot convert from 'const char *' to 'char *p'" },
         // A conversion function whose result is no type.
         { "struct A { operator nothere(); int v; };\nint main() { return 0; }",
           "(2):error C2061: syntax error : identifier 'nothere'    --5064" },

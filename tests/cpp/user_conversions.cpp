@@ -18,6 +18,12 @@ struct qual_conv {
     operator conv_ns::item() const { conv_ns::item r; r.w = v * 2; return r; }
     operator conv_ns::count_t() const { return v * 3; }
 };
+// A result type with qualifiers: the const of a const pointer's target.
+struct label {
+    const char *text;
+    operator const char *() const { return text; }
+    operator const volatile int *() const { return 0; }
+};
 struct global_pt { int x; };
 typedef double global_real;
 // The same named from the global scope.
@@ -351,6 +357,10 @@ int main()
     nest_outer::inner *gq = rc;
     double gr = rc;
     printf("global scope results %d %d %d %.1f\n", gp.x, gi.w, gq->q, gr);
+    label lb = { "tag" };
+    const char *lt = lb;
+    const volatile int *lv = lb;
+    printf("qualified result %s %d\n", lt, lv == 0);
 
     wallet wa = { 2 }, wb = { 3 };
     money mo(7);
