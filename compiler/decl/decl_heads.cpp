@@ -324,15 +324,14 @@ static int declspec_statement(QVPP *edt, STATEMENT_STATE *st)
 /* ------------------------------------------------------------------------
  * operator at statement start
  */
-/* operator T(...): the conversion function "operator force" whose result
- * type T is read here as the declaration's type (type words, named types,
- * pointer levels, a reference); the declarator follows at the `(`. */
-static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
+/* Type words, named types (qualified too), pointer levels, a reference and
+ * qualifiers, up to the `(`. */
+int decl_read_conversion_type(QVPP *edt, STATEMENT_STATE *st, int p, int *notType)
 {
     unsigned char *t = st->tokens;
     unsigned char c = 0;
     int q = p;
-    int notType = 0;
+    *notType = 0;
     for (int guard = 0; guard < 64; guard++) {
         int at = decl_peek_token(edt, t, q, st->end, &c);
         q = at;
@@ -394,20 +393,31 @@ static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
             }
             if (rec <= 0 || rec + VAR_BLANK_HEAD > edt->qv_stable_cnt ||
                 QV_var_head(edt, rec)->type != QV_VAR_typedef) {
-                notType = c == QV_HEAD_BYTE_VARIABLE ? id : 0;
+                *notType = c == QV_HEAD_BYTE_VARIABLE ? id : 0;
                 break;
             }
             apply_named_type_specifier(edt, st, rec);
         }
         q = at + 5;
     }
+    return q < st->end && c == '(' ? q : -1;
+}
+
+/* operator T(...): the conversion function "operator force" whose result
+ * type T is read here as the declaration's type (type words, named types,
+ * pointer levels, a reference); the declarator follows at the `(`. */
+static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
+{
+    unsigned char *t = st->tokens;
+    int notType = 0;
+    int q = decl_read_conversion_type(edt, st, p, &notType);
     if (notType > 0) {
         /* A name that is no type where the result type belongs. */
         QV_compile_err(2061, edt, notType, 0, LOC_CONVERSION_FUNCTION, 0, QV_LINE_ERR);
         *st->pos = decl_skip_function_rest(edt, t, p, st->end);
         return STMT_DONE;
     }
-    if (q >= st->end || c != '(') {
+    if (q < 0) {
         /* Another declarator form as the result type. */
         report_unsupported(edt, "conversion function", LOC_CONVERSION_FUNCTION);
         *st->pos = decl_skip_function_rest(edt, t, p, st->end);

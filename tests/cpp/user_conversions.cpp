@@ -4,10 +4,10 @@
 // chosen by their result type, found in bases, returning references, and
 // used in conditions and logical operators, and ones whose result type is
 // a qualified name (a nested class, a namespace's type, a name of the
-// global scope). Conversion functions that yield a class reach that
-// class's operator functions, parameters (by value and by reference),
-// initialisations and returns, against the built-in operator when the
-// class also converts to int.
+// global scope), defined outside their class. Conversion functions that
+// yield a class reach that class's operator functions, parameters (by
+// value and by reference), initialisations and returns, against the
+// built-in operator when the class also converts to int.
 extern "C" int printf(const char *, ...);
 
 struct nest_outer { struct inner { int q; }; };
@@ -24,6 +24,23 @@ struct label {
     operator const char *() const { return text; }
     operator const volatile int *() const { return 0; }
 };
+// Conversion functions defined outside their class, told apart by their
+// result types, also of a class in a namespace.
+struct out_def {
+    int v;
+    operator int() const;
+    operator double() const;
+    operator const char *() const;
+};
+out_def::operator int() const { return v * 2; }
+out_def::operator double() const { return v + 0.25; }
+out_def::operator const char *() const { return "text"; }
+namespace conv_out {
+    struct inner { int w; };
+    struct holder { int h; int z; operator inner() const; operator int *(); };
+    holder::operator inner() const { inner r; r.w = h + 1; return r; }
+}
+conv_out::holder::operator int *() { return &z; }
 struct global_pt { int x; };
 typedef double global_real;
 // The same named from the global scope.
@@ -361,6 +378,14 @@ int main()
     const char *lt = lb;
     const volatile int *lv = lb;
     printf("qualified result %s %d\n", lt, lv == 0);
+    out_def od3 = { 3 };
+    int oi = od3;
+    double odd = od3;
+    const char *os = od3;
+    conv_out::holder ch = { 4, 9 };
+    conv_out::inner ci = ch;
+    int *cp = ch;
+    printf("defined outside %d %.2f %s %d %d\n", oi, odd, os, ci.w, *cp);
 
     wallet wa = { 2 }, wb = { 3 };
     money mo(7);
