@@ -62,6 +62,13 @@ void operator_new_to_inner_call(QVPP *edt, int refPos, int newFlag, int strFlag)
     int callAt = refPos - 1;
     if (callAt < 0 || refPos + 4 > edt->qv_CodeFunc.cnt)
         return;
+    if (code[callAt] == QV_CODE_funcpush) {
+        /* The function's address: the plain allocator's row (the tracked
+         * one takes the caller's line and file too). */
+        QV_vm_set_int(code + refPos, (int)(0x80000000u + QV_INNER_BASE +
+                                           (unsigned int)(newFlag ? ROW_MALLOC : ROW_FREE)));
+        return;
+    }
     QV_VM_CALL call;
     if (!QV_vm_read_call(code, callAt, edt->qv_CodeFunc.cnt, &call))
         return;

@@ -1321,6 +1321,11 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
         if (!(ret.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) && kind != QV_EXPIS_noval &&
             !(ret.varType == QV_VAR_void && ret.varStars == 0))
             convert_return_value(edt, code, &st->running, valueStart, &ret, &value, &kind);
+        /* An object whose conversion function yields the result's class:
+         * that result is moved into the caller's object. */
+        if (!isVoid && is_class_value(&ret) && is_class_value(&value) &&
+            value.varStructpos != ret.varStructpos)
+            convert_to_class_by_function(edt, &st->running, code, valueStart, &value, &kind, &ret, 0);
         /* A lambda's result that is a lambda with captures would need its
          * closure returned with the function word. */
         int closureResult = get_lambda_object_closure_size(edt, &value) > 0 ||

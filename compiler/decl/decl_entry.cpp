@@ -987,6 +987,24 @@ static int out_of_class_special_member(QVPP *edt, STATEMENT_STATE *st, int p, in
     return destructor ? QV_KEYW_DESTRUCTOR : QV_KEYW_CONSTRUCTOR;
 }
 
+/* The position after `operator` when the tokens at p are `operator` and a
+ * type (a conversion function's name), else 0. */
+static int out_of_class_conversion(QVPP *edt, STATEMENT_STATE *st, int p)
+{
+    unsigned char *t = st->tokens;
+    unsigned char c = 0;
+    int q = decl_peek_token(edt, t, p, st->end, &c);
+    if (c != QV_HEAD_BYTE_VARIABLE || decl_token_name_id(edt, t, q, st->end) != QV_KEYWORD_operator)
+        return 0;
+    int after = q + 5;
+    int r = after;
+    unsigned char next = 0;
+    int line = edt->lineNo;
+    int op = parse_operator_name(edt, t, &r, st->end, 0, &next, OPNAME_TOKEN_ONLY);
+    edt->lineNo = line;
+    return op ? 0 : after;
+}
+
 /* ------------------------------------------------------------------------
  * The default entry
  */
@@ -1068,6 +1086,14 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
                 if (special)
                     return declare_named(edt, st, special_member_kind(edt, st), QV_PARA_NAME(edt, target), q,
                                          special, 0, NULL, target, 0);
+                /* N::C::operator T(): a conversion function defined outside
+                 * its class and namespace. */
+                int conversion = after == ':' && decl_token_is(t, r, st->end, ':', ':')
+                                     ? out_of_class_conversion(edt, st, r + 2) : 0;
+                int notType = 0;
+                if (conversion > 0 && decl_read_conversion_type(edt, st, conversion, &notType) > 0)
+                    return declare_named(edt, st, statement_base_kind(edt, st), QV_PARA_NAME(edt, target), q,
+                                         specialMark, 0, NULL, target, 0);
                 if (after == ':' && decl_token_is(t, r, st->end, ':', ':')) {
                     /* N::C::name: the whole name is read again. */
                     int w = tp;
@@ -1093,6 +1119,14 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
                           ? out_of_class_special_member(edt, st, nextPos + 2, id) : 0;
         if (special)
             return declare_named(edt, st, special_member_kind(edt, st), id, tp + 5, special, 0, NULL, 0, 0);
+        if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st)) {
+            /* C::operator T(): a conversion function defined outside its
+             * class; T is the declaration's type. */
+            int at = out_of_class_conversion(edt, st, nextPos + 2);
+            int notType = 0;
+            if (at > 0 && decl_read_conversion_type(edt, st, at, &notType) > 0)
+                return declarator(edt, st, statement_base_kind(edt, st), 0);
+        }
         if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st)) {
             /* C::name: a type nested in a class is the declaration's type;
              * any other member starts an expression. */

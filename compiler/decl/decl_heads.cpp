@@ -16,6 +16,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/decl/decl_private.h"
+#include "compiler/decl/statement_private.h"
 
 enum {
     LOC_CLASS_SPECIFIERS = 5061,
@@ -323,14 +324,14 @@ static int declspec_statement(QVPP *edt, STATEMENT_STATE *st)
 /* ------------------------------------------------------------------------
  * operator at statement start
  */
-/* operator T(...): the conversion function "operator force" whose result
- * type T is read here as the declaration's type (type words, named types,
- * pointer levels, a reference); the declarator follows at the `(`. */
-static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
+/* Type words, named types (qualified too), pointer levels, a reference and
+ * qualifiers, up to the `(`. */
+int decl_read_conversion_type(QVPP *edt, STATEMENT_STATE *st, int p, int *notType)
 {
     unsigned char *t = st->tokens;
     unsigned char c = 0;
     int q = p;
+    *notType = 0;
     for (int guard = 0; guard < 64; guard++) {
         int at = decl_peek_token(edt, t, q, st->end, &c);
         q = at;
@@ -349,15 +350,24 @@ static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
             q = at + (twice ? 2 : 1);
             continue;
         }
-        if (c != QV_HEAD_BYTE_VARIABLE && c != QV_HEAD_BYTE_parapos)
+        int global = c == ':' && at + 1 < st->end && t[at + 1] == ':';
+        if (c != QV_HEAD_BYTE_VARIABLE && c != QV_HEAD_BYTE_parapos && !global)
             break;
-        int id = decl_token_name_id(edt, t, at, st->end);
+        int id = global ? QV_KEYW_noName : decl_token_name_id(edt, t, at, st->end);
         if (id == QV_KEYWORD_const || id == QV_KEYWORD_volatile) {
+            /* The qualifiers of the result type (`const char *`), as in any
+             * declaration. */
+            if (id == QV_KEYWORD_const)
+                record_const_level(edt, st);
+            else
+                apply_specifier_keyword(edt, st, id);
             q = at + 5;
             continue;
         }
-        if (c == QV_HEAD_BYTE_VARIABLE && at + 6 < st->end && t[at + 5] == ':' && t[at + 6] == ':') {
-            /* A qualified type name (a nested class, a namespace's type). */
+        if (global || (c == QV_HEAD_BYTE_VARIABLE && at + 6 < st->end && t[at + 5] == ':' &&
+                       t[at + 6] == ':')) {
+            /* A qualified type name (a nested class, a namespace's type, a
+             * name of the global scope). */
             int w = at;
             unsigned char after = 0;
             int rec = resolve_qualified_name(edt, t, &w, st->end, &after, QNAME_PLAIN, 0);
@@ -382,13 +392,32 @@ static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
                     rec = 0;
             }
             if (rec <= 0 || rec + VAR_BLANK_HEAD > edt->qv_stable_cnt ||
-                QV_var_head(edt, rec)->type != QV_VAR_typedef)
+                QV_var_head(edt, rec)->type != QV_VAR_typedef) {
+                *notType = c == QV_HEAD_BYTE_VARIABLE ? id : 0;
                 break;
+            }
             apply_named_type_specifier(edt, st, rec);
         }
         q = at + 5;
     }
-    if (q >= st->end || c != '(') {
+    return q < st->end && c == '(' ? q : -1;
+}
+
+/* operator T(...): the conversion function "operator force" whose result
+ * type T is read here as the declaration's type (type words, named types,
+ * pointer levels, a reference); the declarator follows at the `(`. */
+static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
+{
+    unsigned char *t = st->tokens;
+    int notType = 0;
+    int q = decl_read_conversion_type(edt, st, p, &notType);
+    if (notType > 0) {
+        /* A name that is no type where the result type belongs. */
+        QV_compile_err(2061, edt, notType, 0, LOC_CONVERSION_FUNCTION, 0, QV_LINE_ERR);
+        *st->pos = decl_skip_function_rest(edt, t, p, st->end);
+        return STMT_DONE;
+    }
+    if (q < 0) {
         /* Another declarator form as the result type. */
         report_unsupported(edt, "conversion function", LOC_CONVERSION_FUNCTION);
         *st->pos = decl_skip_function_rest(edt, t, p, st->end);
@@ -418,7 +447,8 @@ static int operator_statement(QVPP *edt, STATEMENT_STATE *st)
     int at = decl_peek_token(edt, st->tokens, p, st->end, &after);
     int word = after == QV_HEAD_BYTE_VARIABLE || after == QV_HEAD_BYTE_parapos
                    ? decl_token_name_id(edt, st->tokens, at, st->end) : QV_KEYW_noName;
-    if (!name && word != QV_KEYW_noName && word != QV_KEYWORD_new && word != QV_KEYWORD_delete) {
+    int scope = after == ':' && at + 1 < st->end && st->tokens[at + 1] == ':';
+    if (!name && (scope || (word != QV_KEYW_noName && word != QV_KEYWORD_new && word != QV_KEYWORD_delete))) {
         /* operator T(): a conversion function. */
         edt->lineNo = line;
         return conversion_function_statement(edt, st, p);

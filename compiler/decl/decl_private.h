@@ -83,6 +83,10 @@ int decl_skip_to_statement_end(QVPP *edt, unsigned char *tokens, int pos, int en
  * parameters, qualifiers, initializers): up to and including its body, or
  * its `;`. */
 int decl_skip_function_rest(QVPP *edt, unsigned char *tokens, int pos, int end);
+/* The result type of a conversion function (the tokens after `operator`
+ * from p) applied to the statement's specifiers: the position of its `(`,
+ * or -1 for another form (*notType: the id of a name that is no type). */
+int decl_read_conversion_type(QVPP *edt, STATEMENT_STATE *st, int p, int *notType);
 /* Items at depth 1 of the braced list whose `{` is at pos (an upper bound
  * of the elements a top-level array dimension can take). */
 int decl_count_list_items(QVPP *edt, unsigned char *tokens, int pos, int end);

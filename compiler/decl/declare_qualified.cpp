@@ -204,7 +204,22 @@ int dd_qualified_name(QVPP *edt, DECLARE *d, int *result)
             int savedDeep = edt->DeepPos;
             edt->DeepPos = cls;
             unsigned char nc = 0;
-            int op = parse_operator_name(edt, d->tokens, &d->p, d->end, 0, &nc, OPNAME_DECLARATION);
+            int probe = d->p, line = edt->lineNo;
+            int op = parse_operator_name(edt, d->tokens, &probe, d->end, 0, &nc, OPNAME_TOKEN_ONLY);
+            edt->lineNo = line;
+            if (op) {
+                op = parse_operator_name(edt, d->tokens, &d->p, d->end, 0, &nc, OPNAME_DECLARATION);
+            } else {
+                /* A conversion function: its result type was read as the
+                 * declaration's type; the name ends at the `(`. */
+                op = QV_operator_name(edt, QV_OPERATOR_force);
+                for (int guard = 0; guard < 64; guard++) {
+                    dd_peek(edt, d);
+                    if (d->q >= d->end || d->c == '(' || d->c == ';' || d->c == '{')
+                        break;
+                    d->p = d->q + precode_token_size(d->tokens + d->q);
+                }
+            }
             edt->DeepPos = savedDeep;
             if (!op) {
                 *result = 0;

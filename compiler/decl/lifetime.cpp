@@ -296,11 +296,25 @@ static int move_temporary_argument(QVPP *edt, unsigned char *tokens, int open, i
     int kind = compile_single_argument(edt, tokens, open, end, code, frame, 1, &value, &close, &from);
     int temporary = kind == QV_EXPIS_addr && value.varParapos == 0 && value.destroyVpos != 0 &&
                     from == cls;
+    /* `T x(a)` with a conversion function of a's class that yields a T:
+     * its result is such a temporary. */
+    QV_VAR_ATTR target;
+    memset(&target, 0, sizeof target);
+    int converted = 0;
+    if (!temporary && kind == QV_EXPIS_addr && from && from != cls) {
+        target.varType = target.varBaseType = QV_var_head(edt, cls)->baseType;
+        target.varStructpos = cls;
+        target.varBaseSize = QV_get_SIZE_pos(edt, cls);
+        converted = converts_to_class_by_function(edt, &value, &target);
+    }
     undo_probe(edt, code, frame, &mark);
-    if (!temporary)
+    if (!temporary && !converted)
         return 0;
     /* Once more with its own temporaries noted. */
+    int valueStart = code->cnt;
     kind = compile_single_argument(edt, tokens, open, end, code, frame, 0, &value, &close, &from);
+    if (converted && !convert_to_class_by_function(edt, frame, code, valueStart, &value, &kind, &target, 0))
+        return 1;
     value.varState &= ~QV_VSTATE_has_despos;
     if (kind == QV_EXPIS_addr)
         load_lvalue(edt, &value, code);
@@ -486,8 +500,10 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
         ctor = find_default_constructor(edt, chain);
     }
     if (ctor <= 0 && withArgs && count == 1 &&
-        copy_from_argument(edt, tokens, open, end, pos, next, code, varPos, frame, addressWord,
-                           cls))
+        (copy_from_argument(edt, tokens, open, end, pos, next, code, varPos, frame, addressWord,
+                            cls) ||
+         move_temporary_argument(edt, tokens, open, end, pos, next, code, varPos, frame,
+                                 addressWord, cls)))
         return cls;
     if (ctor > 0 && withArgs && count == 1 && ctor == find_copy_constructor(edt, cls) &&
         move_temporary_argument(edt, tokens, open, end, pos, next, code, varPos, frame,
@@ -534,6 +550,24 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
     if (count >= 2)
         emit_array_loop_tail(edt, code, pointerSlot, counterSlot, elemSize, loopStart);
     return ctor;
+}
+
+/* A value attribute of the object's class (record's type when known). */
+static void object_target(QVPP *edt, int record, int cls, QV_VAR_ATTR *t)
+{
+    memset(t, 0, sizeof *t);
+    if (record > 0) {
+        QV_compile_parapos_to_pattr(edt, record, t);
+        t->varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
+        if (t->varStars == 0 && t->varType != QV_VAR_array) {
+            t->varParapos = 0;
+            return;
+        }
+        memset(t, 0, sizeof *t);
+    }
+    t->varType = t->varBaseType = QV_var_head(edt, cls)->baseType;
+    t->varStructpos = cls;
+    t->varBaseSize = QV_get_SIZE_pos(edt, cls);
 }
 
 /* initialize_object_from_expression for an object at varPos, or at the
@@ -595,6 +629,23 @@ static void initialize_object_at(QVPP *edt, unsigned char *tokens, int *pos, int
         flush_deferred_code(edt, code, &defer, 0);
         if (moved)
             value.varState &= ~QV_VSTATE_has_despos;
+    }
+    if (nowr < 2 && valueClass && valueClass != cls && !derived && kind == QV_EXPIS_addr) {
+        /* `T x = a` with a conversion function of a's class that yields a
+         * T: its result becomes the object, as a temporary of T does. */
+        QV_VAR_ATTR target;
+        object_target(edt, record, cls, &target);
+        if (converts_to_class_by_function(edt, &value, &target)) {
+            undo_probe(edt, code, frame, &mark);
+            *pos = start;
+            memset(&value, 0, sizeof value);
+            DEFER_MARK defer;
+            take_defer_mark(edt, code, &defer);
+            int valueStart = code->cnt;
+            kind = compile_assign_expression(edt, code, tokens, pos, end, frame, &value, &after, 0);
+            flush_deferred_code(edt, code, &defer, 0);
+            moved = convert_to_class_by_function(edt, frame, code, valueStart, &value, &kind, &target, 0);
+        }
     }
     int copied = !moved && byCopy && kind == QV_EXPIS_addr && class_copy_needs_code(edt, cls, valueClass);
     if (copied || moved || (valueClass == cls && !find_copy_constructor(edt, cls))) {

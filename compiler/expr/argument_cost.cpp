@@ -473,11 +473,15 @@ int match_operator_pair(QVPP *edt, int funcRecord, QV_VAR_ATTR *right, int *cost
     int n = list_parameters(edt, funcRecord, params, 2);
     if (n < 1 || (right && n < 2) || (!right && n > 1 && QV_get_default_pos(edt, params[1]) == 0))
         return OVL_REASON_NONE;
-    if (class_operand_refused(edt, params[0], left) ||
+    /* The left operand of a non-member function is an argument like the
+     * right one: its conversion functions take part. */
+    QV_VAR_ATTR first = *left;
+    first.exState &= ~QV_exSTA_oper_class;
+    if (class_operand_refused(edt, params[0], &first) ||
         (right && class_operand_refused(edt, params[1], right)))
         return OVL_REASON_NONE;
     int c = 0;
-    if (operand_price(edt, funcRecord, params[0], left, &c) != 0 ||
+    if (operand_price(edt, funcRecord, params[0], &first, &c) != 0 ||
         (right && operand_price(edt, funcRecord, params[1], right, &c) != 0))
         return OVL_REASON_NONE;
     if (cost)

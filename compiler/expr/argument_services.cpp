@@ -205,7 +205,9 @@ int convert_argument(QVPP *edt, int *frame, QV_BUFFER *code, int paramRecord, QV
      * a converting constructor. By value its bytes are the argument (a
      * class without a destructor only: the copy would be destroyed twice
      * otherwise). */
-    if (cv_ref(&param)) {
+    if (convert_to_class_by_function(edt, frame, code, pieceStart, arg, &kind, &param, cv_ref(&param))) {
+        start = code->cnt;
+    } else if (cv_ref(&param)) {
         if (construct_reference_temporary(edt, frame, code, pieceStart, &param, arg, &kind))
             start = code->cnt;
     } else if (converts_by_constructor(edt, &param, arg)) {

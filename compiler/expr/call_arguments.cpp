@@ -343,6 +343,9 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
     if ((cv_array_value(arg) || cv_array_based(arg)) && cv_record_ok(edt, arg->varParapos))
         SET_PARA_STATE(edt, arg->varParapos, QV_VSTATE_valued);
     int wasConstant = kind == QV_EXPIS_const;
+    /* A class object for a parameter of a class that one of its conversion
+     * functions yields: that function's result is the argument. */
+    convert_to_class_by_function(edt, cs->frame, code, blockStart, arg, &kind, param, cv_ref(param));
     if (cv_ref(param)) {
         /* A reference to a class bound to a value of another type: a
          * temporary built by a converting constructor. */

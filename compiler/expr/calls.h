@@ -78,10 +78,24 @@ int convert_argument(QVPP *edt, int *frame, QV_BUFFER *code, int paramRecord, QV
  * 0 when no constructor of cls takes the value (code untouched). */
 int construct_class_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart, int cls,
                               QV_VAR_ATTR *value, int *valueKind, int forCast);
+/* The same, built in the local slot given (0: a new one). */
+int construct_class_temporary_in(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart, int cls,
+                                 QV_VAR_ATTR *value, int *valueKind, int forCast, int slot);
 /* 1 when a value of another type reaches the class value type target only
  * through a converting constructor (not the same class, a base of it, or a
  * class value with a conversion function to it). */
 int converts_by_constructor(QVPP *edt, const QV_VAR_ATTR *target, QV_VAR_ATTR *value);
+/* A class value (its address from valueStart to the end) for a target of
+ * another class (a reference target counts as its class) that one of the
+ * value's conversion functions yields: the function is called and the
+ * value becomes its result (an address). With temporary set a result
+ * object is destroyed at the end of the full expression (a reference binds
+ * it); without, its bytes are taken by value. 1 when converted. */
+int convert_to_class_by_function(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart,
+                                 QV_VAR_ATTR *value, int *valueKind, const QV_VAR_ATTR *target,
+                                 int temporary);
+/* 1 when convert_to_class_by_function would convert the value (no code). */
+int converts_to_class_by_function(QVPP *edt, const QV_VAR_ATTR *value, const QV_VAR_ATTR *target);
 /* A reference parameter to a class bound to such a value: the temporary is
  * built (construct_class_temporary) and ends with the statement. 1 when
  * built. */

@@ -152,6 +152,64 @@ static int check_class_operands(QVPP *edt, BRANCH *a, BRANCH *b, int *frame)
     return 1;
 }
 
+/* A class temporary whose destructor is not registered yet (the value of
+ * a call or a construction). */
+static int is_class_temporary(const BRANCH *x)
+{
+    return is_class_operand(&x->attr) && x->kind == QV_EXPIS_addr && x->attr.varParapos == 0 &&
+           (x->attr.varState & QV_VSTATE_has_despos) && x->attr.destroyVpos != 0;
+}
+
+/* A class temporary against an operand that becomes an object of its class
+ * (another temporary of it, a named object of it, or a value a converting
+ * constructor takes), for a class with a destructor or a copy that needs
+ * code: the whole is a new object in the temporary's own slot, as the
+ * temporary itself (no copy of it). The other operand is moved into the
+ * slot (a temporary), copy-constructed (a named object) or constructed
+ * from its value, in its own branch. Returns the slot, 0 when the case
+ * is not this one (nothing changed). */
+static int elide_class_temporary(QVPP *edt, BRANCH *a, BRANCH *b, int *frame)
+{
+    BRANCH *host = is_class_temporary(a) ? a : is_class_temporary(b) ? b : NULL;
+    if (!host)
+        return 0;
+    BRANCH *other = host == a ? b : a;
+    int cls = host->attr.varStructpos;
+    int k = cls;
+    if (cls <= 0 || (find_class_member(edt, &k, QV_KEYW_DESTRUCTOR, 1, 1) <= 0 &&
+                     !class_copy_needs_code(edt, cls, cls)))
+        return 0;
+    int sameClass = is_class_operand(&other->attr) && other->attr.varStructpos == cls;
+    if (is_class_operand(&other->attr) && !sameClass)
+        return 0;
+    if (!sameClass && !find_converting_constructor(edt, cls, &other->attr))
+        return 0;
+    int slot = host->attr.destroyVpos;
+    QV_BUFFER *code = &other->code;
+    if (sameClass && is_class_temporary(other)) {
+        /* Its bytes move into the slot; it is not destroyed itself. */
+        load_lvalue(edt, &other->attr, code);
+        emit_var_address(edt, code, slot);
+        emit_typed_store(edt, code, &host->attr, QV_OP_EQU);
+        emit_op(edt, code, QV_CODE_pop);
+    } else if (sameClass) {
+        if (other->kind != QV_EXPIS_addr)
+            return 0;
+        int source = spill_int_to_temp(edt, code, frame);
+        emit_var_address(edt, code, slot);
+        emit_var_address(edt, code, source);
+        emit_op(edt, code, QV_CODE_iload);
+        emit_copy_to_address(edt, code, frame, cls, cls);
+    } else {
+        if (!construct_class_temporary_in(edt, frame, code, 0, cls, &other->attr, &other->kind, 0, slot))
+            return 0;
+        emit_op(edt, code, QV_CODE_pop);
+    }
+    host->attr.varState &= ~QV_VSTATE_has_despos;
+    emit_op(edt, &host->code, QV_CODE_pop);
+    return slot;
+}
+
 /* The value of a function is its address: a common type that is a
  * function becomes the pointer to its function type (a member function
  * keeps its own form). */
@@ -335,11 +393,16 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
     for (int i = 0; i < 2; i++)
         if (both[i]->attr.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar))
             dereference_one_level(edt, &both[i]->code, &both[i]->attr, &both[i]->kind);
-    int newObject = check_class_operands(edt, &a, &b, frame);
-    int lvalue = !newObject && same_lvalue_type(&a, &b);
     int isVoid = is_void_value(&a) || is_void_value(&b);
-    QV_VAR_ATTR common = a.attr;
-    if (!isVoid) {
+    QV_VAR_ATTR common = is_class_temporary(&b) && !is_class_temporary(&a) ? b.attr : a.attr;
+    int elided = isVoid ? 0 : elide_class_temporary(edt, &a, &b, frame);
+    int newObject = elided ? 0 : check_class_operands(edt, &a, &b, frame);
+    int lvalue = !elided && !newObject && same_lvalue_type(&a, &b);
+    if (elided) {
+        common.varState &= ~QV_VSTATE_has_despos;
+        common.destroyVpos = elided;
+    } else if (!isVoid) {
+        common = a.attr;
         QV_VAR_ATTR right = b.attr;
         conditional_result_type(edt, code, -1, &common, &right, a.kind, b.kind, NULL);
         // A constant 0 against a pointer is a null pointer of its type.
@@ -360,6 +423,18 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
         else
             drop_branch_rows(edt, rows0, rowsA);
         int resultKind = chosen->kind;
+        if (elided) {
+            /* The object is in the slot; the branch's code leaves nothing. */
+            emit_code_bytes(edt, code, chosen->code.buf, chosen->code.cnt);
+            emit_var_address(edt, code, elided);
+            *attr = common;
+            if (!edt->nowr_warn)
+                attr->varState |= QV_VSTATE_has_despos;
+            attr->exp_type = QV_EXPIS_addr;
+            free_branch(&a);
+            free_branch(&b);
+            return QV_EXPIS_addr;
+        }
         if (isVoid) {
             discard_branch(edt, chosen);
             chosen->attr = is_void_value(&a) ? a.attr : b.attr;
@@ -403,6 +478,8 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
     if (isVoid) {
         discard_branch(edt, &a);
         discard_branch(edt, &b);
+    } else if (elided) {
+        temp = elided;
     } else {
         temp = alloc_local_temp(edt, frame, temporary_size(&common, lvalue));
         for (int i = 0; i < 2; i++) {
@@ -457,7 +534,11 @@ int compile_conditional_expression(QVPP *edt, QV_BUFFER *code, unsigned char *to
         code->cnt = start;
     }
     emit_var_address(edt, code, temp);
-    if (lvalue) {
+    if (elided) {
+        *attr = common;
+        if (!edt->nowr_warn)
+            attr->varState |= QV_VSTATE_has_despos;
+    } else if (lvalue) {
         emit_op(edt, code, QV_CODE_iload);
         *attr = a.attr;
         attr->varParapos = 0;

@@ -50,6 +50,7 @@
 #define LOC_NEW_BRACKET         29
 #define LOC_NEW_LIST            7
 #define LOC_NEW_INNER_BOUND     30
+#define LOC_NEW_ARRAY_PARENS    11
 
 /* Largest block a `new[]` asks for. */
 #define NEW_BLOCK_LIMIT         0x7FFFFFF0
@@ -379,8 +380,9 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
     attr->varStars = release ? 0 : 1;
     attr->exp_type = QV_EXPIS_val;
     if (c != '(') {
-        /* The function's address. */
-        report_unsupported(edt, release ? "operator delete" : "operator new", 8);
+        /* Only a call comes here (the function's address is a name
+         * operand): `operator new[x]` and the like. */
+        report_missing(edt, tokens, p, end, '(', LOC_NEW_PAREN);
         *pos = p;
         emit_op_int(edt, code, QV_CODE_ipush, 0);
         return QV_EXPIS_val;
@@ -406,12 +408,15 @@ static int compile_allocation_call(QVPP *edt, QV_BUFFER *code, unsigned char *to
     *pos = p;
     int nameId = QV_operator_name(edt, release ? (isArray ? QV_OPERATOR_array_delete : QV_OPERATOR_delete)
                                                : (isArray ? QV_OPERATOR_array_new : QV_OPERATOR_new));
-    (void)searchKind;
+    /* Unqualified in a member function: the class's own function first. */
+    int cls = (searchKind & ~QV_SEARCH_ALLOCATION_CALL) == QV_SEARCH_GLOBAL ? 0 : edt->func_class_Parapos;
+    if (cls < 0 || cls >= edt->qv_stable_cnt)
+        cls = 0;
     QV_VAR_ATTR *list = NULL;
     int listCount = 0;
     collect_arg_types(edt, tokens, parenPos, end, &list, &listCount, QV_ARGTYPES_PLAIN, ')');
     ALLOC_CHAINS chains = { 0, 0 };
-    int user = list && listCount > 0 ? find_allocation(edt, 0, nameId, list, listCount, NULL, &chains) : 0;
+    int user = list && listCount > 0 ? find_allocation(edt, cls, nameId, list, listCount, NULL, &chains) : 0;
     free(list);
     if (user) {
         /* A function of the program: an ordinary call, its arguments
@@ -581,6 +586,31 @@ static void emit_zero_loop(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *
     patch_jump_here(code, done);
 }
 
+/* emit_zero_loop over bytes: from the offset in the index temporary to
+ * the one in the last temporary. */
+static void emit_byte_zero_loop(QVPP *edt, QV_BUFFER *code, int *frame, int pointer, int index, int last)
+{
+    QV_VAR_ATTR byte;
+    memset(&byte, 0, sizeof byte);
+    byte.varType = byte.varBaseType = QV_VAR_uchar;
+    byte.varBaseSize = 1;
+    emit_zero_loop(edt, code, frame, &byte, 1, pointer, index, last);
+}
+
+/* Zeroes the bytes from the constant offset from up to count (a temporary)
+ * times elemSize of the block at the pointer temporary. */
+static void emit_zero_bytes_to_count(QVPP *edt, QV_BUFFER *code, int *frame, int pointer, int from,
+                                     int count, int elemSize)
+{
+    int index = alloc_local_temp(edt, frame, 4);
+    int bytes = alloc_local_temp(edt, frame, 4);
+    emit_load_int_from_var(edt, code, count);
+    emit_scale(edt, code, elemSize);
+    emit_store_int_to_var(edt, code, bytes);
+    store_constant_to_temp(edt, code, index, from);
+    emit_byte_zero_loop(edt, code, frame, pointer, index, bytes);
+}
+
 static void emit_zero_range(QVPP *edt, QV_BUFFER *code, int *frame, int pointer, int from, int to)
 {
     if (to - from > 64) {
@@ -588,11 +618,7 @@ static void emit_zero_range(QVPP *edt, QV_BUFFER *code, int *frame, int pointer,
         int last = alloc_local_temp(edt, frame, 4);
         store_constant_to_temp(edt, code, index, from);
         store_constant_to_temp(edt, code, last, to);
-        QV_VAR_ATTR byte;
-        memset(&byte, 0, sizeof byte);
-        byte.varType = byte.varBaseType = QV_VAR_uchar;
-        byte.varBaseSize = 1;
-        emit_zero_loop(edt, code, frame, &byte, 1, pointer, index, last);
+        emit_byte_zero_loop(edt, code, frame, pointer, index, last);
         return;
     }
     for (int at = from; at < to;) {
@@ -939,12 +965,14 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
         int isConst = code->cnt - countStart == ICODE_SIZE && constCount >= 0 &&
                       ((unsigned char *)code->buf)[countStart] == QV_CODE_ipush;
         q = peek_token(tokens, p, end, &c);
+        int dims[16];
+        int nd = 0;
+        QV_VAR_ATTR scalarElem = elem;
         if (c == '[') {
             /* new T[n][m]...: an array of arrays of constant bounds; the
              * result points to the array of the inner bounds. */
-            int dims[16];
-            int nd = 0, bad = 0;
-            while (c == '[' && nd < 16) {
+            int bad = 0;
+            while (c == '[' && nd < 15) {
                 QV_BUFFER scratch;
                 memset(&scratch, 0, sizeof scratch);
                 int d = compile_new_dimension(edt, tokens, &p, end, &scratch, NULL, frame);
@@ -989,14 +1017,63 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             store_constant_to_temp(edt, code, pointer, 0);
         /* The initial values of a scalar array. */
         q = peek_token(tokens, p, end, &c);
-        if (multi && (c == '(' || c == '{')) {
-            report_unsupported(edt, "initial values of a multi-dimensional new", 11);
-            p = skip_balanced_group(tokens, next_token(edt, tokens, p, end, &c), end);
-            q = peek_token(tokens, p, end, &c);
-        }
         unsigned char first = 0;
-        if (c == '{')
+        if (c == '{' || c == '(')
             peek_token(tokens, q + 1, end, &first);
+        /* Arrays of arrays: a braced list is compiled here, aside, as the
+         * initialiser of an array of the count's rows (an open first bound
+         * for a run-time count: the list tells how many rows it fills, which
+         * the count must hold); `()` and `{}` zero the block. */
+        QV_BUFFER multiList;
+        memset(&multiList, 0, sizeof multiList);
+        int multiRows = 0, multiZero = 0, multiListed = 0, multiEnd = 0;
+        if (multi && (c == '(' || c == '{')) {
+            int empty = first == (c == '(' ? ')' : '}');
+            if (empty) {
+                multiZero = 1;
+                p = skip_balanced_group(tokens, next_token(edt, tokens, p, end, &c), end);
+            } else if (c == '{') {
+                int all[17];
+                all[0] = isConst ? constCount : -1;
+                for (int k = 0; k < nd; k++)
+                    all[k + 1] = dims[k];
+                QV_VAR_ATTR whole = scalarElem;
+                int rec = all[0] != 0 ? make_array_type(edt, &whole, all, nd + 1, 0) : 0;
+                if (rec) {
+                    whole.varType = whole.varBaseType = QV_VAR_array;
+                    whole.varArypos = rec;
+                    whole.varStars = 0;
+                    whole.varParapos = 0;
+                    QV_BUFFER piece;
+                    memset(&piece, 0, sizeof piece);
+                    emit_load_int_from_var(edt, &piece, pointer);
+                    int run = 0, sizeOut = 0, endMax = 0;
+                    int lp = next_token(edt, tokens, p, end, &c) + 1;
+                    compile_array_initializer(edt, tokens, &lp, end, &multiList, &whole, 0, 0, &run, 1,
+                                              &sizeOut, 0, frame, (const unsigned char *)piece.buf,
+                                              piece.cnt, &endMax, INIT_LIST_BRACED, NULL, 0);
+                    free(piece.buf);
+                    p = lp;
+                    int rowSize = elemSize * (objectsPer > 0 ? objectsPer : 1);
+                    multiRows = rowSize > 0 && sizeOut > 0 ? (sizeOut + rowSize - 1) / rowSize : 0;
+                    multiEnd = elemSize > 0 ? (endMax + elemSize - 1) / elemSize : 0;
+                    multiListed = 1;
+                    multiZero = !isConst;
+                } else {
+                    /* new T[0][m]{...}: no row takes a value. */
+                    QV_compile_err(2078, edt, 0, LOC_NEW_LIST, 0, 0, QV_LINE_ERR);
+                    p = skip_balanced_group(tokens, next_token(edt, tokens, p, end, &c), end);
+                }
+            } else {
+                /* (values) for an array of arrays: only a braced list fills it. */
+                QV_compile_err(2075, edt, (intptr_t)&elem, 1, LOC_NEW_ARRAY_PARENS, 0, QV_LINE_ERR);
+                p = skip_balanced_group(tokens, next_token(edt, tokens, p, end, &c), end);
+            }
+            q = peek_token(tokens, p, end, &c);
+            first = 0;
+        }
+        if (c != '{')
+            first = 0;
         int classList = cls && !needsCtor && c == '{' && first != '}';
         /* new T[n]{a, b} of a class with constructors: each listed element
          * is initialised from its value, the rest default-constructed. */
@@ -1033,6 +1110,8 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
             if (isConst && listCount > constCount)
                 QV_compile_err(2078, edt, 0, LOC_NEW_LIST, 0, 0, QV_LINE_ERR);
         }
+        if (multiRows > 0)
+            listCount = multiRows;
         int tooSmall = -1;
         if (listCount > 0 && !isConst)
             tooSmall = emit_variable_test_jump(edt, code, count, listCount, QV_CODE_icmplt);
@@ -1090,12 +1169,26 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                 valueInit = 1;
             }
         }
-        if (needsCtor || argsAt >= 0) {
+        if (multiZero) {
+            /* The whole block zeroed (a run-time count: before the list). */
+            emit_zero_bytes_to_count(edt, code, frame, pointer, 0, count, elemSize);
+        }
+        /* The listed values; with a constant count the list's own
+         * initialiser also builds the objects after them. */
+        if (multiListed)
+            emit_code_bytes(edt, code, multiList.buf, multiList.cnt);
+        free(multiList.buf);
+        if ((needsCtor || argsAt >= 0) && !(multiListed && isConst)) {
             int element = alloc_local_temp(edt, frame, 4);
             int left = alloc_local_temp(edt, frame, 4);
+            int built = multiListed ? multiEnd : 0;
             emit_load_int_from_var(edt, code, pointer);
+            if (built)
+                emit_add_constant(edt, code, built * elemSize);
             emit_store_int_to_var(edt, code, element);
             emit_load_int_from_var(edt, code, count);
+            if (built)
+                emit_add_constant(edt, code, -built);
             emit_store_int_to_var(edt, code, left);
             int listed = 0;
             if (ctorList) {
@@ -1141,17 +1234,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                 }
             } else if (classList) {
                 /* The bytes after the listed objects, up to the count. */
-                int index = alloc_local_temp(edt, frame, 4);
-                int bytes = alloc_local_temp(edt, frame, 4);
-                emit_load_int_from_var(edt, code, count);
-                emit_scale(edt, code, elemSize);
-                emit_store_int_to_var(edt, code, bytes);
-                store_constant_to_temp(edt, code, index, n * elemSize);
-                QV_VAR_ATTR byteElem;
-                memset(&byteElem, 0, sizeof byteElem);
-                byteElem.varType = byteElem.varBaseType = QV_VAR_uchar;
-                byteElem.varBaseSize = 1;
-                emit_zero_loop(edt, code, frame, &byteElem, 1, pointer, index, bytes);
+                emit_zero_bytes_to_count(edt, code, frame, pointer, n * elemSize, count, elemSize);
             } else {
                 int index = alloc_local_temp(edt, frame, 4);
                 store_constant_to_temp(edt, code, index, n);
@@ -1166,17 +1249,7 @@ int compile_new_expression(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, in
                 peek_token(tokens, q + 1, end, &inner);
             if ((c == '(' && inner == ')') || (c == '{' && inner == '}')) {
                 /* new S[n](): the elements are zeroed. */
-                int index = alloc_local_temp(edt, frame, 4);
-                int bytes = alloc_local_temp(edt, frame, 4);
-                emit_load_int_from_var(edt, code, count);
-                emit_scale(edt, code, elemSize);
-                emit_store_int_to_var(edt, code, bytes);
-                store_constant_to_temp(edt, code, index, 0);
-                QV_VAR_ATTR byteElem;
-                memset(&byteElem, 0, sizeof byteElem);
-                byteElem.varType = byteElem.varBaseType = QV_VAR_uchar;
-                byteElem.varBaseSize = 1;
-                emit_zero_loop(edt, code, frame, &byteElem, 1, pointer, index, bytes);
+                emit_zero_bytes_to_count(edt, code, frame, pointer, 0, count, elemSize);
                 p = skip_balanced_group(tokens, next_token(edt, tokens, p, end, &c), end);
             }
         }

@@ -447,6 +447,22 @@ static int find_undeclared_name(QVPP *edt, unsigned char *tokens, int pos, int e
 /* ------------------------------------------------------------------------
  * The name step
  */
+/* `operator new` (or delete, with an optional `[]`) at p is called: a `(`
+ * follows. Otherwise the name is the function's address, looked up as any
+ * name. */
+static int allocation_function_called(const unsigned char *tokens, int p, int end)
+{
+    unsigned char c;
+    p = peek_token(tokens, p, end, &c);
+    if (c == '[') {
+        p = peek_token(tokens, p + 1, end, &c);
+        if (c != ']')
+            return 1;
+        p = peek_token(tokens, p + 1, end, &c);
+    }
+    return c == '(';
+}
+
 int compile_name_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                          int *frame, QV_VAR_ATTR *attr, OPERAND_STATE *st)
 {
@@ -481,7 +497,8 @@ int compile_name_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
             unsigned char nc;
             int q = peek_token(tokens, p + 5, end, &nc);
             int nid = token_name_id(edt, tokens, q, end);
-            if (nid == QV_KEYWORD_new || nid == QV_KEYWORD_delete) {
+            if ((nid == QV_KEYWORD_new || nid == QV_KEYWORD_delete) &&
+                allocation_function_called(tokens, q + 5, end)) {
                 q = next_token(edt, tokens, p + 5, end, &nc) + 5;
                 *pos = q;
                 int kind = st->searchKind | QV_SEARCH_ALLOCATION_CALL;
@@ -490,8 +507,10 @@ int compile_name_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
                            : compile_delete_expression(edt, code, tokens, pos, end, frame, attr, kind);
             }
             unsigned char next = 0;
+            int allocation = nid == QV_KEYWORD_new || nid == QV_KEYWORD_delete;
             q = p + 5;
-            id = parse_operator_name(edt, tokens, &q, end, 0, &next, OPNAME_DECLARATION);
+            id = parse_operator_name(edt, tokens, &q, end, 0, &next,
+                                     allocation ? OPNAME_TOKEN_ONLY : OPNAME_DECLARATION);
             if (id == 0) {
                 *pos = q;
                 return QV_EXPIS_noval;

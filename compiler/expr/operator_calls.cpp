@@ -19,6 +19,7 @@
 #include "compiler/expr/lookup.h"
 #include "compiler/expr/lookup_util.h"
 #include "compiler/expr/pending.h"
+#include "compiler/expr/level_code.h"
 #include "compiler/decl/declarator.h"
 #include "compiler/decl/lifetime.h"
 #include "compiler/class/class.h"
@@ -131,9 +132,37 @@ static void append_code(QVPP *edt, QV_BUFFER *code, const unsigned char *bytes, 
     }
 }
 
+/* The conversion function of the operand's class (or of a base) to the
+ * target value type, searched without diagnostics; its result in result. */
+static int silent_conversion(QVPP *edt, const QV_VAR_ATTR *operand, QV_VAR_ATTR *target,
+                             QV_VAR_ATTR *result)
+{
+    QV_VAR_ATTR source = *operand;
+    cv_drop_reference(&source);
+    memset(result, 0, sizeof *result);
+    target->exp_type = QV_EXPIS_val;
+    int nowr = edt->nowr_warn;
+    edt->nowr_warn = 2;
+    int f = find_conversion_function(edt, &source, target, result);
+    edt->nowr_warn = nowr;
+    return f;
+}
+
+/* A conversion function of the operand's class (or of a base) yields a
+ * value of the parameter's class (by value or reference). */
+static int converts_to_class(QVPP *edt, const QV_VAR_ATTR *operand, const QV_VAR_ATTR *param)
+{
+    QV_VAR_ATTR target = *param, result;
+    cv_drop_reference(&target);
+    target.varConst = 0;
+    int f = silent_conversion(edt, operand, &target, &result);
+    return f && cv_class_based(&result) && result.varStars == (cv_ref(&result) ? 1 : 0);
+}
+
 /* A class or enumeration operand is taken by a parameter of its own type
- * (by value or reference); other operands are left to the conversion of
- * the argument. Keeps a non-member operator of other classes from being
+ * (by value or reference), of a base of it, or of a class that one of its
+ * conversion functions yields; other operands are left to the conversion
+ * of the argument. Keeps a non-member operator of other classes from being
  * taken for operands it cannot be meant for. */
 static int parameter_takes(QVPP *edt, int f, int index, const QV_VAR_ATTR *operand)
 {
@@ -152,7 +181,8 @@ static int parameter_takes(QVPP *edt, int f, int index, const QV_VAR_ATTR *opera
         return 0;
     if (classOperand)
         return cv_class_based(&a) && (a.varStructpos == operand->varStructpos ||
-                                      has_base_path(edt, operand->varStructpos, a.varStructpos, NULL));
+                                      has_base_path(edt, operand->varStructpos, a.varStructpos, NULL) ||
+                                      converts_to_class(edt, operand, &a));
     return a.varStructpos == operand->varStructpos;
 }
 
@@ -209,9 +239,72 @@ static void search_class_namespace(QVPP *edt, CHOICE *ch, int cls, int nameId, Q
     take_candidate(edt, ch, found, c, left, right);
 }
 
+/* The operand reaches parameter index of f only through a user-defined
+ * conversion: a class operand of another class than the parameter's (or
+ * its bases), or a non-class operand for a class parameter. */
+static int needs_user_conversion(QVPP *edt, int f, int index, const QV_VAR_ATTR *operand)
+{
+    int p = parameter_at(edt, f, index);
+    if (!p || !operand)
+        return 0;
+    QV_VAR_ATTR a;
+    QV_compile_parapos_to_pattr(edt, p, &a);
+    cv_drop_reference(&a);
+    if (!class_operand(operand))
+        return cv_class_value(&a);
+    return !(cv_class_based(&a) && (a.varStructpos == operand->varStructpos ||
+                                    has_base_path(edt, operand->varStructpos, a.varStructpos, NULL)));
+}
+
+/* The operand as an operand of a built-in arithmetic operator: 0 as it is,
+ * 1 through a conversion function of its class, -1 not at all. Pointers
+ * are left out: the built-in forms that take them are not compared. */
+static int builtin_operand(QVPP *edt, const QV_VAR_ATTR *operand)
+{
+    if (!class_operand(operand)) {
+        int arithmetic = operand->varStars == 0 && !cv_funcptr(operand) && !cv_function(operand) &&
+                         (operand->varType <= QV_VAR_float || cv_enum_value(operand)) &&
+                         operand->varType != QV_VAR_void;
+        return arithmetic ? 0 : -1;
+    }
+    QV_VAR_ATTR target, result;
+    memset(&target, 0, sizeof target);
+    target.varType = target.varBaseType = QV_VAR_int;
+    target.varBaseSize = 4;
+    return silent_conversion(edt, operand, &target, &result) && result.varStars == 0 ? 1 : -1;
+}
+
+/* An operator with built-in candidates for arithmetic operands. */
+static int has_builtin_form(int number)
+{
+    return (number >= QV_OPERATOR_add && number <= QV_OPERATOR_or) ||
+           (number >= QV_OPERATOR_lt && number <= QV_OPERATOR_ge) ||
+           number == QV_OPERATOR_two_equ || number == QV_OPERATOR_fei_equ;
+}
+
+/* A chosen function f that takes an operand through a user-defined
+ * conversion against the built-in operator: each operand is compared by
+ * whether it needs such a conversion. 1 keeps f, 0 leaves the operator to
+ * the built-in one, -1 when neither is better (ambiguous). */
+static int against_builtin(QVPP *edt, int f, int leftTaken, QV_VAR_ATTR *left, QV_VAR_ATTR *right)
+{
+    int fu[2] = { leftTaken ? needs_user_conversion(edt, f, 0, left) : 0,
+                  needs_user_conversion(edt, f, leftTaken ? 1 : 0, right) };
+    if (!fu[0] && !fu[1])
+        return 1;
+    int bu[2] = { builtin_operand(edt, left), builtin_operand(edt, right) };
+    if (bu[0] < 0 || bu[1] < 0)
+        return 1;
+    int fBetter = fu[0] < bu[0] || fu[1] < bu[1];
+    int bBetter = bu[0] < fu[0] || bu[1] < fu[1];
+    if (fBetter != bBetter)
+        return fBetter;
+    return -1;
+}
+
 /* The chosen operator function for the operands, 0 when none fits. */
 static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
-                           QV_VAR_ATTR *right, int targetRecord, int *leftTaken)
+                           QV_VAR_ATTR *right, int targetRecord, int *leftTaken, int *ambiguous)
 {
     int lclass = class_operand(left) ? left->varStructpos : 0;
     int members = lclass ? member_chain(edt, lclass, nameId) : 0;
@@ -315,7 +408,37 @@ static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
     }
     left->exState = ex;
     *leftTaken = ch.leftTaken;
+    if (ch.best && right && has_builtin_form(number)) {
+        int keep = against_builtin(edt, ch.best, ch.leftTaken, left, right);
+        if (keep < 0) {
+            QV_VAR_ATTR operands[2] = { *left, *right };
+            QV_compile_err(2668, edt, ch.best, 2, (intptr_t)operands, ch.best, QV_LINE_ERR);
+            *ambiguous = ch.best;
+        }
+        if (keep <= 0)
+            return 0;
+    }
     return ch.best;
+}
+
+/* A class temporary operand whose destructor is still to be registered:
+ * it ends with the full expression, unless a by-value parameter of its
+ * class takes its bytes (the callee destroys the parameter). */
+static void register_operand_temporary(QVPP *edt, QV_VAR_ATTR *operand, int param)
+{
+    if (!class_operand(operand) || !(operand->varState & QV_VSTATE_has_despos) ||
+        operand->destroyVpos == 0 || operand->varParapos != 0)
+        return;
+    if (param) {
+        QV_VAR_ATTR pa;
+        QV_compile_parapos_to_pattr(edt, param, &pa);
+        if (!cv_ref(&pa) && cv_class_value(&pa) &&
+            canonical_class(edt, pa.varStructpos) == canonical_class(edt, operand->varStructpos))
+            return;
+    }
+    add_destructor_call(edt, operand->varStructpos, &edt->localDestructormem, operand->destroyVpos, 0,
+                        DESTRUCT_AT_POSITION, 0);
+    operand->varState &= ~QV_VSTATE_has_despos;
 }
 
 /* An argument that does not convert (reported): the operator's value is
@@ -372,9 +495,32 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
         right = &rightValue;
     }
     int leftTaken = 0;
-    int f = choose_operator(edt, nameId, number, left, right, targetRecord, &leftTaken);
-    if (!cv_record_ok(edt, f))
-        return 0;
+    int errors = edt->lineErr;
+    int ambiguous = 0;
+    int f = choose_operator(edt, nameId, number, left, right, targetRecord, &leftTaken, &ambiguous);
+    if (!cv_record_ok(edt, f)) {
+        if (edt->lineErr == errors || number == QV_OPERATOR_force)
+            return 0;
+        /* Reported as ambiguous: the value is one candidate's result (an
+         * int when none is known), so that nothing more is reported. */
+        code->cnt = leftStart;
+        if (cv_record_ok(edt, ambiguous)) {
+            QV_VAR_ATTR result;
+            QV_compile_parapos_to_pattr(edt, ambiguous, &result);
+            result.varType = result.varStars > 0 ? QV_VAR_address : result.varBaseType;
+            SAVED_CODE none;
+            none.bytes = none.local;
+            return argument_failed(edt, left, leftKind, &result, &none);
+        }
+        emit_op_int(edt, code, QV_CODE_ipush, 0);
+        memset(left, 0, sizeof *left);
+        left->varType = left->varBaseType = QV_VAR_int;
+        left->varBaseSize = 4;
+        left->exp_type = QV_EXPIS_val;
+        if (leftKind)
+            *leftKind = QV_EXPIS_val;
+        return 1;
+    }
 
     if (number != QV_OPERATOR_force && right && (right->exState & QV_exSTA_arg_func) &&
         cv_room(edt, code, 16))
@@ -405,6 +551,7 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
         int index = leftTaken ? 1 : 0;
         if (right) {
             int p = parameter_at(edt, f, index);
+            register_operand_temporary(edt, right, p);
             QV_VAR_ATTR pa;
             if (p) {
                 QV_compile_parapos_to_pattr(edt, p, &pa);
@@ -423,6 +570,7 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
         }
         if (leftTaken) {
             int p = parameter_at(edt, f, 0);
+            register_operand_temporary(edt, left, p);
             if (p) {
                 QV_VAR_ATTR pa;
                 QV_compile_parapos_to_pattr(edt, p, &pa);
@@ -451,6 +599,7 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
             cv_put_op_byte(code, QV_CODE_argvar, 0);
     }
     if (!leftTaken) {
+        register_operand_temporary(edt, left, 0);
         append_code(edt, code, leftCode, leftLen);
         if (cv_room(edt, code, 8))
             cv_put_op(code, QV_CODE_popecx);
@@ -466,8 +615,13 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
     SET_PARA_STATE(edt, f, QV_VSTATE_referenced);
     int kind = emit_call(edt, code, argBytes, -1, 0, 0, left, f, structSize);
     edt->has_no_effect = 0;         /* a call is an effect of the expression */
-    if (structSize > 0 && slot > 0)
+    if (structSize > 0 && slot != 0) {
         left->destroyVpos = slot;
+        /* A temporary whose destructor is due at the end of the full
+         * expression, as a call's class result is. */
+        if (number != QV_OPERATOR_force && !edt->nowr_warn)
+            left->varState |= QV_VSTATE_has_despos;
+    }
     /* A class result stays the address of its slot (QV_EXPIS_addr), as the
      * result of every call returning a class does. */
     left->bakState = left->varState;
@@ -506,6 +660,12 @@ static int cast_constructor(QVPP *edt, int cls, QV_VAR_ATTR *value)
 int construct_class_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart, int cls,
                               QV_VAR_ATTR *value, int *valueKind, int forCast)
 {
+    return construct_class_temporary_in(edt, frame, code, valueStart, cls, value, valueKind, forCast, 0);
+}
+
+int construct_class_temporary_in(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart, int cls,
+                                 QV_VAR_ATTR *value, int *valueKind, int forCast, int slot)
+{
     int ctor = forCast ? cast_constructor(edt, cls, value) : find_converting_constructor(edt, cls, value);
     if (!cv_record_ok(edt, ctor) || ctor == edt->compiling_funcParapos)
         return 0;
@@ -527,7 +687,8 @@ int construct_class_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueS
     int argBytes = type_size_align(edt, &pa, 1, NULL);
     if (cv_room(edt, code, 8))
         cv_put_op_byte(code, QV_CODE_argvar, 0);
-    int slot = alloc_local_temp(edt, frame, size);
+    if (slot == 0)
+        slot = alloc_local_temp(edt, frame, size);
     emit_var_address(edt, code, slot);
     if (cv_room(edt, code, 8))
         cv_put_op(code, QV_CODE_popecx);
@@ -560,6 +721,46 @@ int converts_by_constructor(QVPP *edt, const QV_VAR_ATTR *target, QV_VAR_ATTR *v
              (value->varStructpos == t.varStructpos ||
               has_base_path(edt, value->varStructpos, t.varStructpos, NULL) ||
               (cv_class_value(value) && find_conversion_function(edt, value, &t, NULL))));
+}
+
+int converts_to_class_by_function(QVPP *edt, const QV_VAR_ATTR *value, const QV_VAR_ATTR *target)
+{
+    QV_VAR_ATTR t = *target;
+    cv_drop_reference(&t);
+    if (!class_operand(value) || !cv_class_value(&t) || !cv_record_ok(edt, t.varStructpos) ||
+        !cv_record_ok(edt, value->varStructpos))
+        return 0;
+    int vc = value->varStructpos, tc = t.varStructpos;
+    return !(vc == tc || canonical_class(edt, vc) == canonical_class(edt, tc) ||
+             has_base_path(edt, vc, tc, NULL)) &&
+           converts_to_class(edt, value, &t);
+}
+
+int convert_to_class_by_function(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart,
+                                 QV_VAR_ATTR *value, int *valueKind, const QV_VAR_ATTR *target,
+                                 int temporary)
+{
+    if (!converts_to_class_by_function(edt, value, target))
+        return 0;
+    QV_VAR_ATTR t = *target;
+    cv_drop_reference(&t);
+    int tc = t.varStructpos;
+    int k = valueKind ? *valueKind : value->exp_type;
+    if (k != QV_EXPIS_addr && !cv_ref(value))
+        return 0;
+    if (!resolve_overloaded_operator(edt, frame, code, QV_operator_name(edt, QV_OPERATOR_force),
+                                     valueStart, code->cnt, value, &k, NULL, 0, tc, NULL, 0))
+        return 0;
+    if (temporary && value->destroyVpos != 0 && class_operand(value)) {
+        int c = value->varStructpos;
+        if (find_class_member(edt, &c, QV_KEYW_DESTRUCTOR, 1, 1) > 0)
+            add_destructor_call(edt, value->varStructpos, &edt->localDestructormem, value->destroyVpos,
+                                0, DESTRUCT_AT_POSITION, 0);
+    }
+    value->exp_type = (unsigned char)k;
+    if (valueKind)
+        *valueKind = k;
+    return 1;
 }
 
 int construct_reference_temporary(QVPP *edt, int *frame, QV_BUFFER *code, int valueStart,

@@ -292,9 +292,19 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
                        !globalChain);
         if (reports && edt->lineErr == errors && !globalChain) {
             int named = tie ? rs.best : (chainHead ? chainHead : globalChain);
-            /* An empty list is still shown as "()". */
-            QV_VAR_ATTR none;
-            QV_compile_err(tie ? 2668 : 2665, edt, named, count, (intptr_t)(args ? args : &none),
+            /* An empty list is still shown as "()"; an operator shows both
+             * of its operands. */
+            QV_VAR_ATTR none, operands[2];
+            QV_VAR_ATTR *shown = args ? args : &none;
+            int shownCount = count;
+            if (leftOperand && count <= 1) {
+                operands[0] = *leftOperand;
+                if (count == 1)
+                    operands[1] = args[0];
+                shown = operands;
+                shownCount = count + 1;
+            }
+            QV_compile_err(tie ? 2668 : 2665, edt, named, shownCount, (intptr_t)shown,
                            tie ? rs.tied : named, QV_LINE_ERR);
         } else if (!reports && fromSource && chainHead) {
             chosen = lookup_by_arguments(edt, QV_PARA_NAME(edt, chainHead), args, count, mode,

@@ -1,7 +1,8 @@
 // new, delete, the keyword casts and the type traits where the reference
 // compiler has nothing to compare with: the diagnostics of erroneous
 // sources, blocks that must not be allocated (a run-time count smaller than
-// the initial values, a count whose byte size overflows), a test build's
+// the initial values or the rows they fill, a count whose byte size
+// overflows), a test build's
 // compile and __is_convertible_to.
 #include <gtest/gtest.h>
 #include <string>
@@ -29,6 +30,10 @@ TEST_F(AllocationForms, ErroneousSourcesGiveTheirDiagnostics)
         { "int main() { int *p = new int[1]{1, 2}; return 0; }", "C2078: too many initializers    --7" },
         { "struct S { int a; }; int main() { S *p = new S(1, 2); return 0; }", "C2078: too many initializers    --7" },
         { "int main() { int n = 2; int (*p)[3] = new int[2][n]; return 0; }", "C2057" },
+        { "int main() { int (*p)[2] = new int[2][2]{{1}, {2}, {3}}; return 0; }", "C2078: too many initializers" },
+        { "int main() { int (*p)[2] = new int[1][2]{1, 2, 3}; return 0; }", "C2078: too many initializers" },
+        { "int main() { int n = 2; int (*p)[2] = new int[n][2](1, 2); return p != 0; }",
+          "C2075: '' : array initialization has not exact curly braces {}    --11" },
         { "int main() { int *p = new int[2.5]; return 0; }", "C2440" },
         { "int main() { int *p = new int[3; return 0; }", "C2143" },
         { "int main() { int *p = new (int; return 0; }", "C2143" },
@@ -84,6 +89,12 @@ const char *const kRunSource =
     "    S *objs = new S[exact]{{1, 'a'}, {2}};\n"
     "    if (!objs || objs[0].c != 'a' || objs[1].a != 2 || objs[3].a != 0) return 8;\n"
     "    delete[] objs;\n"
+    "    int one = n_of(1);\n"
+    "    if (new int[one][2]{{1, 2}, {3, 4}} != 0) return 15;\n"
+    "    if (new int[one][2]{1, 2, 3} != 0) return 16;\n"
+    "    int (*rows)[2] = new int[small][2]{1, 2, 3};\n"
+    "    if (!rows || rows[1][0] != 3 || rows[1][1] != 0) return 17;\n"
+    "    delete[] rows;\n"
     "    int zero = n_of(0);\n"
     "    int *e = new int[zero];\n"
     "    delete[] e;\n"

@@ -64,6 +64,29 @@ TEST(OperatorErrors, ReportTheirDiagnosticOnce)
           "(3):error C2677: binary '[' : no global operator defined which takes type 'struct B b'" },
         { "struct B { int v; };\nint main() { int a[3] = { 0 }; int *p = a; B b = { 1 }; return *(p + b); }",
           "(3):error C2677: binary '+' : no global operator defined which takes type 'struct B b'" },
+        // The const of the result's target is kept.
+        { "struct L { const char *t; operator const char *() const { return t; } };\n"
+          "int main() { L l = { \"x\" }; char *p = l; return p != 0; }",
+          "(3):error C2440: '=' : cannot convert from 'const char *' to 'char *p'" },
+        // A conversion function whose result is no type.
+        { "struct A { operator nothere(); int v; };\nint main() { return 0; }",
+          "(2):error C2061: syntax error : identifier 'nothere'    --5064" },
+        { "int value;\nstruct A { operator value(); int v; };\nint main() { return 0; }",
+          "(3):error C2061: syntax error : identifier 'value'" },
+        // Conversion functions that make two operator functions, or one and
+        // the built-in operator, equally good.
+        { "struct B { int v; B(int x) { v = x; } };\nstruct C { int v; C(int x) { v = x; } };\n"
+          "B operator+(B a, B b) { return B(a.v + b.v); }\nC operator+(C a, C b) { return C(a.v + b.v); }\n"
+          "struct A { int w; operator B() const { return B(w); } operator C() const { return C(w); } };\n"
+          "int main() { A a = { 1 }; (void)(a + a); return 0; }",
+          "(7):error C2668: 'operator+(struct A a,struct A a)' : ambiguous call to overloaded function" },
+        { "struct B { int v; B(int x) { v = x; } };\nB operator+(B a, B b) { return B(a.v + b.v); }\n"
+          "struct A { int w; operator B() const { return B(w); } operator int() const { return w; } };\n"
+          "int main() { A a = { 1 }; return (a + a).v; }",
+          "(5):error C2668: 'operator+(struct A a,struct A a)' : ambiguous call to overloaded function" },
+        { "struct B { int v; B(int x) { v = x; } B operator+(B o) const { return B(v + o.v); }\n"
+          "operator int() const { return v; } };\nint main() { B b(1); (void)(b + 1); return 0; }",
+          "(4):error C2668: " },
     };
     std::string folder = set_up_install_folder("operator_errors", INSTALL_MESSAGE_FILE);
     for (const ErrorCase &c : cases) {

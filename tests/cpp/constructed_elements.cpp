@@ -4,8 +4,10 @@
 // arrays, members of aggregates, static and global objects, elements that
 // are destroyed in reverse order, a conditional whose branches convert, and
 // array members given braced lists by a constructor (the rest zeroed, or
-// for class elements default-constructed; destroyed last to first), and
-// ?: between a named object with a copy constructor and a converted value.
+// for class elements default-constructed; destroyed last to first),
+// ?: between a named object with a copy constructor and a converted value,
+// and ?: whose class temporary becomes the result itself (no copy of it):
+// against a converted value, another temporary, a named object (copied).
 extern "C" int printf(const char *, ...);
 
 struct num { int v; num(int x) { v = x * 2; } };
@@ -103,6 +105,40 @@ static void class_array_members()
     printf("\n");
 }
 
+// Keeps its own address, so a bytewise copy of it is seen.
+struct at_home {
+    int v;
+    at_home *self;
+    at_home(int x) { v = x; self = this; printf("home %d\n", v); }
+    at_home(const at_home &o) { v = o.v + 100; self = this; printf("home copy %d\n", v); }
+    ~at_home() { printf("leave %d%s\n", v, self == this ? "" : " moved"); }
+};
+static int look(const at_home &h) { return h.v + (h.self == &h ? 0 : 1000); }
+// A copy constructor but no destructor.
+struct copied_only {
+    int v;
+    copied_only(int x) { v = x; }
+    copied_only(const copied_only &o) { v = o.v + 50; printf("copied %d\n", v); }
+};
+
+static void temporary_branches()
+{
+    at_home named(9);
+    for (int i = 0; i < 2; i++) {
+        printf("round %d\n", i);
+        printf("converted %d\n", look(i ? at_home(1) : 2));
+        printf("third %d\n", look(i ? 3 : at_home(4)));
+        printf("two temporaries %d\n", (i ? cn(5) : cn(6)).v);
+        printf("named %d\n", look(i ? at_home(7) : named));
+        cn kept = i ? 8.5 : cn(10);
+        printf("kept %d\n", kept.v);
+        printf("member %d\n", (i ? at_home(11) : 12).v);
+        copied_only co(3);
+        printf("copy only %d\n", (i ? copied_only(4) : co).v);
+    }
+    printf("constant %d %d\n", look(1 ? at_home(13) : 14), look(0 ? at_home(15) : 16));
+}
+
 num glob[2] = { 7, 8 };
 num g1 = { 5 };
 num g2 = 6;
@@ -136,6 +172,7 @@ int main()
     array_members();
     class_array_members();
     copied_branches();
+    temporary_branches();
     {
         dt d{ 4 };
         dt ds[2]{ { 7 }, { 8 } };

@@ -10,13 +10,18 @@
 // function, a user function called by name. Class initialisers of a class
 // without constructors (`new S{...}` member by member, `new S(s)` a copy)
 // and arrays of arrays with constant inner bounds, also of classes with
-// constructors and destructors.
+// constructors and destructors, and with initial values. The addresses of
+// allocation functions, and a class's own called by name in a member.
 extern "C" int printf(const char *, ...);
 extern "C" void *malloc(unsigned int);
 extern "C" void free(void *);
 #ifdef __GNUC__
 inline void *operator new(unsigned int, void *at) { return at; }
 #endif
+void *operator new(unsigned int size);
+void operator delete(void *p);
+void *operator new[](unsigned int size);
+void operator delete[](void *p);
 
 static int first_failure;
 #define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)
@@ -39,6 +44,9 @@ struct tracked {
     int a, b;
     static void *operator new(unsigned int n) { news++; return malloc(n); }
     static void operator delete(void *p) { dels++; free(p); }
+    /* Unqualified in a member: the class's own; `::` the global one. */
+    static void *own_block() { return operator new(8); }
+    static void *global_block() { return ::operator new(8); }
 };
 struct sized {
     int v;
@@ -125,6 +133,68 @@ static void class_arrays_from_lists(int n)
     listed *c = new listed[3]{ 7 };
     printf("listed constant %d %d %d\n", c[0].v, c[1].v, c[2].v);
     delete[] c;
+}
+
+// The addresses of the allocation functions: the global ones that are only
+// declared, and a class's own.
+static void allocation_function_addresses()
+{
+    void *(*pn)(unsigned int) = &operator new;
+    void (*pd)(void *) = operator delete;
+    void *(*pa)(unsigned int) = &::operator new[];
+    void (*pad)(void *) = ::operator delete[];
+    int *p = (int *)pn(2 * sizeof(int));
+    p[0] = 5;
+    p[1] = 6;
+    char *c = (char *)pa(4);
+    c[3] = 'x';
+    printf("addresses %d %c\n", p[0] + p[1], c[3]);
+    pd(p);
+    pad(c);
+    pd(new int(3));
+    void *(*cn)(unsigned int) = &tracked::operator new;
+    void (*cd)(void *) = &tracked::operator delete;
+    int before = news;
+    cd(cn(4));
+    cd(tracked::own_block());
+    ::operator delete(tracked::global_block());
+    printf("class addresses %d\n", news - before);
+}
+
+// Arrays of arrays given lists: rows in braces or with the braces elided,
+// the rest zeroed or built by the default constructor, with a run-time
+// and a constant count.
+static void arrays_of_arrays_from_lists(int n)
+{
+    int (*p)[3] = new int[n][3]{ { 1, 2, 3 }, { 4 } };
+    int (*q)[2] = new int[2][2]{ 1, 2, 3 };
+    int (*r)[2][2] = new int[n][2][2]{ { { 1 }, { 2, 3 } }, { 4, 5, 6 } };
+    point (*s)[2] = new point[n][2]{ { { 1, 2 }, { 3 } }, { 5, 6, 7.5 } };
+    int (*e)[3] = new int[n][3]();
+    int (*f)[3] = new int[n][3]{};
+    for (int i = 0; i < n; i++)
+        printf("rows %d %d %d | %d %d %d %d | %d %d %.1f %d | %d %d\n", p[i][0], p[i][1], p[i][2],
+               r[i][0][0], r[i][0][1], r[i][1][0], r[i][1][1], s[i][0].x, s[i][0].y, s[i][0].w,
+               s[i][1].x, e[i][2], f[i][1]);
+    printf("elided %d %d %d %d\n", q[0][0], q[0][1], q[1][0], q[1][1]);
+    delete[] p;
+    delete[] q;
+    delete[] r;
+    delete[] s;
+    delete[] e;
+    delete[] f;
+    listed (*l)[2] = new listed[n][2]{ { 1, 2 }, { 3 } };
+    printf("listed rows %d %d %d\n", l[1][0].v, l[1][1].v, l[n - 1][1].v);
+    delete[] l;
+    listed (*k)[2] = new listed[2][2]{ { 4 }, { 5, 6 } };
+    printf("listed constant rows %d %d %d %d\n", k[0][0].v, k[0][1].v, k[1][0].v, k[1][1].v);
+    delete[] k;
+    listed (*m)[2] = new listed[n][2]{ 7, 8, 9 };
+    printf("listed elided %d %d\n", m[1][0].v, m[1][1].v);
+    delete[] m;
+    Mark (*d)[2] = new Mark[n][2]{ { { 1 }, { 2 } }, { { 3 } } };
+    printf("marks %d %d %d\n", d[0][1].x, d[1][1].x, d[n - 1][0].x);
+    delete[] d;
 }
 
 static void class_arrays_of_arrays(int n)
@@ -337,6 +407,8 @@ int main()
 
     class_arrays_of_arrays(2);
     class_arrays_from_lists(4);
+    arrays_of_arrays_from_lists(3);
+    allocation_function_addresses();
     printf("done %d\n", first_failure);
     return first_failure;
 }

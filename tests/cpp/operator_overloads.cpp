@@ -4,8 +4,20 @@
 // the namespace of an operand's class, of a base class and through a
 // using-directive, and the remaining operators as member and non-member
 // functions (unary + - ~ ! *, / % >> > <= >=, the compound assignments,
-// `,`, ++ and -- in both forms, | ^ & << *).
+// `,`, ++ and -- in both forms, | ^ & << *). Class results of operator
+// functions with a destructor end with their full expression.
 extern "C" int printf(const char *, ...);
+
+struct noisy {
+    int v;
+    noisy(int x) { v = x; }
+    noisy(const noisy &o) { v = o.v; printf("copy %d\n", v); }
+    ~noisy() { printf("drop %d\n", v); }
+    noisy operator-() const { return noisy(-v); }
+    operator int() const { return v * 10; }
+};
+static noisy operator+(const noisy &a, const noisy &b) { return noisy(a.v + b.v); }
+static int seen(const noisy &n) { return n.v; }
 
 struct out {
     int n;
@@ -165,5 +177,17 @@ int main()
     kd1.v = 5;
     kd1.w = 0;
     printf("chain %d %d %d %d\n", ka1 ^ 1, kb1 ^ 1, kc1 ^ 1, kd1 ^ 1);
+
+    {
+        noisy n1(1), n2(2);
+        printf("member of result %d\n", (n1 + n2).v);
+        printf("argument %d\n", seen(n1 + n2 + n1));
+        printf("unary %d\n", seen(-n2));
+        printf("unary of result %d\n", seen(-(n1 + n2)));
+        int total = n1 + n2;
+        printf("converted %d\n", total);
+        noisy kept = n1 + n2;
+        printf("kept %d\n", kept.v);
+    }
     return 0;
 }

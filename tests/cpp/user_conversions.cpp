@@ -3,7 +3,11 @@
 // arguments, assignments and the conditional operator; conversion functions
 // chosen by their result type, found in bases, returning references, and
 // used in conditions and logical operators, and ones whose result type is
-// a qualified name (a nested class, a namespace's type).
+// a qualified name (a nested class, a namespace's type, a name of the
+// global scope), defined outside their class. Conversion functions that
+// yield a class reach that class's operator functions, parameters (by
+// value and by reference), initialisations and returns, against the
+// built-in operator when the class also converts to int.
 extern "C" int printf(const char *, ...);
 
 struct nest_outer { struct inner { int q; }; };
@@ -13,6 +17,39 @@ struct qual_conv {
     operator nest_outer::inner() const { nest_outer::inner r; r.q = v; return r; }
     operator conv_ns::item() const { conv_ns::item r; r.w = v * 2; return r; }
     operator conv_ns::count_t() const { return v * 3; }
+};
+// A result type with qualifiers: the const of a const pointer's target.
+struct label {
+    const char *text;
+    operator const char *() const { return text; }
+    operator const volatile int *() const { return 0; }
+};
+// Conversion functions defined outside their class, told apart by their
+// result types, also of a class in a namespace.
+struct out_def {
+    int v;
+    operator int() const;
+    operator double() const;
+    operator const char *() const;
+};
+out_def::operator int() const { return v * 2; }
+out_def::operator double() const { return v + 0.25; }
+out_def::operator const char *() const { return "text"; }
+namespace conv_out {
+    struct inner { int w; };
+    struct holder { int h; int z; operator inner() const; operator int *(); };
+    holder::operator inner() const { inner r; r.w = h + 1; return r; }
+}
+conv_out::holder::operator int *() { return &z; }
+struct global_pt { int x; };
+typedef double global_real;
+// The same named from the global scope.
+struct rooted_conv {
+    int v;
+    operator ::global_pt() const { global_pt r; r.x = v + 1; return r; }
+    operator ::conv_ns::item() const { conv_ns::item r; r.w = v * 5; return r; }
+    operator ::nest_outer::inner *() { static nest_outer::inner in; in.q = v * 7; return &in; }
+    operator ::global_real() const { return v + 0.5; }
 };
 
 struct num {
@@ -156,6 +193,47 @@ static int peek_tracked(const tracked &t) { return t.v; }
 static int calls;
 static truth noisy(int v) { calls++; truth t = { v }; return t; }
 
+struct money {
+    int c;
+    money(int x) { c = x; }
+    money scaled(int k) const { return money(c * k); }
+    money operator*(const money &o) const { return money(c * o.c); }
+};
+static money operator+(money a, money b) { return money(a.c + b.c); }
+static int operator-(const money &a, const money &b) { return a.c - b.c; }
+static bool operator==(const money &a, const money &b) { return a.c == b.c; }
+static bool operator<(money a, const money &b) { return a.c < b.c; }
+struct wallet {
+    int cents;
+    operator money() const { return money(cents * 10); }
+};
+struct purse {
+    money held;
+    purse(int x) : held(x) {}
+    operator money &() { return held; }
+};
+struct till {
+    int v;
+    operator money() const { return money(v + 1000); }
+    operator int() const { return v; }
+};
+static int pay(money m) { return m.c; }
+static int peek_money(const money &m) { return m.c + 1; }
+static void raise(money &m) { m.c += 5; }
+
+struct receipt {
+    int v;
+    receipt(int x) { v = x; }
+    ~receipt() { printf("drop receipt %d\n", v); }
+};
+static int operator+(const receipt &a, const receipt &b) { return a.v + b.v; }
+struct order {
+    int n;
+    operator receipt() const { return receipt(n * 3); }
+};
+static receipt issue(const order &o) { return o; }
+static money cash(const wallet &w) { return w; }
+
 int main()
 {
     num a = 5;
@@ -289,5 +367,49 @@ int main()
     conv_ns::item qt = qc;
     int qn = qc;
     printf("qualified results %d %d %d\n", qi.q, qt.w, qn);
+    rooted_conv rc;
+    rc.v = 2;
+    global_pt gp = rc;
+    conv_ns::item gi = rc;
+    nest_outer::inner *gq = rc;
+    double gr = rc;
+    printf("global scope results %d %d %d %.1f\n", gp.x, gi.w, gq->q, gr);
+    label lb = { "tag" };
+    const char *lt = lb;
+    const volatile int *lv = lb;
+    printf("qualified result %s %d\n", lt, lv == 0);
+    out_def od3 = { 3 };
+    int oi = od3;
+    double odd = od3;
+    const char *os = od3;
+    conv_out::holder ch = { 4, 9 };
+    conv_out::inner ci = ch;
+    int *cp = ch;
+    printf("defined outside %d %.2f %s %d %d\n", oi, odd, os, ci.w, *cp);
+
+    wallet wa = { 2 }, wb = { 3 };
+    money mo(7);
+    printf("class results %d %d %d %d\n", (wa + wb).c, (wa + mo).c, (mo + wa).c, wa - mo);
+    printf("compare %d %d %d %d\n", (int)(wa == mo), (int)(wa == wa), (int)(wa < wb), (int)(mo < wa));
+    printf("member %d %d\n", (mo * wa).c, (mo * wb).scaled(2).c);
+    printf("params %d %d\n", pay(wa), peek_money(wb));
+    purse pu(4);
+    raise(pu);
+    printf("by reference %d %d %d\n", pu.held.c, (pu + mo).c, peek_money(pu));
+    till ti = { 6 };
+    printf("built-in wins %d %d\n", ti + 1, 2 * ti);
+    order od1 = { 2 };
+    receipt r9(9);
+    printf("temporary %d\n", od1 + r9);
+    printf("after temporary\n");
+    {
+        money m1 = wa;
+        money m2(wb);
+        order od2 = { 5 };
+        receipt r1 = od2;
+        receipt r2(od1);
+        printf("initialised %d %d %d %d %d %d\n", m1.c, m2.c, r1.v, r2.v, cash(wa).c, issue(od2).v);
+    }
+    printf("after initialised\n");
     return 0;
 }
