@@ -4,8 +4,9 @@
  * and destination), so the operand codes run once. A class with a copy
  * constructor is copied by calling it; any other class part by part: bases
  * and class members whose copy needs a call are copied recursively at their
- * offsets, the bytes between them by block copies. Assignment goes the same
- * way with the operator= of the parts. A copy into an object of a class with
+ * offsets, the bytes between them by block copies; the elements of a longer
+ * array of such parts in a loop over two element pointers. Assignment goes
+ * the same way with the operator= of the parts. A copy into an object of a class with
  * virtual functions gives that object its own table pointers; an
  * assignment leaves them as they are. A copy into a class with virtual
  * bases takes each virtual base from where the source's table says it is.
@@ -26,7 +27,7 @@ enum {
     LOC_ASSIGN = 34107,
     LOC_SAVED_CODE = 16370,
     COPY_MAX_DEPTH = 32,
-    COPY_MAX_ELEMENTS = 256
+    COPY_UNROLLED_ELEMENTS = 4
 };
 
 /* The first of cls's members named name whose first parameter is cls
@@ -110,16 +111,39 @@ static int copy_needs_call(QVPP *edt, int cls, int depth)
     return 0;
 }
 
-/* The operator= of cls taking its own class (by reference or by value); 0
- * when cls has none, -1 when it has only others. */
+/* The operator= of cls taking its own class by value or by reference, the
+ * one taking a const reference first (the generated assignment passes a
+ * const source); 0 when cls declares none: operator= functions of other
+ * types, or of a base (which cls's own generated one hides), leave cls
+ * with its generated assignment. */
 static int find_copy_assignment(QVPP *edt, int cls)
 {
     int name = QV_operator_name(edt, QV_OPERATOR_equ);
     if (name <= 0)
         return 0;
-    int found = 0;
-    int f = first_taking_own_class(edt, cls, name, 1, &found);
-    return f ? f : found ? -1 : 0;
+    int first = 0;
+    int holder = cls;
+    int f = find_class_member(edt, &holder, name, 0, 1);
+    for (int c = f, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
+        if (EXDATlen(edt, c) >= VAR_BLANK_HEAD) {
+            VAR_HEAD *p = QV_var_head(edt, c + VAR_HEAD_SIZE);
+            int byRef = p->stars == 1 && (p->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
+            if (cls_is_class_kind(p->baseType) && (byRef || p->stars == 0) && p->arrays == 0 &&
+                cls_class_of(edt, p->structPos) == cls) {
+                QV_VAR_ATTR a;
+                QV_compile_parapos_to_pattr(edt, c + VAR_HEAD_SIZE, &a);
+                if (!byRef || (a.varConst & 1))
+                    return c;
+                if (!first)
+                    first = c;
+            }
+        }
+        int next = QV_get_Func_Last_pos(edt, c);
+        if (next <= 0 || next >= c)
+            break;
+        c = next;
+    }
+    return first;
 }
 
 /* 1 when assigning objects of cls needs an operator= call of a base or a
@@ -243,8 +267,43 @@ static void call_with_object(QVPP *edt, QV_BUFFER *code, int func, int src, int 
     SET_PARA_STATE(edt, func, QV_VSTATE_referenced);
 }
 
-static void copy_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset,
-                       int depth);
+static void copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                       int offset, int depth);
+
+/* A loop over the elements of an array part: element pointers into source
+ * and destination in slots of their own, and a counter. */
+typedef struct ELEMENT_LOOP {
+    int src, dst, counter, start;
+} ELEMENT_LOOP;
+
+static void element_loop_begin(QVPP *edt, QV_BUFFER *code, int *frame, int src, int dst,
+                               int offset, int count, ELEMENT_LOOP *loop)
+{
+    push_slot_address(edt, code, src, offset);
+    loop->src = spill_int_to_temp(edt, code, frame);
+    push_slot_address(edt, code, dst, offset);
+    loop->dst = spill_int_to_temp(edt, code, frame);
+    emit_op_int(edt, code, QV_CODE_ipush, count);
+    loop->counter = spill_int_to_temp(edt, code, frame);
+    loop->start = code->cnt;
+}
+
+static void element_loop_end(QVPP *edt, QV_BUFFER *code, const ELEMENT_LOOP *loop, int elemSize)
+{
+    const int slots[2] = { loop->src, loop->dst };
+    for (int i = 0; i < 2; i++) {
+        push_slot_address(edt, code, slots[i], elemSize);
+        emit_store_int_to_var(edt, code, slots[i]);
+    }
+    emit_var_address(edt, code, loop->counter);
+    unsigned char dec[3] = { QV_CODE_dec, QV_VAR_int, QV_CODE_dec };
+    emit_code_bytes(edt, code, dec, 3);
+    push_slot_address(edt, code, loop->counter, 0);
+    emit_test_nonzero(edt, code);
+    int disp = emit_op_int(edt, code, QV_CODE_je, 0);
+    if (disp > 0)
+        patch_jump(code, disp, loop->start);
+}
 
 /* operator= of the part of class cls at dst+offset with src+offset: by
  * reference, or with a copy of the source as its by-value argument (the
@@ -274,8 +333,27 @@ static void call_assignment(QVPP *edt, QV_BUFFER *code, int *frame, int op, int 
     SET_PARA_STATE(edt, op, QV_VSTATE_referenced);
 }
 
+/* The generated copy or assignment of owner may not call a part's deleted
+ * function (C2280) nor one owner cannot reach (C2248); the call is still
+ * emitted after C2248. */
+static int part_function_usable(QVPP *edt, int func, int part, int owner, int loc)
+{
+    if (!func)
+        return 1;
+    if (IS_PARA_STATE(edt, func, QV_VSTATE_delete)) {
+        QV_compile_err(2280, edt, func, loc, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    int saved = edt->func_class_Parapos;
+    edt->func_class_Parapos = owner;
+    check_constructor_access(edt, func, part);
+    edt->func_class_Parapos = saved;
+    return 1;
+}
+
 /* Copy construction of the object of cls at dst+offset from src+offset. */
-static void copy_object(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset, int depth)
+static void copy_object(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                        int offset, int depth)
 {
     int ctor = find_copy_constructor(edt, cls);
     if (ctor) {
@@ -284,12 +362,12 @@ static void copy_object(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, i
         call_with_object(edt, code, ctor, src, dst, offset);
         return;
     }
-    copy_parts(edt, code, cls, src, dst, offset, depth);
+    copy_parts(edt, code, frame, cls, src, dst, offset, depth);
 }
 
 /* Copy construction part by part (a class without copy constructor). */
-static void copy_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, int offset,
-                       int depth)
+static void copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                       int offset, int depth)
 {
     int size = QV_get_SIZE_pos(edt, cls), done = 0;
     int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
@@ -299,13 +377,18 @@ static void copy_parts(QVPP *edt, QV_BUFFER *code, int cls, int src, int dst, in
         int pc = part_class(edt, m, &at, &count, &elemSize);
         if (!pc || pc == cls || !copy_needs_call(edt, pc, depth + 1))
             continue;
-        if (count > COPY_MAX_ELEMENTS) {
-            cls_unsupported(edt, "copy of a large array of objects", LOC_COPY);
+        if (!part_function_usable(edt, find_copy_constructor(edt, pc), pc, cls, LOC_COPY))
             return;
-        }
         emit_block_copy(edt, code, src, dst, offset + done, at - done);
-        for (int i = 0; i < count; i++)
-            copy_object(edt, code, pc, src, dst, offset + at + i * elemSize, depth + 1);
+        if (count > COPY_UNROLLED_ELEMENTS) {
+            ELEMENT_LOOP loop;
+            element_loop_begin(edt, code, frame, src, dst, offset + at, count, &loop);
+            copy_object(edt, code, frame, pc, loop.src, loop.dst, 0, depth + 1);
+            element_loop_end(edt, code, &loop, elemSize);
+        } else {
+            for (int i = 0; i < count; i++)
+                copy_object(edt, code, frame, pc, src, dst, offset + at + i * elemSize, depth + 1);
+        }
         if (at + count * elemSize > done)
             done = at + count * elemSize;
     }
@@ -327,16 +410,21 @@ static int assign_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src
         int op = find_copy_assignment(edt, pc);
         if (!op && !assignment_needs_call(edt, pc, depth + 1))
             continue;
-        if (op < 0) {
-            cls_unsupported(edt, "operator= of a part taking another type", LOC_ASSIGN);
+        if (!part_function_usable(edt, op, pc, cls, LOC_ASSIGN))
             return calls;
-        }
-        if (count > COPY_MAX_ELEMENTS) {
-            cls_unsupported(edt, "assignment of a large array of objects", LOC_ASSIGN);
-            return calls;
-        }
         emit_block_copy_keeping(edt, code, src, dst, offset + done, offset + at, keep);
-        for (int i = 0; i < count; i++) {
+        if (count > COPY_UNROLLED_ELEMENTS) {
+            /* the kept words are the object's own, outside its members */
+            ELEMENT_LOOP loop;
+            element_loop_begin(edt, code, frame, src, dst, offset + at, count, &loop);
+            if (op)
+                call_assignment(edt, code, frame, op, pc, loop.src, loop.dst, 0);
+            else
+                assign_parts(edt, code, frame, pc, loop.src, loop.dst, 0, depth + 1, NULL);
+            element_loop_end(edt, code, &loop, elemSize);
+            calls++;
+        }
+        for (int i = 0; count <= COPY_UNROLLED_ELEMENTS && i < count; i++) {
             if (op) {
                 call_assignment(edt, code, frame, op, pc, src, dst, offset + at + i * elemSize);
                 calls++;
@@ -417,7 +505,7 @@ int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord
         cls_unsupported(edt, "copy of a derived object with virtual bases", LOC_COPY);
         return dst;
     }
-    copy_object(edt, code, cls, src, dst, 0, 0);
+    copy_object(edt, code, frame, cls, src, dst, 0, 0);
     if (!find_copy_constructor(edt, cls) && has_tables(edt, cls))
         init_vtable_pointers(edt, cls, code, 0, dst);
     return dst;

@@ -127,8 +127,9 @@ void check_constructor_access(QVPP *edt, int ctor, int cls)
     if (is_friend_of_class(edt, 0, cls) || (own && is_friend_via_enclosing(edt, own, cls)))
         return;
     int access = (state & QV_VSTATE_private) ? 0 : 1;
-    QV_compile_err(2248, edt, QV_PARA_NAME(edt, cls), (access << 16) | LOC_ACCESS, cls, 0,
-                   QV_LINE_ERR);
+    /* a constructor is named by its class, any other member by its name */
+    int name = QV_PARA_NAME(edt, ctor) > 0 ? QV_PARA_NAME(edt, ctor) : QV_PARA_NAME(edt, cls);
+    QV_compile_err(2248, edt, name, (access << 16) | LOC_ACCESS, cls, 0, QV_LINE_ERR);
 }
 
 /* Pushes the object's address. */

@@ -5,7 +5,9 @@
 // arguments and returns, temporaries that become the object they
 // initialise, derived objects copied and assigned into bases with virtual
 // functions, const and reference members, braced and parenthesised
-// constructor arguments. Every call is counted and the counts printed.
+// constructor arguments, long arrays of parts (copied and assigned in
+// loops), parts whose operator= takes other types or is a base's. Every
+// call is counted and the counts printed.
 extern "C" int printf(const char *, ...);
 
 static int made, copied, assigned, destroyed;
@@ -172,6 +174,94 @@ struct Braced {
 };
 
 Braced::Braced(int x) : n{x, 2}, k{x + 1} {}
+
+// Long arrays of parts are copied and assigned in loops; the classes
+// holding them have only the generated constructor.
+struct Counted {
+    int v;
+    Counted() : v(0) {}
+    Counted(const Counted &o) : v(o.v + 1) { copied++; }
+    Counted &operator=(const Counted &o)
+    {
+        v = o.v + 10;
+        assigned++;
+        return *this;
+    }
+};
+
+struct Row {
+    char head;
+    Counted cells[300];
+    int tail;
+};
+
+struct Grid {
+    Counted g[20][30];
+    Row rows[2];
+    char c;
+};
+
+struct Single {
+    int k;
+    Counted c;
+};
+
+// Parts whose operator= functions take other types, or whose copy
+// assignment is a base's: the generated one of the part (or the base's
+// through it) is used, as in any assignment.
+struct OnlyInt {
+    int v;
+    OnlyInt() : v(1) {}
+    OnlyInt &operator=(int x)
+    {
+        v = x * 100;
+        return *this;
+    }
+};
+
+struct Overloads {
+    int v;
+    Overloads() : v(3) {}
+    Overloads &operator=(int x)
+    {
+        v = -x;
+        return *this;
+    }
+    Overloads &operator=(Overloads &o)
+    {
+        v = o.v * 3;
+        return *this;
+    }
+    Overloads &operator=(const Overloads &o)
+    {
+        v = o.v * 2;
+        assigned++;
+        return *this;
+    }
+    Overloads &operator=(const char *) { v = 77; return *this; }
+};
+
+struct Assigning {
+    int bv;
+    Assigning() : bv(5) {}
+    Assigning &operator=(const Assigning &o)
+    {
+        bv = o.bv + 1;
+        assigned++;
+        return *this;
+    }
+};
+
+struct NoOwnAssign : Assigning {
+    int dv;
+};
+
+struct Holders {
+    OnlyInt o;
+    Overloads w;
+    NoOwnAssign n[6];
+    ByValue b[5];
+};
 
 static Mixed global_mixed(6);
 static Mixed global_copy = global_mixed;
@@ -341,5 +431,58 @@ int main()
         printf("braced %d %d %d %d\n", a.n.v, a.k, b.n.v, b.k);
     }
     counts("braced members");
+    {
+        Row a;
+        a.head = 'h';
+        a.tail = 2;
+        for (int i = 0; i < 300; i++)
+            a.cells[i].v = i;
+        Row b(a);
+        printf("row copy %c %d %d %d %d\n", b.head, b.tail, b.cells[0].v, b.cells[150].v,
+               b.cells[299].v);
+        Row c;
+        c = a;
+        printf("row = %d %d %d\n", c.tail, c.cells[0].v, c.cells[299].v);
+        Grid g;
+        for (int i = 0; i < 20; i++)
+            for (int j = 0; j < 30; j++)
+                g.g[i][j].v = i * 100 + j;
+        g.rows[1].cells[299].v = 5;
+        g.c = 'x';
+        Grid h = g;
+        Grid k;
+        k = g;
+        printf("grid %d %d %d %c %d %d %c\n", h.g[0][0].v, h.g[19][29].v, k.g[3][4].v, h.c,
+               h.rows[1].cells[299].v, k.rows[1].cells[299].v, k.c);
+        Single s;
+        s.k = 4;
+        s.c.v = 7;
+        Single t(s);
+        Single u = t;
+        printf("single %d %d %d\n", t.k, t.c.v, u.c.v);
+    }
+    counts("long arrays");
+    {
+        Holders a, b;
+        a.o.v = 9;
+        a.w.v = 21;
+        for (int i = 0; i < 6; i++) {
+            a.n[i].bv = 30 + i;
+            a.n[i].dv = 40 + i;
+        }
+        for (int i = 0; i < 5; i++)
+            a.b[i].x = i;
+        b = a;
+        printf("holders %d %d %d %d %d %d %d\n", b.o.v, b.w.v, b.n[0].bv, b.n[5].bv, b.n[5].dv,
+               b.b[0].x, b.b[4].x);
+        NoOwnAssign d;
+        d.bv = 50;
+        d.dv = 51;
+        b.n[2] = d;
+        b.o = a.o;
+        b.o = 4;
+        printf("direct %d %d %d\n", b.n[2].bv, b.n[2].dv, b.o.v);
+    }
+    counts("operator= of parts");
     return 0;
 }
