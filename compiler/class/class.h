@@ -308,6 +308,15 @@ int find_vtable_slot(QVPP *edt, int classRecord, int funcRecord, int *slot);
  * with address class, or 0x80000000 | offset from this); addrVar a variable
  * holding the object's address, or 0. */
 void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos, int addrVar);
+/* The same with the frame of the function being compiled, whose slots
+ * let the pointers of long member arrays be stored in a loop. */
+void init_table_pointers_in_frame(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos,
+                                  int addrVar, int *frame);
+/* The pointers of count objects elemSize bytes apart from objectPos (a
+ * variable position or 0x80000000 | offset from this); in a loop beyond a
+ * few elements. */
+void init_element_table_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos,
+                                 int elemSize, int count, int *frame);
 /* Points the object register at the base subobject of the compiled member
  * function's class that declares the member (or this + offset). */
 void emit_base_this(QVPP *edt, QV_BUFFER *code, int base, int offset);

@@ -358,7 +358,7 @@ static void copy_object(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src
     int ctor = find_copy_constructor(edt, cls);
     if (ctor) {
         if (has_tables(edt, cls))
-            init_vtable_pointers(edt, cls, code, offset, dst);
+            init_table_pointers_in_frame(edt, cls, code, offset, dst, frame);
         call_with_object(edt, code, ctor, src, dst, offset);
         return;
     }
@@ -484,7 +484,7 @@ static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int 
         push_slot_address(edt, code, dst, virtual_base_offset(edt, cls, v));
         emit_structstore_pop(edt, code, size);
     }
-    init_vtable_pointers(edt, cls, code, 0, dst);
+    init_table_pointers_in_frame(edt, cls, code, 0, dst, frame);
 }
 
 int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, int sourceClass)
@@ -507,7 +507,7 @@ int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord
     }
     copy_object(edt, code, frame, cls, src, dst, 0, 0);
     if (!find_copy_constructor(edt, cls) && has_tables(edt, cls))
-        init_vtable_pointers(edt, cls, code, 0, dst);
+        init_table_pointers_in_frame(edt, cls, code, 0, dst, frame);
     return dst;
 }
 
@@ -527,7 +527,7 @@ void emit_sliced_copy(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, i
         copy_with_virtual_bases(edt, code, frame, cls, src, dst);
     } else {
         emit_block_copy(edt, code, src, dst, 0, size);
-        init_vtable_pointers(edt, cls, code, 0, dst);
+        init_table_pointers_in_frame(edt, cls, code, 0, dst, frame);
     }
     emit_var_address(edt, code, temp);
 }

@@ -168,13 +168,13 @@ static void set_table_pointers(QVPP *edt, int *frame, QV_BUFFER *code, int cls, 
 {
     if (count < 4) {
         for (int i = 0; i < count; i++)
-            init_vtable_pointers(edt, cls, code, varPos + i * elemSize, addressWord);
+            init_table_pointers_in_frame(edt, cls, code, varPos + i * elemSize, addressWord, frame);
         return;
     }
     int pointerSlot = 0, counterSlot = 0, loopStart = 0;
     push_object_address(edt, code, varPos, addressWord);
     emit_array_loop_head(edt, frame, code, &pointerSlot, &counterSlot, &loopStart, count);
-    init_vtable_pointers(edt, cls, code, 0, pointerSlot);
+    init_table_pointers_in_frame(edt, cls, code, 0, pointerSlot, frame);
     emit_array_loop_tail(edt, code, pointerSlot, counterSlot, elemSize, loopStart);
 }
 
