@@ -47,6 +47,10 @@ const Row rows[] = {
      "int main() { S s; for (int x : s) ; B b; for (int y : b) ; return 0; }\n",
      {"diag.cpp (4):error C3312: not found the 'begin' function of 'struct S'",
       "diag.cpp (4):error C2661: 'B::end': has no reload function with 0 argument"}},
+    {"range for whose begin() gives neither a pointer nor an iterator object",
+     "struct B { int begin(); int end(); };\n"
+     "int main() { B b; for (int y : b) ; return 0; }\n",
+     {"diag.cpp (3):error C3312: not found the 'begin' function of 'struct B'"}},
     {"copy constructor taking its class by value",
      "struct A { A(A a) { } int x; };\n"
      "int main() { return 0; }\n",
