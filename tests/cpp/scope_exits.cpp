@@ -527,6 +527,46 @@ static void container_loops(void)
     printf(" after\n");
 }
 
+// Backward gotos to a label before an object of the same block, from a
+// case block and a range loop, past array elements.
+struct Pair2 {
+    int v[2];
+    int *begin() { return v; }
+    int *end() { return v + 2; }
+};
+static int jumps_from_depth(int k)
+{
+    int round = 0;
+top:
+    T a(round);
+    {
+        T arr[2] = { T(10 + round), T(20 + round) };
+        switch (k) {
+        case 1: {
+            T s(30);
+            if (round < 1) {
+                round++;
+                goto top;
+            }
+            goto done;
+        }
+        default:
+            break;
+        }
+        Pair2 b = { { 1, 2 } };
+        for (int x : b) {
+            T in(40 + x);
+            if (x == 2 && round < 2) {
+                round++;
+                goto top;
+            }
+        }
+    }
+done:
+    printf(" done");
+    return round;
+}
+
 T file_made = make(260);
 int file_value = value_of(T(261));
 T file_built = T(value_of(T(264)) + 1);
@@ -574,5 +614,7 @@ int main()
     range_loops();
     iterator_loops();
     container_loops();
+    printf(" = %d\n", jumps_from_depth(1));
+    printf(" = %d\n", jumps_from_depth(2));
     return 0;
 }
