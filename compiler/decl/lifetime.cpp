@@ -239,6 +239,15 @@ static int compile_single_argument(QVPP *edt, unsigned char *tokens, int open, i
     return kind;
 }
 
+/* 1 when the list that ended before at is the whole initialiser (not the
+ * cast at the start of an expression). */
+static int list_ends_initializer(QVPP *edt, unsigned char *tokens, int at, int end)
+{
+    unsigned char c = 0;
+    int p = at < end ? sget_nextchar_fast(edt, tokens, at, end, &c) : end;
+    return p >= end || c == ';' || c == ',' || c == ')' || c == '{';
+}
+
 /* `T x(y)` with y of class T or of a class derived from it, for a class
  * without copy constructor: the generated copy. The argument list at open
  * is compiled as one expression; 0 (nothing kept) when it is not a single
@@ -254,6 +263,14 @@ static int copy_from_argument(QVPP *edt, unsigned char *tokens, int open, int en
     QV_VAR_ATTR value;
     int close = 0, from = 0;
     int kind = compile_single_argument(edt, tokens, open, end, code, frame, 1, &value, &close, &from);
+    /* a loaded object (a cast to the class) gives its address without
+     * the load */
+    if (kind == QV_EXPIS_val && from && code->cnt >= ICODE_SIZE &&
+        (unsigned char)code->buf[code->cnt - ICODE_SIZE] == QV_CODE_structload &&
+        list_ends_initializer(edt, tokens, close, end)) {
+        code->cnt -= ICODE_SIZE;
+        kind = QV_EXPIS_addr;
+    }
     if (kind != QV_EXPIS_addr || !from || (from != cls && !has_base_path(edt, from, cls, NULL))) {
         undo_probe(edt, code, frame, &mark);
         return 0;
@@ -493,6 +510,13 @@ static void initialize_object_at(QVPP *edt, unsigned char *tokens, int *pos, int
         flush_deferred_code(edt, code, &defer, 0);
         if (moved)
             value.varState &= ~QV_VSTATE_has_despos;
+    }
+    /* a loaded object (a cast to the class) is copied from its address */
+    if (!moved && byCopy && kind == QV_EXPIS_val && code->cnt >= ICODE_SIZE &&
+        (unsigned char)code->buf[code->cnt - ICODE_SIZE] == QV_CODE_structload &&
+        class_copy_needs_code(edt, cls, valueClass)) {
+        code->cnt -= ICODE_SIZE;
+        kind = QV_EXPIS_addr;
     }
     int copied = !moved && byCopy && kind == QV_EXPIS_addr && class_copy_needs_code(edt, cls, valueClass);
     if (copied || moved || (valueClass == cls && !find_copy_constructor(edt, cls))) {

@@ -256,6 +256,10 @@ struct NoOwnAssign : Assigning {
     int dv;
 };
 
+struct Single2 : Single {
+    int more;
+};
+
 struct Holders {
     OnlyInt o;
     Overloads w;
@@ -484,5 +488,16 @@ int main()
         printf("direct %d %d %d\n", b.n[2].bv, b.n[2].dv, b.o.v);
     }
     counts("operator= of parts");
+    {
+        // copies from a cast to the class of a derived object
+        Single2 m;
+        m.k = 1;
+        m.c.v = 2;
+        Single g = (Single)m;
+        Single h((Single)m);
+        Single i(static_cast<Single>(m));
+        printf("casts %d %d %d %d\n", g.k, g.c.v, h.c.v, i.c.v);
+    }
+    counts("casts");
     return 0;
 }
