@@ -460,19 +460,67 @@ static void point_at_base(QVPP *edt, QV_BUFFER *code, int *frame, int from, int 
         emit_add_constant(edt, code, offset);
 }
 
-/* 1 when a copy into cls goes by copy_with_virtual_bases. */
+/* 1 when a copy into cls goes by copy_with_virtual_bases: cls has
+ * virtual bases and no copy constructor of its own. */
 static int copies_virtual_bases(QVPP *edt, int cls, int *frame)
 {
-    return frame && virtual_base_at(edt, cls, 1) && !copy_needs_call(edt, cls, 0);
+    return frame && virtual_base_at(edt, cls, 1) && !find_copy_constructor(edt, cls);
+}
+
+/* Copy of the non-virtual part of an object of cls at dst+offset from
+ * src+offset: its bases' own non-virtual parts and its class members by
+ * their copies, the bytes between by block copies; virtual bases are the
+ * complete object's business. 0 after C2999. */
+static int copy_nonvirtual_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                                 int offset, int depth)
+{
+    int size = base_nonvirtual_size(edt, cls), done = 0;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH;
+         m += THIS_ITEM_LEN(edt, m)) {
+        int base = is_base_entry(edt, m);
+        if (base && IS_PARA_STATE(edt, m, QV_VSTATE_virtual))
+            continue;
+        int at = 0, count = 1, elemSize = 0;
+        int pc = part_class(edt, m, &at, &count, &elemSize);
+        if (!pc || pc == cls || at >= size || !copy_needs_call(edt, pc, depth + 1))
+            continue;
+        if (!part_function_usable(edt, find_copy_constructor(edt, pc), pc, cls, LOC_COPY))
+            return 0;
+        emit_block_copy(edt, code, src, dst, offset + done, at - done);
+        int partEnd = at + count * elemSize;
+        if (base && virtual_base_at(edt, pc, 1)) {
+            /* a base with virtual bases of its own: its non-virtual part */
+            if (find_copy_constructor(edt, pc)) {
+                cls_unsupported(edt, "copy of a derived object with virtual bases", LOC_COPY);
+                return 0;
+            }
+            if (!copy_nonvirtual_parts(edt, code, frame, pc, src, dst, offset + at, depth + 1))
+                return 0;
+            partEnd = at + base_nonvirtual_size(edt, pc);
+        } else if (count > COPY_UNROLLED_ELEMENTS) {
+            ELEMENT_LOOP loop;
+            element_loop_begin(edt, code, frame, src, dst, offset + at, count, &loop);
+            copy_object(edt, code, frame, pc, loop.src, loop.dst, 0, depth + 1);
+            element_loop_end(edt, code, &loop, elemSize);
+        } else {
+            for (int i = 0; i < count; i++)
+                copy_object(edt, code, frame, pc, src, dst, offset + at + i * elemSize, depth + 1);
+        }
+        if (partEnd > done)
+            done = partEnd;
+    }
+    emit_block_copy(edt, code, src, dst, offset + done, size - done);
+    return 1;
 }
 
 /* A copy into a complete object of cls, which has virtual bases, from the
- * cls part at src (which may lie in a larger object): the non-virtual part,
- * each virtual base found through the source's table, then the target's
+ * cls part at src (which may lie in a larger object): each virtual base
+ * found through the source's table first (as the generated copy
+ * constructor copies them), then the non-virtual part, then the target's
  * own table pointers. */
 static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst)
 {
-    emit_block_copy(edt, code, src, dst, 0, base_nonvirtual_size(edt, cls));
     for (int k = 1; virtual_base_at(edt, cls, k); k++) {
         int v = cls_class_of(edt, virtual_base_at(edt, cls, k));
         int size = v ? base_nonvirtual_size(edt, v) : 0;
@@ -480,10 +528,24 @@ static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int 
             continue;
         push_slot_address(edt, code, src, 0);
         emit_virtual_base_adjust(edt, cls, code, k, v, frame);
-        emit_structload(edt, code, size);
+        int vsrc = spill_int_to_temp(edt, code, frame);
         push_slot_address(edt, code, dst, virtual_base_offset(edt, cls, v));
-        emit_structstore_pop(edt, code, size);
+        int vdst = spill_int_to_temp(edt, code, frame);
+        int ctor = find_copy_constructor(edt, v);
+        if (ctor && virtual_base_at(edt, v, 1)) {
+            cls_unsupported(edt, "copy of a derived object with virtual bases", LOC_COPY);
+            return;
+        }
+        if (ctor) {
+            if (!part_function_usable(edt, ctor, v, cls, LOC_COPY))
+                return;
+            copy_object(edt, code, frame, v, vsrc, vdst, 0, 1);
+        } else if (!copy_nonvirtual_parts(edt, code, frame, v, vsrc, vdst, 0, 1)) {
+            return;
+        }
     }
+    if (!copy_nonvirtual_parts(edt, code, frame, cls, src, dst, 0, 0))
+        return;
     init_table_pointers_in_frame(edt, cls, code, 0, dst, frame);
 }
 
@@ -498,11 +560,6 @@ int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord
     int dst = spill_int_to_temp(edt, code, frame);
     if (copies_virtual_bases(edt, cls, frame)) {
         copy_with_virtual_bases(edt, code, frame, cls, src, dst);
-        return dst;
-    }
-    if (from && from != cls && virtual_base_at(edt, cls, 1) && !find_copy_constructor(edt, cls)) {
-        /* parts copied by their constructors at places of the source's layout */
-        cls_unsupported(edt, "copy of a derived object with virtual bases", LOC_COPY);
         return dst;
     }
     copy_object(edt, code, frame, cls, src, dst, 0, 0);

@@ -256,6 +256,26 @@ struct NoOwnAssign : Assigning {
     int dv;
 };
 
+// Copies into classes with virtual bases whose parts need calls: each
+// virtual base is found through the source's table.
+struct VPart {
+    int v;
+    Counted vp;
+};
+struct VLeft : virtual VPart {
+    int a;
+    Counted ap;
+};
+struct VLower : VLeft {
+    int b;
+};
+struct VRight : virtual VPart {
+    int c;
+};
+struct VBoth : VLeft, VRight {
+    int d;
+};
+
 struct Single2 : Single {
     int more;
 };
@@ -499,5 +519,32 @@ int main()
         printf("casts %d %d %d %d\n", g.k, g.c.v, h.c.v, i.c.v);
     }
     counts("casts");
+    {
+        VLower b;
+        b.v = 5;
+        b.vp.v = 50;
+        b.a = 6;
+        b.ap.v = 60;
+        b.b = 7;
+        VLeft l = b;
+        VLeft l2(b);
+        VLower b2(b);
+        printf("virtual bases %d %d %d %d %d %d %d\n", l.v, l.vp.v, l.a, l.ap.v, l2.vp.v, b2.vp.v,
+               b2.b);
+        VBoth d;
+        d.v = 8;
+        d.vp.v = 80;
+        d.ap.v = 81;
+        d.c = 9;
+        VLeft l3 = d;
+        VRight r3 = d;
+        VPart p = d;
+        VLeft &ref = b2;
+        VLeft l4 = ref;
+        VPart *pp = &l4;
+        printf("virtual bases %d %d %d %d %d %d %d %d\n", l3.v, l3.vp.v, l3.ap.v, r3.vp.v, r3.c, p.vp.v,
+               l4.vp.v, pp->v);
+    }
+    counts("virtual bases");
     return 0;
 }
