@@ -57,9 +57,6 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
         { "struct V { int v; }; struct C : virtual V { int c; }; struct D : C { };\n"
           "int f(D &d) { C c; c = d; return c.c; }",
           "C2999: 'copy of a derived object with virtual bases'" },
-        { "struct V { int v; V() { } V(const V &o) { v = o.v; } }; struct C : virtual V { int c; };\n"
-          "struct D : C { }; int f(D &d) { C c = d; return c.c; }",
-          "C2999: 'copy of a derived object with virtual bases'" },
         { "struct V { int v; }; struct B : virtual V { }; struct C : V { }; struct D : B, C { };\n"
           "int f(D &d) { return d.v; }", "C2385:" },
         { "struct V { virtual int f(); }; struct D : virtual V { };\n"

@@ -262,6 +262,17 @@ struct VPart {
     int v;
     Counted vp;
 };
+struct VOwn {
+    int w;
+    VOwn() : w(1) {}
+    VOwn(const VOwn &o) : w(o.w + 10) { copied++; }
+};
+struct VOwnUser : virtual VOwn {
+    int u;
+};
+struct VOwnLower : VOwnUser {
+    int x;
+};
 struct VLeft : virtual VPart {
     int a;
     Counted ap;
@@ -544,6 +555,11 @@ int main()
         VPart *pp = &l4;
         printf("virtual bases %d %d %d %d %d %d %d %d\n", l3.v, l3.vp.v, l3.ap.v, r3.vp.v, r3.c, p.vp.v,
                l4.vp.v, pp->v);
+        VOwnLower o;
+        o.w = 4;
+        o.u = 3;
+        VOwnUser ou = o;
+        printf("virtual base copied by its own %d %d\n", ou.w, ou.u);
     }
     counts("virtual bases");
     return 0;
