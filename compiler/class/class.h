@@ -377,6 +377,9 @@ int find_function_tables(QVPP *edt, int classRecord, int func, int *offsets, int
 /* The offsets of the table pointers of an object of the class (its own
  * and its bases'), at most max; their count. */
 int table_pointer_offsets(QVPP *edt, int classRecord, int *offsets, int max);
+/* The offsets of an object's virtual-base table pointers (its own and its
+ * bases'); their count. */
+int base_table_pointer_offsets(QVPP *edt, int classRecord, int *offsets, int max);
 /* After `this` is taken in a virtual destructor: the subobject it came in
  * at (through a base's table) is turned into the object's address. */
 void emit_destructor_this(QVPP *edt, QV_BUFFER *code, int destructor, int thisVar);

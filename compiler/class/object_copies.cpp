@@ -395,18 +395,33 @@ static void copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src,
     emit_block_copy(edt, code, src, dst, offset + done, size - done);
 }
 
-/* Assignment part by part; returns the number of operator= calls. */
+/* Assignment part by part; returns the number of operator= calls. With
+ * nonvirtual set only the non-virtual part is assigned (the object may be
+ * part of a larger one, whose virtual bases lie elsewhere): virtual base
+ * entries are skipped and a base with virtual bases of its own, without
+ * operator=, goes by its own non-virtual part. */
 static int assign_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
-                        int offset, int depth, const KEEP_WORDS *keep)
+                        int offset, int depth, const KEEP_WORDS *keep, int nonvirtual)
 {
-    int size = QV_get_SIZE_pos(edt, cls), done = 0, calls = 0;
+    int size = nonvirtual ? base_nonvirtual_size(edt, cls) : QV_get_SIZE_pos(edt, cls);
+    int done = 0, calls = 0;
     int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
     for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH;
          m += THIS_ITEM_LEN(edt, m)) {
+        int base = is_base_entry(edt, m);
+        if (nonvirtual && base && IS_PARA_STATE(edt, m, QV_VSTATE_virtual))
+            continue;
         int at = 0, count = 1, elemSize = 0;
         int pc = part_class(edt, m, &at, &count, &elemSize);
-        if (!pc || pc == cls)
+        if (!pc || pc == cls || at >= size)
             continue;
+        if (nonvirtual && base && virtual_base_at(edt, pc, 1) && !find_copy_assignment(edt, pc)) {
+            emit_block_copy_keeping(edt, code, src, dst, offset + done, offset + at, keep);
+            calls += assign_parts(edt, code, frame, pc, src, dst, offset + at, depth + 1, keep, 1);
+            if (at + base_nonvirtual_size(edt, pc) > done)
+                done = at + base_nonvirtual_size(edt, pc);
+            continue;
+        }
         int op = find_copy_assignment(edt, pc);
         if (!op && !assignment_needs_call(edt, pc, depth + 1))
             continue;
@@ -420,7 +435,7 @@ static int assign_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src
             if (op)
                 call_assignment(edt, code, frame, op, pc, loop.src, loop.dst, 0);
             else
-                assign_parts(edt, code, frame, pc, loop.src, loop.dst, 0, depth + 1, NULL);
+                assign_parts(edt, code, frame, pc, loop.src, loop.dst, 0, depth + 1, NULL, 0);
             element_loop_end(edt, code, &loop, elemSize);
             calls++;
         }
@@ -430,7 +445,7 @@ static int assign_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src
                 calls++;
             } else {
                 calls += assign_parts(edt, code, frame, pc, src, dst,
-                                      offset + at + i * elemSize, depth + 1, keep);
+                                      offset + at + i * elemSize, depth + 1, keep, 0);
             }
         }
         if (at + count * elemSize > done)
@@ -626,6 +641,47 @@ void emit_class_copy(QVPP *edt, QV_BUFFER *code, int *frame, const unsigned char
         *emitted = 1;
 }
 
+/* The words an assignment into the non-virtual part of an object of cls
+ * leaves alone: its table pointers and virtual-base table pointers there
+ * (they belong to the object it is part of). */
+static void kept_words(QVPP *edt, int cls, KEEP_WORDS *keep)
+{
+    int max = (int)(sizeof keep->offset / sizeof keep->offset[0]);
+    keep->count = has_tables(edt, cls) ? table_pointer_offsets(edt, cls, keep->offset, max) : 0;
+    keep->count += base_table_pointer_offsets(edt, cls, keep->offset + keep->count, max - keep->count);
+}
+
+/* Assignment between objects of cls, which has virtual bases: each
+ * virtual base found through the tables of both objects, then the
+ * non-virtual part, the table pointers of the target kept. */
+static void assign_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src,
+                                      int dst)
+{
+    for (int k = 1; virtual_base_at(edt, cls, k); k++) {
+        int v = cls_class_of(edt, virtual_base_at(edt, cls, k));
+        if (!v || base_nonvirtual_size(edt, v) <= 0 || IS_PARA_STATE(edt, v, QV_VSTATE_class_zeroSize))
+            continue;
+        int slots[2] = { src, dst };
+        for (int i = 0; i < 2; i++) {
+            push_slot_address(edt, code, slots[i], 0);
+            emit_virtual_base_adjust(edt, cls, code, k, v, frame);
+            slots[i] = spill_int_to_temp(edt, code, frame);
+        }
+        int op = find_copy_assignment(edt, v);
+        if (op) {
+            if (part_function_usable(edt, op, v, cls, LOC_ASSIGN))
+                call_assignment(edt, code, frame, op, v, slots[0], slots[1], 0);
+            continue;
+        }
+        KEEP_WORDS keep;
+        kept_words(edt, v, &keep);
+        assign_parts(edt, code, frame, v, slots[0], slots[1], 0, 1, &keep, 1);
+    }
+    KEEP_WORDS keep;
+    kept_words(edt, cls, &keep);
+    assign_parts(edt, code, frame, cls, src, dst, 0, 0, &keep, 1);
+}
+
 int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int rightLen,
                           const unsigned char *targetCode, int targetLen, QV_VAR_ATTR *target)
 {
@@ -639,7 +695,8 @@ int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int
     }
     KEEP_WORDS keep;
     keep.count = has_tables(edt, cls) ? table_pointer_offsets(edt, cls, keep.offset, 64) : 0;
-    if (!assignment_needs_call(edt, cls, 0) && keep.count == 0)
+    int virtualBases = virtual_base_at(edt, cls, 1) != 0;
+    if (!assignment_needs_call(edt, cls, 0) && keep.count == 0 && !virtualBases)
         return 0;
     int addrLen = rightLen - ICODE_SIZE;
     unsigned char *p = (unsigned char *)code->buf;
@@ -663,7 +720,10 @@ int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int
         free(right);
     int src = spill_int_to_temp(edt, code, frame);
     int dst = spill_int_to_temp(edt, code, frame);
-    assign_parts(edt, code, frame, cls, src, dst, 0, 0, &keep);
+    if (virtualBases)
+        assign_with_virtual_bases(edt, code, frame, cls, src, dst);
+    else
+        assign_parts(edt, code, frame, cls, src, dst, 0, 0, &keep, 0);
     push_slot_address(edt, code, dst, 0);
     return 1;
 }

@@ -924,3 +924,21 @@ int table_pointer_offsets(QVPP *edt, int classRecord, int *offsets, int max)
     end_visit(&v);
     return n;
 }
+
+int base_table_pointer_offsets(QVPP *edt, int classRecord, int *offsets, int max)
+{
+    int cls = cls_class_of(edt, classRecord);
+    if (!cls || !IS_PARA_STATE(edt, cls, QV_VSTATE_virclass))
+        return 0;
+    int cap = pointer_capacity(edt, cls);
+    int *at = (int *)malloc(sizeof(int) * 2 * (size_t)cap);
+    if (!at) {
+        QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    int n = base_table_pointers(edt, cls, at, at + cap, cap), k = 0;
+    for (int i = 0; i < n && k < max; i++)
+        offsets[k++] = at[i];
+    free(at);
+    return k;
+}

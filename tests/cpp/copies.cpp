@@ -266,6 +266,12 @@ struct VOwn {
     int w;
     VOwn() : w(1) {}
     VOwn(const VOwn &o) : w(o.w + 10) { copied++; }
+    VOwn &operator=(const VOwn &o)
+    {
+        w = o.w + 20;
+        assigned++;
+        return *this;
+    }
 };
 struct VOwnUser : virtual VOwn {
     int u;
@@ -560,6 +566,23 @@ int main()
         o.u = 3;
         VOwnUser ou = o;
         printf("virtual base copied by its own %d %d\n", ou.w, ou.u);
+        // assignments: a target that is a base part of a larger object keeps
+        // the members the larger object has where a complete one has its
+        // virtual base
+        VLeft x;
+        x = l;
+        VLeft &part = b2;
+        part = l3;
+        VLower b3;
+        b3.b = 70;
+        b3 = b2;
+        printf("virtual bases = %d %d %d %d %d %d %d\n", x.vp.v, x.ap.v, b2.v, b2.vp.v, b2.b,
+               b3.vp.v, b3.b);
+        VOwnLower o2;
+        o2.x = 44;
+        VOwnUser &ou2 = o2;
+        ou2 = ou;
+        printf("virtual base = by its own %d %d %d\n", o2.w, o2.u, o2.x);
     }
     counts("virtual bases");
     return 0;
