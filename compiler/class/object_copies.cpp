@@ -30,35 +30,42 @@ enum {
     COPY_UNROLLED_ELEMENTS = 4
 };
 
-/* The first of cls's members named name whose first parameter is cls
- * itself by reference (or by value when byValue is set), or 0; *found
- * tells whether the name has members at all. */
-static int first_taking_own_class(QVPP *edt, int cls, int name, int byValue, int *found)
+/* The member function of cls named name whose first parameter is cls
+ * itself by value or by reference: the first one, or with preferConst the
+ * first taking it by value or by const reference (else the first); 0 when
+ * none. */
+static int taking_own_class(QVPP *edt, int cls, int name, int preferConst)
 {
+    int first = 0;
     int holder = cls;
     int f = find_class_member(edt, &holder, name, 0, 1);
-    *found = cls_record_ok(edt, f);
     for (int c = f, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
         if (EXDATlen(edt, c) >= VAR_BLANK_HEAD) {
             VAR_HEAD *p = QV_var_head(edt, c + VAR_HEAD_SIZE);
             int byRef = p->stars == 1 && (p->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
-            if (cls_is_class_kind(p->baseType) && (byRef || (byValue && p->stars == 0)) &&
-                p->arrays == 0 && cls_class_of(edt, p->structPos) == cls)
-                return c;
+            if (cls_is_class_kind(p->baseType) && (byRef || p->stars == 0) && p->arrays == 0 &&
+                cls_class_of(edt, p->structPos) == cls) {
+                QV_VAR_ATTR a;
+                if (preferConst)
+                    QV_compile_parapos_to_pattr(edt, c + VAR_HEAD_SIZE, &a);
+                if (!preferConst || !byRef || (a.varConst & 1))
+                    return c;
+                if (!first)
+                    first = c;
+            }
         }
         int next = QV_get_Func_Last_pos(edt, c);
         if (next <= 0 || next >= c)
             break;
         c = next;
     }
-    return 0;
+    return first;
 }
 
 int find_copy_constructor(QVPP *edt, int classRecord)
 {
     int cls = cls_class_of(edt, classRecord);
-    int found = 0;
-    return cls ? first_taking_own_class(edt, cls, QV_KEYW_CONSTRUCTOR, 1, &found) : 0;
+    return cls ? taking_own_class(edt, cls, QV_KEYW_CONSTRUCTOR, 0) : 0;
 }
 
 static int is_base_entry(QVPP *edt, int m)
@@ -93,6 +100,35 @@ static int has_tables(QVPP *edt, int cls)
            IS_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir);
 }
 
+/* A part of an object: a base or a class member, at offset at. */
+typedef struct PART {
+    int isBase;
+    int at, count, elemSize;
+    int cls;
+} PART;
+
+/* The next part of an object of cls below size, *m walking its records up
+ * to end (virtual base entries skipped when nonvirtual); 0 at the end. */
+static int next_part(QVPP *edt, int cls, int *m, int end, int size, int nonvirtual, int depth,
+                     PART *p)
+{
+    for (; *m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH; *m += THIS_ITEM_LEN(edt, *m)) {
+        int r = *m;
+        p->isBase = is_base_entry(edt, r);
+        if (nonvirtual && p->isBase && IS_PARA_STATE(edt, r, QV_VSTATE_virtual))
+            continue;
+        p->at = 0;
+        p->count = 1;
+        p->elemSize = 0;
+        p->cls = part_class(edt, r, &p->at, &p->count, &p->elemSize);
+        if (!p->cls || p->cls == cls || p->at >= size)
+            continue;
+        *m += THIS_ITEM_LEN(edt, r);
+        return 1;
+    }
+    return 0;
+}
+
 /* 1 when copying an object of cls needs a constructor call (its own copy
  * constructor, or one of a base or member). */
 static int copy_needs_call(QVPP *edt, int cls, int depth)
@@ -119,31 +155,7 @@ static int copy_needs_call(QVPP *edt, int cls, int depth)
 static int find_copy_assignment(QVPP *edt, int cls)
 {
     int name = QV_operator_name(edt, QV_OPERATOR_equ);
-    if (name <= 0)
-        return 0;
-    int first = 0;
-    int holder = cls;
-    int f = find_class_member(edt, &holder, name, 0, 1);
-    for (int c = f, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
-        if (EXDATlen(edt, c) >= VAR_BLANK_HEAD) {
-            VAR_HEAD *p = QV_var_head(edt, c + VAR_HEAD_SIZE);
-            int byRef = p->stars == 1 && (p->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
-            if (cls_is_class_kind(p->baseType) && (byRef || p->stars == 0) && p->arrays == 0 &&
-                cls_class_of(edt, p->structPos) == cls) {
-                QV_VAR_ATTR a;
-                QV_compile_parapos_to_pattr(edt, c + VAR_HEAD_SIZE, &a);
-                if (!byRef || (a.varConst & 1))
-                    return c;
-                if (!first)
-                    first = c;
-            }
-        }
-        int next = QV_get_Func_Last_pos(edt, c);
-        if (next <= 0 || next >= c)
-            break;
-        c = next;
-    }
-    return first;
+    return name > 0 ? taking_own_class(edt, cls, name, 1) : 0;
 }
 
 /* 1 when assigning objects of cls needs an operator= call of a base or a
@@ -267,8 +279,9 @@ static void call_with_object(QVPP *edt, QV_BUFFER *code, int func, int src, int 
     SET_PARA_STATE(edt, func, QV_VSTATE_referenced);
 }
 
-static void copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
-                       int offset, int depth);
+static int copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                      int offset, int depth, int nonvirtual);
+static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst);
 
 /* A loop over the elements of an array part: element pointers into source
  * and destination in slots of their own, and a counter. */
@@ -362,37 +375,17 @@ static void copy_object(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src
         call_with_object(edt, code, ctor, src, dst, offset);
         return;
     }
-    copy_parts(edt, code, frame, cls, src, dst, offset, depth);
-}
-
-/* Copy construction part by part (a class without copy constructor). */
-static void copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
-                       int offset, int depth)
-{
-    int size = QV_get_SIZE_pos(edt, cls), done = 0;
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH;
-         m += THIS_ITEM_LEN(edt, m)) {
-        int at = 0, count = 1, elemSize = 0;
-        int pc = part_class(edt, m, &at, &count, &elemSize);
-        if (!pc || pc == cls || !copy_needs_call(edt, pc, depth + 1))
-            continue;
-        if (!part_function_usable(edt, find_copy_constructor(edt, pc), pc, cls, LOC_COPY))
-            return;
-        emit_block_copy(edt, code, src, dst, offset + done, at - done);
-        if (count > COPY_UNROLLED_ELEMENTS) {
-            ELEMENT_LOOP loop;
-            element_loop_begin(edt, code, frame, src, dst, offset + at, count, &loop);
-            copy_object(edt, code, frame, pc, loop.src, loop.dst, 0, depth + 1);
-            element_loop_end(edt, code, &loop, elemSize);
-        } else {
-            for (int i = 0; i < count; i++)
-                copy_object(edt, code, frame, pc, src, dst, offset + at + i * elemSize, depth + 1);
+    if (frame && virtual_base_at(edt, cls, 1)) {
+        /* a complete object (a member) with virtual bases */
+        int slots[2] = { src, dst };
+        for (int i = 0; offset && i < 2; i++) {
+            push_slot_address(edt, code, slots[i], offset);
+            slots[i] = spill_int_to_temp(edt, code, frame);
         }
-        if (at + count * elemSize > done)
-            done = at + count * elemSize;
+        copy_with_virtual_bases(edt, code, frame, cls, slots[0], slots[1]);
+        return;
     }
-    emit_block_copy(edt, code, src, dst, offset + done, size - done);
+    copy_parts(edt, code, frame, cls, src, dst, offset, depth, 0);
 }
 
 /* Assignment part by part; returns the number of operator= calls. With
@@ -405,16 +398,11 @@ static int assign_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src
 {
     int size = nonvirtual ? base_nonvirtual_size(edt, cls) : QV_get_SIZE_pos(edt, cls);
     int done = 0, calls = 0;
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH;
-         m += THIS_ITEM_LEN(edt, m)) {
-        int base = is_base_entry(edt, m);
-        if (nonvirtual && base && IS_PARA_STATE(edt, m, QV_VSTATE_virtual))
-            continue;
-        int at = 0, count = 1, elemSize = 0;
-        int pc = part_class(edt, m, &at, &count, &elemSize);
-        if (!pc || pc == cls || at >= size)
-            continue;
+    int m = cls + VAR_HEAD_SIZE, end = m + EXDATlen(edt, cls);
+    PART part;
+    while (next_part(edt, cls, &m, end, size, nonvirtual, depth, &part)) {
+        int base = part.isBase, at = part.at, count = part.count, elemSize = part.elemSize;
+        int pc = part.cls;
         if (nonvirtual && base && virtual_base_at(edt, pc, 1) && !find_copy_assignment(edt, pc)) {
             emit_block_copy_keeping(edt, code, src, dst, offset + done, offset + at, keep);
             calls += assign_parts(edt, code, frame, pc, src, dst, offset + at, depth + 1, keep, 1);
@@ -482,35 +470,35 @@ static int copies_virtual_bases(QVPP *edt, int cls, int *frame)
     return frame && virtual_base_at(edt, cls, 1) && !find_copy_constructor(edt, cls);
 }
 
-/* Copy of the non-virtual part of an object of cls at dst+offset from
- * src+offset: its bases' own non-virtual parts and its class members by
- * their copies, the bytes between by block copies; virtual bases are the
- * complete object's business. 0 after C2999. */
-static int copy_nonvirtual_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
-                                 int offset, int depth)
+/* Copy construction part by part (a class without copy constructor) of
+ * the object of cls at dst+offset from src+offset: bases and class members
+ * whose copy needs a call by their copies, the bytes between by block
+ * copies. With nonvirtual set only the non-virtual part (the virtual bases
+ * are the complete object's business): virtual base entries are skipped
+ * and bases with virtual bases go by their own non-virtual parts. 0 after
+ * an error. */
+static int copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                      int offset, int depth, int nonvirtual)
 {
-    int size = base_nonvirtual_size(edt, cls), done = 0;
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH;
-         m += THIS_ITEM_LEN(edt, m)) {
-        int base = is_base_entry(edt, m);
-        if (base && IS_PARA_STATE(edt, m, QV_VSTATE_virtual))
-            continue;
-        int at = 0, count = 1, elemSize = 0;
-        int pc = part_class(edt, m, &at, &count, &elemSize);
-        if (!pc || pc == cls || at >= size || !copy_needs_call(edt, pc, depth + 1))
+    int size = nonvirtual ? base_nonvirtual_size(edt, cls) : QV_get_SIZE_pos(edt, cls), done = 0;
+    int m = cls + VAR_HEAD_SIZE, end = m + EXDATlen(edt, cls);
+    PART part;
+    while (next_part(edt, cls, &m, end, size, nonvirtual, depth, &part)) {
+        int base = part.isBase, at = part.at, count = part.count, elemSize = part.elemSize;
+        int pc = part.cls;
+        if (!copy_needs_call(edt, pc, depth + 1))
             continue;
         if (!part_function_usable(edt, find_copy_constructor(edt, pc), pc, cls, LOC_COPY))
             return 0;
         emit_block_copy(edt, code, src, dst, offset + done, at - done);
         int partEnd = at + count * elemSize;
-        if (base && virtual_base_at(edt, pc, 1)) {
+        if (nonvirtual && base && virtual_base_at(edt, pc, 1)) {
             /* a base with virtual bases of its own: its non-virtual part */
             if (find_copy_constructor(edt, pc)) {
                 cls_unsupported(edt, "copy of a derived object with virtual bases", LOC_COPY);
                 return 0;
             }
-            if (!copy_nonvirtual_parts(edt, code, frame, pc, src, dst, offset + at, depth + 1))
+            if (!copy_parts(edt, code, frame, pc, src, dst, offset + at, depth + 1, 1))
                 return 0;
             partEnd = at + base_nonvirtual_size(edt, pc);
         } else if (count > COPY_UNROLLED_ELEMENTS) {
@@ -555,11 +543,11 @@ static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int 
             if (!part_function_usable(edt, ctor, v, cls, LOC_COPY))
                 return;
             copy_object(edt, code, frame, v, vsrc, vdst, 0, 1);
-        } else if (!copy_nonvirtual_parts(edt, code, frame, v, vsrc, vdst, 0, 1)) {
+        } else if (!copy_parts(edt, code, frame, v, vsrc, vdst, 0, 1, 1)) {
             return;
         }
     }
-    if (!copy_nonvirtual_parts(edt, code, frame, cls, src, dst, 0, 0))
+    if (!copy_parts(edt, code, frame, cls, src, dst, 0, 0, 1))
         return;
     init_table_pointers_in_frame(edt, cls, code, 0, dst, frame);
 }
@@ -651,9 +639,28 @@ static void kept_words(QVPP *edt, int cls, KEEP_WORDS *keep)
     keep->count += base_table_pointer_offsets(edt, cls, keep->offset + keep->count, max - keep->count);
 }
 
+/* How often the generated assignment of cls assigns its virtual base v:
+ * once per path of direct bases without an operator= of their own that
+ * leads to it (each generated assignment assigns its direct bases). */
+static int assignment_paths(QVPP *edt, int cls, int v, int depth)
+{
+    int n = 0;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH && is_base_entry(edt, m);
+         m += THIS_ITEM_LEN(edt, m)) {
+        int b = cls_class_of(edt, cls_struct(edt, m));
+        if (b == v)
+            n++;
+        else if (b && virtual_base_at(edt, b, 1) && !find_copy_assignment(edt, b))
+            n += assignment_paths(edt, b, v, depth + 1);
+    }
+    return n;
+}
+
 /* Assignment between objects of cls, which has virtual bases: each
- * virtual base found through the tables of both objects, then the
- * non-virtual part, the table pointers of the target kept. */
+ * virtual base found through the tables of both objects (as often as the
+ * generated assignments of the bases assign it), then the non-virtual
+ * part, the table pointers of the target kept. */
 static void assign_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src,
                                       int dst)
 {
@@ -668,14 +675,16 @@ static void assign_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, in
             slots[i] = spill_int_to_temp(edt, code, frame);
         }
         int op = find_copy_assignment(edt, v);
-        if (op) {
-            if (part_function_usable(edt, op, v, cls, LOC_ASSIGN))
-                call_assignment(edt, code, frame, op, v, slots[0], slots[1], 0);
+        if (op && !part_function_usable(edt, op, v, cls, LOC_ASSIGN))
             continue;
-        }
         KEEP_WORDS keep;
         kept_words(edt, v, &keep);
-        assign_parts(edt, code, frame, v, slots[0], slots[1], 0, 1, &keep, 1);
+        for (int n = assignment_paths(edt, cls, v, 0); n > 0; n--) {
+            if (op)
+                call_assignment(edt, code, frame, op, v, slots[0], slots[1], 0);
+            else
+                assign_parts(edt, code, frame, v, slots[0], slots[1], 0, 1, &keep, 1);
+        }
     }
     KEEP_WORDS keep;
     kept_words(edt, cls, &keep);

@@ -293,6 +293,12 @@ struct VBoth : VLeft, VRight {
     int d;
 };
 
+struct HoldsVirtual {
+    int h;
+    VLower m;
+    VBoth n[2];
+};
+
 struct Single2 : Single {
     int more;
 };
@@ -583,6 +589,13 @@ int main()
         VOwnUser &ou2 = o2;
         ou2 = ou;
         printf("virtual base = by its own %d %d %d\n", o2.w, o2.u, o2.x);
+        HoldsVirtual hv;
+        hv.m = b2;
+        hv.n[1] = d;
+        HoldsVirtual hw(hv);
+        VPart *vp = &hw.n[1];
+        printf("members with virtual bases %d %d %d %d %d\n", hw.m.v, hw.m.vp.v, hw.m.b, vp->vp.v,
+               hw.n[1].ap.v);
     }
     counts("virtual bases");
     return 0;
