@@ -51,12 +51,6 @@ TEST(BaseErrors, EachSourceGivesItsDiagnostic)
           "struct D : C, B { }; int g() { D d; return 0; }", "C2259:" },
         { "struct A { virtual int f() { return 1; } }; struct B : A { virtual int f() = 0; };\n"
           "struct C : B { }; int g() { C c; return 0; }", "C2259:" },
-        /* Assignments of a derived object to a class with virtual bases,
-         * and copies whose virtual bases need their copy constructors, are
-         * refused, never made with the derived class's layout. */
-        { "struct V { int v; }; struct C : virtual V { int c; }; struct D : C { };\n"
-          "int f(D &d) { C c; c = d; return c.c; }",
-          "C2999: 'copy of a derived object with virtual bases'" },
         { "struct V { int v; }; struct B : virtual V { }; struct C : V { }; struct D : B, C { };\n"
           "int f(D &d) { return d.v; }", "C2385:" },
         { "struct V { virtual int f(); }; struct D : virtual V { };\n"

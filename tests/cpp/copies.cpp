@@ -589,6 +589,14 @@ int main()
         VOwnUser &ou2 = o2;
         ou2 = ou;
         printf("virtual base = by its own %d %d %d\n", o2.w, o2.u, o2.x);
+        // derived objects assigned into classes with virtual bases
+        VLeft y;
+        y = b2;
+        VRight z;
+        z = d;
+        VLeft &yr = b3;
+        yr = d;
+        printf("derived = %d %d %d %d %d %d %d\n", y.v, y.vp.v, y.ap.v, z.vp.v, z.c, b3.vp.v, b3.b);
         HoldsVirtual hv;
         hv.m = b2;
         hv.n[1] = d;
