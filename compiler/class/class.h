@@ -324,6 +324,15 @@ void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objec
  * base destructor): a row for the check at the end of the compilation,
  * C4259 when it never gets a body. */
 void note_pure_function_use(QVPP *edt, int funcRecord);
+/* The same with the frame of the function being compiled, whose slots
+ * let the pointers of long member arrays be stored in a loop. */
+void init_table_pointers_in_frame(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos,
+                                  int addrVar, int *frame);
+/* The pointers of count objects elemSize bytes apart from objectPos (a
+ * variable position or 0x80000000 | offset from this); in a loop beyond a
+ * few elements. */
+void init_element_table_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos,
+                                 int elemSize, int count, int *frame);
 /* Points the object register at the base subobject of the compiled member
  * function's class that declares the member (or this + offset). */
 void emit_base_this(QVPP *edt, QV_BUFFER *code, int base, int offset);
@@ -396,6 +405,9 @@ int find_function_tables(QVPP *edt, int classRecord, int func, int *offsets, int
 /* The offsets of the table pointers of an object of the class (its own
  * and its bases'), at most max; their count. */
 int table_pointer_offsets(QVPP *edt, int classRecord, int *offsets, int max);
+/* The offsets of an object's virtual-base table pointers (its own and its
+ * bases'); their count. */
+int base_table_pointer_offsets(QVPP *edt, int classRecord, int *offsets, int max);
 /* After `this` is taken in a virtual destructor: the subobject it came in
  * at (through a base's table) is turned into the object's address. */
 void emit_destructor_this(QVPP *edt, QV_BUFFER *code, int destructor, int thisVar);

@@ -4,8 +4,9 @@
  * and destination), so the operand codes run once. A class with a copy
  * constructor is copied by calling it; any other class part by part: bases
  * and class members whose copy needs a call are copied recursively at their
- * offsets, the bytes between them by block copies. Assignment goes the same
- * way with the operator= of the parts. A copy into an object of a class with
+ * offsets, the bytes between them by block copies; the elements of a longer
+ * array of such parts in a loop over two element pointers. Assignment goes
+ * the same way with the operator= of the parts. A copy into an object of a class with
  * virtual functions gives that object its own table pointers; an
  * assignment leaves them as they are. A copy into a class with virtual
  * bases takes each virtual base from where the source's table says it is.
@@ -26,38 +27,45 @@ enum {
     LOC_ASSIGN = 34107,
     LOC_SAVED_CODE = 16370,
     COPY_MAX_DEPTH = 32,
-    COPY_MAX_ELEMENTS = 256
+    COPY_UNROLLED_ELEMENTS = 4
 };
 
-/* The first of cls's members named name whose first parameter is cls
- * itself by reference (or by value when byValue is set), or 0; *found
- * tells whether the name has members at all. */
-static int first_taking_own_class(QVPP *edt, int cls, int name, int byValue, int *found)
+/* The member function of cls named name whose first parameter is cls
+ * itself by value or by reference: the first one, or with preferConst the
+ * first taking it by value or by const reference (else the first); 0 when
+ * none. */
+static int taking_own_class(QVPP *edt, int cls, int name, int preferConst)
 {
+    int first = 0;
     int holder = cls;
     int f = find_class_member(edt, &holder, name, 0, 1);
-    *found = cls_record_ok(edt, f);
     for (int c = f, guard = 0; cls_record_ok(edt, c) && guard < 10000; guard++) {
         if (EXDATlen(edt, c) >= VAR_BLANK_HEAD) {
             VAR_HEAD *p = QV_var_head(edt, c + VAR_HEAD_SIZE);
             int byRef = p->stars == 1 && (p->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
-            if (cls_is_class_kind(p->baseType) && (byRef || (byValue && p->stars == 0)) &&
-                p->arrays == 0 && cls_class_of(edt, p->structPos) == cls)
-                return c;
+            if (cls_is_class_kind(p->baseType) && (byRef || p->stars == 0) && p->arrays == 0 &&
+                cls_class_of(edt, p->structPos) == cls) {
+                QV_VAR_ATTR a;
+                if (preferConst)
+                    QV_compile_parapos_to_pattr(edt, c + VAR_HEAD_SIZE, &a);
+                if (!preferConst || !byRef || (a.varConst & 1))
+                    return c;
+                if (!first)
+                    first = c;
+            }
         }
         int next = QV_get_Func_Last_pos(edt, c);
         if (next <= 0 || next >= c)
             break;
         c = next;
     }
-    return 0;
+    return first;
 }
 
 int find_copy_constructor(QVPP *edt, int classRecord)
 {
     int cls = cls_class_of(edt, classRecord);
-    int found = 0;
-    return cls ? first_taking_own_class(edt, cls, QV_KEYW_CONSTRUCTOR, 1, &found) : 0;
+    return cls ? taking_own_class(edt, cls, QV_KEYW_CONSTRUCTOR, 0) : 0;
 }
 
 static int is_base_entry(QVPP *edt, int m)
@@ -75,7 +83,7 @@ static int part_class(QVPP *edt, int m, int *offset, int *count, int *elemSize)
         if (!b)
             return 0;
         *offset = QV_var_head(edt, m)->value;
-        *elemSize = IS_PARA_STATE(edt, b, QV_VSTATE_class_zeroSize) ? 0 : base_nonvirtual_size(edt, b);
+        *elemSize = IS_PARA_STATE(edt, b, QV_VSTATE_class_zeroSize) ? 0 : QV_get_SIZE_pos(edt, b);
         return b;
     }
     int mc = member_object_class(edt, m);
@@ -90,6 +98,35 @@ static int has_tables(QVPP *edt, int cls)
 {
     return QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) != 0 ||
            IS_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir);
+}
+
+/* A part of an object: a base or a class member, at offset at. */
+typedef struct PART {
+    int isBase;
+    int at, count, elemSize;
+    int cls;
+} PART;
+
+/* The next part of an object of cls below size, *m walking its records up
+ * to end (virtual base entries skipped when nonvirtual); 0 at the end. */
+static int next_part(QVPP *edt, int cls, int *m, int end, int size, int nonvirtual, int depth,
+                     PART *p)
+{
+    for (; *m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH; *m += THIS_ITEM_LEN(edt, *m)) {
+        int r = *m;
+        p->isBase = is_base_entry(edt, r);
+        if (nonvirtual && p->isBase && IS_PARA_STATE(edt, r, QV_VSTATE_virtual))
+            continue;
+        p->at = 0;
+        p->count = 1;
+        p->elemSize = 0;
+        p->cls = part_class(edt, r, &p->at, &p->count, &p->elemSize);
+        if (!p->cls || p->cls == cls || p->at >= size)
+            continue;
+        *m += THIS_ITEM_LEN(edt, r);
+        return 1;
+    }
+    return 0;
 }
 
 /* 1 when copying an object of cls needs a constructor call (its own copy
@@ -110,16 +147,15 @@ static int copy_needs_call(QVPP *edt, int cls, int depth)
     return 0;
 }
 
-/* The operator= of cls taking its own class (by reference or by value); 0
- * when cls has none, -1 when it has only others. */
+/* The operator= of cls taking its own class by value or by reference, the
+ * one taking a const reference first (the generated assignment passes a
+ * const source); 0 when cls declares none: operator= functions of other
+ * types, or of a base (which cls's own generated one hides), leave cls
+ * with its generated assignment. */
 static int find_copy_assignment(QVPP *edt, int cls)
 {
     int name = QV_operator_name(edt, QV_OPERATOR_equ);
-    if (name <= 0)
-        return 0;
-    int found = 0;
-    int f = first_taking_own_class(edt, cls, name, 1, &found);
-    return f ? f : found ? -1 : 0;
+    return name > 0 ? taking_own_class(edt, cls, name, 1) : 0;
 }
 
 /* 1 when assigning objects of cls needs an operator= call of a base or a
@@ -243,32 +279,43 @@ static void call_with_object(QVPP *edt, QV_BUFFER *code, int func, int src, int 
     SET_PARA_STATE(edt, func, QV_VSTATE_referenced);
 }
 
-static void copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst, int offset,
-                       int depth);
-static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
-                                    int depth);
+static int copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                      int offset, int depth, int nonvirtual);
+static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst);
 
-/* 1 for a classbase entry written `virtual`: the copies of a complete
- * object take such parts where the object's table puts them. */
-static int is_virtual_part(QVPP *edt, int m)
+/* A loop over the elements of an array part: element pointers into source
+ * and destination in slots of their own, and a counter. */
+typedef struct ELEMENT_LOOP {
+    int src, dst, counter, start;
+} ELEMENT_LOOP;
+
+static void element_loop_begin(QVPP *edt, QV_BUFFER *code, int *frame, int src, int dst,
+                               int offset, int count, ELEMENT_LOOP *loop)
 {
-    return is_base_entry(edt, m) && (QV_var_head(edt, m)->state & QV_VSTATE_virtual) != 0;
+    push_slot_address(edt, code, src, offset);
+    loop->src = spill_int_to_temp(edt, code, frame);
+    push_slot_address(edt, code, dst, offset);
+    loop->dst = spill_int_to_temp(edt, code, frame);
+    emit_op_int(edt, code, QV_CODE_ipush, count);
+    loop->counter = spill_int_to_temp(edt, code, frame);
+    loop->start = code->cnt;
 }
 
-/* A new hidden slot holding the address in slot plus offset. */
-static int slot_at(QVPP *edt, QV_BUFFER *code, int *frame, int slot, int offset)
+static void element_loop_end(QVPP *edt, QV_BUFFER *code, const ELEMENT_LOOP *loop, int elemSize)
 {
-    push_slot_address(edt, code, slot, offset);
-    return spill_int_to_temp(edt, code, frame);
-}
-
-/* A new hidden slot holding the address of the k-th virtual base of the
- * object of cls whose address slot holds (found through its table). */
-static int virtual_base_slot(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int slot, int k)
-{
-    push_slot_address(edt, code, slot, 0);
-    emit_virtual_base_adjust(edt, cls, code, k, virtual_base_at(edt, cls, k), frame);
-    return spill_int_to_temp(edt, code, frame);
+    const int slots[2] = { loop->src, loop->dst };
+    for (int i = 0; i < 2; i++) {
+        push_slot_address(edt, code, slots[i], elemSize);
+        emit_store_int_to_var(edt, code, slots[i]);
+    }
+    emit_var_address(edt, code, loop->counter);
+    unsigned char dec[3] = { QV_CODE_dec, QV_VAR_int, QV_CODE_dec };
+    emit_code_bytes(edt, code, dec, 3);
+    push_slot_address(edt, code, loop->counter, 0);
+    emit_test_nonzero(edt, code);
+    int disp = emit_op_int(edt, code, QV_CODE_je, 0);
+    if (disp > 0)
+        patch_jump(code, disp, loop->start);
 }
 
 /* operator= of the part of class cls at dst+offset with src+offset: by
@@ -299,120 +346,94 @@ static void call_assignment(QVPP *edt, QV_BUFFER *code, int *frame, int op, int 
     SET_PARA_STATE(edt, op, QV_VSTATE_referenced);
 }
 
-/* Copy construction of the object of cls at dst+offset from src+offset;
- * basePart: a base subobject, whose virtual bases the complete object
- * copies (and whose virtual-base table pointers it has set). */
-static void copy_object(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst, int offset,
-                        int depth, int basePart)
+/* The generated copy or assignment of owner may not call a part's deleted
+ * function (C2280) nor one owner cannot reach (C2248); the call is still
+ * emitted after C2248. */
+static int part_function_usable(QVPP *edt, int func, int part, int owner, int loc)
+{
+    if (!func)
+        return 1;
+    if (IS_PARA_STATE(edt, func, QV_VSTATE_delete)) {
+        QV_compile_err(2280, edt, func, loc, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    int saved = edt->func_class_Parapos;
+    edt->func_class_Parapos = owner;
+    check_constructor_access(edt, func, part);
+    edt->func_class_Parapos = saved;
+    return 1;
+}
+
+/* Copy construction of the object of cls at dst+offset from src+offset. */
+static void copy_object(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                        int offset, int depth)
 {
     int ctor = find_copy_constructor(edt, cls);
     if (ctor) {
-        if (has_tables(edt, cls) && !(basePart && virtual_base_at(edt, cls, 1)))
-            init_vtable_pointers(edt, cls, code, offset, dst);
+        if (has_tables(edt, cls))
+            init_table_pointers_in_frame(edt, cls, code, offset, dst, frame);
         call_with_object(edt, code, ctor, src, dst, offset);
         return;
     }
-    if (!basePart && virtual_base_at(edt, cls, 1) && frame) {
-        copy_with_virtual_bases(edt, code, frame, cls, slot_at(edt, code, frame, src, offset),
-                                slot_at(edt, code, frame, dst, offset), depth + 1);
-        return;
-    }
-    copy_parts(edt, code, frame, cls, src, dst, offset, depth);
-}
-
-/* Copy construction part by part (a class without copy constructor) of
- * the non-virtual part. */
-static void copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst, int offset,
-                       int depth)
-{
-    int size = base_nonvirtual_size(edt, cls), done = 0;
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH;
-         m += THIS_ITEM_LEN(edt, m)) {
-        int at = 0, count = 1, elemSize = 0;
-        int pc = part_class(edt, m, &at, &count, &elemSize);
-        if (!pc || pc == cls || is_virtual_part(edt, m) || !copy_needs_call(edt, pc, depth + 1))
-            continue;
-        if (count > COPY_MAX_ELEMENTS) {
-            cls_unsupported(edt, "copy of a large array of objects", LOC_COPY);
-            return;
+    if (frame && virtual_base_at(edt, cls, 1)) {
+        /* a complete object (a member) with virtual bases */
+        int slots[2] = { src, dst };
+        for (int i = 0; offset && i < 2; i++) {
+            push_slot_address(edt, code, slots[i], offset);
+            slots[i] = spill_int_to_temp(edt, code, frame);
         }
-        emit_block_copy(edt, code, src, dst, offset + done, at - done);
-        for (int i = 0; i < count; i++)
-            copy_object(edt, code, frame, pc, src, dst, offset + at + i * elemSize, depth + 1,
-                        is_base_entry(edt, m));
-        if (at + count * elemSize > done)
-            done = at + count * elemSize;
-    }
-    emit_block_copy(edt, code, src, dst, offset + done, size - done);
-}
-
-static int assign_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
-                                     int depth, const KEEP_WORDS *keep);
-
-/* The virtual-base table pointers of the non-virtual part of an object of
- * cls at offset at, added to keep. */
-static void add_base_table_words(QVPP *edt, int cls, int at, KEEP_WORDS *keep, int depth)
-{
-    int own = vbptr_offset(edt, cls);
-    if (own < 0 || depth > COPY_MAX_DEPTH)
+        copy_with_virtual_bases(edt, code, frame, cls, slots[0], slots[1]);
         return;
-    if (keep->count < 64)
-        keep->offset[keep->count++] = at + own;
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= end && is_base_entry(edt, m); m += THIS_ITEM_LEN(edt, m)) {
-        int b = cls_class_of(edt, cls_struct(edt, m));
-        if (b && !is_virtual_part(edt, m))
-            add_base_table_words(edt, b, at + QV_var_head(edt, m)->value, keep, depth + 1);
     }
+    copy_parts(edt, code, frame, cls, src, dst, offset, depth, 0);
 }
 
-/* The hidden words of an object of cls an assignment leaves alone. */
-static void kept_words(QVPP *edt, int cls, KEEP_WORDS *keep)
-{
-    keep->count = has_tables(edt, cls) ? table_pointer_offsets(edt, cls, keep->offset, 64) : 0;
-    add_base_table_words(edt, cls, 0, keep, 0);
-}
-
-/* Assignment part by part of the non-virtual part; returns the number of
- * operator= calls. */
+/* Assignment part by part; returns the number of operator= calls. With
+ * nonvirtual set only the non-virtual part is assigned (the object may be
+ * part of a larger one, whose virtual bases lie elsewhere): virtual base
+ * entries are skipped and a base with virtual bases of its own, without
+ * operator=, goes by its own non-virtual part. */
 static int assign_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
-                        int offset, int depth, const KEEP_WORDS *keep)
+                        int offset, int depth, const KEEP_WORDS *keep, int nonvirtual)
 {
-    int size = base_nonvirtual_size(edt, cls), done = 0, calls = 0;
-    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
-    for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH;
-         m += THIS_ITEM_LEN(edt, m)) {
-        int at = 0, count = 1, elemSize = 0;
-        int pc = part_class(edt, m, &at, &count, &elemSize);
-        if (!pc || pc == cls || is_virtual_part(edt, m))
+    int size = nonvirtual ? base_nonvirtual_size(edt, cls) : QV_get_SIZE_pos(edt, cls);
+    int done = 0, calls = 0;
+    int m = cls + VAR_HEAD_SIZE, end = m + EXDATlen(edt, cls);
+    PART part;
+    while (next_part(edt, cls, &m, end, size, nonvirtual, depth, &part)) {
+        int base = part.isBase, at = part.at, count = part.count, elemSize = part.elemSize;
+        int pc = part.cls;
+        if (nonvirtual && base && virtual_base_at(edt, pc, 1) && !find_copy_assignment(edt, pc)) {
+            emit_block_copy_keeping(edt, code, src, dst, offset + done, offset + at, keep);
+            calls += assign_parts(edt, code, frame, pc, src, dst, offset + at, depth + 1, keep, 1);
+            if (at + base_nonvirtual_size(edt, pc) > done)
+                done = at + base_nonvirtual_size(edt, pc);
             continue;
+        }
         int op = find_copy_assignment(edt, pc);
         if (!op && !assignment_needs_call(edt, pc, depth + 1))
             continue;
-        if (op < 0) {
-            cls_unsupported(edt, "operator= of a part taking another type", LOC_ASSIGN);
+        if (!part_function_usable(edt, op, pc, cls, LOC_ASSIGN))
             return calls;
-        }
-        if (count > COPY_MAX_ELEMENTS) {
-            cls_unsupported(edt, "assignment of a large array of objects", LOC_ASSIGN);
-            return calls;
-        }
         emit_block_copy_keeping(edt, code, src, dst, offset + done, offset + at, keep);
-        for (int i = 0; i < count; i++) {
+        if (count > COPY_UNROLLED_ELEMENTS) {
+            /* the kept words are the object's own, outside its members */
+            ELEMENT_LOOP loop;
+            element_loop_begin(edt, code, frame, src, dst, offset + at, count, &loop);
+            if (op)
+                call_assignment(edt, code, frame, op, pc, loop.src, loop.dst, 0);
+            else
+                assign_parts(edt, code, frame, pc, loop.src, loop.dst, 0, depth + 1, NULL, 0);
+            element_loop_end(edt, code, &loop, elemSize);
+            calls++;
+        }
+        for (int i = 0; count <= COPY_UNROLLED_ELEMENTS && i < count; i++) {
             if (op) {
                 call_assignment(edt, code, frame, op, pc, src, dst, offset + at + i * elemSize);
                 calls++;
-            } else if (!is_base_entry(edt, m) && virtual_base_at(edt, pc, 1)) {
-                KEEP_WORDS inner;
-                kept_words(edt, pc, &inner);
-                calls += assign_with_virtual_bases(edt, code, frame, pc,
-                                                   slot_at(edt, code, frame, src, offset + at + i * elemSize),
-                                                   slot_at(edt, code, frame, dst, offset + at + i * elemSize),
-                                                   depth + 1, &inner);
             } else {
                 calls += assign_parts(edt, code, frame, pc, src, dst,
-                                      offset + at + i * elemSize, depth + 1, keep);
+                                      offset + at + i * elemSize, depth + 1, keep, 0);
             }
         }
         if (at + count * elemSize > done)
@@ -442,52 +463,67 @@ static void point_at_base(QVPP *edt, QV_BUFFER *code, int *frame, int from, int 
         emit_add_constant(edt, code, offset);
 }
 
-/* The virtual bases of cls that hold bytes, in construction order, with
- * their entries in cls's virtual-base table; their count. */
-static int copied_virtual_bases(QVPP *edt, int cls, int *classes, int *entries, int max)
+/* 1 when a copy into cls goes by copy_with_virtual_bases: cls has
+ * virtual bases and no copy constructor of its own. */
+static int copies_virtual_bases(QVPP *edt, int cls, int *frame)
 {
-    int order[64];
-    int n = virtual_bases_in_order(edt, cls, order, 64), count = 0;
-    for (int i = 0; i < n && count < max; i++) {
-        int v = cls_class_of(edt, order[i]);
-        int k = find_virtual_base_index(edt, cls, order[i]);
-        if (!v || k <= 0 || IS_PARA_STATE(edt, v, QV_VSTATE_class_zeroSize) || base_nonvirtual_size(edt, v) <= 0)
+    return frame && virtual_base_at(edt, cls, 1) && !find_copy_constructor(edt, cls);
+}
+
+/* Copy construction part by part (a class without copy constructor) of
+ * the object of cls at dst+offset from src+offset: bases and class members
+ * whose copy needs a call by their copies, the bytes between by block
+ * copies. With nonvirtual set only the non-virtual part (the virtual bases
+ * are the complete object's business): virtual base entries are skipped
+ * and bases with virtual bases go by their own non-virtual parts. 0 after
+ * an error. */
+static int copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                      int offset, int depth, int nonvirtual)
+{
+    int size = nonvirtual ? base_nonvirtual_size(edt, cls) : QV_get_SIZE_pos(edt, cls), done = 0;
+    int m = cls + VAR_HEAD_SIZE, end = m + EXDATlen(edt, cls);
+    PART part;
+    while (next_part(edt, cls, &m, end, size, nonvirtual, depth, &part)) {
+        int base = part.isBase, at = part.at, count = part.count, elemSize = part.elemSize;
+        int pc = part.cls;
+        if (!copy_needs_call(edt, pc, depth + 1))
             continue;
-        classes[count] = v;
-        entries[count++] = k;
+        if (!part_function_usable(edt, find_copy_constructor(edt, pc), pc, cls, LOC_COPY))
+            return 0;
+        emit_block_copy(edt, code, src, dst, offset + done, at - done);
+        int partEnd = at + count * elemSize;
+        if (nonvirtual && base && virtual_base_at(edt, pc, 1)) {
+            /* a base with virtual bases of its own: its non-virtual part */
+            if (find_copy_constructor(edt, pc)) {
+                cls_unsupported(edt, "copy of a derived object with virtual bases", LOC_COPY);
+                return 0;
+            }
+            if (!copy_parts(edt, code, frame, pc, src, dst, offset + at, depth + 1, 1))
+                return 0;
+            partEnd = at + base_nonvirtual_size(edt, pc);
+        } else if (count > COPY_UNROLLED_ELEMENTS) {
+            ELEMENT_LOOP loop;
+            element_loop_begin(edt, code, frame, src, dst, offset + at, count, &loop);
+            copy_object(edt, code, frame, pc, loop.src, loop.dst, 0, depth + 1);
+            element_loop_end(edt, code, &loop, elemSize);
+        } else {
+            for (int i = 0; i < count; i++)
+                copy_object(edt, code, frame, pc, src, dst, offset + at + i * elemSize, depth + 1);
+        }
+        if (partEnd > done)
+            done = partEnd;
     }
-    return count;
+    emit_block_copy(edt, code, src, dst, offset + done, size - done);
+    return 1;
 }
 
 /* A copy into a complete object of cls, which has virtual bases, from the
- * cls part at src (which may lie in a larger object): the target's table
- * pointers first (its parts' constructors find their virtual bases through
- * them), each virtual base from where the source's table puts it, the
- * non-virtual part, then the table pointers again (over the parts' own). */
-static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
-                                    int depth)
+ * cls part at src (which may lie in a larger object): each virtual base
+ * found through the source's table first (as the generated copy
+ * constructor copies them), then the non-virtual part, then the target's
+ * own table pointers. */
+static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst)
 {
-    if (depth > COPY_MAX_DEPTH)
-        return;
-    init_vtable_pointers(edt, cls, code, 0, dst);
-    int order[64], entry[64];
-    int n = copied_virtual_bases(edt, cls, order, entry, 64);
-    for (int i = 0; i < n; i++) {
-        int v = order[i], k = entry[i];
-        int from = virtual_base_slot(edt, code, frame, cls, src, k);
-        int to = slot_at(edt, code, frame, dst, virtual_base_offset(edt, cls, v));
-        copy_object(edt, code, frame, v, from, to, 0, depth + 1, 1);
-    }
-    copy_parts(edt, code, frame, cls, src, dst, 0, depth + 1);
-    init_vtable_pointers(edt, cls, code, 0, dst);
-}
-
-/* The bytes of the cls part at src into a complete object of cls at dst,
- * without copy constructors: the non-virtual part, each virtual base from
- * where the source's table puts it, then the target's own table pointers. */
-static void image_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst)
-{
-    emit_block_copy(edt, code, src, dst, 0, base_nonvirtual_size(edt, cls));
     for (int k = 1; virtual_base_at(edt, cls, k); k++) {
         int v = cls_class_of(edt, virtual_base_at(edt, cls, k));
         int size = v ? base_nonvirtual_size(edt, v) : 0;
@@ -495,39 +531,25 @@ static void image_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int
             continue;
         push_slot_address(edt, code, src, 0);
         emit_virtual_base_adjust(edt, cls, code, k, v, frame);
-        emit_structload(edt, code, size);
+        int vsrc = spill_int_to_temp(edt, code, frame);
         push_slot_address(edt, code, dst, virtual_base_offset(edt, cls, v));
-        emit_structstore_pop(edt, code, size);
-    }
-    init_vtable_pointers(edt, cls, code, 0, dst);
-}
-
-/* Assignment of the object of cls at dst from the one at src (either may
- * be part of a larger object): each virtual base where the objects'
- * tables put them, then the non-virtual part. */
-static int assign_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
-                                     int depth, const KEEP_WORDS *keep)
-{
-    int calls = 0;
-    if (depth > COPY_MAX_DEPTH)
-        return 0;
-    int order[64], entry[64];
-    int n = copied_virtual_bases(edt, cls, order, entry, 64);
-    for (int i = 0; i < n; i++) {
-        int v = order[i], k = entry[i];
-        int from = virtual_base_slot(edt, code, frame, cls, src, k);
-        int to = virtual_base_slot(edt, code, frame, cls, dst, k);
-        int op = find_copy_assignment(edt, v);
-        if (op > 0) {
-            call_assignment(edt, code, frame, op, v, from, to, 0);
-            calls++;
-            continue;
+        int vdst = spill_int_to_temp(edt, code, frame);
+        int ctor = find_copy_constructor(edt, v);
+        if (ctor && virtual_base_at(edt, v, 1)) {
+            cls_unsupported(edt, "copy of a derived object with virtual bases", LOC_COPY);
+            return;
         }
-        KEEP_WORDS inner;
-        kept_words(edt, v, &inner);
-        calls += assign_parts(edt, code, frame, v, from, to, 0, depth + 1, &inner);
+        if (ctor) {
+            if (!part_function_usable(edt, ctor, v, cls, LOC_COPY))
+                return;
+            copy_object(edt, code, frame, v, vsrc, vdst, 0, 1);
+        } else if (!copy_parts(edt, code, frame, v, vsrc, vdst, 0, 1, 1)) {
+            return;
+        }
     }
-    return calls + assign_parts(edt, code, frame, cls, src, dst, 0, depth + 1, keep);
+    if (!copy_parts(edt, code, frame, cls, src, dst, 0, 0, 1))
+        return;
+    init_table_pointers_in_frame(edt, cls, code, 0, dst, frame);
 }
 
 int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, int sourceClass)
@@ -539,9 +561,13 @@ int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord
     point_at_base(edt, code, frame, from, cls);
     int src = spill_int_to_temp(edt, code, frame);
     int dst = spill_int_to_temp(edt, code, frame);
-    copy_object(edt, code, frame, cls, src, dst, 0, 0, 0);
-    if (!find_copy_constructor(edt, cls) && has_tables(edt, cls) && !virtual_base_at(edt, cls, 1))
-        init_vtable_pointers(edt, cls, code, 0, dst);
+    if (copies_virtual_bases(edt, cls, frame)) {
+        copy_with_virtual_bases(edt, code, frame, cls, src, dst);
+        return dst;
+    }
+    copy_object(edt, code, frame, cls, src, dst, 0, 0);
+    if (!find_copy_constructor(edt, cls) && has_tables(edt, cls))
+        init_table_pointers_in_frame(edt, cls, code, 0, dst, frame);
     return dst;
 }
 
@@ -558,10 +584,10 @@ void emit_sliced_copy(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, i
     emit_var_address(edt, code, temp);
     int dst = spill_int_to_temp(edt, code, frame);
     if (virtual_base_at(edt, cls, 1)) {
-        image_with_virtual_bases(edt, code, frame, cls, src, dst);
+        copy_with_virtual_bases(edt, code, frame, cls, src, dst);
     } else {
         emit_block_copy(edt, code, src, dst, 0, size);
-        init_vtable_pointers(edt, cls, code, 0, dst);
+        init_table_pointers_in_frame(edt, cls, code, 0, dst, frame);
     }
     emit_var_address(edt, code, temp);
 }
@@ -603,6 +629,68 @@ void emit_class_copy(QVPP *edt, QV_BUFFER *code, int *frame, const unsigned char
         *emitted = 1;
 }
 
+/* The words an assignment into the non-virtual part of an object of cls
+ * leaves alone: its table pointers and virtual-base table pointers there
+ * (they belong to the object it is part of). */
+static void kept_words(QVPP *edt, int cls, KEEP_WORDS *keep)
+{
+    int max = (int)(sizeof keep->offset / sizeof keep->offset[0]);
+    keep->count = has_tables(edt, cls) ? table_pointer_offsets(edt, cls, keep->offset, max) : 0;
+    keep->count += base_table_pointer_offsets(edt, cls, keep->offset + keep->count, max - keep->count);
+}
+
+/* How often the generated assignment of cls assigns its virtual base v:
+ * once per path of direct bases without an operator= of their own that
+ * leads to it (each generated assignment assigns its direct bases). */
+static int assignment_paths(QVPP *edt, int cls, int v, int depth)
+{
+    int n = 0;
+    int first = cls + VAR_HEAD_SIZE, end = first + EXDATlen(edt, cls);
+    for (int m = first; m + VAR_BLANK_HEAD <= end && depth < COPY_MAX_DEPTH && is_base_entry(edt, m);
+         m += THIS_ITEM_LEN(edt, m)) {
+        int b = cls_class_of(edt, cls_struct(edt, m));
+        if (b == v)
+            n++;
+        else if (b && virtual_base_at(edt, b, 1) && !find_copy_assignment(edt, b))
+            n += assignment_paths(edt, b, v, depth + 1);
+    }
+    return n;
+}
+
+/* Assignment between objects of cls, which has virtual bases: each
+ * virtual base found through the tables of both objects (as often as the
+ * generated assignments of the bases assign it), then the non-virtual
+ * part, the table pointers of the target kept. */
+static void assign_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src,
+                                      int dst)
+{
+    for (int k = 1; virtual_base_at(edt, cls, k); k++) {
+        int v = cls_class_of(edt, virtual_base_at(edt, cls, k));
+        if (!v || base_nonvirtual_size(edt, v) <= 0 || IS_PARA_STATE(edt, v, QV_VSTATE_class_zeroSize))
+            continue;
+        int slots[2] = { src, dst };
+        for (int i = 0; i < 2; i++) {
+            push_slot_address(edt, code, slots[i], 0);
+            emit_virtual_base_adjust(edt, cls, code, k, v, frame);
+            slots[i] = spill_int_to_temp(edt, code, frame);
+        }
+        int op = find_copy_assignment(edt, v);
+        if (op && !part_function_usable(edt, op, v, cls, LOC_ASSIGN))
+            continue;
+        KEEP_WORDS keep;
+        kept_words(edt, v, &keep);
+        for (int n = assignment_paths(edt, cls, v, 0); n > 0; n--) {
+            if (op)
+                call_assignment(edt, code, frame, op, v, slots[0], slots[1], 0);
+            else
+                assign_parts(edt, code, frame, v, slots[0], slots[1], 0, 1, &keep, 1);
+        }
+    }
+    KEEP_WORDS keep;
+    kept_words(edt, cls, &keep);
+    assign_parts(edt, code, frame, cls, src, dst, 0, 0, &keep, 1);
+}
+
 int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int rightLen,
                           const unsigned char *targetCode, int targetLen, QV_VAR_ATTR *target)
 {
@@ -615,8 +703,9 @@ int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int
         return 0;
     }
     KEEP_WORDS keep;
-    kept_words(edt, cls, &keep);
-    if (!assignment_needs_call(edt, cls, 0) && keep.count == 0)
+    keep.count = has_tables(edt, cls) ? table_pointer_offsets(edt, cls, keep.offset, 64) : 0;
+    int virtualBases = virtual_base_at(edt, cls, 1) != 0;
+    if (!assignment_needs_call(edt, cls, 0) && keep.count == 0 && !virtualBases)
         return 0;
     int addrLen = rightLen - ICODE_SIZE;
     unsigned char *p = (unsigned char *)code->buf;
@@ -640,10 +729,10 @@ int emit_class_assignment(QVPP *edt, int *frame, QV_BUFFER *code, int start, int
         free(right);
     int src = spill_int_to_temp(edt, code, frame);
     int dst = spill_int_to_temp(edt, code, frame);
-    if (virtual_base_at(edt, cls, 1))
-        assign_with_virtual_bases(edt, code, frame, cls, src, dst, 0, &keep);
+    if (virtualBases)
+        assign_with_virtual_bases(edt, code, frame, cls, src, dst);
     else
-        assign_parts(edt, code, frame, cls, src, dst, 0, 0, &keep);
+        assign_parts(edt, code, frame, cls, src, dst, 0, 0, &keep, 0);
     push_slot_address(edt, code, dst, 0);
     return 1;
 }

@@ -447,7 +447,7 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
     if (QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char)) {
         /* With virtual bases the own tables fit a complete object only. */
         int skip = emit_skip_unless_complete(edt, code, cls);
-        init_vtable_pointers(edt, cls, code, (int)QV_ISVAR_CLASS, 0);
+        init_table_pointers_in_frame(edt, cls, code, (int)QV_ISVAR_CLASS, 0, frame);
         if (skip >= 0) {
             /* a part of a larger object: the tables made for that part */
             int over = emit_op_int(edt, code, QV_CODE_jmp, 0);
@@ -501,8 +501,8 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
             member_elements(edt, m, mc, &count, &elemSize);
             /* the table may have moved while the constructor was chosen */
             int offset = QV_var_head(edt, m)->value;
-            for (int i = 0; i < count; i++)
-                init_vtable_pointers(edt, mc, code, (int)(QV_ISVAR_CLASS | (unsigned int)(offset + i * elemSize)), 0);
+            init_element_table_pointers(edt, mc, code, (int)(QV_ISVAR_CLASS | (unsigned int)offset),
+                                        elemSize, count, frame);
             call_member_constructor(edt, tokens, argPos, end, frame, code, ctor, offset & 0x3FFFFFFF,
                                     count, elemSize);
         } else if (argPos >= 0 && QV_var_head(edt, m)->type != QV_VAR_array) {

@@ -46,11 +46,13 @@
 #include "compiler/decl/static_data.h"
 #include "compiler/decl/function_def.h"
 #include "compiler/expr/emit.h"
+#include "compiler/decl/lifetime.h"
 
-enum { LOC_TABLE_LIST = 19325, LOC_MEMBER_ARRAY = 33121, LOC_MANY_TABLES = 33122 };
+enum { LOC_TABLE_LIST = 19325 };
 
-/* Elements of a member array whose table pointers are stored one by one. */
-#define MEMBER_ARRAY_MAX 4096
+/* Elements of an array whose table pointers are stored one by one; longer
+ * arrays are walked in a loop when a frame is at hand for its slots. */
+#define UNROLLED_ELEMENTS 4
 
 /* The class's list position, -1 without one. */
 static int list_of(QVPP *edt, int cls)
@@ -101,8 +103,6 @@ typedef struct TABLE_GROUP {
     int container;      /* the virtual base holding that subobject, 0 */
 } TABLE_GROUP;
 
-#define TABLE_GROUP_MAX 256
-
 static int class_row_range(QVPP *edt, int cls, int *b, int *e)
 {
     int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
@@ -116,6 +116,24 @@ static int class_row_range(QVPP *edt, int cls, int *b, int *e)
     return *e > *b;
 }
 
+/* The most table pointers (of either kind) an object of cls can have:
+ * its own and one per base row. */
+static int pointer_capacity(QVPP *edt, int cls)
+{
+    int b, e;
+    class_row_range(edt, cls, &b, &e);
+    return 1 + (e - b);
+}
+
+static TABLE_GROUP *alloc_groups(QVPP *edt, int cls)
+{
+    TABLE_GROUP *g = (TABLE_GROUP *)malloc(sizeof(TABLE_GROUP) * (size_t)pointer_capacity(edt, cls));
+    if (!g)
+        QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+    return g;
+}
+
+/* Fills out, which holds pointer_capacity(cls) groups. */
 static int table_groups(QVPP *edt, int cls, TABLE_GROUP *out)
 {
     int n = 0, last = -1;
@@ -128,7 +146,7 @@ static int table_groups(QVPP *edt, int cls, TABLE_GROUP *out)
     }
     int b, e;
     class_row_range(edt, cls, &b, &e);
-    for (int i = b; i < e && n < TABLE_GROUP_MAX; i++) {
+    for (int i = b; i < e; i++) {
         VIR_DAT *r = edt->pvirBuf + i;
         if (!cls_record_ok(edt, r->varParapos) || !IS_PARA_STATE(edt, r->varParapos, QV_VSTATE_first_vir) ||
             r->virpos == last)
@@ -192,7 +210,7 @@ int find_table_pointer(QVPP *edt, int cls, int *container)
     *container = 0;
     if (list_of(edt, cls) < 0)
         return -1;
-    TABLE_GROUP *groups = (TABLE_GROUP *)malloc(sizeof(TABLE_GROUP) * TABLE_GROUP_MAX);
+    TABLE_GROUP *groups = alloc_groups(edt, cls);
     if (!groups)
         return -1;
     int n = table_groups(edt, cls, groups), at = -1;
@@ -337,8 +355,6 @@ void build_virtual_table(QVPP *edt, int cls, int pointerSize, int *classSize)
     int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls);
     INT_LIST work = { NULL, 0, 0 }, fresh = { NULL, 0, 0 }, keys = { NULL, 0, 0 };
     int firstBaseAt = -1, ok = 1;
-    TABLE_GROUP *groups = (TABLE_GROUP *)malloc(sizeof(TABLE_GROUP) * TABLE_GROUP_MAX);
-    ok = groups != NULL;
     for (int m = first; ok && is_entry(edt, m, stop); m += THIS_ITEM_LEN(edt, m)) {
         int base = entry_base(edt, m);
         int at = list_of(edt, base);
@@ -347,6 +363,11 @@ void build_virtual_table(QVPP *edt, int cls, int pointerSize, int *classSize)
         int virt = IS_PARA_STATE(edt, m, QV_VSTATE_virtual) != 0;
         if (firstBaseAt < 0 && !virt)
             firstBaseAt = work.n;
+        TABLE_GROUP *groups = alloc_groups(edt, base);
+        if (!groups) {
+            ok = 0;
+            break;
+        }
         int count = table_groups(edt, base, groups);
         int g = 0;
         for (int p = at + 2; ok && p < edt->virfcnt && edt->pvirfPtr[p] > 0; g++) {
@@ -364,8 +385,8 @@ void build_virtual_table(QVPP *edt, int cls, int pointerSize, int *classSize)
                 ok = list_push(&work, edt->pvirfPtr[q]);
             p += 1 + n;
         }
+        free(groups);
     }
-    free(groups);
     free(keys.v);
     int newCount = 0;
     for (int m = first; ok && m + VAR_BLANK_HEAD <= stop && THIS_ITEM_LEN(edt, m) >= VAR_BLANK_HEAD;
@@ -645,14 +666,12 @@ static int write_construction_tables(QVPP *edt, int cls, int c, int m)
     int list = c != cls ? list_of(edt, c) : -1;
     if (list < 0)
         return 0;
-    TABLE_GROUP *groups = (TABLE_GROUP *)malloc(sizeof(TABLE_GROUP) * TABLE_GROUP_MAX);
-    if (!groups) {
-        QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+    TABLE_GROUP *groups = alloc_groups(edt, c);
+    if (!groups)
         return 0;
-    }
     int count = table_groups(edt, c, groups);
     PLACE pl = { cls, m - vbptr_offset(edt, c) };
-    int pos = count < TABLE_GROUP_MAX ? write_function_tables(edt, c, list, groups, count, &pl) : -1;
+    int pos = write_function_tables(edt, c, list, groups, count, &pl);
     free(groups);
     return pos < 0 ? 0 : pos;
 }
@@ -661,20 +680,17 @@ static int write_construction_tables(QVPP *edt, int cls, int c, int m)
  * first), written at the first call; -1 when there are none. Before each
  * table lie one word per class sharing its pointer, from the one that
  * reserved it (nearest) outwards: the construction tables of that class
- * in this object (0 for none). */
+ * in this object (0 for none).
+ * at and owner hold pointer_capacity(cls) entries. */
 static int base_tables(QVPP *edt, int cls, int *at, int *owner, int *count)
 {
     int list = QV_VAR_FIELD(edt, cls, VAR_LastPos, int);
     if (list < 0 || list + 3 > edt->virfcnt)
         return -1;
-    int n = base_table_pointers(edt, cls, at, owner, TABLE_GROUP_MAX);
+    int n = base_table_pointers(edt, cls, at, owner, pointer_capacity(edt, cls));
     *count = n;
     if (n <= 0)
         return -1;
-    if (n >= TABLE_GROUP_MAX) {
-        cls_unsupported(edt, "class with more than 256 table pointers", LOC_MANY_TABLES);
-        return -1;
-    }
     if (edt->pvirfPtr[list + 1] == -1) {
         int *blocks = (int *)calloc((size_t)n * 64, sizeof(int));
         if (!blocks) {
@@ -719,23 +735,34 @@ int own_base_table(QVPP *edt, int classRecord)
     int cls = cls_class_of(edt, classRecord);
     if (!cls || !IS_PARA_STATE(edt, cls, QV_VSTATE_virclass))
         return -1;
-    int at[TABLE_GROUP_MAX], owner[TABLE_GROUP_MAX], n = 0;
-    return base_tables(edt, cls, at, owner, &n);
+    int *at = (int *)malloc(sizeof(int) * 2 * (size_t)pointer_capacity(edt, cls)), n = 0;
+    if (!at) {
+        QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+        return -1;
+    }
+    int table = base_tables(edt, cls, at, at + pointer_capacity(edt, cls), &n);
+    free(at);
+    return table;
 }
 
 /* Stores the virtual-base table pointers. */
 static void set_base_table_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, int inRegister)
 {
-    int at[TABLE_GROUP_MAX], owner[TABLE_GROUP_MAX], n = 0;
-    int table = base_tables(edt, cls, at, owner, &n);
-    if (table < 0)
+    int cap = pointer_capacity(edt, cls), n = 0;
+    int *at = (int *)malloc(sizeof(int) * 2 * (size_t)cap);
+    if (!at) {
+        QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
         return;
-    for (int i = 0; i < n; i++) {
+    }
+    int *owner = at + cap;
+    int table = base_tables(edt, cls, at, owner, &n);
+    for (int i = 0; table >= 0 && i < n; i++) {
         store_pointer(edt, table, at[i], code, objectPos, inRegister);
         table += 4 * (1 + count_virtual_bases(edt, owner[i]));
         if (i + 1 < n)
             table += 4 * (1 + pointer_depth(edt, owner[i + 1]));
     }
+    free(at);
 }
 
 /* The table pointers of an object of cls with the static positions of
@@ -747,10 +774,6 @@ static int table_positions(QVPP *edt, int cls, TABLE_GROUP *groups, int *tables,
     if (at < 0)
         return 0;
     int count = table_groups(edt, cls, groups);
-    if (count >= TABLE_GROUP_MAX) {
-        cls_unsupported(edt, "class with more than 256 table pointers", LOC_MANY_TABLES);
-        return -1;
-    }
     if (edt->pvirfPtr[at] == -1) {
         int pos = write_function_tables(edt, cls, at, groups, count, NULL);
         if (pos < 0)
@@ -776,45 +799,108 @@ static int table_positions(QVPP *edt, int cls, TABLE_GROUP *groups, int *tables,
  * offset, group and table; the count visited, -1 on failure. */
 typedef struct TABLE_VISIT {
     TABLE_GROUP *groups;
-    int tables[TABLE_GROUP_MAX];
-    int groupAt[TABLE_GROUP_MAX];
+    int *tables;
+    int *groupAt;
 } TABLE_VISIT;
 
+/* Fills v (its arrays allocated here, freed by end_visit); -1 on
+ * failure, with nothing left allocated. */
 static int visit_tables(QVPP *edt, int cls, TABLE_VISIT *v)
 {
-    v->groups = (TABLE_GROUP *)malloc(sizeof(TABLE_GROUP) * TABLE_GROUP_MAX);
-    if (!v->groups) {
-        QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+    int cap = pointer_capacity(edt, cls);
+    v->groups = alloc_groups(edt, cls);
+    v->tables = (int *)malloc(sizeof(int) * 2 * (size_t)cap);
+    if (!v->groups || !v->tables) {
+        if (v->groups && !v->tables)
+            QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+        free(v->groups);
+        free(v->tables);
+        v->groups = NULL;
+        v->tables = NULL;
         return -1;
     }
+    v->groupAt = v->tables + cap;
     int n = table_positions(edt, cls, v->groups, v->tables, v->groupAt);
     if (n < 0) {
         free(v->groups);
+        free(v->tables);
         v->groups = NULL;
+        v->tables = NULL;
     }
     return n;
 }
 
+static void end_visit(TABLE_VISIT *v)
+{
+    free(v->groups);
+    free(v->tables);
+    v->groups = NULL;
+    v->tables = NULL;
+}
+
 static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, int inRegister,
-                            int depth)
+                            int *frame, int depth);
+
+/* The address of the object at objectPos (from the register, or a
+ * variable position) plus offset, pushed. */
+static void push_object_at(QVPP *edt, QV_BUFFER *code, int objectPos, int inRegister, int offset)
+{
+    if (inRegister) {
+        emit_pushecx(edt, code, objectPos + offset);
+    } else if (QV_is_value_arg((unsigned int)objectPos)) {
+        emit_var_address(edt, code, objectPos);
+        emit_op(edt, code, QV_CODE_iload);
+        if (offset)
+            emit_add_constant(edt, code, offset);
+    } else {
+        emit_var_address(edt, code, objectPos + offset);
+    }
+}
+
+/* The pointers of count objects of cls, elemSize bytes apart from
+ * objectPos + offset: one by one, or in a loop over the register (which
+ * is given back its value afterwards). */
+static void set_up_elements(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, int inRegister,
+                            int *frame, int depth, int offset, int elemSize, int count)
+{
+    if (count <= UNROLLED_ELEMENTS || !frame) {
+        for (int i = 0; i < count; i++)
+            set_up_pointers(edt, cls, code, objectPos + offset + i * elemSize, inRegister, frame,
+                            depth + 1);
+        return;
+    }
+    int saved = 0;
+    if (inRegister) {
+        emit_pushecx(edt, code, 0);
+        saved = spill_int_to_temp(edt, code, frame);
+    }
+    push_object_at(edt, code, objectPos, inRegister, offset);
+    int pointerSlot = 0, counterSlot = 0, loopStart = 0;
+    emit_array_loop_head(edt, frame, code, &pointerSlot, &counterSlot, &loopStart, count);
+    set_up_pointers(edt, cls, code, 0, 1, frame, depth + 1);
+    emit_array_loop_tail(edt, code, pointerSlot, counterSlot, elemSize, loopStart);
+    if (inRegister) {
+        emit_var_address(edt, code, saved);
+        emit_op(edt, code, QV_CODE_iload);
+        emit_op(edt, code, QV_CODE_popecx);
+    }
+}
+
+static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, int inRegister,
+                            int *frame, int depth)
 {
     if (depth > 32)
         return;
     if (list_of(edt, cls) >= 0) {
-        TABLE_VISIT *v = (TABLE_VISIT *)malloc(sizeof(TABLE_VISIT));
-        int n = v ? visit_tables(edt, cls, v) : -1;
-        if (!v)
-            QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
-        if (n < 0) {
-            free(v);
+        TABLE_VISIT v;
+        int n = visit_tables(edt, cls, &v);
+        if (n < 0)
             return;
-        }
         for (int g = 0; g < n; g++) {
-            SET_PARA_STATE(edt, v->groups[g].owner, QV_VSTATE_has_viraddr);
-            store_pointer(edt, v->tables[g], v->groups[g].offset, code, objectPos, inRegister);
+            SET_PARA_STATE(edt, v.groups[g].owner, QV_VSTATE_has_viraddr);
+            store_pointer(edt, v.tables[g], v.groups[g].offset, code, objectPos, inRegister);
         }
-        free(v->groups);
-        free(v);
+        end_visit(&v);
     }
     if (IS_PARA_STATE(edt, cls, QV_VSTATE_virclass))
         set_base_table_pointers(edt, cls, code, objectPos, inRegister);
@@ -845,14 +931,8 @@ static void set_up_pointers(QVPP *edt, int cls, QV_BUFFER *code, int objectPos, 
         int elemSize = QV_get_SIZE_pos(edt, mc);
         if (h->type == QV_VAR_array && elemSize > 0)
             count = h->size / elemSize;
-        if (count > MEMBER_ARRAY_MAX) {
-            cls_unsupported(edt, "array of objects with virtual functions", LOC_MEMBER_ARRAY);
-            continue;
-        }
         /* every element of a member array, first to last */
-        int offset = h->value;
-        for (int i = 0; i < count; i++)
-            set_up_pointers(edt, mc, code, objectPos + offset + i * elemSize, inRegister, depth + 1);
+        set_up_elements(edt, mc, code, objectPos, inRegister, frame, depth, h->value, elemSize, count);
     }
 }
 
@@ -871,20 +951,19 @@ int find_function_tables(QVPP *edt, int classRecord, int func, int *offsets, int
     int cls = cls_class_of(edt, classRecord);
     if (edt->compile_unused || !cls || list_of(edt, cls) < 0)
         return 0;
-    TABLE_VISIT *v = (TABLE_VISIT *)malloc(sizeof(TABLE_VISIT));
-    int count = v ? visit_tables(edt, cls, v) : -1, n = 0;
+    TABLE_VISIT v;
+    int count = visit_tables(edt, cls, &v), n = 0;
     for (int g = 0; g < count && n < max; g++)
-        if (v->groups[g].offset != 0 && group_holds(edt, v->groupAt[g], func)) {
-            offsets[n] = v->groups[g].offset;
-            tables[n++] = v->tables[g];
+        if (v.groups[g].offset != 0 && group_holds(edt, v.groupAt[g], func)) {
+            offsets[n] = v.groups[g].offset;
+            tables[n++] = v.tables[g];
         }
-    if (count >= 0)
-        free(v->groups);
-    free(v);
+    end_visit(&v);
     return n;
 }
 
-void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos, int addrVar)
+void init_table_pointers_in_frame(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos,
+                                  int addrVar, int *frame)
 {
     if (edt->compile_unused)
         return;
@@ -895,10 +974,24 @@ void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objec
         emit_var_address(edt, code, addrVar);
         emit_op(edt, code, QV_CODE_iload);
         emit_op(edt, code, QV_CODE_popecx);
-        set_up_pointers(edt, cls, code, objectPos, 1, 0);
+        set_up_pointers(edt, cls, code, objectPos, 1, frame, 0);
         return;
     }
-    set_up_pointers(edt, cls, code, objectPos, 0, 0);
+    set_up_pointers(edt, cls, code, objectPos, 0, frame, 0);
+}
+
+void init_vtable_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos, int addrVar)
+{
+    init_table_pointers_in_frame(edt, classRecord, code, objectPos, addrVar, NULL);
+}
+
+void init_element_table_pointers(QVPP *edt, int classRecord, QV_BUFFER *code, int objectPos,
+                                 int elemSize, int count, int *frame)
+{
+    int cls = cls_class_of(edt, classRecord);
+    if (!cls || edt->compile_unused)
+        return;
+    set_up_elements(edt, cls, code, objectPos, 0, frame, -1, 0, elemSize, count);
 }
 
 int find_pure_slot(QVPP *edt, int classRecord)
@@ -920,13 +1013,11 @@ int table_pointer_offsets(QVPP *edt, int classRecord, int *offsets, int max)
     int cls = cls_class_of(edt, classRecord);
     if (!cls || list_of(edt, cls) < 0)
         return 0;
-    TABLE_VISIT *v = (TABLE_VISIT *)malloc(sizeof(TABLE_VISIT));
-    int count = v ? visit_tables(edt, cls, v) : -1, n = 0;
+    TABLE_VISIT v;
+    int count = visit_tables(edt, cls, &v), n = 0;
     for (int g = 0; g < count && n < max; g++)
-        offsets[n++] = v->groups[g].offset;
-    if (count >= 0)
-        free(v->groups);
-    free(v);
+        offsets[n++] = v.groups[g].offset;
+    end_visit(&v);
     return n;
 }
 
@@ -937,11 +1028,9 @@ void emit_construction_tables(QVPP *edt, int classRecord, QV_BUFFER *code)
     int vb = cls ? vbptr_offset(edt, cls) : -1;
     if (at < 0 || vb < 0 || edt->compile_unused)
         return;
-    TABLE_GROUP *groups = (TABLE_GROUP *)malloc(sizeof(TABLE_GROUP) * TABLE_GROUP_MAX);
-    if (!groups) {
-        QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+    TABLE_GROUP *groups = alloc_groups(edt, cls);
+    if (!groups)
         return;
-    }
     int count = table_groups(edt, cls, groups);
     int depth = pointer_depth(edt, cls);
     /* The tables lie as write_function_tables puts them: each after its
@@ -972,4 +1061,22 @@ void emit_construction_tables(QVPP *edt, int classRecord, QV_BUFFER *code)
             rel += 4 * (edt->pvirfPtr[next] / 2 + 2);
     }
     free(groups);
+}
+
+int base_table_pointer_offsets(QVPP *edt, int classRecord, int *offsets, int max)
+{
+    int cls = cls_class_of(edt, classRecord);
+    if (!cls || !IS_PARA_STATE(edt, cls, QV_VSTATE_virclass))
+        return 0;
+    int cap = pointer_capacity(edt, cls);
+    int *at = (int *)malloc(sizeof(int) * 2 * (size_t)cap);
+    if (!at) {
+        QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    int n = base_table_pointers(edt, cls, at, at + cap, cap), k = 0;
+    for (int i = 0; i < n && k < max; i++)
+        offsets[k++] = at[i];
+    free(at);
+    return k;
 }

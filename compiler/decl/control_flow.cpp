@@ -654,6 +654,7 @@ typedef struct RANGE_LOOP {
     int elementSize;
     QV_VAR_ATTR element;        /* the element type */
     int iterBegin, iterEnd;     /* iterator objects' records (an iterator class), else 0 */
+    int elementTemporary;       /* the element is a class object operator* returned by value */
 } RANGE_LOOP;
 
 /* ------------------------------------------------------------------------
@@ -704,10 +705,24 @@ static int compile_range_text(QVPP *edt, QV_BUFFER *code, unsigned char *t, int 
     return kind;
 }
 
-/* Calls begin() or end() on the range through the pointer record; the
- * iterator's record, or 0. */
-static int call_iterator_member(QVPP *edt, QV_BUFFER *code, int *frame, int rangeRec, int nameId)
+/* An iterator from begin() or end(): an object of an iterator class in a
+ * slot of its own (with its destructor row), or a pointer in a slot. */
+typedef struct RANGE_ITER {
+    int record;                 /* iterator object's hidden record, 0 for a pointer */
+    int slot;                   /* the pointer's slot */
+    QV_VAR_ATTR attr;           /* the pointer's type */
+} RANGE_ITER;
+
+/* Calls begin() or end() on the range through the pointer record, as the
+ * expression `range->name()` (overloads, const-ness and bases as in any
+ * call). A class by value is the call's own temporary; one returned by
+ * reference is copied into a slot of its own, as `auto it = begin()`
+ * does; a pointer (or a reference to one) is kept by value. 0 when the
+ * result is neither. */
+static int range_iterator(QVPP *edt, QV_BUFFER *code, int *frame, int rangeRec, int nameId,
+                          RANGE_ITER *out)
 {
+    memset(out, 0, sizeof *out);
     unsigned char t[RANGE_TEXT_MAX + QV_PRECODE_TAIL];
     int n = put_record_token(t, 0, rangeRec);
     t[n++] = '-';
@@ -719,15 +734,46 @@ static int call_iterator_member(QVPP *edt, QV_BUFFER *code, int *frame, int rang
     t[n++] = ')';
     QV_VAR_ATTR it;
     int kind = compile_range_text(edt, code, t, n, frame, &it);
-    if (!(it.varState & QV_VSTATE_has_despos) || it.varStars) {
+    int isClass = it.varBaseType >= QV_VAR_struct && it.varBaseType <= QV_VAR_class;
+    if (isClass && it.varStars == 0 && (it.varState & QV_VSTATE_has_despos)) {
         discard_expression_value(edt, code, &it, kind);
-        return 0;
+        int cls = it.varStructpos;
+        add_destructor_call(edt, cls, &edt->localDestructormem, it.destroyVpos, 0,
+                            DESTRUCT_AT_POSITION, 0);
+        out->record = hidden_record(edt, cls, 0, it.destroyVpos);
+        return out->record != 0;
+    }
+    if (it.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) {
+        if (kind == QV_EXPIS_addr)
+            emit_op(edt, code, QV_CODE_iload);
+        it.varStars--;
+        it.varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
+        if (it.varStars == 0)
+            it.varType = it.varBaseType;
+        kind = QV_EXPIS_addr;
+    }
+    if (isClass && it.varStars == 0 && kind == QV_EXPIS_addr) {
+        int cls = complete_class_type(edt, it.varStructpos);
+        int size = QV_get_SIZE_pos(edt, cls);
+        int src = spill_int_to_temp(edt, code, frame);
+        int slot = alloc_local_temp(edt, frame, size > 4 ? size : 4);
+        emit_var_address(edt, code, slot);
+        push_int_var(edt, code, src);
+        emit_copy_to_address(edt, code, frame, cls, cls);
+        add_destructor_call(edt, cls, &edt->localDestructormem, slot, 0, DESTRUCT_AT_POSITION, 0);
+        out->record = hidden_record(edt, cls, 0, slot);
+        return out->record != 0;
+    }
+    if (it.varStars > 0 && it.varType != QV_VAR_func) {
+        if (kind == QV_EXPIS_addr)
+            load_lvalue(edt, &it, code);
+        out->slot = spill_int_to_temp(edt, code, frame);
+        out->attr = it;
+        out->attr.varParapos = 0;
+        return 1;
     }
     discard_expression_value(edt, code, &it, kind);
-    int cls = it.varStructpos;
-    add_destructor_call(edt, cls, &edt->localDestructormem, it.destroyVpos, 0, DESTRUCT_AT_POSITION,
-                        0);
-    return hidden_record(edt, cls, 0, it.destroyVpos);
+    return 0;
 }
 
 /* The test `b != e` with its false jump; the je operand, or -1. */
@@ -748,6 +794,26 @@ static int emit_iterator_test(QVPP *edt, QV_BUFFER *code, int *frame, RANGE_LOOP
     return emit_conditional_jump(edt, code, &a, 0);
 }
 
+/* 1 when the iterator class's operator* returns an object by value (a
+ * temporary that becomes the loop variable). */
+static int star_gives_object(QVPP *edt, int iterClass)
+{
+    int holder = iterClass;
+    int f = find_class_member(edt, &holder, QV_operator_name(edt, QV_OPERATOR_star), 1, 0);
+    for (int guard = 0; f > 0 && f < edt->qv_stable_cnt && guard < 10000; guard++) {
+        if (IS_PARA_STATE(edt, f, QV_VSTATE_function)) {
+            QV_VAR_ATTR ret;
+            QV_compile_parapos_to_pattr(edt, f, &ret);
+            return ret.varStars == 0 && !(ret.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
+        }
+        int next = QV_get_Func_Last_pos(edt, f);
+        if (next <= 0 || next >= f)
+            break;
+        f = next;
+    }
+    return 0;
+}
+
 /* `*b` into the element-pointer slot r->beginVar. */
 static void store_iterator_element(QVPP *edt, QV_BUFFER *code, int *frame, RANGE_LOOP *r)
 {
@@ -756,6 +822,9 @@ static void store_iterator_element(QVPP *edt, QV_BUFFER *code, int *frame, RANGE
     int n = put_record_token(t, 1, r->iterBegin);
     QV_VAR_ATTR a;
     int kind = compile_range_text(edt, code, t, n, frame, &a);
+    r->elementTemporary = a.varStars == 0 && a.varBaseType >= QV_VAR_struct &&
+                          a.varBaseType <= QV_VAR_class &&
+                          star_gives_object(edt, QV_var_head(edt, r->iterBegin)->structPos);
     if (a.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) {
         if (kind == QV_EXPIS_addr)
             emit_op(edt, code, QV_CODE_iload);
@@ -791,66 +860,18 @@ static void advance_iterator(QVPP *edt, QV_BUFFER *code, int *frame, RANGE_LOOP 
     discard_expression_value(edt, code, &a, kind);
 }
 
-static int call_range_member(QVPP *edt, STATEMENT_STATE *st, int *frame, int classRecord,
-                             int objectVar, int nameId, int which, QV_VAR_ATTR *result)
+/* 1 when the class has a member function name; else C3312 for begin and
+ * C2661 for end. */
+static int has_range_member(QVPP *edt, int classRecord, int nameId, int isEnd, QV_VAR_ATTR *range)
 {
     int cls = classRecord;
-    int member = find_class_member(edt, &cls, nameId, 1, 0);
-    if (member <= 0) {
-        if (which == 0)
-            QV_compile_err(3312, edt, (intptr_t)result, 0, 0, 0, QV_LINE_ERR);
-        else
-            QV_compile_err(2661, edt, classRecord, 1, 0, 0, QV_LINE_ERR);
-        return 0;
-    }
-    int cost = 0;
-    QV_VAR_ATTR object;
-    memset(&object, 0, sizeof object);
-    object.varType = QV_VAR_struct;
-    object.varBaseType = QV_VAR_struct;
-    object.varStructpos = classRecord;
-    int func = resolve_overload(edt, NULL, NULL, 0, member, 0, OVL_MODE_SILENT, &cost, &object, NULL,
-                                NULL, 0);
-    if (func <= 0) {
-        QV_compile_err(2661, edt, classRecord, which, 0, 0, QV_LINE_ERR);
-        return 0;
-    }
-    QV_BUFFER *code = st->code;
-    push_int_var(edt, code, objectVar);
-    emit_op(edt, code, QV_CODE_popecx);
-    int argSize = 0;
-    if (takes_this_on_stack(edt, func)) {
-        emit_op(edt, code, QV_CODE_argbin);
-        pass_this_argument(edt, func, code);
-        argSize = 4;
-    }
-    QV_compile_parapos_to_pattr(edt, func, result);
-    result->varState &= ~QV_VSTATE_function;
-    emit_call(edt, code, argSize, -1, 0, 0, result, func, 0);
-    (void)frame;
-    return 1;
-}
-
-/* 1 when the class's begin() without arguments returns an object. */
-static int begin_returns_object(QVPP *edt, int classRecord)
-{
-    int cls = classRecord;
-    int member = find_class_member(edt, &cls, edt->CC_KEYW_begin, 1, 0);
-    if (member <= 0)
-        return 0;
-    int cost = 0;
-    QV_VAR_ATTR object;
-    memset(&object, 0, sizeof object);
-    object.varType = object.varBaseType = QV_VAR_struct;
-    object.varStructpos = classRecord;
-    int func = resolve_overload(edt, NULL, NULL, 0, member, 0, OVL_MODE_SILENT, &cost, &object, NULL,
-                                NULL, 0);
-    if (func <= 0)
-        return 0;
-    QV_VAR_ATTR ret;
-    QV_compile_parapos_to_pattr(edt, func, &ret);
-    return ret.varStars == 0 && ret.varBaseType >= QV_VAR_struct && ret.varBaseType <= QV_VAR_class &&
-           !(ret.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
+    if (find_class_member(edt, &cls, nameId, 1, 0) > 0)
+        return 1;
+    if (!isEnd)
+        QV_compile_err(3312, edt, (intptr_t)range, 0, 0, 0, QV_LINE_ERR);
+    else
+        QV_compile_err(2661, edt, classRecord, 1, 0, 0, QV_LINE_ERR);
+    return 0;
 }
 
 static int prepare_range(QVPP *edt, STATEMENT_STATE *st, int *frame, RANGE_LOOP *r)
@@ -889,41 +910,42 @@ static int prepare_range(QVPP *edt, STATEMENT_STATE *st, int *frame, RANGE_LOOP 
     if (isClass && kind == QV_EXPIS_addr) {
         flush_deferred_code(edt, code, &mark, 0);
         int classRecord = complete_class_type(edt, range.varStructpos);
+        /* a temporary range lives as long as the loop */
+        if (range.varStars == 0 && (range.varState & QV_VSTATE_has_despos) && range.destroyVpos)
+            add_destructor_call(edt, classRecord, &edt->localDestructormem, range.destroyVpos, 0,
+                                DESTRUCT_AT_POSITION, 0);
         int objectVar = alloc_local_temp(edt, frame, 4);
         if (range.varStars)
             emit_op(edt, code, QV_CODE_iload);
         emit_store_int_to_var(edt, code, objectVar);
-        QV_VAR_ATTR iter, iterEnd;
-        iter = range;
-        iter.varParapos = 0;
-        if (begin_returns_object(edt, classRecord)) {
-            int rangeRec = hidden_record(edt, classRecord, 1, objectVar);
-            r->iterBegin = rangeRec ? call_iterator_member(edt, code, frame, rangeRec,
-                                                           edt->CC_KEYW_begin) : 0;
-            r->iterEnd = r->iterBegin ? call_iterator_member(edt, code, frame, rangeRec,
-                                                             edt->CC_KEYW_end) : 0;
-            if (!r->iterEnd) {
-                QV_compile_err(2661, edt, classRecord, 1, 0, 0, QV_LINE_ERR);
-                return 0;
-            }
+        /* the range is named through a pointer that keeps its const-ness */
+        int rangeRec = hidden_record(edt, classRecord, 1, objectVar);
+        if (!rangeRec)
+            return 0;
+        if (range.varConst & 1)
+            QV_var_head(edt, rangeRec)->constStars = 1;
+        QV_VAR_ATTR named = range;
+        named.varParapos = 0;
+        if (!has_range_member(edt, classRecord, edt->CC_KEYW_begin, 0, &named) ||
+            !has_range_member(edt, classRecord, edt->CC_KEYW_end, 1, &named))
+            return 0;
+        RANGE_ITER b, e;
+        if (!range_iterator(edt, code, frame, rangeRec, edt->CC_KEYW_begin, &b) ||
+            !range_iterator(edt, code, frame, rangeRec, edt->CC_KEYW_end, &e) ||
+            (b.record != 0) != (e.record != 0)) {
+            QV_compile_err(3312, edt, (intptr_t)&named, 0, 0, 0, QV_LINE_ERR);
+            return 0;
+        }
+        if (b.record) {
+            r->iterBegin = b.record;
+            r->iterEnd = e.record;
             r->beginVar = alloc_local_temp(edt, frame, 4);
             return 1;
         }
-        if (!call_range_member(edt, st, frame, classRecord, objectVar, edt->CC_KEYW_begin, 0, &iter))
-            return 0;
-        if (iter.varStars == 0 || (iter.varState & QV_VSTATE_refvar)) {
-            report_unsupported(edt, "range-based for over a class iterator", LOC_STMT_UNSUPPORTED);
-            return 0;
-        }
-        r->beginVar = alloc_local_temp(edt, frame, 4);
-        emit_store_int_to_var(edt, code, r->beginVar);
-        if (!call_range_member(edt, st, frame, classRecord, objectVar, edt->CC_KEYW_end, 1, &iterEnd))
-            return 0;
-        r->endVar = alloc_local_temp(edt, frame, 4);
-        emit_store_int_to_var(edt, code, r->endVar);
-        r->element = iter;
+        r->beginVar = b.slot;
+        r->endVar = e.slot;
+        r->element = b.attr;
         r->element.varStars--;
-        r->element.varParapos = 0;
         if (r->element.varStars == 0)
             r->element.varType = r->element.varBaseType;
         r->elementSize = r->element.varStars ? 4 : type_size_align(edt, &r->element, 0, NULL);
@@ -952,6 +974,20 @@ static void bind_range_variable(QVPP *edt, STATEMENT_STATE *st, int *frame, RANG
         return;
     }
     QV_VAR_ATTR value = r->element;
+    int classes = target.varStars == 0 && value.varStars == 0 &&
+                  target.varBaseType >= QV_VAR_struct && target.varBaseType <= QV_VAR_class &&
+                  value.varBaseType >= QV_VAR_struct && value.varBaseType <= QV_VAR_class;
+    if (classes && !r->elementTemporary &&
+        class_copy_needs_code(edt, target.varStructpos, value.varStructpos)) {
+        /* an element object is copied into the variable by its copy
+         * constructor (a temporary from operator* becomes the variable) */
+        int src = spill_int_to_temp(edt, code, frame);
+        emit_var_address(edt, code, varPos);
+        push_int_var(edt, code, src);
+        emit_copy_to_address(edt, code, frame, target.varStructpos, value.varStructpos);
+        SET_PARA_STATE(edt, var, QV_VSTATE_valued);
+        return;
+    }
     load_lvalue(edt, &value, code);
     int kind = QV_EXPIS_val;
     if (value.varBaseType < QV_VAR_struct || value.varBaseType > QV_VAR_class || value.varStars)

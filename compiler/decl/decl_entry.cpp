@@ -22,6 +22,7 @@
 #include <string.h>
 #include "compiler/decl/decl_private.h"
 #include "compiler/expr/lookup_util.h"
+#include "compiler/class/class_tokens.h"
 
 enum {
     LOC_EXPRESSION = 5101,
@@ -834,6 +835,12 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
     unsigned char n = 0;
     decl_peek_token(edt, t, p, st->end, &n);
     int initialised = n == '=' || n == '{' || n == '(';
+    /* an object of a class with a constructor or destructor is always
+     * initialised: a case label may not skip it either */
+    int objectClass = is_code_mode(st->mode) ? member_object_class(edt, rec) : 0;
+    if (objectClass && (IS_PARA_STATE(edt, objectClass, QV_VSTATE_constructor) ||
+                        IS_PARA_STATE(edt, objectClass, QV_VSTATE_destructor)))
+        initialised = 1;
     int dummy = 0;
     int *frame = is_member_mode(st->mode) ? &dummy : &st->running;
     int result = compile_initializer(edt, t, &p, st->end, st->code, frame, &d, st->context);

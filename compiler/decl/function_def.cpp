@@ -578,7 +578,8 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
                  * (with virtual bases only a complete one: the tables fit
                  * no other layout) */
                 int skip = emit_skip_unless_complete(edt, code, edt->func_class_Parapos);
-                init_vtable_pointers(edt, edt->func_class_Parapos, code, (int)QV_ISVAR_CLASS, 0);
+                init_table_pointers_in_frame(edt, edt->func_class_Parapos, code, (int)QV_ISVAR_CLASS,
+                                             0, &frame);
                 if (skip >= 0) {
                     /* a part of a larger object: the tables made for it */
                     int over = emit_op_int(edt, code, QV_CODE_jmp, 0);

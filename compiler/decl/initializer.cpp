@@ -175,7 +175,7 @@ static void fix_static_rows(INIT_WORK *w, int firstRow)
 /* ------------------------------------------------------------------------
  * Step 3: class objects
  */
-static void examine_class_object(INIT_WORK *w, unsigned char next)
+static void examine_class_object(INIT_WORK *w, unsigned char next, int valueAt)
 {
     QVPP *edt = w->edt;
     INIT_DECL *d = w->d;
@@ -215,6 +215,16 @@ static void examine_class_object(INIT_WORK *w, unsigned char next)
     else if (hasCtor &&
              (!class_has(edt, cls, QV_VSTATE_noself_structor) || next == ';' || next == ','))
         w->needsConstruct = 1;
+    else if (hasCtor && (next == '(' || next == '=') && !w->isArray &&
+             class_copy_needs_code(edt, cls, 0)) {
+        /* a copy into a class whose only constructor is the generated
+         * one calls the copy constructors of its parts; a braced list
+         * fills it member by member */
+        unsigned char v = 0;
+        decl_peek_token(edt, w->tokens, valueAt, w->end, &v);
+        if (next == '(' || v != '{')
+            w->needsConstruct = 1;
+    }
 }
 
 /* ------------------------------------------------------------------------
@@ -899,7 +909,7 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
     int atValue = d->importName == -1;
     if (!atValue)
         p = decl_next_token(edt, tokens, p, end, &c);
-    examine_class_object(w, c);
+    examine_class_object(w, c, atValue ? p : p + 1);
 
     int explicitRaised = 0;
     int savedExplicit = edt->explicit_flag;

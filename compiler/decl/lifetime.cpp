@@ -131,8 +131,9 @@ void check_constructor_access(QVPP *edt, int ctor, int cls)
     if (is_friend_of_class(edt, 0, cls) || (own && is_friend_via_enclosing(edt, own, cls)))
         return;
     int access = (state & QV_VSTATE_private) ? 0 : 1;
-    QV_compile_err(2248, edt, QV_PARA_NAME(edt, cls), (access << 16) | LOC_ACCESS, cls, 0,
-                   QV_LINE_ERR);
+    /* a constructor is named by its class, any other member by its name */
+    int name = QV_PARA_NAME(edt, ctor) > 0 ? QV_PARA_NAME(edt, ctor) : QV_PARA_NAME(edt, cls);
+    QV_compile_err(2248, edt, name, (access << 16) | LOC_ACCESS, cls, 0, QV_LINE_ERR);
 }
 
 /* Pushes the object's address. */
@@ -171,13 +172,13 @@ static void set_table_pointers(QVPP *edt, int *frame, QV_BUFFER *code, int cls, 
 {
     if (count < 4) {
         for (int i = 0; i < count; i++)
-            init_vtable_pointers(edt, cls, code, varPos + i * elemSize, addressWord);
+            init_table_pointers_in_frame(edt, cls, code, varPos + i * elemSize, addressWord, frame);
         return;
     }
     int pointerSlot = 0, counterSlot = 0, loopStart = 0;
     push_object_address(edt, code, varPos, addressWord);
     emit_array_loop_head(edt, frame, code, &pointerSlot, &counterSlot, &loopStart, count);
-    init_vtable_pointers(edt, cls, code, 0, pointerSlot);
+    init_table_pointers_in_frame(edt, cls, code, 0, pointerSlot, frame);
     emit_array_loop_tail(edt, code, pointerSlot, counterSlot, elemSize, loopStart);
 }
 
@@ -242,6 +243,15 @@ static int compile_single_argument(QVPP *edt, unsigned char *tokens, int open, i
     return kind;
 }
 
+/* 1 when the list that ended before at is the whole initialiser (not the
+ * cast at the start of an expression). */
+static int list_ends_initializer(QVPP *edt, unsigned char *tokens, int at, int end)
+{
+    unsigned char c = 0;
+    int p = at < end ? sget_nextchar_fast(edt, tokens, at, end, &c) : end;
+    return p >= end || c == ';' || c == ',' || c == ')' || c == '{';
+}
+
 /* `T x(y)` with y of class T or of a class derived from it, for a class
  * without copy constructor: the generated copy. The argument list at open
  * is compiled as one expression; 0 (nothing kept) when it is not a single
@@ -257,6 +267,14 @@ static int copy_from_argument(QVPP *edt, unsigned char *tokens, int open, int en
     QV_VAR_ATTR value;
     int close = 0, from = 0;
     int kind = compile_single_argument(edt, tokens, open, end, code, frame, 1, &value, &close, &from);
+    /* a loaded object (a cast to the class) gives its address without
+     * the load */
+    if (kind == QV_EXPIS_val && from && code->cnt >= ICODE_SIZE &&
+        (unsigned char)code->buf[code->cnt - ICODE_SIZE] == QV_CODE_structload &&
+        list_ends_initializer(edt, tokens, close, end)) {
+        code->cnt -= ICODE_SIZE;
+        kind = QV_EXPIS_addr;
+    }
     if (kind != QV_EXPIS_addr || !from || (from != cls && !has_base_path(edt, from, cls, NULL))) {
         undo_probe(edt, code, frame, &mark);
         return 0;
@@ -646,6 +664,13 @@ static void initialize_object_at(QVPP *edt, unsigned char *tokens, int *pos, int
             flush_deferred_code(edt, code, &defer, 0);
             moved = convert_to_class_by_function(edt, frame, code, valueStart, &value, &kind, &target, 0);
         }
+    }
+    /* a loaded object (a cast to the class) is copied from its address */
+    if (!moved && byCopy && kind == QV_EXPIS_val && code->cnt >= ICODE_SIZE &&
+        (unsigned char)code->buf[code->cnt - ICODE_SIZE] == QV_CODE_structload &&
+        class_copy_needs_code(edt, cls, valueClass)) {
+        code->cnt -= ICODE_SIZE;
+        kind = QV_EXPIS_addr;
     }
     int copied = !moved && byCopy && kind == QV_EXPIS_addr && class_copy_needs_code(edt, cls, valueClass);
     if (copied || moved || (valueClass == cls && !find_copy_constructor(edt, cls))) {

@@ -226,6 +226,31 @@ static int compile_braced_right(QVPP *edt, QV_BUFFER *code, unsigned char *token
     return kind;
 }
 
+/* 1 when the loaded right operand is an object of a class derived from
+ * the target's, which has virtual bases and no tables of virtual
+ * functions (those go through a sliced temporary). */
+static int derived_into_virtual_bases(QVPP *edt, const QV_BUFFER *code, const QV_VAR_ATTR *target,
+                                      const QV_VAR_ATTR *right)
+{
+    if (target->varStars != 0 || right->varStars != 0 || !lv_is_class_kind(target->varType) ||
+        !lv_is_class_kind(right->varType) || code->cnt < ICODE_SIZE ||
+        (unsigned char)code->buf[code->cnt - ICODE_SIZE] != QV_CODE_structload)
+        return 0;
+    int t = canonical_class(edt, target->varStructpos), r = canonical_class(edt, right->varStructpos);
+    return t > 0 && r > 0 && t != r && record_ok(edt, t) && IS_PARA_STATE(edt, t, QV_VSTATE_virclass) &&
+           QV_VAR_FIELD(edt, t, VAR_HASVIRTUALpos, unsigned char) == 0 &&
+           has_base_path(edt, r, t, NULL);
+}
+
+/* The loaded derived object becomes its target-class part, loaded. */
+static void emit_base_part_load(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *target, QV_VAR_ATTR *value,
+                                int *frame)
+{
+    code->cnt -= ICODE_SIZE;
+    emit_base_pointer_adjust(edt, code, value, target, frame);
+    emit_structload(edt, code, target->varBaseSize);
+}
+
 /* The assignment after its operator (position behind it); kind is the
  * target's result kind, its code starts at start. */
 static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
@@ -365,7 +390,12 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
             if (record_ok(edt, target.varParapos))
                 SET_PARA_STATE(edt, target.varParapos, QV_VSTATE_valued);
             QV_VAR_ATTR value = right;
-            convert_arith_value(edt, code, &target, &value, frame);
+            if (inPlace && derived_into_virtual_bases(edt, code, &target, &right))
+                /* the base part's address: the class assignment finds the
+                 * virtual bases through its table */
+                emit_base_part_load(edt, code, &target, &value, frame);
+            else
+                convert_arith_value(edt, code, &target, &value, frame);
             if (target.varBaseType == QV_VAR_func)
                 assign_lambda_closure(edt, code, frame, -1, &target, &right);
         } else if (inPlace && needs_floating_operation(&target, &right, op)) {

@@ -46,6 +46,24 @@ const Row rows[] = {
      {"diag.cpp (3):error C1075: end of file found before the left brace '{' was matched",
       "        diag.cpp (3) : see declaration of '{'",
       "diag.cpp (3):error C2143: syntax error : missing '}' before ');'     --133"}},
+    {"generated assignment calling a part's private operator=",
+     "struct P { P() {} private: P &operator=(const P &); };\n"
+     "struct H { P p[8]; };\n"
+     "int main() { H a, b; a = b; return 0; }\n",
+     {"diag.cpp (4):error C2248: 'P::operator=' : cannot access private member declared in "
+      "class 'P'    --100"}},
+    {"generated assignment calling a part's deleted operator=",
+     "struct P { P() {} P &operator=(const P &) = delete; };\n"
+     "struct H { int x; P p; };\n"
+     "int main() { H a, b; a = b; return 0; }\n",
+     {"diag.cpp (4):error C2280: 'operator=' : try to use deleted function    --34107",
+      "        diag.cpp (2) : see declaration of 'operator='"}},
+    {"generated copy calling a part's deleted copy constructor",
+     "struct P { P() {} P(const P &) = delete; };\n"
+     "struct H { P p[2]; };\n"
+     "int main() { H a; H b(a); return 0; }\n",
+     {"diag.cpp (4):error C2280: 'P' : try to use deleted function    --34106",
+      "        diag.cpp (2) : see declaration of 'P'"}},
 };
 
 TEST(CopyErrors, GiveTheirMessages)

@@ -36,17 +36,32 @@ const Row rows[] = {
      "struct A { ~A() { } };\n"
      "int main() { goto in; { A a; in: ; }\n"
      "{ A b; back: ; } goto back; return 0; }\n",
-     // the backward goto is refused where it stands, the forward one at the body's end
-     {"diag.cpp (4):error C2999: 'goto into the scope of an object with a destructor' : this "
-      "construct is not supported yet   --4107",
-      "diag.cpp (3):error C2999: 'goto into the scope of an object with a destructor' : this "
-      "construct is not supported yet   --4107"}},
+     // each at its goto: the forward one once its label is met, the backward
+     // one naming an object whose scope has closed
+     {"diag.cpp (3):error C2360: initialization of 'struct A a' is skipped by 'case' label",
+      "        diag.cpp (3) : see declaration of 'struct A a'",
+      "diag.cpp (4):error C2360: initialization of 'struct A b' is skipped by 'case' label",
+      "        diag.cpp (4) : see declaration of 'struct A b'"}},
+    {"goto past objects of its own block, and a case label past a default-constructed one",
+     "struct A { ~A() { } };\n"
+     "struct B { B(int) { } ~B() { } };\n"
+     "int f(int k) { if (k) goto skip; A a; B b(1); skip: return k; }\n"
+     "int g(int k) { switch (k) { case 1: A c; case 2: return 1; } return 0; }\n"
+     "int main() { return f(1) + g(2); }\n",
+     {"diag.cpp (4):error C2360: initialization of 'struct A a' is skipped by 'case' label",
+      "        diag.cpp (4) : see declaration of 'struct A a'",
+      "diag.cpp (5):error C2360: initialization of 'struct A c' is skipped by 'case' label",
+      "        diag.cpp (5) : see declaration of 'struct A c'"}},
     {"range for over a class without begin, and without end",
      "struct S { int a; };\n"
      "struct B { int *begin(); };\n"
      "int main() { S s; for (int x : s) ; B b; for (int y : b) ; return 0; }\n",
      {"diag.cpp (4):error C3312: not found the 'begin' function of 'struct S'",
       "diag.cpp (4):error C2661: 'B::end': has no reload function with 0 argument"}},
+    {"range for whose begin() gives neither a pointer nor an iterator object",
+     "struct B { int begin(); int end(); };\n"
+     "int main() { B b; for (int y : b) ; return 0; }\n",
+     {"diag.cpp (3):error C3312: not found the 'begin' function of 'struct B'"}},
     {"copy constructor taking its class by value",
      "struct A { A(A a) { } int x; };\n"
      "int main() { return 0; }\n",

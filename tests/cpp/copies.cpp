@@ -5,7 +5,9 @@
 // arguments and returns, temporaries that become the object they
 // initialise, derived objects copied and assigned into bases with virtual
 // functions, const and reference members, braced and parenthesised
-// constructor arguments. Every call is counted and the counts printed.
+// constructor arguments, long arrays of parts (copied and assigned in
+// loops), parts whose operator= takes other types or is a base's. Every
+// call is counted and the counts printed.
 extern "C" int printf(const char *, ...);
 
 static int made, copied, assigned, destroyed;
@@ -172,6 +174,141 @@ struct Braced {
 };
 
 Braced::Braced(int x) : n{x, 2}, k{x + 1} {}
+
+// Long arrays of parts are copied and assigned in loops; the classes
+// holding them have only the generated constructor.
+struct Counted {
+    int v;
+    Counted() : v(0) {}
+    Counted(const Counted &o) : v(o.v + 1) { copied++; }
+    Counted &operator=(const Counted &o)
+    {
+        v = o.v + 10;
+        assigned++;
+        return *this;
+    }
+};
+
+struct Row {
+    char head;
+    Counted cells[300];
+    int tail;
+};
+
+struct Grid {
+    Counted g[20][30];
+    Row rows[2];
+    char c;
+};
+
+struct Single {
+    int k;
+    Counted c;
+};
+
+// Parts whose operator= functions take other types, or whose copy
+// assignment is a base's: the generated one of the part (or the base's
+// through it) is used, as in any assignment.
+struct OnlyInt {
+    int v;
+    OnlyInt() : v(1) {}
+    OnlyInt &operator=(int x)
+    {
+        v = x * 100;
+        return *this;
+    }
+};
+
+struct Overloads {
+    int v;
+    Overloads() : v(3) {}
+    Overloads &operator=(int x)
+    {
+        v = -x;
+        return *this;
+    }
+    Overloads &operator=(Overloads &o)
+    {
+        v = o.v * 3;
+        return *this;
+    }
+    Overloads &operator=(const Overloads &o)
+    {
+        v = o.v * 2;
+        assigned++;
+        return *this;
+    }
+    Overloads &operator=(const char *) { v = 77; return *this; }
+};
+
+struct Assigning {
+    int bv;
+    Assigning() : bv(5) {}
+    Assigning &operator=(const Assigning &o)
+    {
+        bv = o.bv + 1;
+        assigned++;
+        return *this;
+    }
+};
+
+struct NoOwnAssign : Assigning {
+    int dv;
+};
+
+// Copies into classes with virtual bases whose parts need calls: each
+// virtual base is found through the source's table.
+struct VPart {
+    int v;
+    Counted vp;
+};
+struct VOwn {
+    int w;
+    VOwn() : w(1) {}
+    VOwn(const VOwn &o) : w(o.w + 10) { copied++; }
+    VOwn &operator=(const VOwn &o)
+    {
+        w = o.w + 20;
+        assigned++;
+        return *this;
+    }
+};
+struct VOwnUser : virtual VOwn {
+    int u;
+};
+struct VOwnLower : VOwnUser {
+    int x;
+};
+struct VLeft : virtual VPart {
+    int a;
+    Counted ap;
+};
+struct VLower : VLeft {
+    int b;
+};
+struct VRight : virtual VPart {
+    int c;
+};
+struct VBoth : VLeft, VRight {
+    int d;
+};
+
+struct HoldsVirtual {
+    int h;
+    VLower m;
+    VBoth n[2];
+};
+
+struct Single2 : Single {
+    int more;
+};
+
+struct Holders {
+    OnlyInt o;
+    Overloads w;
+    NoOwnAssign n[6];
+    ByValue b[5];
+};
 
 static Mixed global_mixed(6);
 static Mixed global_copy = global_mixed;
@@ -341,5 +478,133 @@ int main()
         printf("braced %d %d %d %d\n", a.n.v, a.k, b.n.v, b.k);
     }
     counts("braced members");
+    {
+        Row a;
+        a.head = 'h';
+        a.tail = 2;
+        for (int i = 0; i < 300; i++)
+            a.cells[i].v = i;
+        Row b(a);
+        printf("row copy %c %d %d %d %d\n", b.head, b.tail, b.cells[0].v, b.cells[150].v,
+               b.cells[299].v);
+        Row c;
+        c = a;
+        printf("row = %d %d %d\n", c.tail, c.cells[0].v, c.cells[299].v);
+        Grid g;
+        for (int i = 0; i < 20; i++)
+            for (int j = 0; j < 30; j++)
+                g.g[i][j].v = i * 100 + j;
+        g.rows[1].cells[299].v = 5;
+        g.c = 'x';
+        Grid h = g;
+        Grid k;
+        k = g;
+        printf("grid %d %d %d %c %d %d %c\n", h.g[0][0].v, h.g[19][29].v, k.g[3][4].v, h.c,
+               h.rows[1].cells[299].v, k.rows[1].cells[299].v, k.c);
+        Single s;
+        s.k = 4;
+        s.c.v = 7;
+        Single t(s);
+        Single u = t;
+        printf("single %d %d %d\n", t.k, t.c.v, u.c.v);
+    }
+    counts("long arrays");
+    {
+        Holders a, b;
+        a.o.v = 9;
+        a.w.v = 21;
+        for (int i = 0; i < 6; i++) {
+            a.n[i].bv = 30 + i;
+            a.n[i].dv = 40 + i;
+        }
+        for (int i = 0; i < 5; i++)
+            a.b[i].x = i;
+        b = a;
+        printf("holders %d %d %d %d %d %d %d\n", b.o.v, b.w.v, b.n[0].bv, b.n[5].bv, b.n[5].dv,
+               b.b[0].x, b.b[4].x);
+        NoOwnAssign d;
+        d.bv = 50;
+        d.dv = 51;
+        b.n[2] = d;
+        b.o = a.o;
+        b.o = 4;
+        printf("direct %d %d %d\n", b.n[2].bv, b.n[2].dv, b.o.v);
+    }
+    counts("operator= of parts");
+    {
+        // copies from a cast to the class of a derived object
+        Single2 m;
+        m.k = 1;
+        m.c.v = 2;
+        Single g = (Single)m;
+        Single h((Single)m);
+        Single i(static_cast<Single>(m));
+        printf("casts %d %d %d %d\n", g.k, g.c.v, h.c.v, i.c.v);
+    }
+    counts("casts");
+    {
+        VLower b;
+        b.v = 5;
+        b.vp.v = 50;
+        b.a = 6;
+        b.ap.v = 60;
+        b.b = 7;
+        VLeft l = b;
+        VLeft l2(b);
+        VLower b2(b);
+        printf("virtual bases %d %d %d %d %d %d %d\n", l.v, l.vp.v, l.a, l.ap.v, l2.vp.v, b2.vp.v,
+               b2.b);
+        VBoth d;
+        d.v = 8;
+        d.vp.v = 80;
+        d.ap.v = 81;
+        d.c = 9;
+        VLeft l3 = d;
+        VRight r3 = d;
+        VPart p = d;
+        VLeft &ref = b2;
+        VLeft l4 = ref;
+        VPart *pp = &l4;
+        printf("virtual bases %d %d %d %d %d %d %d %d\n", l3.v, l3.vp.v, l3.ap.v, r3.vp.v, r3.c, p.vp.v,
+               l4.vp.v, pp->v);
+        VOwnLower o;
+        o.w = 4;
+        o.u = 3;
+        VOwnUser ou = o;
+        printf("virtual base copied by its own %d %d\n", ou.w, ou.u);
+        // assignments: a target that is a base part of a larger object keeps
+        // the members the larger object has where a complete one has its
+        // virtual base
+        VLeft x;
+        x = l;
+        VLeft &part = b2;
+        part = l3;
+        VLower b3;
+        b3.b = 70;
+        b3 = b2;
+        printf("virtual bases = %d %d %d %d %d %d %d\n", x.vp.v, x.ap.v, b2.v, b2.vp.v, b2.b,
+               b3.vp.v, b3.b);
+        VOwnLower o2;
+        o2.x = 44;
+        VOwnUser &ou2 = o2;
+        ou2 = ou;
+        printf("virtual base = by its own %d %d %d\n", o2.w, o2.u, o2.x);
+        // derived objects assigned into classes with virtual bases
+        VLeft y;
+        y = b2;
+        VRight z;
+        z = d;
+        VLeft &yr = b3;
+        yr = d;
+        printf("derived = %d %d %d %d %d %d %d\n", y.v, y.vp.v, y.ap.v, z.vp.v, z.c, b3.vp.v, b3.b);
+        HoldsVirtual hv;
+        hv.m = b2;
+        hv.n[1] = d;
+        HoldsVirtual hw(hv);
+        VPart *vp = &hw.n[1];
+        printf("members with virtual bases %d %d %d %d %d\n", hw.m.v, hw.m.vp.v, hw.m.b, vp->vp.v,
+               hw.n[1].ap.v);
+    }
+    counts("virtual bases");
     return 0;
 }

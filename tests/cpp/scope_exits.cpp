@@ -4,7 +4,9 @@
 // blocks and loops, break and continue in nested loops, objects of for
 // headers and conditions (those of for too), temporaries of conditions,
 // return values and arguments, range loops over arrays and over iterator
-// classes, and explicit destructor calls. Every construction and
+// classes (returned by value or by reference, pointers too, const and
+// derived containers, temporary ranges, loop variables copied from the
+// elements), and explicit destructor calls. Every construction and
 // destruction is printed.
 extern "C" int printf(const char *, ...);
 extern "C" void *malloc(unsigned);
@@ -436,6 +438,135 @@ static void range_loops(void)
     printf("\n");
 }
 
+// Containers whose begin() and end() return references, pointers by
+// reference, const overloads, members of a base, temporaries.
+struct Kept {
+    int id;
+    Kept(int n = 0) : id(n) {}
+    Kept(const Kept &o) : id(o.id + 1000) { printf(" K%d", o.id); }
+    ~Kept() { printf(" ~K%d", id); }
+};
+struct KeptIter {
+    Kept *p;
+    KeptIter(Kept *q) : p(q) {}
+    KeptIter(const KeptIter &o) : p(o.p) { printf(" It="); }
+    ~KeptIter() { printf(" ~It="); }
+    bool operator!=(const KeptIter &o) const { return p != o.p; }
+    KeptIter &operator++() { ++p; return *this; }
+    Kept &operator*() const { return *p; }
+};
+struct Shelf {
+    Kept k[3];
+    KeptIter first, last;
+    Shelf() : first(k), last(k + 3)
+    {
+        for (int i = 0; i < 3; i++)
+            k[i].id = i + 1;
+    }
+    KeptIter &begin() { return first; }
+    KeptIter &end() { return last; }
+};
+struct PointerRefs {
+    int v[3];
+    int *b, *e;
+    PointerRefs() : b(v), e(v + 3) { v[0] = 7; v[1] = 8; v[2] = 9; }
+    int *&begin() { return b; }
+    int *&end() { return e; }
+};
+struct TwoWays {
+    int v[2];
+    int *begin() { printf(" mutable"); return v; }
+    int *end() { return v + 2; }
+    const int *begin() const { printf(" const"); return v; }
+    const int *end() const { return v + 2; }
+};
+struct NumsBelow : Nums {};
+struct PointersBelow : TwoWays { int extra; };
+struct Made {
+    int v[2];
+    Made(int a) { v[0] = a; v[1] = a + 1; printf(" Made"); }
+    ~Made() { printf(" ~Made"); }
+    int *begin() { return v; }
+    int *end() { return v + 2; }
+};
+static Made made_of(int a) { return Made(a); }
+
+static void container_loops(void)
+{
+    printf("containers:");
+    Shelf s;
+    for (Kept k : s)
+        printf(" v%d", k.id);
+    for (const Kept &k : s)
+        printf(" r%d", k.id);
+    printf("\n  ");
+    PointerRefs pr;
+    for (int &x : pr)
+        x *= 2;
+    for (int x : pr)
+        printf(" %d", x);
+    TwoWays tw = { { 4, 5 } };
+    const TwoWays &ctw = tw;
+    for (int x : ctw)
+        printf(" %d", x);
+    for (int x : tw)
+        printf(" %d", x);
+    NumsBelow nb;
+    for (int i = 0; i < 4; i++)
+        nb.v[i] = 50 + i;
+    for (int x : nb)
+        printf(" %d", x);
+    PointersBelow pb;
+    pb.v[0] = 60;
+    pb.v[1] = 61;
+    const PointersBelow &cpb = pb;
+    for (int x : cpb)
+        printf(" %d", x);
+    for (int x : made_of(70))
+        printf(" %d", x);
+    printf(" after\n");
+}
+
+// Backward gotos to a label before an object of the same block, from a
+// case block and a range loop, past array elements.
+struct Pair2 {
+    int v[2];
+    int *begin() { return v; }
+    int *end() { return v + 2; }
+};
+static int jumps_from_depth(int k)
+{
+    int round = 0;
+top:
+    T a(round);
+    {
+        T arr[2] = { T(10 + round), T(20 + round) };
+        switch (k) {
+        case 1: {
+            T s(30);
+            if (round < 1) {
+                round++;
+                goto top;
+            }
+            goto done;
+        }
+        default:
+            break;
+        }
+        Pair2 b = { { 1, 2 } };
+        for (int x : b) {
+            T in(40 + x);
+            if (x == 2 && round < 2) {
+                round++;
+                goto top;
+            }
+        }
+    }
+done:
+    printf(" done");
+    return round;
+}
+
 T file_made = make(260);
 int file_value = value_of(T(261));
 T file_built = T(value_of(T(264)) + 1);
@@ -482,5 +613,8 @@ int main()
     explicit_destructors();
     range_loops();
     iterator_loops();
+    container_loops();
+    printf(" = %d\n", jumps_from_depth(1));
+    printf(" = %d\n", jumps_from_depth(2));
     return 0;
 }

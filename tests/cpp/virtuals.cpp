@@ -4,8 +4,9 @@
 // whose table pointer is put in front of a base without one, layouts with
 // table pointers (4 and 8 bytes), two bases with tables and overrides in
 // each, calls from member functions, qualified calls that bypass the table,
-// pure virtual functions, objects that share their tables, and one member
-// overriding functions of two bases (behind a virtual base too).
+// pure virtual functions, objects that share their tables, one member
+// overriding functions of two bases (behind a virtual base too), a class
+// with hundreds of table pointers and long arrays of objects with tables.
 extern "C" int printf(const char *, ...);
 
 struct shape {
@@ -81,6 +82,57 @@ struct ov_x : ov_w, virtual ov_v {
 struct ov_y : ov_x { int y; };
 static int get_b(const ov_b &r) { return r.get(); }
 
+// 300 bases with tables: one table pointer each.
+#define VB(n) struct vb##n { int v; vb##n() : v(1##n - 1000) {} virtual int f##n() { return v; } };
+#define VB10(n) VB(n##0) VB(n##1) VB(n##2) VB(n##3) VB(n##4) VB(n##5) VB(n##6) VB(n##7) VB(n##8) VB(n##9)
+#define VB100(n) VB10(n##0) VB10(n##1) VB10(n##2) VB10(n##3) VB10(n##4) VB10(n##5) VB10(n##6) \
+    VB10(n##7) VB10(n##8) VB10(n##9)
+#define VL10(n) vb##n##0, vb##n##1, vb##n##2, vb##n##3, vb##n##4, vb##n##5, vb##n##6, vb##n##7, \
+    vb##n##8, vb##n##9,
+#define VL100(n) VL10(n##0) VL10(n##1) VL10(n##2) VL10(n##3) VL10(n##4) VL10(n##5) VL10(n##6) \
+    VL10(n##7) VL10(n##8) VL10(n##9)
+VB100(0) VB100(1) VB100(2)
+struct vlast { virtual int last() { return -1; } };
+struct many_tables : VL100(0) VL100(1) VL100(2) vlast {
+    int m;
+    many_tables() : m(7) {}
+    int f150() { return 1000 + m; }
+    int last() { return m * 2; }
+};
+
+// Arrays of objects with tables as members: longer ones get their table
+// pointers in a loop (in a constructor, in a copy, on the heap).
+struct cell {
+    int x;
+    cell() : x(1) {}
+    virtual int get() { return x; }
+};
+struct marked_cell : cell {
+    int get() { return x + 100; }
+};
+struct sheet {
+    int k;
+    marked_cell cells[5000];
+};
+struct framed {
+    int a;
+    marked_cell row[10];
+    marked_cell grid[3][6];
+    virtual int sum()
+    {
+        int s = a;
+        for (int i = 0; i < 10; i++)
+            s += row[i].get();
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 6; j++)
+                s += grid[i][j].get();
+        return s;
+    }
+};
+struct framed_more : framed {
+    int sum() { return 1 + framed::sum(); }
+};
+
 int main()
 {
     shape s;
@@ -153,5 +205,35 @@ int main()
     ov_w *pw = &oy;
     ov_x *px = &oy;
     printf("two overridden virtual %d %d %d\n", pv->get(), pw->get(), px->get());
+    {
+        many_tables *m = new many_tables;
+        vb000 *p0 = m;
+        vb150 *p150 = m;
+        vb299 *p299 = m;
+        vlast *pl = m;
+        printf("many tables %d %d %d %d\n", p0->f000(), p150->f150(), p299->f299(), pl->last());
+        many_tables local;
+        vb017 &r = local;
+        printf("many tables local %d %d\n", r.f017(), (int)(sizeof(many_tables) / 8));
+        delete m;
+    }
+    {
+        sheet *h = new sheet;
+        cell *c = &h->cells[4999];
+        int total = 0;
+        for (int i = 0; i < 5000; i++)
+            total += h->cells[i].get();
+        printf("sheet %d %d\n", c->get(), total);
+        delete h;
+        framed_more f;
+        f.a = 3;
+        f.row[9].x = 5;
+        f.grid[2][5].x = 6;
+        framed_more g(f);
+        framed_more copies[2] = { f, g };
+        framed *pf = &copies[1];
+        cell *pc = &copies[0].grid[1][2];
+        printf("framed %d %d %d %d\n", f.sum(), g.sum(), pf->sum(), pc->get());
+    }
     return 0;
 }
