@@ -649,11 +649,22 @@ static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int d
         zero_fill(a, levelOff, levelOff + total);
     if (classElem && listMode == INIT_LIST_BRACED && total > 0 &&
         cls_has_constructor(edt, elem.varStructpos)) {
-        /* Elements the list does not reach take the default constructor. */
-        for (int at = (offset + elemSize - 1) / elemSize * elemSize; at + elemSize <= total;
-             at += elemSize) {
-            int word = element_address_word(a, levelOff + at);
+        /* Elements the list does not reach take the default constructor;
+         * beyond a few, in a loop over the element address. */
+        int first = (offset + elemSize - 1) / elemSize * elemSize;
+        int rest = first + elemSize <= total ? (total - first) / elemSize : 0;
+        if (rest > 4) {
+            int word = element_address_word(a, levelOff + first);
+            emit_op_int(edt, a->code, QV_CODE_ipush, rest);
+            int counter = spill_int_to_temp(edt, a->code, a->frame);
+            int loop = a->code->cnt;
             construct_element_at(edt, NULL, NULL, 0, a->code, a->frame, word, elem.varStructpos);
+            emit_array_loop_tail(edt, a->code, word, counter, elemSize, loop);
+        } else {
+            for (int at = first; at + elemSize <= total; at += elemSize) {
+                int word = element_address_word(a, levelOff + at);
+                construct_element_at(edt, NULL, NULL, 0, a->code, a->frame, word, elem.varStructpos);
+            }
         }
     }
     if (depth == 1 && open) {

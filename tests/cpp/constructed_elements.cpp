@@ -79,6 +79,11 @@ struct copies2 {
     el t[2];
     copies2(const el &x) : t{ x, x } { printf("copies2\n"); }
 };
+// More elements than the list names: the rest are built in a loop.
+struct long_row {
+    el b[9];
+    long_row() : b{ 4, 5 } { printf("long_row\n"); }
+};
 
 static void class_array_members()
 {
@@ -101,6 +106,16 @@ static void class_array_members()
         el x(5);
         copies2 c(x);
         printf("%d %d\n", c.t[0].v, c.t[1].v);
+    }
+    printf("\n");
+    {
+        long_row r;
+        el loose[7] = { 6 };
+        for (int i = 0; i < 9; i++)
+            printf("%d ", r.b[i].v);
+        for (int i = 0; i < 7; i++)
+            printf("%d ", loose[i].v);
+        printf("\n");
     }
     printf("\n");
 }
