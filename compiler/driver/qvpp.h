@@ -212,6 +212,7 @@ enum {
 #define QV_exSTA_logic              0x10
 #define QV_exSTA_oper_class         0x20
 #define QV_exSTA_ret_fr_func        0x40
+#define QV_exSTA_const_object       0x80    /* an l-value in the object of a const member function */
 
 /* Stay flags of QV_compile_end. */
 #define CPP_STAY_NONE           0
