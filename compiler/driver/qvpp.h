@@ -180,6 +180,7 @@ enum {
 #define QV_VSTATE_noself_structor   0x10000000u
 #define QV_VSTATE_func_volatile     0x20000000u
 #define QV_VSTATE_zero_array_arg    0x20000000u
+#define QV_VSTATE_noself_destructor 0x20000000u  /* class record: its destructor is generated */
 #define QV_VSTATE_noreturn          0x40000000u
 #define QV_VSTATE_class_zeroSize    0x40000000u
 #define QV_VSTATE_func_override     0x80000000u
