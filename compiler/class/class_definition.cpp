@@ -278,7 +278,7 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
             CLS_PARA_STATE(edt, dtor, QV_VSTATE_private | QV_VSTATE_protected);
             SET_PARA_STATE(edt, dtor, QV_VSTATE_created_structor);
         }
-        SET_PARA_STATE(edt, rec, QV_VSTATE_destructor);
+        SET_PARA_STATE(edt, rec, QV_VSTATE_destructor | QV_VSTATE_noself_destructor);
     }
 
     int align = memberAlign & 0x0FFFFFFF;

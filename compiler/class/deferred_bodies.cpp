@@ -373,13 +373,15 @@ void compile_deferred_bodies(QVPP *edt, unsigned char *tokens, int funcRecord, Q
         if (!cls_record_ok(edt, funcRecord))
             return;
         int name = QV_PARA_NAME(edt, funcRecord);
-        /* The generated mark is also the referenced mark. A pure
-         * destructor is the program's own, never generated: without a
-         * definition it stays undefined (C4259 at the end); so is a
-         * constructor of a class that has constructors of its own. */
+        /* The generated mark is also the referenced mark: the class tells
+         * generated members apart. A pure destructor is the program's own,
+         * never generated: without a definition it stays undefined (C4259
+         * at the end); so is a declared constructor or destructor, which
+         * fails at link (C4901) when it gets no body. */
         int cls = QV_VAR_FIELD(edt, funcRecord, VAR_STRUCTParentpos, int);
-        int own = name == QV_KEYW_CONSTRUCTOR && cls_record_ok(edt, cls) &&
-                  !IS_PARA_STATE(edt, cls, QV_VSTATE_noself_structor);
+        int own = cls_record_ok(edt, cls) &&
+                  ((name == QV_KEYW_CONSTRUCTOR && !IS_PARA_STATE(edt, cls, QV_VSTATE_noself_structor)) ||
+                   (name == QV_KEYW_DESTRUCTOR && !IS_PARA_STATE(edt, cls, QV_VSTATE_noself_destructor)));
         if ((name == QV_KEYW_CONSTRUCTOR || name == QV_KEYW_DESTRUCTOR) &&
             IS_PARA_STATE(edt, funcRecord, QV_VSTATE_created_structor) &&
             !IS_PARA_STATE(edt, funcRecord, QV_VSTATE_purevirtual) && !own &&

@@ -383,6 +383,19 @@ static void mark_extern_object(QVPP *edt, STATEMENT_STATE *st, int rec)
     h->state |= QV_VSTATE_extern;
 }
 
+/* A `mutable` data member stays writable in the object of a const member
+ * function (the bit shares the extern position). */
+static void mark_mutable_member(QVPP *edt, STATEMENT_STATE *st, int rec)
+{
+    if (!(st->specLow & QV_SPEC_mutable) || (st->specLow & (QV_SPEC_typedef | QV_SPEC_static)) ||
+        !is_member_mode(st->mode))
+        return;
+    VAR_HEAD *h = QV_var_head(edt, rec);
+    if (h->type == QV_VAR_typedef || (h->state & QV_VSTATE_function))
+        return;
+    h->state |= QV_VSTATE_mutable;
+}
+
 /* Size and natural alignment of the object a record declares. */
 static int object_size(QVPP *edt, int rec, int *align)
 {
@@ -761,6 +774,7 @@ static int declare_named(QVPP *edt, STATEMENT_STATE *st, int baseKind, int nameI
     decl_peek_token(edt, t, p, st->end, &next);
     check_new_record(edt, st, rec, nameId, next);
     mark_extern_object(edt, st, rec);
+    mark_mutable_member(edt, st, rec);
 
     if (st->mode == STMT_MODE_PARAMS) {
         INIT_DECL d;

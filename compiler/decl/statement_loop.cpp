@@ -782,7 +782,8 @@ static int name_dispatch(QVPP *edt, STATEMENT_STATE *st)
         apply_named_type_specifier(edt, st, rec);
         return STMT_NEXT;
     }
-    if (pending)
+    /* A type-id declares no name: a name before `::` qualifies its type. */
+    if (pending && !(st->mode == STMT_MODE_TYPE_ID && colonColon))
         st->nameSeen = 1;
     return compile_declaration_path(edt, st, 0);
 }

@@ -180,6 +180,7 @@ enum {
 #define QV_VSTATE_noself_structor   0x10000000u
 #define QV_VSTATE_func_volatile     0x20000000u
 #define QV_VSTATE_zero_array_arg    0x20000000u
+#define QV_VSTATE_noself_destructor 0x20000000u  /* class record: its destructor is generated */
 #define QV_VSTATE_noreturn          0x40000000u
 #define QV_VSTATE_class_zeroSize    0x40000000u
 #define QV_VSTATE_func_override     0x80000000u
@@ -212,6 +213,7 @@ enum {
 #define QV_exSTA_logic              0x10
 #define QV_exSTA_oper_class         0x20
 #define QV_exSTA_ret_fr_func        0x40
+#define QV_exSTA_const_object       0x80    /* an l-value in the object of a const member function */
 
 /* Stay flags of QV_compile_end. */
 #define CPP_STAY_NONE           0

@@ -45,9 +45,6 @@
 #define LOC_FUNCTION_TARGET     5
 #define LOC_TARGET_COPY         33629
 
-/* The last byte of the member-address code of a member of *this. */
-#define QV_MEMBER_ADDRESS_MARK  0x8F
-
 static int byte_at(const unsigned char *t, int p, int end) { return p >= 0 && p < end ? t[p] : 0; }
 
 static int next_token(QVPP *edt, unsigned char *tokens, int *pos, int end)
@@ -372,11 +369,9 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
 
     {
         /* The built-in assignment. */
-        if (leftLen >= 2 && saved[leftLen - 2] == QV_CODE_iadd &&
-            saved[leftLen - 1] == QV_MEMBER_ADDRESS_MARK &&
-            record_ok(edt, edt->compiling_funcParapos) &&
-            IS_PARA_STATE(edt, edt->compiling_funcParapos, QV_VSTATE_func_const) &&
-            !(target.varState & QV_VSTATE_mutable))
+        int constMember = kind == QV_EXPIS_addr && (target.exState & QV_exSTA_const_object) &&
+                          !(target.varState & QV_VSTATE_mutable);
+        if (constMember)
             QV_compile_err(3490, edt, (intptr_t)&target, 0, 0, 0, QV_LINE_ERR);
         QV_VAR_ATTR right0 = right;
         int rkind0 = rkind;
@@ -449,8 +444,8 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
             usual_arithmetic_conversion(edt, NULL, -1, &t, &r, kind, rkind0, op);
 
         /* A constant or function target. */
-        if (kind == QV_EXPIS_addr && record_ok(edt, target.varParapos) && target.varConst != 0 &&
-            edt->class_init_flag != 1 &&
+        if (kind == QV_EXPIS_addr && !constMember && record_ok(edt, target.varParapos) &&
+            target.varConst != 0 && edt->class_init_flag != 1 &&
             count_const_pointer_levels(target.varConst) == target.varStars)
             QV_compile_err(2166, edt, target.varParapos, 0, 0, 0, QV_LINE_ERR);
         else if (lv_is_function(&target))

@@ -374,6 +374,7 @@ static int may_name_type(QVPP *edt, unsigned char *tokens, int p, int end)
         int kind = QV_var_head(edt, record)->type;
         answer = kind == QV_VAR_enum || kind == QV_VAR_typedef || kind == QV_VAR_template ||
                  kind == QV_VAR_typename || kind == QV_VAR_using || kind == QV_VAR_namespace ||
+                 kind == QV_VAR_defspace ||
                  kind == QV_VAR_none;
         if (kind == QV_VAR_template) {
             int r = q;

@@ -77,6 +77,7 @@ void load_lvalue(QVPP *edt, QV_VAR_ATTR *attr, QV_BUFFER *code)
 {
     if (attr->varType == QV_VAR_array)
         return;
+    attr->exState &= ~QV_exSTA_const_object;
     check_uninitialized_local(edt, attr);
     int kind = attr->varType;
     if (attr->varState & (QV_VSTATE_function | QV_VSTATE_elementptr))

@@ -148,6 +148,12 @@ int is_overloadable_operand(const QV_VAR_ATTR *attr);
 void step_into_array(QVPP *edt, QV_VAR_ATTR *attr);
 /* Marks a record valued (0 is ignored). */
 void mark_record_valued(QVPP *edt, int record);
+/* 1 when the object of the function being compiled is const: a const member
+ * function, or a lambda that captured `this` inside one. */
+int current_object_is_const(QVPP *edt);
+/* Marks attr (a data member just reached) as part of a const object unless
+ * the member is mutable, static or a reference. */
+void mark_const_object_member(QVPP *edt, QV_VAR_ATTR *attr, int member);
 /* 1 when so little of the thread's stack is left that no further operand
  * may nest (operand_stack.cpp). */
 int operand_stack_is_low(void);

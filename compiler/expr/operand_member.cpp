@@ -341,6 +341,12 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
         return kind;
     }
     int classObject = attr->varType >= QV_VAR_struct && attr->varType <= QV_VAR_class && attr->varStars == 0;
+    /* In a const member function the members of `*this`, and the members
+     * of its members, are parts of a const object. */
+    int constObject = arrow ? 0 : (attr->varStars == 0 && (attr->exState & QV_exSTA_const_object));
+    if (record_valid(edt, attr->varParapos) && QV_PARA_NAME(edt, attr->varParapos) == edt->CC_KEYW_this &&
+        attr->varStars == (arrow ? 1 : 0) && current_object_is_const(edt))
+        constObject = 1;
     if (classObject && (attr->varState & QV_VSTATE_has_despos)) {
         // A temporary returned by a call: its destructor runs at the end of
         // the full expression.
@@ -526,6 +532,8 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
         result = QV_EXPIS_addr;
     }
     QV_compile_parapos_to_pattr(edt, member, attr);
+    if (constObject && result == QV_EXPIS_addr)
+        mark_const_object_member(edt, attr, member);
     if (attr->varBaseType >= QV_VAR_struct && attr->varBaseType <= QV_VAR_class &&
         record_valid(edt, attr->varStructpos))
         attr->varStructpos = complete_class_type(edt, attr->varStructpos);

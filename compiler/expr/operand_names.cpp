@@ -105,6 +105,8 @@ static int compile_variable_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
         emit_closure_address(edt, code, varpos);
         return QV_EXPIS_addr;
     }
+    if (QV_is_value_class((unsigned int)varpos) && memberClass > 0 && current_object_is_const(edt))
+        mark_const_object_member(edt, attr, rec);
     if (QV_is_value_class((unsigned int)varpos) && own) {
         // A member of a virtual base of the member function's class.
         int cls = QV_Get_STRUCT_parent(edt, rec);
@@ -360,6 +362,8 @@ static int compile_class_member_name(QVPP *edt, QV_BUFFER *code, unsigned char *
         // functions of its class and of derived classes.
         QV_compile_parapos_to_pattr(edt, m, attr);
         if (inside_member_of(edt, cls) && !compiling_static_member(edt)) {
+            if (current_object_is_const(edt))
+                mark_const_object_member(edt, attr, m);
             int own = edt->func_class_Parapos;
             int index = 0, offset = 0;
             locate_base_subobject(edt, own, cls, holder, &index, &offset);

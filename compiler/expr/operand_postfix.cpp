@@ -74,6 +74,7 @@ static int step_operand(QVPP *edt, QV_VAR_ATTR *attr)
 {
     if (attr->varStars > 0) {
         attr->varStars--;
+        attr->exState &= ~QV_exSTA_const_object;
         if (attr->varStars == 0) {
             attr->varType = attr->varBaseType;
             attr->varConst = 0;

@@ -69,13 +69,9 @@ static int increment_operation(QVPP *edt, const QV_VAR_ATTR *attr, int dec, unsi
 
 /* Reports of step 4: const member functions, uninitialised locals, class
  * objects, functions and void pointers. They do not stop the step. */
-static void check_increment_operand(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, int opChar)
+static void check_increment_operand(QVPP *edt, QV_VAR_ATTR *attr, int opChar)
 {
-    const unsigned char *b = (const unsigned char *)code->buf;
-    int func = edt->compiling_funcParapos;
-    if (code->cnt >= 2 && b[code->cnt - 2] == QV_CODE_iadd && b[code->cnt - 1] == QV_CODE_nop &&
-        func > 0 && func + VAR_BLANK_HEAD <= edt->qv_stable_cnt &&
-        IS_PARA_STATE(edt, func, QV_VSTATE_func_const) && !(attr->varState & QV_VSTATE_mutable))
+    if ((attr->exState & QV_exSTA_const_object) && !(attr->varState & QV_VSTATE_mutable))
         QV_compile_err(3490, edt, (intptr_t)attr, 0, 0, 0, QV_LINE_ERR);
     int rec = attr->varParapos;
     int valid = rec > 0 && rec + VAR_BLANK_HEAD <= edt->qv_stable_cnt;
@@ -148,7 +144,7 @@ int apply_increment_step(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *at
         QV_compile_err(2105, edt, opChar, opChar, 0, 0, QV_LINE_ERR);
         return kind;
     }
-    check_increment_operand(edt, code, attr, opChar);
+    check_increment_operand(edt, attr, opChar);
 
     // An address whose code has effects is computed once, into a temporary.
     int addrStart = mark;
@@ -458,6 +454,7 @@ int compile_indirection(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
             }
             if (kind == QV_EXPIS_addr)
                 load_lvalue(edt, attr, code);
+            attr->exState &= ~QV_exSTA_const_object;
             attr->varStars--;
             if (attr->varStars == 0) {
                 attr->varConst = 0;

@@ -200,3 +200,28 @@ void mark_record_valued(QVPP *edt, int record)
     if (record > 0 && record + VAR_BLANK_HEAD <= edt->qv_stable_cnt)
         SET_PARA_STATE(edt, record, QV_VSTATE_valued);
 }
+
+int current_object_is_const(QVPP *edt)
+{
+    if (!edt->func_class_Parapos)
+        return 0;
+    int f = edt->compiling_funcParapos;
+    /* A lambda's record names the function it was written in. */
+    for (int depth = 0; depth < 64; depth++) {
+        if (f <= 0 || f + VAR_BLANK_HEAD > edt->qv_stable_cnt)
+            return 0;
+        unsigned int state = GET_PARA_STATE(edt, f);
+        if (!(state & QV_VSTATE_lamb_func))
+            return (state & QV_VSTATE_func_const) && !(state & QV_VSTATE_static);
+        f = QV_var_head(edt, f)->lastPos;
+    }
+    return 0;
+}
+
+void mark_const_object_member(QVPP *edt, QV_VAR_ATTR *attr, int member)
+{
+    if (member > 0 && member + VAR_BLANK_HEAD <= edt->qv_stable_cnt &&
+        !(GET_PARA_STATE(edt, member) & (QV_VSTATE_mutable | QV_VSTATE_static | QV_VSTATE_function |
+                                         QV_VSTATE_refvar | QV_VSTATE_2refvar)))
+        attr->exState |= QV_exSTA_const_object;
+}

@@ -86,6 +86,22 @@ const Row rows[] = {
      "int main() { B b; return b.v; }\n",
      {"diag.cpp (3):error C4901: unresolved external symbol: 'void B::B()' was not defined   --6137",
       "        diag.cpp (2) : see declaration of 'void B::B()'"}},
+    {"destructor declared and never defined, run at a scope exit",
+     "struct B { ~B(); int v; };\n"
+     "int main() { B b; b.v = 0; return b.v; }\n",
+     {"diag.cpp (3):error C4901: unresolved external symbol: 'void B::~B()' was not defined   --6137",
+      "        diag.cpp (2) : see declaration of 'void B::~B()'"}},
+    {"the same destructor called explicitly and by delete",
+     "struct B { ~B(); int v; };\n"
+     "int main(int n, char **) { B *p = new B; if (n > 5) p->~B(); delete p; return 0; }\n",
+     {"diag.cpp (3):error C4901: unresolved external symbol: 'void B::~B()' was not defined   --6137",
+      "        diag.cpp (2) : see declaration of 'void B::~B()'"}},
+    {"the same destructor run by the generated destructor of a class around it",
+     "struct B { ~B(); int v; };\n"
+     "struct C { B b; };\n"
+     "int main() { C c; return 0; }\n",
+     {"diag.cpp (3):error C4901: unresolved external symbol: 'void B::~B()' was not defined   --6137",
+      "        diag.cpp (2) : see declaration of 'void B::~B()'"}},
     {"default construction of a class with a reference member",
      "struct A { int &r; };\n"
      "int main() { A a; return 0; }\n",

@@ -1,8 +1,9 @@
 #define QVNOH
 // The keyword casts (static_cast, const_cast, reinterpret_cast and
 // dynamic_cast to the operand's own class) on arithmetic values, pointers,
-// references and enumerations, in expressions and as lvalues; and the type
-// traits __is_class, __is_enum, __is_empty and __is_base_of.
+// references and enumerations, in expressions and as lvalues; C-style casts
+// and sizeof of types named through namespaces; and the type traits
+// __is_class, __is_enum, __is_empty and __is_base_of.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -13,6 +14,7 @@ struct empty { };
 union both { int i; float f; };
 enum colour { red, green = 5, blue };
 typedef pair pair_t;
+namespace geo { struct point { int x, y; }; typedef short coord; namespace inner { typedef int id; } }
 
 static int twice(int v) { return v * 2; }
 
@@ -64,6 +66,16 @@ int main()
     int sum = static_cast<int>(1.9) + static_cast<int>(2.9) * 2;
     CHECK(x == 6 && sum == 5);
     printf("lvalue %d %d\n", x, sum);
+
+    pair pp = { 7, 8 };
+    geo::point *gp = (geo::point *)&pp.a;
+    const geo::point *cgp = (const geo::point *)&pp;
+    geo::coord gc = (geo::coord)70000;
+    int gi = (geo::inner::id)2.5 + (int)(const geo::coord)3;
+    volatile geo::inner::id vi = (volatile geo::inner::id)4;
+    CHECK(gp->y == 8 && cgp->x == 7 && gi == 5 && vi == 4 && sizeof(const geo::point) == 8);
+    printf("namespaces %d %d %d %d %d %d\n", gp->x, cgp->y, gc, gi, (int)vi,
+           (int)sizeof(const geo::point));
 
     int traits[] = {
         __is_class(pair), __is_class(int), __is_class(pair *), __is_class(both), __is_class(pair_t),
