@@ -381,7 +381,10 @@ static int operand_converts(QVPP *edt, int cls)
     return lastResult;
 }
 
-/* Some constructor of class cls may take a value of class operandClass. */
+/* Some constructor of class cls may take a value of class operandClass.
+ * With operandClass 0 the answer is for every class operand that is not
+ * related to cls: a first parameter of cls's own class counts as not
+ * taking it. */
 static int constructor_may_take(QVPP *edt, int cls, int operandClass)
 {
     int c = cls;
@@ -405,8 +408,9 @@ static int constructor_may_take(QVPP *edt, int cls, int operandClass)
                 take_referred(&first);
             if (cv_class_based(&first) &&
                 (first.varStars != 0 || first.varStructpos <= 0 ||
-                 classes_related(edt, operandClass, first.varStructpos) ||
-                 IS_PARA_STATE(edt, first.varStructpos, QV_VSTATE_class_from_temp)))
+                 (operandClass ? classes_related(edt, operandClass, first.varStructpos) ||
+                                     IS_PARA_STATE(edt, first.varStructpos, QV_VSTATE_class_from_temp)
+                               : first.varStructpos != cls)))
                 return 1;
         }
         int next = QV_get_Func_Last_pos(edt, f);
@@ -415,6 +419,27 @@ static int constructor_may_take(QVPP *edt, int cls, int operandClass)
         f = next;
     }
     return 1;
+}
+
+/* The answer of constructor_may_take for any unrelated class operand of a
+ * class whose definition is closed, kept in the class record's spare head
+ * byte: 0 not yet known, 1 no constructor takes another class, 2 some may.
+ * A record starts with the byte 0, so a position taken again by a new record
+ * never sees an old answer, and a closed class gets no constructors. */
+enum { CTORS_UNKNOWN = 0, CTORS_TAKE_NO_CLASS = 1, CTORS_MAY_TAKE_CLASS = 2 };
+
+static int constructors_take_other_class(QVPP *edt, int cls)
+{
+    VAR_HEAD *h = QV_var_head(edt, cls);
+    int closed = h->type == QV_VAR_typedef && h->structPos == cls && h->bitPos != 0 &&
+                 h->filePos != (unsigned int)QV_CLASS_BEING;
+    if (!closed)
+        return constructor_may_take(edt, cls, 0);
+    if (h->reserved == CTORS_UNKNOWN) {
+        int r = constructor_may_take(edt, cls, 0);
+        QV_var_head(edt, cls)->reserved = r ? CTORS_MAY_TAKE_CLASS : CTORS_TAKE_NO_CLASS;
+    }
+    return QV_var_head(edt, cls)->reserved == CTORS_MAY_TAKE_CLASS;
 }
 
 /* The parameter cannot take the class operand: the candidate is not viable. */
@@ -437,12 +462,13 @@ static int class_operand_refused(QVPP *edt, int paramRecord, const QV_VAR_ATTR *
         cv_function(&p) || cv_funcptr(&p))
         return 0;
     int pc = complete_class_type(edt, p.varStructpos);
-    if (classes_related(edt, a.varStructpos, pc) || classes_related(edt, a.varStructpos, p.varStructpos) ||
+    if (classes_related(edt, a.varStructpos, pc) ||
+        (pc != p.varStructpos && classes_related(edt, a.varStructpos, p.varStructpos)) ||
         IS_PARA_STATE(edt, pc, QV_VSTATE_class_from_temp))
         return 0;
     if (!(a.exState & QV_exSTA_oper_class) && operand_converts(edt, a.varStructpos))
         return 0;
-    return !constructor_may_take(edt, pc, a.varStructpos) &&
+    return (!constructors_take_other_class(edt, pc) || !constructor_may_take(edt, pc, a.varStructpos)) &&
            (class_definition(edt, pc) == pc ||
             !constructor_may_take(edt, class_definition(edt, pc), a.varStructpos));
 }
@@ -522,7 +548,8 @@ int match_argument_list(QVPP *edt, int funcRecord, QV_VAR_ATTR *args, int count,
     if (!cv_record_ok(edt, funcRecord))
         return OVL_REASON_NONE;
     int params[QV_CALL_MAX_ARGS];
-    int n = list_parameters(edt, funcRecord, params, QV_CALL_MAX_ARGS);
+    /* An operator needs only the first parameter here. */
+    int n = list_parameters(edt, funcRecord, params, leftOperand ? 1 : QV_CALL_MAX_ARGS);
     if (leftOperand) {
         /* A binary operator: a member with the right operand as its one
          * parameter, or a two-parameter function of both operands. */

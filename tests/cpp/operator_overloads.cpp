@@ -114,6 +114,14 @@ struct kd : ka { int w; };
 int operator^(const ka &a, int k) { return a.v * 10 + k; }
 int operator^(const kb &b, int k) { return b.v * 100 + k; }
 int operator^(const kc &c, int k) { return c.v * 7 + k; }
+// Classes whose copy constructors take their own class (ke also takes kf)
+// in the same chain.
+struct kf { int v; };
+struct ke { int v; ke(int x) : v(x) {} ke(const ke &o) : v(o.v + 1) {} ke(const kf &f); };
+ke::ke(const kf &f) : v(f.v + 2000) {}
+struct kg { int v; kg(int x) : v(x) {} kg(const kg &o) : v(o.v) {} };
+int operator^(const ke &e, int k) { return e.v * 3 + k; }
+int operator^(const kg &g, int k) { return g.v * 5 + k; }
 
 int main()
 {
@@ -177,6 +185,10 @@ int main()
     kd1.v = 5;
     kd1.w = 0;
     printf("chain %d %d %d %d\n", ka1 ^ 1, kb1 ^ 1, kc1 ^ 1, kd1 ^ 1);
+    ke ke1(6);
+    kg kg1(8);
+    ke ke2 = ke1;
+    printf("copies %d %d %d %d\n", ke1 ^ 1, kg1 ^ 1, ka1 ^ 2, ke2 ^ 3);
 
     {
         noisy n1(1), n2(2);
