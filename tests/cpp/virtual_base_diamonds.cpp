@@ -175,7 +175,8 @@ static void copies_and_assignments()
     V v2;
     v2 = rb;
     printf("v2 %d %d %d\n", v2.v, v2.vt.t, v2.who());
-    printf("copies %d\n", copies);
+    /* each generated assignment on the way assigns its virtual bases */
+    printf("copies %d assigns %d\n", copies, assigns);
 }
 
 /* copies whose virtual base has a copy constructor, a virtual base of a
