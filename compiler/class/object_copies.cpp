@@ -494,12 +494,13 @@ static int copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, 
         emit_block_copy(edt, code, src, dst, offset + done, at - done);
         int partEnd = at + count * elemSize;
         if (nonvirtual && base && virtual_base_at(edt, pc, 1)) {
-            /* a base with virtual bases of its own: its non-virtual part */
-            if (find_copy_constructor(edt, pc)) {
-                cls_unsupported(edt, "copy of a derived object with virtual bases", LOC_COPY);
-                return 0;
-            }
-            if (!copy_parts(edt, code, frame, pc, src, dst, offset + at, depth + 1, 1))
+            /* a base with virtual bases of its own: its non-virtual part
+             * (its constructor sees the complete object's tables and
+             * leaves the virtual bases alone) */
+            int ctor = find_copy_constructor(edt, pc);
+            if (ctor)
+                call_with_object(edt, code, ctor, src, dst, offset + at);
+            else if (!copy_parts(edt, code, frame, pc, src, dst, offset + at, depth + 1, 1))
                 return 0;
             partEnd = at + base_nonvirtual_size(edt, pc);
         } else if (count > COPY_UNROLLED_ELEMENTS) {
@@ -543,16 +544,15 @@ static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int 
         push_slot_address(edt, code, dst, virtual_base_offset(edt, cls, v));
         int vdst = spill_int_to_temp(edt, code, frame);
         int ctor = image ? 0 : find_copy_constructor(edt, v);
-        if (ctor && virtual_base_at(edt, v, 1)) {
-            cls_unsupported(edt, "copy of a derived object with virtual bases", LOC_COPY);
-            return;
-        }
         if (image) {
             emit_block_copy(edt, code, vsrc, vdst, 0, size);
         } else if (ctor) {
             if (!part_function_usable(edt, ctor, v, cls, LOC_COPY))
                 return;
-            copy_object(edt, code, frame, v, vsrc, vdst, 0, 1);
+            if (virtual_base_at(edt, v, 1))
+                call_with_object(edt, code, ctor, vsrc, vdst, 0);
+            else
+                copy_object(edt, code, frame, v, vsrc, vdst, 0, 1);
         } else if (!copy_parts(edt, code, frame, v, vsrc, vdst, 0, 1, 1)) {
             return;
         }
