@@ -281,7 +281,8 @@ static void call_with_object(QVPP *edt, QV_BUFFER *code, int func, int src, int 
 
 static int copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
                       int offset, int depth, int nonvirtual);
-static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst);
+static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                                    int image);
 
 /* A loop over the elements of an array part: element pointers into source
  * and destination in slots of their own, and a counter. */
@@ -382,7 +383,7 @@ static void copy_object(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src
             push_slot_address(edt, code, slots[i], offset);
             slots[i] = spill_int_to_temp(edt, code, frame);
         }
-        copy_with_virtual_bases(edt, code, frame, cls, slots[0], slots[1]);
+        copy_with_virtual_bases(edt, code, frame, cls, slots[0], slots[1], 0);
         return;
     }
     copy_parts(edt, code, frame, cls, src, dst, offset, depth, 0);
@@ -493,12 +494,13 @@ static int copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, 
         emit_block_copy(edt, code, src, dst, offset + done, at - done);
         int partEnd = at + count * elemSize;
         if (nonvirtual && base && virtual_base_at(edt, pc, 1)) {
-            /* a base with virtual bases of its own: its non-virtual part */
-            if (find_copy_constructor(edt, pc)) {
-                cls_unsupported(edt, "copy of a derived object with virtual bases", LOC_COPY);
-                return 0;
-            }
-            if (!copy_parts(edt, code, frame, pc, src, dst, offset + at, depth + 1, 1))
+            /* a base with virtual bases of its own: its non-virtual part
+             * (its constructor sees the complete object's tables and
+             * leaves the virtual bases alone) */
+            int ctor = find_copy_constructor(edt, pc);
+            if (ctor)
+                call_with_object(edt, code, ctor, src, dst, offset + at);
+            else if (!copy_parts(edt, code, frame, pc, src, dst, offset + at, depth + 1, 1))
                 return 0;
             partEnd = at + base_nonvirtual_size(edt, pc);
         } else if (count > COPY_UNROLLED_ELEMENTS) {
@@ -518,36 +520,46 @@ static int copy_parts(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, 
 }
 
 /* A copy into a complete object of cls, which has virtual bases, from the
- * cls part at src (which may lie in a larger object): each virtual base
- * found through the source's table first (as the generated copy
- * constructor copies them), then the non-virtual part, then the target's
- * own table pointers. */
-static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst)
+ * cls part at src (which may lie in a larger object): the target's table
+ * pointers first (its parts' constructors find their virtual bases through
+ * them), each virtual base in construction order from where the source's
+ * table puts it, the non-virtual part, then the table pointers again (over
+ * the parts' own). With image set only the bytes are copied, no copy
+ * constructors (the sliced image of a derived operand, as g++ passes it). */
+static void copy_with_virtual_bases(QVPP *edt, QV_BUFFER *code, int *frame, int cls, int src, int dst,
+                                    int image)
 {
-    for (int k = 1; virtual_base_at(edt, cls, k); k++) {
-        int v = cls_class_of(edt, virtual_base_at(edt, cls, k));
+    init_table_pointers_in_frame(edt, cls, code, 0, dst, frame);
+    int order[64];
+    int n = virtual_bases_in_order(edt, cls, order, 64);
+    for (int i = 0; i < n; i++) {
+        int v = cls_class_of(edt, order[i]);
+        int k = find_virtual_base_index(edt, cls, order[i]);
         int size = v ? base_nonvirtual_size(edt, v) : 0;
-        if (size <= 0 || IS_PARA_STATE(edt, v, QV_VSTATE_class_zeroSize))
+        if (k <= 0 || size <= 0 || IS_PARA_STATE(edt, v, QV_VSTATE_class_zeroSize))
             continue;
         push_slot_address(edt, code, src, 0);
         emit_virtual_base_adjust(edt, cls, code, k, v, frame);
         int vsrc = spill_int_to_temp(edt, code, frame);
         push_slot_address(edt, code, dst, virtual_base_offset(edt, cls, v));
         int vdst = spill_int_to_temp(edt, code, frame);
-        int ctor = find_copy_constructor(edt, v);
-        if (ctor && virtual_base_at(edt, v, 1)) {
-            cls_unsupported(edt, "copy of a derived object with virtual bases", LOC_COPY);
-            return;
-        }
-        if (ctor) {
+        int ctor = image ? 0 : find_copy_constructor(edt, v);
+        if (image) {
+            emit_block_copy(edt, code, vsrc, vdst, 0, size);
+        } else if (ctor) {
             if (!part_function_usable(edt, ctor, v, cls, LOC_COPY))
                 return;
-            copy_object(edt, code, frame, v, vsrc, vdst, 0, 1);
+            if (virtual_base_at(edt, v, 1))
+                call_with_object(edt, code, ctor, vsrc, vdst, 0);
+            else
+                copy_object(edt, code, frame, v, vsrc, vdst, 0, 1);
         } else if (!copy_parts(edt, code, frame, v, vsrc, vdst, 0, 1, 1)) {
             return;
         }
     }
-    if (!copy_parts(edt, code, frame, cls, src, dst, 0, 0, 1))
+    if (image)
+        emit_block_copy(edt, code, src, dst, 0, base_nonvirtual_size(edt, cls));
+    else if (!copy_parts(edt, code, frame, cls, src, dst, 0, 0, 1))
         return;
     init_table_pointers_in_frame(edt, cls, code, 0, dst, frame);
 }
@@ -562,7 +574,7 @@ int emit_copy_to_address(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord
     int src = spill_int_to_temp(edt, code, frame);
     int dst = spill_int_to_temp(edt, code, frame);
     if (copies_virtual_bases(edt, cls, frame)) {
-        copy_with_virtual_bases(edt, code, frame, cls, src, dst);
+        copy_with_virtual_bases(edt, code, frame, cls, src, dst, 0);
         return dst;
     }
     copy_object(edt, code, frame, cls, src, dst, 0, 0);
@@ -584,7 +596,7 @@ void emit_sliced_copy(QVPP *edt, QV_BUFFER *code, int *frame, int classRecord, i
     emit_var_address(edt, code, temp);
     int dst = spill_int_to_temp(edt, code, frame);
     if (virtual_base_at(edt, cls, 1)) {
-        copy_with_virtual_bases(edt, code, frame, cls, src, dst);
+        copy_with_virtual_bases(edt, code, frame, cls, src, dst, 1);
     } else {
         emit_block_copy(edt, code, src, dst, 0, size);
         init_table_pointers_in_frame(edt, cls, code, 0, dst, frame);

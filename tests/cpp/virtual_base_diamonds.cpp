@@ -175,7 +175,8 @@ static void copies_and_assignments()
     V v2;
     v2 = rb;
     printf("v2 %d %d %d\n", v2.v, v2.vt.t, v2.who());
-    printf("copies %d\n", copies);
+    /* each generated assignment on the way assigns its virtual bases */
+    printf("copies %d assigns %d\n", copies, assigns);
 }
 
 /* copies whose virtual base has a copy constructor, a virtual base of a
@@ -240,6 +241,43 @@ static void copies_with_constructors()
         CC c2 = rc;
         printf("c2 %d %d\n", c2.v, c2.cw.w);
     }
+}
+
+/* a class with virtual bases and its own copy constructor, copied as a
+ * non-virtual base, a virtual base and both at once: its constructor
+ * leaves the virtual bases to the complete object's copy */
+struct UP {
+    int p;
+    UP() : p(1) {}
+    UP(const UP &o) : p(o.p + 10) { printf("UP(copy) %d\n", p); }
+    virtual ~UP() {}
+};
+struct UQ : virtual UP {
+    int q;
+    UQ() : q(2) {}
+    UQ(const UQ &o) : UP(o), q(o.q + 20) { printf("UQ(copy) %d %d\n", p, q); }
+};
+struct UR : virtual UQ { int r; UR() : r(3) {} };
+struct US : UQ { int s; US() : s(4) {} };
+struct UT : US, UR { int t; UT() : t(5) {} };
+
+static void user_copies_with_virtual_bases()
+{
+    printf("-- user copies\n");
+    UR r;
+    r.p = 7; r.q = 8;
+    UR r2 = r;
+    printf("r2 %d %d %d\n", r2.p, r2.q, r2.r);
+    US s;
+    s.p = 9;
+    US s2 = s;
+    printf("s2 %d %d %d\n", s2.p, s2.q, s2.s);
+    UT t;
+    t.p = 11; t.US::q = 12; t.UR::q = 13;
+    UT t2 = t;
+    printf("t2 %d %d %d\n", t2.p, t2.US::q, t2.UR::q);
+    UR r3 = t;
+    printf("r3 %d %d\n", r3.p, r3.q);
 }
 
 /* ---- pointer comparisons and static pointers */
@@ -440,6 +478,7 @@ int main()
     qualified_names();
     copies_and_assignments();
     copies_with_constructors();
+    user_copies_with_virtual_bases();
     pointers();
     calls_in_construction();
     return 0;
