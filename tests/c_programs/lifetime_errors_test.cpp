@@ -62,6 +62,22 @@ const Row rows[] = {
      "int main() { return 0; }\n",
      {"diag.cpp (2):error C2999: 'function body in a parameter list' : this construct is not supported "
       "yet   --12343"}},
+    // The failed constructor leaves with the class its open list ran into:
+    // the row of that class's constructor body goes too, never compiled on
+    // the records of f and g that take its place (a page fault or a false
+    // C4716 for 'm').
+    {"constructor declarator left open around a class with a constructor body",
+     "struct T {\n"
+     "    T(c(t T &o) { }\n"
+     "struct A {\n"
+     "    A() { }\n"
+     "    }\n"
+     "};\n"
+     "int f(int m) { return 1; }\n"
+     "int g(int b) { return 2; }\n",
+     {"diag.cpp (3):error C1075: end of file found before the left brace '{' was matched",
+      "        diag.cpp (3) : see declaration of '{'",
+      "diag.cpp (10):error C1004: unexpected end of file found"}},
     {"default construction of a class with a reference member",
      "struct A { int &r; };\n"
      "int main() { A a; return 0; }\n",
