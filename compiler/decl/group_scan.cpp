@@ -13,6 +13,10 @@
  * its first bracket, so that nested function declarators cost one reading
  * per level. The depth test of a group counts nothing and applies no mark:
  * it guards the recursive readers against lists nested beyond their limit.
+ * A parenthesised group that its own `)` does not close (it runs to the end
+ * of the text or into a bracket of another kind) declares nothing: the
+ * classes written after it would be defined inside the group, and each of
+ * them again inside its own open list, once more for every reading.
  */
 #include <string.h>
 #include "compiler/front.h"
@@ -133,6 +137,29 @@ static void ensure_subarray(QVPP *edt, int id)
     make_subarray_type(edt, NULL, QV_get_ArrayPos(edt, rec), &tmp, 1);
 }
 
+/* 1 when the group whose contents start at p ends with its own `)`. */
+static int parens_close(const unsigned char *tokens, int p, int end)
+{
+    int depth = 1;
+    while (p < end) {
+        int c = tokens[p];
+        if (c < QV_HEAD_BYTE_END) {
+            int n = precode_token_size(tokens + p);
+            p += n > 0 ? n : 1;
+            continue;
+        }
+        if (c == '(' || c == '[' || c == '{') {
+            depth++;
+        } else if (c == ')' || c == ']' || c == '}') {
+            if (depth == 1)
+                return c == ')';
+            depth--;
+        }
+        p++;
+    }
+    return 0;
+}
+
 void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int groupKind)
 {
     int open, close;
@@ -141,7 +168,8 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
     int p = *pos;
     int depth = 1;
     int inner = 0;              /* other brackets inside a GROUP_TO_SEMICOLON scan */
-    int declares = groupKind == GROUP_PARENS || groupKind == GROUP_ANGLES;
+    int declares = groupKind == GROUP_ANGLES ||
+                   (groupKind == GROUP_PARENS && parens_close(tokens, p, end));
     int paramStart = p;
     int tokensInParam = 0;
     int paramBuilt = 0;         /* the parameter's declarator was read once */
@@ -180,7 +208,7 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
             }
             unsigned char uu;
             int q = sget_nextchar_fast(edt, tokens, p + 5, end, &uu);
-            if (id < QV_KEYW_BASE && groupKind == GROUP_PARENS && depth == 1) {
+            if (id < QV_KEYW_BASE && groupKind == GROUP_PARENS && declares && depth == 1) {
                 if (q < end && tokens[q] == '=') {
                     /* A default value: its tokens are not declarations. */
                     int r = q + 1;
@@ -241,7 +269,7 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
             p++;
             continue;
         }
-        if (groupKind == GROUP_PARENS && depth == 1 && tokensInParam > 0 && !paramBuilt &&
+        if (groupKind == GROUP_PARENS && declares && depth == 1 && tokensInParam > 0 && !paramBuilt &&
             (c == '[' || c == '(')) {
             /* Its first bracket: the whole declarator is read from there. */
             build_parameter_type(edt, tokens, paramStart, p, end);
