@@ -137,10 +137,11 @@ static void ensure_subarray(QVPP *edt, int id)
     make_subarray_type(edt, NULL, QV_get_ArrayPos(edt, rec), &tmp, 1);
 }
 
-/* 1 when the group whose contents start at p ends with its own `)`. */
-static int parens_close(const unsigned char *tokens, int p, int end)
+/* Walks a group from p at the given depth of brackets of any kind: the
+ * closing byte that ends it, 0 at the end of the text, -1 when it nests
+ * deeper than limit. Counts nothing and applies no mark. */
+static int group_closer(const unsigned char *tokens, int p, int end, int depth, int limit)
 {
-    int depth = 1;
     while (p < end) {
         int c = tokens[p];
         if (c < QV_HEAD_BYTE_END) {
@@ -149,11 +150,10 @@ static int parens_close(const unsigned char *tokens, int p, int end)
             continue;
         }
         if (c == '(' || c == '[' || c == '{') {
-            depth++;
-        } else if (c == ')' || c == ']' || c == '}') {
-            if (depth == 1)
-                return c == ')';
-            depth--;
+            if (++depth > limit)
+                return -1;
+        } else if ((c == ')' || c == ']' || c == '}') && --depth <= 0) {
+            return c;
         }
         p++;
     }
@@ -169,7 +169,7 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
     int depth = 1;
     int inner = 0;              /* other brackets inside a GROUP_TO_SEMICOLON scan */
     int declares = groupKind == GROUP_ANGLES ||
-                   (groupKind == GROUP_PARENS && parens_close(tokens, p, end));
+                   (groupKind == GROUP_PARENS && group_closer(tokens, p, end, 1, 0x7FFFFFFF) == ')');
     int paramStart = p;
     int tokensInParam = 0;
     int paramBuilt = 0;         /* the parameter's declarator was read once */
@@ -298,23 +298,7 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
 
 int group_nests_deeper(const unsigned char *tokens, int open, int end, int limit)
 {
-    int depth = 0;
-    for (int p = open; p < end;) {
-        int c = tokens[p];
-        if (c < QV_HEAD_BYTE_END) {
-            int n = precode_token_size(tokens + p);
-            p += n > 0 ? n : 1;
-            continue;
-        }
-        if (c == '(' || c == '[' || c == '{') {
-            if (++depth > limit)
-                return 1;
-        } else if ((c == ')' || c == ']' || c == '}') && --depth <= 0) {
-            return 0;
-        }
-        p++;
-    }
-    return 0;
+    return group_closer(tokens, open, end, 0, limit) < 0;
 }
 
 /* ------------------------------------------------------------------------
