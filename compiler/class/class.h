@@ -258,6 +258,10 @@ int match_function_signature(QVPP *edt, int funcA, int funcB);
 CLASSFUNCDAT *add_class_function_row(QVPP *edt, int funcRecord, int line, int flags);
 /* The row index of a function's body, -1 when it has none. */
 int find_class_function_row(QVPP *edt, int funcRecord);
+/* Retires the rows of records at pos and behind, which are leaving the
+ * table: they are never compiled and no later record at their position
+ * finds them. */
+void forget_function_rows_from(QVPP *edt, int pos);
 /* Compiles the kept body of funcRecord, or with 0 every body not compiled
  * yet (code NULL: the function code buffer). */
 void compile_deferred_bodies(QVPP *edt, unsigned char *tokens, int funcRecord, QV_BUFFER *code);

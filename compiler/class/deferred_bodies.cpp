@@ -41,6 +41,17 @@ int find_class_function_row(QVPP *edt, int funcRecord)
     return row;
 }
 
+void forget_function_rows_from(QVPP *edt, int pos)
+{
+    for (int i = 0; i < edt->classfunc_No; i++) {
+        CLASSFUNCDAT *row = &edt->classfunc_ptr[i];
+        if (row->yParapos >= pos) {
+            row->class_init_flag = CFD_KIND_DONE;
+            row->yParapos = 0;
+        }
+    }
+}
+
 CLASSFUNCDAT *add_class_function_row(QVPP *edt, int funcRecord, int line, int flags)
 {
     if (!cls_record_ok(edt, funcRecord))

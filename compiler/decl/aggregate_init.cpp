@@ -535,7 +535,11 @@ static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int d
         elemSize = 1;
     int open = first < 0;
     long long totalL = open ? -1 : (long long)first * elemSize;
-    int total = totalL > 0x7FFFFFFF ? 0x7FFFFFFF : (int)totalL;
+    /* An array above 0x7FFFFFFF bytes was reported with its type (C2118) and
+     * has no storage: its list is passed over, nothing is stored or
+     * constructed. */
+    int tooLarge = totalL > 0x7FFFFFFF;
+    int total = tooLarge ? 0 : (int)totalL;
     int subArray = elem.varType == QV_VAR_array && elem.varStars == 0 && nd > 1;
     int classElem = !subArray && elem.varStars == 0 && elem.varType >= QV_VAR_struct &&
                     elem.varType <= QV_VAR_class && !(elem.varState & QV_VSTATE_elementptr);
@@ -545,7 +549,7 @@ static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int d
                   QV_var_head(edt, arrayRec)->stars == 0;
     int strBytes = -1;
     int offset = 0;             /* bytes of this level filled */
-    int tooMany = 0;
+    int tooMany = tooLarge;
     int stringEnded = 0;
     int p = *pos;
     for (;;) {
@@ -650,19 +654,20 @@ static int array_level(AGG *a, int *pos, QV_VAR_ATTR *array, int levelOff, int d
     if (classElem && listMode == INIT_LIST_BRACED && total > 0 &&
         cls_has_constructor(edt, elem.varStructpos)) {
         /* Elements the list does not reach take the default constructor;
-         * beyond a few, in a loop over the element address. */
-        int first = (offset + elemSize - 1) / elemSize * elemSize;
-        int rest = first + elemSize <= total ? (total - first) / elemSize : 0;
+         * beyond a few, in a loop over the element address (offsets in 64
+         * bits: an element past 2 GB must not wrap). */
+        long long first = ((long long)offset + elemSize - 1) / elemSize * elemSize;
+        int rest = first + elemSize <= total ? (int)((total - first) / elemSize) : 0;
         if (rest > 4) {
-            int word = element_address_word(a, levelOff + first);
+            int word = element_address_word(a, levelOff + (int)first);
             emit_op_int(edt, a->code, QV_CODE_ipush, rest);
             int counter = spill_int_to_temp(edt, a->code, a->frame);
             int loop = a->code->cnt;
             construct_element_at(edt, NULL, NULL, 0, a->code, a->frame, word, elem.varStructpos);
             emit_array_loop_tail(edt, a->code, word, counter, elemSize, loop);
         } else {
-            for (int at = first; at + elemSize <= total; at += elemSize) {
-                int word = element_address_word(a, levelOff + at);
+            for (long long at = first; at + elemSize <= total; at += elemSize) {
+                int word = element_address_word(a, levelOff + (int)at);
                 construct_element_at(edt, NULL, NULL, 0, a->code, a->frame, word, elem.varStructpos);
             }
         }

@@ -686,10 +686,15 @@ int declare_declarator(QVPP *edt, unsigned char *tokens, int *pos, int end, int 
         }
     }
 
-    /* 14. A constructor or destructor name that did not become a function. */
+    /* 14. A constructor or destructor name that did not become a function
+     * leaves the table with all the declaration made, the classes its
+     * parameter list defined and the rows of their bodies too (the text is
+     * read again). */
     if (lk_record_ok(edt, result) && (d.nameId == QV_KEYW_CONSTRUCTOR || d.nameId == QV_KEYW_DESTRUCTOR) &&
         !IS_PARA_STATE(edt, result, QV_VSTATE_function) && result >= tableCount) {
         edt->qv_stable_cnt = tableCount;
+        forget_function_rows_from(edt, tableCount);
+        forget_forward_classes_from(edt, tableCount);
         result = 0;
     }
 

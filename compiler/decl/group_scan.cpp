@@ -13,6 +13,10 @@
  * its first bracket, so that nested function declarators cost one reading
  * per level. The depth test of a group counts nothing and applies no mark:
  * it guards the recursive readers against lists nested beyond their limit.
+ * A parenthesised group that its own `)` does not close (it runs to the end
+ * of the text or into a bracket of another kind) declares nothing: the
+ * classes written after it would be defined inside the group, and each of
+ * them again inside its own open list, once more for every reading.
  */
 #include <string.h>
 #include "compiler/front.h"
@@ -133,6 +137,29 @@ static void ensure_subarray(QVPP *edt, int id)
     make_subarray_type(edt, NULL, QV_get_ArrayPos(edt, rec), &tmp, 1);
 }
 
+/* Walks a group from p at the given depth of brackets of any kind: the
+ * closing byte that ends it, 0 at the end of the text, -1 when it nests
+ * deeper than limit. Counts nothing and applies no mark. */
+static int group_closer(const unsigned char *tokens, int p, int end, int depth, int limit)
+{
+    while (p < end) {
+        int c = tokens[p];
+        if (c < QV_HEAD_BYTE_END) {
+            int n = precode_token_size(tokens + p);
+            p += n > 0 ? n : 1;
+            continue;
+        }
+        if (c == '(' || c == '[' || c == '{') {
+            if (++depth > limit)
+                return -1;
+        } else if ((c == ')' || c == ']' || c == '}') && --depth <= 0) {
+            return c;
+        }
+        p++;
+    }
+    return 0;
+}
+
 void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int groupKind)
 {
     int open, close;
@@ -141,7 +168,8 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
     int p = *pos;
     int depth = 1;
     int inner = 0;              /* other brackets inside a GROUP_TO_SEMICOLON scan */
-    int declares = groupKind == GROUP_PARENS || groupKind == GROUP_ANGLES;
+    int declares = groupKind == GROUP_ANGLES ||
+                   (groupKind == GROUP_PARENS && group_closer(tokens, p, end, 1, 0x7FFFFFFF) == ')');
     int paramStart = p;
     int tokensInParam = 0;
     int paramBuilt = 0;         /* the parameter's declarator was read once */
@@ -180,7 +208,7 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
             }
             unsigned char uu;
             int q = sget_nextchar_fast(edt, tokens, p + 5, end, &uu);
-            if (id < QV_KEYW_BASE && groupKind == GROUP_PARENS && depth == 1) {
+            if (id < QV_KEYW_BASE && groupKind == GROUP_PARENS && declares && depth == 1) {
                 if (q < end && tokens[q] == '=') {
                     /* A default value: its tokens are not declarations. */
                     int r = q + 1;
@@ -241,7 +269,7 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
             p++;
             continue;
         }
-        if (groupKind == GROUP_PARENS && depth == 1 && tokensInParam > 0 && !paramBuilt &&
+        if (groupKind == GROUP_PARENS && declares && depth == 1 && tokensInParam > 0 && !paramBuilt &&
             (c == '[' || c == '(')) {
             /* Its first bracket: the whole declarator is read from there. */
             build_parameter_type(edt, tokens, paramStart, p, end);
@@ -270,23 +298,7 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
 
 int group_nests_deeper(const unsigned char *tokens, int open, int end, int limit)
 {
-    int depth = 0;
-    for (int p = open; p < end;) {
-        int c = tokens[p];
-        if (c < QV_HEAD_BYTE_END) {
-            int n = precode_token_size(tokens + p);
-            p += n > 0 ? n : 1;
-            continue;
-        }
-        if (c == '(' || c == '[' || c == '{') {
-            if (++depth > limit)
-                return 1;
-        } else if ((c == ')' || c == ']' || c == '}') && --depth <= 0) {
-            return 0;
-        }
-        p++;
-    }
-    return 0;
+    return group_closer(tokens, open, end, 0, limit) < 0;
 }
 
 /* ------------------------------------------------------------------------

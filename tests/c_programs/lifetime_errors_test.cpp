@@ -102,6 +102,39 @@ const Row rows[] = {
      "int main() { C c; return 0; }\n",
      {"diag.cpp (3):error C4901: unresolved external symbol: 'void B::~B()' was not defined   --6137",
       "        diag.cpp (2) : see declaration of 'void B::~B()'"}},
+    // The failed constructor leaves with the class its open list ran into:
+    // the row of that class's constructor body goes too, never compiled on
+    // the records of f and g that take its place (a page fault or a false
+    // C4716 for 'm').
+    {"constructor declarator left open around a class with a constructor body",
+     "struct T {\n"
+     "    T(c(t T &o) { }\n"
+     "struct A {\n"
+     "    A() { }\n"
+     "    }\n"
+     "};\n"
+     "int f(int m) { return 1; }\n"
+     "int g(int b) { return 2; }\n",
+     {"diag.cpp (3):error C1075: end of file found before the left brace '{' was matched",
+      "        diag.cpp (3) : see declaration of '{'",
+      "diag.cpp (10):error C1004: unexpected end of file found"}},
+    {"constructor declaration that is an expression, around a class with a constructor body",
+     "struct T {\n"
+     "    T(1 + (struct A { A() { } } *)0);\n"
+     "};\n"
+     "int f(int m) { return 1; }\n"
+     "int g(int b) { return 2; }\n"
+     "int h() { return nothere; }\n",
+     {"diag.cpp (7):error C2065: 'nothere' : undeclared identifier   --1986"}},
+    // No element of an array too large to exist is constructed (2^29 calls,
+    // or without end when the element offset wrapped).
+    {"arrays above 2 GB of a class with constructors, initialised from lists",
+     "struct N { int v; N(int x = 0) : v(x) { } };\n"
+     "struct B { int v[0x100000]; B(int x = 0) { v[0] = x; } };\n"
+     "int main() { N n[0x7FFFFFFF] = { N(1), 2 };\n"
+     "B b[600] = { B(1) }; return 0; }\n",
+     {"diag.cpp (4):error C2118: negative subscript or subscript is too large   --56",
+      "diag.cpp (5):error C2118: negative subscript or subscript is too large   --56"}},
     {"default construction of a class with a reference member",
      "struct A { int &r; };\n"
      "int main() { A a; return 0; }\n",
@@ -111,6 +144,26 @@ const Row rows[] = {
 TEST(LifetimeErrors, GiveTheirMessages)
 {
     expect_diagnostic_rows(rows, "lifetime");
+}
+
+// Classes whose constructor lists are all left open: each list runs over
+// the classes after it, which are read once each, not again inside every
+// open list before them (2^40 readings).
+TEST(LifetimeErrors, OpenConstructorListsAreReadOnce)
+{
+    std::string folder = set_up_install_folder("openlists", INSTALL_MESSAGE_FILE);
+    std::string source = "#define QVNOH\n";
+    for (int i = 0; i < 40; i++) {
+        std::string n = "c" + std::to_string(i);
+        source += "struct " + n + " { int v; " + n + "(= : v(1) {} virtual int f() { return v; } };\n";
+    }
+    source += "int main() { return 0; }\n";
+    CProgram program;
+    EXPECT_FALSE(compile_c_program(source, "open.cpp", &program));
+    std::vector<std::string> lines = diagnostic_lines(program.diagnostics);
+    EXPECT_NE(program.diagnostics.find("open.cpp (2):error C1075"), std::string::npos);
+    EXPECT_LE(lines.size(), 200u) << program.diagnostics.substr(0, 2000);
+    remove_tree(folder);
 }
 
 }  // namespace

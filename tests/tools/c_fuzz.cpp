@@ -53,13 +53,22 @@ std::string read_file(const char *path)
     return s;
 }
 
-std::string make_mutant(const std::vector<std::string> &sources, unsigned seed, int index)
+bool is_cpp_name(const char *path)
+{
+    size_t n = strlen(path);
+    return n > 4 && _stricmp(path + n - 4, ".cpp") == 0;
+}
+
+std::string make_mutant(const std::vector<std::string> &sources, const std::vector<const char *> &paths,
+                        unsigned seed, int index)
 {
     Rng r((unsigned long long)seed * 1000003ULL + (unsigned)index);
-    std::string s = sources[(size_t)r.below((int)sources.size())];
+    size_t chosen = (size_t)r.below((int)sources.size());
+    std::string s = sources[chosen];
+    bool cpp = is_cpp_name(paths[chosen]);
     int rounds = 1 + r.below(3);
     for (int i = 0; i < rounds; i++)
-        mutate_once(s, r);
+        mutate_once(s, r, cpp);
     // The option line stays first, so that no system header is asked for.
     if (s.compare(0, 13, "#define QVNOH") != 0)
         s = "#define QVNOH\n" + s;
@@ -91,7 +100,7 @@ LONG WINAPI report_crash(EXCEPTION_POINTERS *info)
 }
 
 int run_child(const char *folder, unsigned seed, int first, int count,
-              const std::vector<std::string> &sources)
+              const std::vector<std::string> &sources, const std::vector<const char *> &paths)
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     SetUnhandledExceptionFilter(report_crash);
@@ -107,7 +116,7 @@ int run_child(const char *folder, unsigned seed, int first, int count,
     setvbuf(stdout, NULL, _IOFBF, 1 << 16);
     for (int k = first; k < first + count; k++) {
         progress("@%d\n", k, 0);
-        std::string text = make_mutant(sources, seed, k);
+        std::string text = make_mutant(sources, paths, seed, k);
         CProgram program;
         bool ok = compile_c_program(text, "mutant.c", &program);
         progress("=%d %c\n", k, ok ? 'C' : 'D');
@@ -458,7 +467,7 @@ int main(int argc, char **argv)
         unsigned seed = (unsigned)strtoul(argv[a], NULL, 10);
         if (entry)
             return write_entry_case(argv[2], seed, atoi(argv[a + 1]), argv[a + 2], sources, paths);
-        std::string text = make_mutant(sources, seed, atoi(argv[a + 1]));
+        std::string text = make_mutant(sources, paths, seed, atoi(argv[a + 1]));
         FILE *f = fopen(argv[a + 2], "wb");
         if (!f)
             return 2;
@@ -486,7 +495,7 @@ int main(int argc, char **argv)
         paths.push_back(argv[i]);
     }
     if (child)
-        return run_child(folder, seed, first, count, sources);
+        return run_child(folder, seed, first, count, sources, paths);
     if (entryChild)
         return run_entry_child(folder, seed, first, count, sources, paths);
     char self[MAX_PATH];

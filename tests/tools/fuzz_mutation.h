@@ -1,6 +1,8 @@
 // The fuzz tool's random source and its mutations of C text: byte flips,
 // deleted and duplicated tokens and spans, truncation, unbalanced brackets,
-// deep nesting, keywords in odd places, swapped tokens, odd numbers.
+// deep nesting, keywords in odd places, swapped tokens, odd numbers. In C++
+// text the odd words include the class, operator and cast words; C text
+// keeps the C words, so its mutants stay what they were.
 #pragma once
 #include <ctype.h>
 #include <string>
@@ -39,13 +41,21 @@ inline int token_length(const std::string &s, int p)
     return q > p ? q - p : 1;
 }
 
-inline void mutate_once(std::string &s, Rng &r)
+inline void mutate_once(std::string &s, Rng &r, bool cpp = false)
 {
     static const char punct[] = "{}()[];,.*&+-/%<>=!?:~^|\"'#\\ \n0123456789";
     static const char *const words[] = { "int", "struct", "union", "enum", "typedef", "static",
                                          "extern", "return", "if", "else", "for", "while", "do",
                                          "switch", "case", "default", "break", "goto", "sizeof",
-                                         "const", "void", "char", "double", "unsigned", "long" };
+                                         "const", "void", "char", "double", "unsigned", "long",
+                                         "class", "virtual", "operator", "public:", "private:",
+                                         "protected:", "new", "delete", "this", "::", "~",
+                                         "explicit", "friend", "namespace", "using", "override",
+                                         "template", "typename", "auto", "mutable", "final",
+                                         "static_cast<int>", "dynamic_cast<", "typeid",
+                                         "decltype", "[&]", "[=]", "&&", "= 0", "= delete",
+                                         "= default", "...", "operator()", "noexcept", "inline" };
+    const int cWords = 25, allWords = (int)(sizeof words / sizeof words[0]);
     if (s.empty()) {
         s = "int";
         return;
@@ -92,7 +102,7 @@ inline void mutate_once(std::string &s, Rng &r)
         break;
     }
     case 7: {   // a keyword in a random place
-        s.insert((size_t)token_start(s, r), std::string(" ") + words[r.below(25)] + " ");
+        s.insert((size_t)token_start(s, r), std::string(" ") + words[r.below(cpp ? allWords : cWords)] + " ");
         break;
     }
     case 8: {   // swap two tokens
