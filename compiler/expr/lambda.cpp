@@ -498,6 +498,8 @@ static int lambda_row_room(QVPP *edt)
     return 1;
 }
 
+static int lambda_of_type_record(QVPP *edt, int rec);
+
 static int function_type_returns_void_or_pointer(QVPP *edt, const QV_VAR_ATTR *target)
 {
     if (!target || target->varBaseType != QV_VAR_func)
@@ -506,6 +508,11 @@ static int function_type_returns_void_or_pointer(QVPP *edt, const QV_VAR_ATTR *t
     if (!record_is_usable(edt, type))
         return 0;
     const VAR_HEAD *h = QV_var_head(edt, type);
+    /* A lambda object is returned through a result slot, which the
+     * parameters must know before the body is compiled. */
+    if (h->stars == 1 && h->baseType == QV_VAR_func &&
+        get_lambda_closure_size(edt, lambda_of_type_record(edt, h->funcRet)) > 0)
+        return 0;
     return h->stars > 0 || h->baseType == QV_VAR_void;
 }
 
@@ -832,6 +839,64 @@ static int lambda_of_attribute(QVPP *edt, const QV_VAR_ATTR *attr)
         return rec;
     }
     return 0;
+}
+
+/* The lambda a type record names: a lambda's function type made for its
+ * objects (lamb_func, the lambda in lastPos). */
+static int lambda_of_type_record(QVPP *edt, int rec)
+{
+    if (!record_is_usable(edt, rec) || !(GET_PARA_STATE(edt, rec) & QV_VSTATE_lamb_func))
+        return 0;
+    const VAR_HEAD *h = QV_var_head(edt, rec);
+    if (h->type != QV_VAR_typedef)
+        return 0;
+    return record_is_usable(edt, h->lastPos) ? h->lastPos : 0;
+}
+
+int lambda_result_size(QVPP *edt, const QV_VAR_ATTR *result)
+{
+    if (!result || result->varBaseType != QV_VAR_func || result->varStars != 1 ||
+        (result->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)))
+        return 0;
+    int type = result->varArypos;
+    /* A function value names itself; its result type is its record's. */
+    int f = result->varParapos;
+    if ((result->varState & QV_VSTATE_function) && record_is_usable(edt, f) &&
+        QV_var_head(edt, f)->type != QV_VAR_typedef && IS_PARA_STATE(edt, f, QV_VSTATE_function))
+        type = QV_var_head(edt, f)->funcRet;
+    int size = get_lambda_closure_size(edt, lambda_of_type_record(edt, type));
+    return size > 0 ? 4 + size : 0;
+}
+
+int deduce_lambda_object_result(QVPP *edt, int func, const QV_VAR_ATTR *value)
+{
+    int type = 0;
+    if (value->varState & QV_VSTATE_function) {
+        int inner = value->varParapos;
+        if (get_lambda_closure_size(edt, inner) <= 0)
+            return 0;
+        QV_VAR_ATTR f;
+        QV_compile_parapos_to_pattr(edt, inner, &f);
+        f.varState |= QV_VSTATE_function;
+        type = make_derived_type(edt, &f, 0, 0);
+        if (!type)
+            return 0;
+        SET_PARA_STATE(edt, type, QV_VSTATE_lamb_func);
+        QV_set_Func_Last_pos(edt, type, inner);
+    } else if (value->varStars == 1 && lambda_of_type_record(edt, value->varArypos)) {
+        type = value->varArypos;
+    } else {
+        return 0;
+    }
+    VAR_HEAD *h = QV_var_head(edt, func);
+    h->type = QV_VAR_address;
+    h->baseType = QV_VAR_func;
+    h->structPos = 0;
+    h->stars = 1;
+    h->constStars = 0;
+    h->funcRet = type;
+    h->size = QV_get_SIZE_pos(edt, type);
+    return 1;
 }
 
 int get_lambda_object_closure_size(QVPP *edt, QV_VAR_ATTR *attr)

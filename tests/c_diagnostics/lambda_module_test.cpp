@@ -126,14 +126,6 @@ const Row rows[] = {
      "};\n"
      "int main() { s a; a.v = 1; return a.f(); }\n",
      {"diag.cpp (4):error C2059: syntax error : 'this'   --41301"}},
-    {"lambda returning a capturing lambda",
-     "int main() {\n"
-     "    int k = 3;\n"
-     "    auto make = [k]() { return [k](int x) { return x + k; }; };\n"
-     "    make();\n"
-     "    return 0;\n"
-     "}\n",
-     {"diag.cpp (4):error C2999: 'returned lambda object' : this construct is not supported yet   --37"}},
     {"array of capturing lambda objects",
      "int main() {\n"
      "    int k = 7;\n"
