@@ -12,11 +12,11 @@
  * written), it is compiled once beforehand into a scratch buffer, silently,
  * which marks the capture records the body uses and fixes the return type.
  *
- * A lambda in a member function that captures `this` keeps the object's
- * address as a closure item and is compiled in the enclosing class: the
- * emitters of the current object ask push_captured_this, so members, member
- * calls and virtual calls go through the captured address, while slot 0
- * still holds the closure.
+ * A lambda in a member function is compiled in the enclosing class, so
+ * that it sees the class's names. One that captures `this` keeps the
+ * object's address as a closure item: the emitters of the current object
+ * ask push_captured_this, so members, member calls and virtual calls go
+ * through the captured address, while slot 0 still holds the closure.
  *
  * A lambda object (a variable of a lambda's type) is the function's address
  * followed by the closure; it is called with the closure in the object
@@ -40,7 +40,8 @@
 #include "compiler/driver/preprocessor.h"
 
 enum { LOC_LAMBDA_SYNTAX = 41301, LOC_LAMBDA_MEMORY = 41302, LOC_LAMBDA_ROOM = 41303,
-       LOC_LAMBDA_CAPTURE = 41304, LOC_LAMBDA_ASSIGN = 41305 };
+       LOC_LAMBDA_CAPTURE = 41304, LOC_LAMBDA_ASSIGN = 41305,
+       LOC_LAMBDA_NO_THIS = 41306 };
 
 #define CAPTURE_RECORD_SIZE     56
 #define CAPTURE_BY_VALUE        0x4000000u
@@ -74,18 +75,6 @@ static int find_capture(CAPTURES *cs, int name)
         if (capture_name(cs, i) == name)
             return i;
     return -1;
-}
-
-/* 1 when a block of capture records holds the capture of `this`. */
-static int block_has_this(QVPP *edt, const unsigned char *bytes, int length)
-{
-    for (int i = 0; bytes && i < length / CAPTURE_RECORD_SIZE; i++) {
-        int name;
-        memcpy(&name, bytes + (size_t)i * CAPTURE_RECORD_SIZE + VAR_HEAD_SIZE + 4, 4);
-        if (name == edt->CC_KEYW_this)
-            return 1;
-    }
-    return 0;
 }
 
 static int record_is_usable(QVPP *edt, int rec)
@@ -724,10 +713,10 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
         cfd->lambCap.alignVal = edt->alignVal;
         if (!cs.count)
             free(cs.bytes);
-        /* A lambda that captures `this` reaches the members of the
-         * enclosing class: its body is compiled in that class. */
-        if (find_capture(&cs, edt->CC_KEYW_this) >= 0)
-            cfd->func_class_Parapos = edt->func_class_Parapos;
+        /* A lambda in a member function is compiled in the enclosing
+         * class: it sees the class's names, and its members when it
+         * captured `this`. */
+        cfd->func_class_Parapos = edt->func_class_Parapos;
         if (asmLambda)
             SET_PARA_STATE(edt, func, QV_VSTATE_naked);
         CLS_PARA_STATE(edt, func, QV_VSTATE_stdcall | QV_VSTATE_fastcall);
@@ -749,8 +738,6 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
                         free(cfd->lambCap.ptr);
                         cfd->lambCap.ptr = NULL;
                     }
-                    if (!block_has_this(edt, cfd->lambCap.ptr, cfd->lambCap.pLen))
-                        cfd->func_class_Parapos = 0;
                 }
             }
         }
@@ -808,8 +795,12 @@ int push_captured_this(QVPP *edt, QV_BUFFER *code)
     int varpos = edt->CC_KEYW_this;
     int rec = QV_compile_get_variablename(edt, &varpos, 0);
     if (varpos == QV_KEYW_hasName_noDef || !record_is_usable(edt, rec) ||
-        !QV_is_value_class((unsigned int)GET_PARA_VALUE(edt, rec)) || QV_Get_STRUCT_parent(edt, rec))
+        !QV_is_value_class((unsigned int)GET_PARA_VALUE(edt, rec)) || QV_Get_STRUCT_parent(edt, rec)) {
+        /* An object's member in a lambda that has no `this` of its own. */
+        QV_compile_err(2065, edt, QV_KEYW_hasName_noDef, edt->CC_KEYW_this, LOC_LAMBDA_NO_THIS, 0,
+                       QV_LINE_ERR);
         return 0;
+    }
     SET_PARA_STATE(edt, rec, QV_VSTATE_referenced);
     emit_closure_address(edt, code, GET_PARA_VALUE(edt, rec));
     emit_op(edt, code, QV_CODE_iload);

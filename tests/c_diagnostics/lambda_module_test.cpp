@@ -126,6 +126,15 @@ const Row rows[] = {
      "};\n"
      "int main() { s a; a.v = 1; return a.f(); }\n",
      {"diag.cpp (4):error C2059: syntax error : 'this'   --41301"}},
+    {"object member in a lambda without this",
+     "struct gauge {\n"
+     "    int v;\n"
+     "    int get() { return v; }\n"
+     "    int run() { return [](int x) { return x + v; }(1) + []() { return get(); }(); }\n"
+     "};\n"
+     "int main() { gauge a; a.v = 1; return a.run(); }\n",
+     {"diag.cpp (5):error C2065: 'this' : undeclared identifier   --41306",
+      "diag.cpp (5):error C2065: 'this' : undeclared identifier   --41306"}},
     {"array of capturing lambda objects",
      "int main() {\n"
      "    int k = 7;\n"

@@ -4,8 +4,9 @@
 // mutable copies, return types deduced from the body or written, captureless
 // lambdas passed as function pointers and as default arguments, gotos past
 // objects in a lambda body, nested lambdas, lambda objects reached through
-// references and pointers, `this` captured in member functions, lambdas
-// that return capturing lambdas, and the same lambda text run many times.
+// references and pointers, `this` captured in member functions (and the
+// class's names seen without it), lambdas that return capturing lambdas,
+// and the same lambda text run many times.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -76,6 +77,23 @@ struct tracer {
     tracer(int i) : id(i) {}
     ~tracer() { ended = ended * 10 + id; }
 };
+
+// Lambdas in member functions that capture no `this` still see the class's
+// enumerators, types, static members and static member functions.
+struct gauge {
+    enum { scale = 3 };
+    typedef int unit;
+    static int made;
+    static int twice(int x) { return 2 * x; }
+    int run(int k) {
+        auto f = [](int x) { unit u = x * scale; return twice(u) + made; };
+        auto g = [k](int x) { return [k, x]() { return twice(k) + x * scale + made; }(); };
+        int n = [=]() { return k + scale; }();
+        return f(k) + g(1) + n;
+    }
+    static int still(int k) { return [k]() { return twice(k) + scale; }(); }
+};
+int gauge::made = 100;
 
 static int goto_in_lambda(int stop)
 {
@@ -287,6 +305,9 @@ int main()
     s2(4);
     sink(10)(1);
     CHECK(total == 24);
+
+    gauge gg;
+    CHECK(gg.run(2) == 224 && gauge::still(4) == 11);
 
     // Defaults and gotos past objects.
     CHECK(apply_default(4) == 12 && apply_default(4, [](int x) { return x - 1; }) == 3);
