@@ -273,8 +273,8 @@ static int outer_capture_row(QVPP *edt, unsigned char *tokens, int at)
 static int lambda_row_room(QVPP *edt);
 
 /* The mark's copy of the capture record made for the name (its lineNo is
- * the stored-text row + 1): only one of a scalar or a pointer to one,
- * whose type names no record that may be gone by then. */
+ * the stored-text row + 1): only one whose type names no record that may
+ * be gone by then (a class or type record among the function's own). */
 static const unsigned char *outer_capture_copy(QVPP *edt, int row)
 {
     int k = edt->lambPos[row].lineNo - 1;
@@ -283,12 +283,21 @@ static const unsigned char *outer_capture_copy(QVPP *edt, int row)
     return edt->template_srcPointer[k].buf;
 }
 
+/* 1 for a record that stays when the function being compiled ends (one
+ * before its locals). */
+static int record_outlives_function(QVPP *edt, int rec)
+{
+    return rec > 0 && rec < edt->local_stable_cnt;
+}
+
 static void note_outer_capture(QVPP *edt, unsigned char *tokens, int at, const unsigned char *record)
 {
     if (outer_capture_row(edt, tokens, at) >= 0 || edt->lamb_gCnt > edt->lambCnt || !lambda_row_room(edt))
         return;
     const VAR_HEAD *h = (const VAR_HEAD *)record;
-    int copy = h->structPos == 0 && h->funcRet == 0 && h->type != QV_VAR_typedef
+    int lasting = (h->structPos == 0 || record_outlives_function(edt, h->structPos)) &&
+                  (h->funcRet == 0 || record_outlives_function(edt, h->funcRet));
+    int copy = lasting && h->type != QV_VAR_typedef
                    ? store_token_text(edt, NULL, CAPTURE_RECORD_SIZE, record) : -1;
     LAMBDAT *rows = edt->lambPos;
     memmove(rows + edt->lamb_gCnt + 1, rows + edt->lamb_gCnt,

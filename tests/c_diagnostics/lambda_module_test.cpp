@@ -72,6 +72,23 @@ const Row rows[] = {
      "    return a() + b();\n"
      "}\n",
      {"diag.cpp (4):error C3493: cannot capture 'k'"}},
+    // Class-typed and pointer-typed locals of the outer function: the
+    // diagnostic alone, the body's uses of the name report nothing more.
+    {"class local of an outer function captured",
+     "struct point { int x, y; };\n"
+     "int main() {\n"
+     "    point p = {1, 2};\n"
+     "    int j = 1;\n"
+     "    auto a = [j]() {\n"
+     "        auto b = [p, j]() { return p.x + j; };\n"
+     "        return b();\n"
+     "    };\n"
+     "    point *q = &p;\n"
+     "    auto c = []() -> int { return [q]() { return q->y; }(); };\n"
+     "    return a() + c();\n"
+     "}\n",
+     {"diag.cpp (7):error C3493: cannot capture 'p'",
+      "diag.cpp (11):error C3493: cannot capture 'q'"}},
     {"list opening with a comma",
      "int main() {\n"
      "    int x = 1;\n"
