@@ -284,10 +284,11 @@ static const unsigned char *outer_capture_copy(QVPP *edt, int row)
 }
 
 /* 1 for a record that stays when the function being compiled ends (one
- * before its locals). */
+ * before its locals). In a lambda pass the function is the lambda, whose
+ * enclosing function's records lie before it too: none is taken. */
 static int record_outlives_function(QVPP *edt, int rec)
 {
-    return rec > 0 && rec < edt->local_stable_cnt;
+    return !edt->lamb_flag && rec > 0 && rec < edt->local_stable_cnt;
 }
 
 static void note_outer_capture(QVPP *edt, unsigned char *tokens, int at, const unsigned char *record)
