@@ -10,10 +10,11 @@
  * them into the function record before anything else is appended.
  *
  * The argument size starts with the hidden arguments: 4 bytes for the
- * return slot of a function returning a class object by value, and 4 for a
- * `this` passed on the stack (a non-static member other than a constructor
- * or destructor that is __stdcall, __fastcall or variadic). The top bit of
- * the size marks a trailing `...`.
+ * return slot of a function returning a class object by value (or a lambda
+ * returning a lambda object with captures), and 4 for a `this` passed on
+ * the stack (a non-static member other than a constructor or destructor
+ * that is __stdcall, __fastcall or variadic). The top bit of the size marks
+ * a trailing `...`.
  *
  * The parameters' declarators descend recursively into nested function
  * declarators; a list whose brackets nest deeper than PARAM_NESTING_MAX is
@@ -22,6 +23,7 @@
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "compiler/class/class_tokens.h"
+#include "compiler/expr/pending.h"
 
 enum { LOC_PARAM_GAP = 12341, LOC_PARAM_LIST = 12342 };
 
@@ -75,6 +77,12 @@ static int hidden_argument_bytes(QVPP *edt, int func, int variadic)
     if (cls_is_class_kind(cls_kind(edt, func)) && cls_stars(edt, func) == 0 &&
         !(state & QV_VSTATE_elementptr))
         bytes += 4;
+    else if (state & QV_VSTATE_lamb_func) {
+        QV_VAR_ATTR result;
+        QV_compile_parapos_to_pattr(edt, func, &result);
+        if (lambda_result_size(edt, &result) > 0)
+            bytes += 4;
+    }
     int name = QV_PARA_NAME(edt, func);
     int cls = QV_VAR_FIELD(edt, func, VAR_STRUCTParentpos, int);
     if (cls > 0 && !(state & QV_VSTATE_static) && name != QV_KEYW_CONSTRUCTOR &&

@@ -1313,6 +1313,34 @@ static void deduce_lambda_return_type(QVPP *edt, int func, const QV_VAR_ATTR *va
     h->size = value->varBaseSize;
 }
 
+/* A lambda object returned through the caller's result slot: one built
+ * from a lambda with captures (its function word on the stack), or the
+ * bytes of an object of the same lambda. */
+static void return_lambda_object(QVPP *edt, STATEMENT_STATE *st, QV_VAR_ATTR *ret,
+                                 QV_VAR_ATTR *value, int kind)
+{
+    QV_BUFFER *code = st->code;
+    int size = lambda_result_size(edt, ret);
+    int built = (value->varState & QV_VSTATE_function) && (value->varState & QV_VSTATE_lamb_func) &&
+                4 + get_lambda_closure_size(edt, value->varParapos) == size;
+    int copied = !(value->varState & QV_VSTATE_function) && kind == QV_EXPIS_addr &&
+                 value->varStars == 1 && 4 + get_lambda_object_closure_size(edt, value) == size;
+    if (!built && !copied) {
+        report_unsupported(edt, "returned lambda object", 37);
+        discard_expression_value(edt, code, value, kind);
+        return;
+    }
+    if (built) {
+        if (kind == QV_EXPIS_addr)
+            load_lvalue(edt, value, code);
+        emit_lambda_closure(edt, code, &st->running, -1, value->varParapos, -3, 0);
+    }
+    emit_structload(edt, code, size);
+    emit_op_int(edt, code, QV_CODE_argpush, takes_this_on_stack(edt, st->funcRecord) ? 4 : 0);
+    emit_op(edt, code, QV_CODE_iload);
+    emit_op_int(edt, code, QV_CODE_structstore, size);
+}
+
 int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
 {
     QV_BUFFER *code = st->code;
@@ -1362,18 +1390,25 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
         if (!isVoid && is_class_value(&ret) && is_class_value(&value) &&
             value.varStructpos != ret.varStructpos)
             convert_to_class_by_function(edt, &st->running, code, valueStart, &value, &kind, &ret, 0);
-        /* A lambda's result that is a lambda with captures would need its
-         * closure returned with the function word. */
+        /* A lambda's result that is a lambda with captures is a lambda
+         * object: the function word and the closure, through a result slot. */
         int closureResult = get_lambda_object_closure_size(edt, &value) > 0 ||
                             ((value.varState & QV_VSTATE_lamb_func) &&
                              get_lambda_closure_size(edt, value.varParapos) > 0);
         if (isVoid && edt->lamb_no_retFlag && closureResult &&
             IS_PARA_STATE(edt, func, QV_VSTATE_lamb_func)) {
-            report_unsupported(edt, "returned lambda object", 37);
-            discard_expression_value(edt, code, &value, kind);
-            memset(&value, 0, sizeof value);
-            value.varType = value.varBaseType = QV_VAR_void;
-            kind = QV_EXPIS_noval;
+            if (deduce_lambda_object_result(edt, func, &value)) {
+                QV_compile_parapos_to_pattr(edt, func, &ret);
+                ret.varState &= ~(QV_VSTATE_function | QV_VSTATE_valued);
+                ret.varParapos = 0;
+                isVoid = 0;
+            } else {
+                report_unsupported(edt, "returned lambda object", 37);
+                discard_expression_value(edt, code, &value, kind);
+                memset(&value, 0, sizeof value);
+                value.varType = value.varBaseType = QV_VAR_void;
+                kind = QV_EXPIS_noval;
+            }
         } else if (isVoid && edt->lamb_no_retFlag && IS_PARA_STATE(edt, func, QV_VSTATE_lamb_func) &&
             (value.varType != QV_VAR_void || value.varStars)) {
             deduce_lambda_return_type(edt, func, &value);
@@ -1388,6 +1423,8 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
                 QV_compile_err(number, edt, func, 0, 0, 0, QV_LINE_ERR);
             }
             discard_expression_value(edt, code, &value, kind);
+        } else if (lambda_result_size(edt, &ret) > 0) {
+            return_lambda_object(edt, st, &ret, &value, kind);
         } else if (is_class_value(&ret) && is_class_value(&value)) {
             int size = ret.varBaseSize;
             int slot = takes_this_on_stack(edt, func) ? 4 : 0;

@@ -67,6 +67,11 @@ static int record_has(QVPP *edt, const QV_VAR_ATTR *S, unsigned int bits)
 static int function_pointer_type(QVPP *edt, QV_VAR_ATTR *S)
 {
     QV_VAR_ATTR copy = *S;
+    /* A lambda's value names the lambda where its result type record goes
+     * (a lambda object's type), which is the record's own. */
+    if ((S->varState & QV_VSTATE_lamb_func) && cv_record_ok(edt, S->varParapos) &&
+        QV_var_head(edt, S->varParapos)->baseType == QV_VAR_func)
+        copy.varArypos = QV_var_head(edt, S->varParapos)->funcRet;
     return make_derived_type(edt, &copy, 0, 0);
 }
 

@@ -12,11 +12,11 @@
  * written), it is compiled once beforehand into a scratch buffer, silently,
  * which marks the capture records the body uses and fixes the return type.
  *
- * A lambda in a member function that captures `this` keeps the object's
- * address as a closure item and is compiled in the enclosing class: the
- * emitters of the current object ask push_captured_this, so members, member
- * calls and virtual calls go through the captured address, while slot 0
- * still holds the closure.
+ * A lambda in a member function is compiled in the enclosing class, so
+ * that it sees the class's names. One that captures `this` keeps the
+ * object's address as a closure item: the emitters of the current object
+ * ask push_captured_this, so members, member calls and virtual calls go
+ * through the captured address, while slot 0 still holds the closure.
  *
  * A lambda object (a variable of a lambda's type) is the function's address
  * followed by the closure; it is called with the closure in the object
@@ -40,7 +40,8 @@
 #include "compiler/driver/preprocessor.h"
 
 enum { LOC_LAMBDA_SYNTAX = 41301, LOC_LAMBDA_MEMORY = 41302, LOC_LAMBDA_ROOM = 41303,
-       LOC_LAMBDA_CAPTURE = 41304, LOC_LAMBDA_ASSIGN = 41305 };
+       LOC_LAMBDA_CAPTURE = 41304, LOC_LAMBDA_ASSIGN = 41305,
+       LOC_LAMBDA_NO_THIS = 41306 };
 
 #define CAPTURE_RECORD_SIZE     56
 #define CAPTURE_BY_VALUE        0x4000000u
@@ -74,18 +75,6 @@ static int find_capture(CAPTURES *cs, int name)
         if (capture_name(cs, i) == name)
             return i;
     return -1;
-}
-
-/* 1 when a block of capture records holds the capture of `this`. */
-static int block_has_this(QVPP *edt, const unsigned char *bytes, int length)
-{
-    for (int i = 0; bytes && i < length / CAPTURE_RECORD_SIZE; i++) {
-        int name;
-        memcpy(&name, bytes + (size_t)i * CAPTURE_RECORD_SIZE + VAR_HEAD_SIZE + 4, 4);
-        if (name == edt->CC_KEYW_this)
-            return 1;
-    }
-    return 0;
 }
 
 static int record_is_usable(QVPP *edt, int rec)
@@ -284,8 +273,8 @@ static int outer_capture_row(QVPP *edt, unsigned char *tokens, int at)
 static int lambda_row_room(QVPP *edt);
 
 /* The mark's copy of the capture record made for the name (its lineNo is
- * the stored-text row + 1): only one of a scalar or a pointer to one,
- * whose type names no record that may be gone by then. */
+ * the stored-text row + 1): only one whose type names no record that may
+ * be gone by then (a class or type record among the function's own). */
 static const unsigned char *outer_capture_copy(QVPP *edt, int row)
 {
     int k = edt->lambPos[row].lineNo - 1;
@@ -294,12 +283,22 @@ static const unsigned char *outer_capture_copy(QVPP *edt, int row)
     return edt->template_srcPointer[k].buf;
 }
 
+/* 1 for a record that stays when the function being compiled ends (one
+ * before its locals). In a lambda pass the function is the lambda, whose
+ * enclosing function's records lie before it too: none is taken. */
+static int record_outlives_function(QVPP *edt, int rec)
+{
+    return !edt->lamb_flag && rec > 0 && rec < edt->local_stable_cnt;
+}
+
 static void note_outer_capture(QVPP *edt, unsigned char *tokens, int at, const unsigned char *record)
 {
     if (outer_capture_row(edt, tokens, at) >= 0 || edt->lamb_gCnt > edt->lambCnt || !lambda_row_room(edt))
         return;
     const VAR_HEAD *h = (const VAR_HEAD *)record;
-    int copy = h->structPos == 0 && h->funcRet == 0 && h->type != QV_VAR_typedef
+    int lasting = (h->structPos == 0 || record_outlives_function(edt, h->structPos)) &&
+                  (h->funcRet == 0 || record_outlives_function(edt, h->funcRet));
+    int copy = lasting && h->type != QV_VAR_typedef
                    ? store_token_text(edt, NULL, CAPTURE_RECORD_SIZE, record) : -1;
     LAMBDAT *rows = edt->lambPos;
     memmove(rows + edt->lamb_gCnt + 1, rows + edt->lamb_gCnt,
@@ -498,6 +497,8 @@ static int lambda_row_room(QVPP *edt)
     return 1;
 }
 
+static int lambda_of_type_record(QVPP *edt, int rec);
+
 static int function_type_returns_void_or_pointer(QVPP *edt, const QV_VAR_ATTR *target)
 {
     if (!target || target->varBaseType != QV_VAR_func)
@@ -506,6 +507,11 @@ static int function_type_returns_void_or_pointer(QVPP *edt, const QV_VAR_ATTR *t
     if (!record_is_usable(edt, type))
         return 0;
     const VAR_HEAD *h = QV_var_head(edt, type);
+    /* A lambda object is returned through a result slot, which the
+     * parameters must know before the body is compiled. */
+    if (h->stars == 1 && h->baseType == QV_VAR_func &&
+        get_lambda_closure_size(edt, lambda_of_type_record(edt, h->funcRet)) > 0)
+        return 0;
     return h->stars > 0 || h->baseType == QV_VAR_void;
 }
 
@@ -717,10 +723,10 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
         cfd->lambCap.alignVal = edt->alignVal;
         if (!cs.count)
             free(cs.bytes);
-        /* A lambda that captures `this` reaches the members of the
-         * enclosing class: its body is compiled in that class. */
-        if (find_capture(&cs, edt->CC_KEYW_this) >= 0)
-            cfd->func_class_Parapos = edt->func_class_Parapos;
+        /* A lambda in a member function is compiled in the enclosing
+         * class: it sees the class's names, and its members when it
+         * captured `this`. */
+        cfd->func_class_Parapos = edt->func_class_Parapos;
         if (asmLambda)
             SET_PARA_STATE(edt, func, QV_VSTATE_naked);
         CLS_PARA_STATE(edt, func, QV_VSTATE_stdcall | QV_VSTATE_fastcall);
@@ -742,8 +748,6 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
                         free(cfd->lambCap.ptr);
                         cfd->lambCap.ptr = NULL;
                     }
-                    if (!block_has_this(edt, cfd->lambCap.ptr, cfd->lambCap.pLen))
-                        cfd->func_class_Parapos = 0;
                 }
             }
         }
@@ -801,8 +805,12 @@ int push_captured_this(QVPP *edt, QV_BUFFER *code)
     int varpos = edt->CC_KEYW_this;
     int rec = QV_compile_get_variablename(edt, &varpos, 0);
     if (varpos == QV_KEYW_hasName_noDef || !record_is_usable(edt, rec) ||
-        !QV_is_value_class((unsigned int)GET_PARA_VALUE(edt, rec)) || QV_Get_STRUCT_parent(edt, rec))
+        !QV_is_value_class((unsigned int)GET_PARA_VALUE(edt, rec)) || QV_Get_STRUCT_parent(edt, rec)) {
+        /* An object's member in a lambda that has no `this` of its own. */
+        QV_compile_err(2065, edt, QV_KEYW_hasName_noDef, edt->CC_KEYW_this, LOC_LAMBDA_NO_THIS, 0,
+                       QV_LINE_ERR);
         return 0;
+    }
     SET_PARA_STATE(edt, rec, QV_VSTATE_referenced);
     emit_closure_address(edt, code, GET_PARA_VALUE(edt, rec));
     emit_op(edt, code, QV_CODE_iload);
@@ -832,6 +840,64 @@ static int lambda_of_attribute(QVPP *edt, const QV_VAR_ATTR *attr)
         return rec;
     }
     return 0;
+}
+
+/* The lambda a type record names: a lambda's function type made for its
+ * objects (lamb_func, the lambda in lastPos). */
+static int lambda_of_type_record(QVPP *edt, int rec)
+{
+    if (!record_is_usable(edt, rec) || !(GET_PARA_STATE(edt, rec) & QV_VSTATE_lamb_func))
+        return 0;
+    const VAR_HEAD *h = QV_var_head(edt, rec);
+    if (h->type != QV_VAR_typedef)
+        return 0;
+    return record_is_usable(edt, h->lastPos) ? h->lastPos : 0;
+}
+
+int lambda_result_size(QVPP *edt, const QV_VAR_ATTR *result)
+{
+    if (!result || result->varBaseType != QV_VAR_func || result->varStars != 1 ||
+        (result->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)))
+        return 0;
+    int type = result->varArypos;
+    /* A function value names itself; its result type is its record's. */
+    int f = result->varParapos;
+    if ((result->varState & QV_VSTATE_function) && record_is_usable(edt, f) &&
+        QV_var_head(edt, f)->type != QV_VAR_typedef && IS_PARA_STATE(edt, f, QV_VSTATE_function))
+        type = QV_var_head(edt, f)->funcRet;
+    int size = get_lambda_closure_size(edt, lambda_of_type_record(edt, type));
+    return size > 0 ? 4 + size : 0;
+}
+
+int deduce_lambda_object_result(QVPP *edt, int func, const QV_VAR_ATTR *value)
+{
+    int type = 0;
+    if (value->varState & QV_VSTATE_function) {
+        int inner = value->varParapos;
+        if (get_lambda_closure_size(edt, inner) <= 0)
+            return 0;
+        QV_VAR_ATTR f;
+        QV_compile_parapos_to_pattr(edt, inner, &f);
+        f.varState |= QV_VSTATE_function;
+        type = make_derived_type(edt, &f, 0, 0);
+        if (!type)
+            return 0;
+        SET_PARA_STATE(edt, type, QV_VSTATE_lamb_func);
+        QV_set_Func_Last_pos(edt, type, inner);
+    } else if (value->varStars == 1 && lambda_of_type_record(edt, value->varArypos)) {
+        type = value->varArypos;
+    } else {
+        return 0;
+    }
+    VAR_HEAD *h = QV_var_head(edt, func);
+    h->type = QV_VAR_address;
+    h->baseType = QV_VAR_func;
+    h->structPos = 0;
+    h->stars = 1;
+    h->constStars = 0;
+    h->funcRet = type;
+    h->size = QV_get_SIZE_pos(edt, type);
+    return 1;
 }
 
 int get_lambda_object_closure_size(QVPP *edt, QV_VAR_ATTR *attr)

@@ -243,11 +243,14 @@ static int skip_argument_list(QVPP *edt, unsigned char *tokens, int p, int end)
 static int pass_result_slot(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *attr,
                             int *argSize)
 {
-    if (!(attr->varType >= QV_VAR_struct && attr->varType <= QV_VAR_class && attr->varStars == 0 &&
+    /* A lambda object with captures comes back like a class object. */
+    int lambdaSize = lambda_result_size(edt, attr);
+    if (!lambdaSize &&
+        !(attr->varType >= QV_VAR_struct && attr->varType <= QV_VAR_class && attr->varStars == 0 &&
           !(attr->varState & QV_VSTATE_elementptr)))
         return 0;
-    int cls = attr_class_record(edt, attr);
-    int structSize = attr->varBaseSize;
+    int cls = lambdaSize ? 0 : attr_class_record(edt, attr);
+    int structSize = lambdaSize ? lambdaSize : attr->varBaseSize;
     if (structSize <= 0 && cls)
         structSize = QV_get_SIZE_pos(edt, cls);
     /* The object being initialised receives the first such result only:
@@ -273,7 +276,7 @@ static int pass_result_slot(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR 
 /* The call's value after the call instruction. */
 static void finish_call_value(QVPP *edt, QV_VAR_ATTR *attr, int structSize)
 {
-    if (structSize > 0 && !edt->nowr_warn)
+    if (structSize > 0 && !edt->nowr_warn && !lambda_result_size(edt, attr))
         attr->varState |= QV_VSTATE_has_despos;
     attr->bakState = attr->varState;
     attr->varParapos = 0;
@@ -385,6 +388,11 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
             emit_lambda_closure(edt, code, frame, pushed ? code->cnt - ICODE_SIZE : -1, funcRecord,
                                 -1, 0);
         }
+        /* A lambda's value names the lambda; the call's value is of its
+         * result type (a function type, a lambda object's type). */
+        if ((attr->varState & QV_VSTATE_lamb_func) && funcRecord > 0 &&
+            funcRecord + VAR_BLANK_HEAD <= edt->qv_stable_cnt)
+            attr->varArypos = QV_var_head(edt, funcRecord)->funcRet;
         if (attr->varState & QV_VSTATE_delete)
             QV_compile_err(2280, edt, funcRecord, 7, 0, 0, QV_LINE_ERR);
         if (st->thisClass && !(attr->varState & QV_VSTATE_virtual) &&

@@ -131,6 +131,12 @@ int bind_lambda_reference(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *r
                           QV_VAR_ATTR *value, int isStatic);
 int get_lambda_closure_size(QVPP *edt, int funcRecord);
 int get_lambda_object_closure_size(QVPP *edt, QV_VAR_ATTR *attr);
+/* The bytes of the lambda object a call with this result type returns
+ * through a result slot (function word and closure), 0 for other results. */
+int lambda_result_size(QVPP *edt, const QV_VAR_ATTR *result);
+/* A lambda whose first return gives a capturing lambda (or an object of
+ * one): its result becomes a lambda object of that lambda; 1 when set. */
+int deduce_lambda_object_result(QVPP *edt, int func, const QV_VAR_ATTR *value);
 /* A `{...}` operand: QV_EXPIS_addr, or 0 when it cannot be an
  * initializer_list. */
 int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,

@@ -72,6 +72,23 @@ const Row rows[] = {
      "    return a() + b();\n"
      "}\n",
      {"diag.cpp (4):error C3493: cannot capture 'k'"}},
+    // Class-typed and pointer-typed locals of the outer function: the
+    // diagnostic alone, the body's uses of the name report nothing more.
+    {"class local of an outer function captured",
+     "struct point { int x, y; };\n"
+     "int main() {\n"
+     "    point p = {1, 2};\n"
+     "    int j = 1;\n"
+     "    auto a = [j]() {\n"
+     "        auto b = [p, j]() { return p.x + j; };\n"
+     "        return b();\n"
+     "    };\n"
+     "    point *q = &p;\n"
+     "    auto c = []() -> int { return [q]() { return q->y; }(); };\n"
+     "    return a() + c();\n"
+     "}\n",
+     {"diag.cpp (7):error C3493: cannot capture 'p'",
+      "diag.cpp (11):error C3493: cannot capture 'q'"}},
     {"list opening with a comma",
      "int main() {\n"
      "    int x = 1;\n"
@@ -126,14 +143,15 @@ const Row rows[] = {
      "};\n"
      "int main() { s a; a.v = 1; return a.f(); }\n",
      {"diag.cpp (4):error C2059: syntax error : 'this'   --41301"}},
-    {"lambda returning a capturing lambda",
-     "int main() {\n"
-     "    int k = 3;\n"
-     "    auto make = [k]() { return [k](int x) { return x + k; }; };\n"
-     "    make();\n"
-     "    return 0;\n"
-     "}\n",
-     {"diag.cpp (4):error C2999: 'returned lambda object' : this construct is not supported yet   --37"}},
+    {"object member in a lambda without this",
+     "struct gauge {\n"
+     "    int v;\n"
+     "    int get() { return v; }\n"
+     "    int run() { return [](int x) { return x + v; }(1) + []() { return get(); }(); }\n"
+     "};\n"
+     "int main() { gauge a; a.v = 1; return a.run(); }\n",
+     {"diag.cpp (5):error C2065: 'this' : undeclared identifier   --41306",
+      "diag.cpp (5):error C2065: 'this' : undeclared identifier   --41306"}},
     {"array of capturing lambda objects",
      "int main() {\n"
      "    int k = 7;\n"

@@ -4,8 +4,9 @@
 // mutable copies, return types deduced from the body or written, captureless
 // lambdas passed as function pointers and as default arguments, gotos past
 // objects in a lambda body, nested lambdas, lambda objects reached through
-// references and pointers, `this` captured in member functions, and the
-// same lambda text run many times.
+// references and pointers, `this` captured in member functions (and the
+// class's names seen without it), lambdas that return capturing lambdas,
+// and the same lambda text run many times.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -76,6 +77,23 @@ struct tracer {
     tracer(int i) : id(i) {}
     ~tracer() { ended = ended * 10 + id; }
 };
+
+// Lambdas in member functions that capture no `this` still see the class's
+// enumerators, types, static members and static member functions.
+struct gauge {
+    enum { scale = 3 };
+    typedef int unit;
+    static int made;
+    static int twice(int x) { return 2 * x; }
+    int run(int k) {
+        auto f = [](int x) { unit u = x * scale; return twice(u) + made; };
+        auto g = [k](int x) { return [k, x]() { return twice(k) + x * scale + made; }(); };
+        int n = [=]() { return k + scale; }();
+        return f(k) + g(1) + n;
+    }
+    static int still(int k) { return [k]() { return twice(k) + scale; }(); }
+};
+int gauge::made = 100;
 
 static int goto_in_lambda(int stop)
 {
@@ -248,6 +266,48 @@ int main()
         sum += twice() + [&sum]() { return sum > 100; }();
     }
     CHECK(sum == 20);
+
+    // Lambdas that return capturing lambdas: factories, kept and called
+    // in place, objects returned by name, three levels, reference items.
+    int base = 10, total = 0;
+    auto adder = [](int k) { return [k](int x) { return x + k; }; };
+    auto add3 = adder(3);
+    auto add3b = add3;
+    CHECK(add3(4) == 7 && add3b(5) == 8 && adder(5)(6) == 11);
+    auto affine = [base](int k) { return [k, base](int x) { return x * k + base; }; };
+    auto f7 = affine(7);
+    base = 0;
+    CHECK(f7(1) == 17 && f7(2) == 24 && affine(2)(3) == 16);
+    auto named = [&base](int k) {
+        auto g = [k, &base](int x) { return x - k + base; };
+        return g;
+    };
+    base = 100;
+    auto by_name = named(1);
+    CHECK(by_name(1) == 100);
+    base = 50;
+    CHECK(by_name(2) == 51);
+    auto curry = [](int a) { return [a](int b) { return [a, b](int c) { return a * 100 + b * 10 + c; }; }; };
+    CHECK(curry(1)(2)(3) == 123);
+    auto c45 = curry(4)(5);
+    CHECK(c45(6) == 456 && c45(7) == 457);
+    auto ticker = [](int start) { return [start]() mutable { return start++; }; };
+    auto cnt = ticker(5);
+    cnt();
+    CHECK(cnt() == 6 && ticker(9)() == 9);
+    int step = 3;
+    auto from = [step]() { return [step](int x) { return x + step; }; };
+    step = 0;
+    CHECK(from()(1) == 4);
+    auto sink = [&total](int w) { return [&total, w](int x) { total += x * w; }; };
+    auto s2 = sink(2);
+    s2(3);
+    s2(4);
+    sink(10)(1);
+    CHECK(total == 24);
+
+    gauge gg;
+    CHECK(gg.run(2) == 224 && gauge::still(4) == 11);
 
     // Defaults and gotos past objects.
     CHECK(apply_default(4) == 12 && apply_default(4, [](int x) { return x - 1; }) == 3);
