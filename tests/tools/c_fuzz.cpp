@@ -203,6 +203,21 @@ int entry_run(EntryHost *h, const char *buf, int len, std::string *printed)
     return result;
 }
 
+// The first error line of a "y.err", to say why a build failed.
+std::string first_error_line(const std::string &path)
+{
+    std::string text;
+    if (!tool_read_file(path.c_str(), &text))
+        return std::string();
+    size_t at = text.find(":error ");
+    if (at == std::string::npos)
+        return std::string();
+    size_t start = text.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    size_t end = text.find_first_of("\r\n", at);
+    return ": " + text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 // A build with a code origin makes a raw image without a header, which the
 // runner does not take: QV_RUN_ERR is then the documented result of a run
 // from a file as well. The file is built again as the cache builds it (a
@@ -263,6 +278,8 @@ char entry_case(EntryHost *h, const std::vector<fuzz::EntrySeed> &seeds, const f
             *wrong = "a known-good source printed what gcc's build does not";
         if (!wrong->empty() && run == 1)
             *wrong += " on its run from the cache";
+        if (!wrong->empty())
+            *wrong += first_error_line(h->folder + "y.err");
     }
     if (QV_exe_exit_prompt(-1) != 0)
         *wrong = "exit-prompt state " + std::to_string(QV_exe_exit_prompt(-1));
