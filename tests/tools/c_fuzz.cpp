@@ -11,7 +11,9 @@
 // header names, option lines and leave constructs unterminated, and some
 // cases name files that do not exist (see entry_cases.h). The child checks
 // each result code, "y.err" after a failed build, the exit-prompt state, and
-// what a known-good source printed against its "<name>.out" next to it.
+// what a known-good source printed against its "<name>.out" next to it. A
+// mutant whose option lines ask for a code origin builds a raw image that
+// no entry point runs: QV_RUN_ERR is right for it from a file too.
 //
 //   tool_c_fuzz [--entry] <install folder> <seed> <first> <count> <source>...
 //       prints one line per finding and the figures; exit 1 when a case
@@ -210,6 +212,34 @@ int entry_run(EntryHost *h, const char *buf, int len, std::string *printed)
     return result;
 }
 
+// The first error line of a "y.err", to say why a build failed.
+std::string first_error_line(const std::string &path)
+{
+    std::string text;
+    if (!tool_read_file(path.c_str(), &text))
+        return std::string();
+    size_t at = text.find(":error ");
+    if (at == std::string::npos)
+        return std::string();
+    size_t start = text.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    size_t end = text.find_first_of("\r\n", at);
+    return ": " + text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// A build with a code origin makes a raw image without a header, which the
+// runner does not take: QV_RUN_ERR is then the documented result of a run
+// from a file as well. The file is built again as the cache builds it (a
+// bare image) to tell that apart from other failures.
+bool raw_origin_build(const std::string &file)
+{
+    char *image = NULL;
+    int len = QV_cppCompile(&image, file.c_str(), 0x40000000, NULL);
+    bool raw = len > 0 && image && QV_check_exehead(image, len, NULL) < 0;
+    free(image);
+    return raw;
+}
+
 // Runs case k; its outcome letter, with *wrong set to what was wrong.
 char entry_case(EntryHost *h, const std::vector<fuzz::EntrySeed> &seeds, const fuzz::EntryCase &c, int k,
                 std::string *wrong)
@@ -240,6 +270,13 @@ char entry_case(EntryHost *h, const std::vector<fuzz::EntrySeed> &seeds, const f
         }
         int failed = c.mode == fuzz::RUN_BUFFER ? QV_RUN_ERR : QV_RUN_COMPILEERR;
         const fuzz::EntrySeed &seed = seeds[(size_t)c.seedIndex];
+        // A second build would reset the exit-prompt state, which is checked
+        // after the runs.
+        if (QV_exe_exit_prompt(-1) != 0)
+            break;
+        if (result == QV_RUN_ERR && c.mode == fuzz::RUN_FILE && c.kind == fuzz::ENTRY_MUTANT &&
+            raw_origin_build(file))
+            continue;
         if (result != QV_RUN_EXE && result != failed)
             *wrong = "result " + std::to_string(result);
         else if (result == failed && GetFileAttributesA((h->folder + "y.err").c_str()) == INVALID_FILE_ATTRIBUTES)
@@ -250,6 +287,8 @@ char entry_case(EntryHost *h, const std::vector<fuzz::EntrySeed> &seeds, const f
             *wrong = "a known-good source printed what gcc's build does not";
         if (!wrong->empty() && run == 1)
             *wrong += " on its run from the cache";
+        if (!wrong->empty())
+            *wrong += first_error_line(h->folder + "y.err");
     }
     if (QV_exe_exit_prompt(-1) != 0)
         *wrong = "exit-prompt state " + std::to_string(QV_exe_exit_prompt(-1));
