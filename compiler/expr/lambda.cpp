@@ -761,14 +761,18 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
                         ((VAR_HEAD *)(cfd->lambCap.ptr + (size_t)i * CAPTURE_RECORD_SIZE))->constStars = 0;
             }
         }
-        LAMBDAT *r = &edt->lambPos[edt->lambCnt++];
-        r->srcptr = tokens;
-        r->ipos = start;
-        r->endpos = p;
-        r->parapos = func;
-        r->lineNo = edt->lineNo;
-        if (!edt->compiling_funcParapos)
-            edt->lamb_gCnt = edt->lambCnt;
+        /* The discovery compile may have taken the room made above (rows
+         * of nested lambdas and outer-capture marks). */
+        if (lambda_row_room(edt)) {
+            LAMBDAT *r = &edt->lambPos[edt->lambCnt++];
+            r->srcptr = tokens;
+            r->ipos = start;
+            r->endpos = p;
+            r->parapos = func;
+            r->lineNo = edt->lineNo;
+            if (!edt->compiling_funcParapos)
+                edt->lamb_gCnt = edt->lambCnt;
+        }
         *pos = p;
         edt->nowr_warn = savedWarn;
     }

@@ -203,6 +203,55 @@ TEST(LambdaModuleDiagnostics, Rows)
     expect_diagnostic_rows(rows, "lamdiag");
 }
 
+// Outer-capture marks made while a lambda's body is compiled beforehand
+// take rows of the lambda table: the lambda's own row still finds room (a
+// malformed nested capture list after many lambdas wrote past the table).
+TEST(LambdaModuleDiagnostics, LambdaRowsKeepRoomAfterTheDiscoveryCompile)
+{
+    const char *source =
+        "#define QVNOH\n"
+        "int main()\n"
+        "{\n"
+        "    CHECK([](int x) { return x * 2; }(21) == 42);\n"
+        "    auto add = [](int a, int b) { return a + b; };\n"
+        "    CHECK([]() { return 5; }() == 5);\n"
+        "    CHECK(apply([](int x) { return x + 1; }, 9) == 10);\n"
+        "    auto plus_k = [k](int x) { return x + k; };\n"
+        "    CHECK(plus_k(1) == 6 && [k](int x) { return x + k; }(1) == 101);\n"
+        "    auto doubled = [plus_k](int x) { return plus_k(x) * 2; };\n"
+        "    auto tripled = [&plus_k](int x) { return plus_k(x) * 3; };\n"
+        "    auto both = [=](int x) { return plus_k(x) + doubled(x); };\n"
+        "    auto all = [&](int x) { return tripled(x) + both(x); };\n"
+        "    auto bump = [calls]() mutable { return ++calls; };\n"
+        "    auto bump_again = [&ref_to_bump]() { return ref_to_bump(); };\n"
+        "    // A lambda bound to a reference lives on in a lambda object of its own.\n"
+        "    const auto &bound = [k](int x) { return x + k; };\n"
+        "    auto &&bound_counter = [calls]() mutable { return ++calls; };\n"
+        "    auto add_to = [&added](int d) { added += d; return added; };\n"
+        "    struct holder {\n"
+        "        int before;\n"
+        "          held_copy.before == 1 && held_copy.after == 2);\n"
+        "    int *at = values;\n"
+        "    auto second = [at]() { return at[1]; };\n"
+        "    auto fill = [&values](int v) { for (int i = 0; i < 4; i++) values[i] = v + i; };\n"
+        "    fill(10);\n"
+        "    auto half = [](int x) { return x / 2.0; };\n"
+        "    CHECK(half(3) == 1.5 && *[&values](int i) { return &values[i]; }(2) == 12);\n"
+        "    auto ratio = [](int x, int y) -> double { return x; };\n"
+        "    double (*as_pointer)(int) = [](int x) -> double { return x / 4.0; };\n"
+        "    CHECK(ratio(1, 2) == 1.0 && as_pointer(3) == 0.75);\n"
+        "    CHECK([k](int x) -> char { return (char)(x + k); }(-35) == 'A');\n"
+        "    auto sign = [](int x) { if (x < 0) return -1; if (x > 0) return 1; return 0; };\n"
+        "    CHECK(sign(-4) == -1 && sign(0) == 0 && sign(8) == 1);\n"
+        "    int outer_value = 4, seen = 0;\n"
+        "    int nested = [outer_value, &seen]() {\n"
+        "        return [ , &seen]() { seen = 2; return outer_value * 10; }();\n"
+        "    }();\n";
+    CProgram program;
+    EXPECT_FALSE(compile_c_program(source, "rows.cpp", &program));
+    EXPECT_NE(std::string::npos, program.diagnostics.find("C1075")) << program.diagnostics;
+}
+
 // A module compiled during the compile that loads itself is refused where
 // it loads itself again, and the outer load reports the module's errors.
 TEST(LambdaModuleDiagnostics, ModuleThatLoadsItselfEnds)
