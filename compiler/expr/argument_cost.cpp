@@ -105,10 +105,15 @@ static int user_conversion_price(QVPP *edt, QV_VAR_ATTR *P, QV_VAR_ATTR *A, int 
         return -1;
     if (userConversionOff && !cv_class_value(A))
         return -1;
-    if (cv_record_ok(edt, funcRecord) && IS_PARA_STATE(edt, funcRecord, QV_VSTATE_constructor) &&
-        QV_Get_STRUCT_parent(edt, funcRecord) == plain.varStructpos)
-        return -1;
     int cls = edt->argproc_flag ? plain.varStructpos : complete_class_type(edt, plain.varStructpos);
+    /* A constructor's parameter of its own class takes no user-defined
+     * conversion (that would need the constructor being chosen). */
+    if (cv_record_ok(edt, funcRecord) &&
+        (IS_PARA_STATE(edt, funcRecord, QV_VSTATE_constructor) ||
+         QV_PARA_NAME(edt, funcRecord) == QV_KEYW_CONSTRUCTOR) &&
+        (QV_Get_STRUCT_parent(edt, funcRecord) == plain.varStructpos ||
+         complete_class_type(edt, QV_Get_STRUCT_parent(edt, funcRecord)) == cls))
+        return -1;
     int ctor = find_converting_constructor(edt, cls, A);
     if (!cv_record_ok(edt, ctor) || EXDATlen(edt, ctor) < VAR_BLANK_HEAD)
         return -1;

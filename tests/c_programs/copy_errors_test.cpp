@@ -64,6 +64,14 @@ const Row rows[] = {
      "int main() { H a; H b(a); return 0; }\n",
      {"diag.cpp (4):error C2280: 'P' : try to use deleted function    --34106",
       "        diag.cpp (2) : see declaration of 'P'"}},
+    // The copy constructor takes no user-defined conversion to its own class:
+    // with two constructors from int the search nested without end.
+    {"copy initialisation with two constructors from int and a copy constructor",
+     "struct ke { ke(int x) {} ke(const ke &o) {} ke(const kf &f); };\n"
+     "int main() { ke k = 3; return 0; }\n",
+     {"diag.cpp (2):error C2501: 'kf' : missing storage-class or type specifiers",
+      "diag.cpp (2):error C2059: syntax error : '&'   --12342",
+      "diag.cpp (2):error C2535: 'void ke::ke(int x)' : member function already defined or declared"}},
 };
 
 TEST(CopyErrors, GiveTheirMessages)
