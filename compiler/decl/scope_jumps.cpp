@@ -17,6 +17,7 @@
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "compiler/expr/pending.h"
+#include "compiler/expr/lookup.h"
 #include "compiler/decl/statement_private.h"
 
 enum { LOC_JUMP_MEMORY = 4106, LOC_JUMP_INTO = 4107 };
@@ -91,19 +92,8 @@ static SCOPE_MARK *add_mark(QVPP *edt, SCOPE_JUMPS *j, int name, int isGoto, int
 /* The live local whose storage is at position (a row's object), or 0. */
 static int find_local_record(QVPP *edt, int position)
 {
-    int floor = edt->local_stable_cnt > 4 ? edt->local_stable_cnt : 4;
-    int p = edt->qv_stable_cnt - 4;
-    while (p >= floor) {
-        int name = *(int *)(edt->qv_sTable + p);
-        if (name == QV_KEYW_LAY_SEP) {
-            p -= 4;
-            continue;
-        }
-        int len = *(int *)(edt->qv_sTable + p - 4);
-        int rec = p - len;
-        if (len < VAR_HEAD_SIZE + 4 || rec < floor)
-            break;
-        p = rec - 4;
+    int cursor = 0;
+    for (int rec; (rec = previous_local_record(edt, &cursor)) != 0;) {
         const VAR_HEAD *h = QV_var_head(edt, rec);
         if (h->value == position && h->type != QV_VAR_typedef && !(h->state & QV_VSTATE_function))
             return rec;

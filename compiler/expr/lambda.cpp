@@ -204,20 +204,10 @@ static int is_listed_capture(QVPP *edt, unsigned char *tokens, int p, int end, i
 static void capture_all_locals(QVPP *edt, CAPTURES *cs, unsigned char *tokens, int listPos,
                                int end, int byReference)
 {
-    int floor = edt->local_stable_cnt > 4 ? edt->local_stable_cnt : 4;
-    int p = edt->qv_stable_cnt - 4;
     int *seen = NULL, seenCount = 0, seenCap = 0;
-    while (p >= floor) {
-        int name = *(int *)(edt->qv_sTable + p);
-        if (name == QV_KEYW_LAY_SEP) {
-            p -= 4;
-            continue;
-        }
-        int len = *(int *)(edt->qv_sTable + p - 4);
-        int rec = p - len;
-        if (len < VAR_HEAD_SIZE + 4 || rec < floor)
-            break;
-        p = rec - 4;
+    int cursor = 0;
+    for (int rec; (rec = previous_local_record(edt, &cursor)) != 0;) {
+        int name = QV_PARA_NAME(edt, rec);
         const VAR_HEAD *h = QV_var_head(edt, rec);
         unsigned int v = (unsigned int)h->value;
         /* Locals, parameters, and the captures of an enclosing lambda. */

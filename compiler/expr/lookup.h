@@ -181,6 +181,11 @@ void find_operator_candidates_in_namespaces(QVPP *edt, int nameId, QV_VAR_ATTR *
                                             QV_VAR_ATTR *left, int *best, int *bestCost,
                                             int *leftTaken);
 
+/* Steps back over the records of the function being compiled, newest
+ * first, passing over the scope separators: the record before *cursor
+ * (0 to start at the newest), 0 at the function's first one. */
+int previous_local_record(QVPP *edt, int *cursor);
+
 /* ------------------------------------------------------------------------
  * Operator function names
  */

@@ -609,3 +609,24 @@ extern "C" QV_API int QV_compile_get_variablename(QVPP *edt, int *pVarpos, int s
     *pVarpos = lk.varpos;
     return rec;
 }
+
+int previous_local_record(QVPP *edt, int *cursor)
+{
+    int floor = edt->local_stable_cnt > 4 ? edt->local_stable_cnt : 4;
+    int p = *cursor ? *cursor : edt->qv_stable_cnt - 4;
+    while (p >= floor) {
+        int name = *(int *)(edt->qv_sTable + p);
+        if (name == QV_KEYW_LAY_SEP) {
+            p -= 4;
+            continue;
+        }
+        int len = *(int *)(edt->qv_sTable + p - 4);
+        int rec = p - len;
+        if (len < VAR_HEAD_SIZE + 4 || rec < floor)
+            break;
+        *cursor = rec - 4;
+        return rec;
+    }
+    *cursor = floor - 4;
+    return 0;
+}

@@ -3,14 +3,10 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "c_program.h"
+#include "diagnostic_rows.h"
 #include "test_files.h"
 
 namespace {
-
-struct ErrorCase {
-    const char *source;
-    const char *diagnostic;     // the "y.err" line's text from the line number on
-};
 
 const char *kClasses =
     "struct S { int x; int f(int k) { return k; } };\n"
@@ -18,7 +14,7 @@ const char *kClasses =
 
 TEST(MemberPointerErrors, ReportTheirDiagnosticOnce)
 {
-    const ErrorCase cases[] = {
+    const SingleDiagnostic cases[] = {
         // The left operand: an object for .*, a pointer for ->*, of a class.
         { "int main() { S s; S *ps = &s; int S::*pm = &S::x; return ps.*pm; }",
           "(4):error C2296: '.*' : illegal, left operand has type 'struct S *ps'" },
@@ -49,19 +45,7 @@ TEST(MemberPointerErrors, ReportTheirDiagnosticOnce)
           "int main() { int V::*pv = &V::v; int D::*pd = pv; return 0; }",
           "(6):error C2440: 'type cast' : cannot convert from 'int V::*pv' to 'int D::*pd'    --4561" },
     };
-    std::string folder = set_up_install_folder("member_pointer_errors", INSTALL_MESSAGE_FILE);
-    for (const ErrorCase &c : cases) {
-        CProgram program;
-        std::string source = std::string("#define QVNOH\n") + kClasses + c.source + "\n";
-        EXPECT_FALSE(compile_c_program(source, "bad.cpp", &program)) << c.source;
-        std::string expected = std::string("bad.cpp ") + c.diagnostic;
-        size_t at = program.diagnostics.find(expected);
-        EXPECT_NE(at, std::string::npos) << c.source << "\n" << program.diagnostics;
-        EXPECT_EQ(program.diagnostics.find("):error", program.diagnostics.find("):error") + 1),
-                  std::string::npos)
-            << "more than one diagnostic for\n" << c.source << "\n" << program.diagnostics;
-    }
-    remove_tree(folder);
+    expect_single_diagnostics(cases, "member_pointer_errors", kClasses);
 }
 
 }  // namespace

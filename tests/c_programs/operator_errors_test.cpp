@@ -3,18 +3,14 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "c_program.h"
+#include "diagnostic_rows.h"
 #include "test_files.h"
 
 namespace {
 
-struct ErrorCase {
-    const char *source;
-    const char *diagnostic;     // the "y.err" line's text from the error number on
-};
-
 TEST(OperatorErrors, ReportTheirDiagnosticOnce)
 {
-    const ErrorCase cases[] = {
+    const SingleDiagnostic cases[] = {
         // A class without a conversion function stored, passed and added.
         { "struct A { int x; };\nint main() { A a = { 1 }; int i = a; return i; }",
           "(3):error C2440: '=' : cannot convert from 'struct A a' to 'int i'" },
@@ -88,19 +84,7 @@ TEST(OperatorErrors, ReportTheirDiagnosticOnce)
           "operator int() const { return v; } };\nint main() { B b(1); (void)(b + 1); return 0; }",
           "(4):error C2668: " },
     };
-    std::string folder = set_up_install_folder("operator_errors", INSTALL_MESSAGE_FILE);
-    for (const ErrorCase &c : cases) {
-        CProgram program;
-        std::string source = std::string("#define QVNOH\n") + c.source + "\n";
-        EXPECT_FALSE(compile_c_program(source, "bad.cpp", &program)) << c.source;
-        std::string expected = std::string("bad.cpp ") + c.diagnostic;
-        size_t at = program.diagnostics.find(expected);
-        EXPECT_NE(at, std::string::npos) << c.source << "\n" << program.diagnostics;
-        EXPECT_EQ(program.diagnostics.find("):error", program.diagnostics.find("):error") + 1),
-                  std::string::npos)
-            << "more than one diagnostic for\n" << c.source << "\n" << program.diagnostics;
-    }
-    remove_tree(folder);
+    expect_single_diagnostics(cases, "operator_errors");
 }
 
 }  // namespace

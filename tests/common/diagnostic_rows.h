@@ -22,3 +22,22 @@ void expect_diagnostic_rows(const DiagnosticRow (&rows)[N], const char *folder,
 {
     expect_diagnostic_rows(rows, N, folder, file);
 }
+
+// A source and the one message it must give: the text of its "bad.cpp"
+// line from the line number on (a prefix of the line is enough).
+struct SingleDiagnostic {
+    const char *source;
+    const char *diagnostic;
+};
+
+// Compiles every case as "bad.cpp" after "#define QVNOH" and prelude, and
+// expects it to fail with that message and no other error.
+void expect_single_diagnostics(const SingleDiagnostic *cases, size_t count, const char *folder,
+                               const char *prelude);
+
+template <size_t N>
+void expect_single_diagnostics(const SingleDiagnostic (&cases)[N], const char *folder,
+                               const char *prelude = "")
+{
+    expect_single_diagnostics(cases, N, folder, prelude);
+}
