@@ -151,3 +151,15 @@ int is_declarator_ahead(QVPP *edt, unsigned char *tokens, int pos, int end)
     edt->qv_headCurrentNo = file;
     return result;
 }
+
+void skip_template_argument_list(QVPP *edt, unsigned char *tokens, int *pos, int end)
+{
+    if (!tokens || !pos)
+        return;
+    unsigned char c;
+    int p = cls_peek(edt, tokens, *pos, end, &c);
+    if (c == '<' || c == '(') {
+        cls_next(edt, tokens, *pos, end, &c);
+        *pos = cls_skip_group(edt, tokens, p, end);
+    }
+}
