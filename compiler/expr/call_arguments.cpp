@@ -592,6 +592,29 @@ static void compile_one_argument(CALL_STATE *cs, int *p)
     close_block(cs, marker);
 }
 
+/* The empty expansion of a pack (the marker name 0npk and the word behind
+ * it) stands for no argument: *p is moved behind it. */
+static int empty_pack_argument(CALL_STATE *cs, int *p)
+{
+    QVPP *edt = cs->edt;
+    int q = *p;
+    if (edt->CC_KEYW_npack == 0 || q + 5 > cs->end || cs->tokens[q] != QV_HEAD_BYTE_VARIABLE ||
+        precode_i32(cs->tokens + q + 1) != edt->CC_KEYW_npack)
+        return 0;
+    int line = edt->lineNo;
+    q += 5;
+    int c = next_token(cs, &q);
+    if (c == QV_HEAD_BYTE_VARIABLE && q + 5 <= cs->end)
+        q += 5;
+    c = next_token(cs, &q);
+    if (c != ',' && c != ')') {
+        edt->lineNo = line;
+        return 0;
+    }
+    *p = q;
+    return 1;
+}
+
 /* A `...` after an argument: a pack expansion, which needs templates. */
 static int pack_expansion_follows(CALL_STATE *cs, int *p)
 {
@@ -768,6 +791,13 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         }
         if (!room_for_argument(cs, cs->index))
             break;
+        if (empty_pack_argument(cs, &p)) {
+            c = next_token(cs, &p);
+            p++;
+            if (c == ')')
+                break;
+            continue;
+        }
         if (!cs->param && !cs->variadic)
             cs->tooMany = 1;
         int rowsBefore = edt->localDestructormem.cnt;

@@ -488,6 +488,11 @@ int compile_name_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
             *pos = p;
             return QV_EXPIS_noval;
         }
+        int marker = pack_marker_state(edt, id);
+        if (marker) {
+            *pos = p;
+            return compile_pack_marker_operand(edt, code, tokens, pos, end, frame, attr, marker);
+        }
         if (edt->CC_KEYW_align && id == edt->CC_KEYW_align) {
             int q = p + 5;
             id = parse_align_value(edt, tokens, &q, end, -1, 0);
