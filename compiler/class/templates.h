@@ -198,6 +198,11 @@ void deduce_from_pattern(QVPP *edt, const unsigned char *text, int *pos, int end
                         int templateRecord, ARGDATA *bindings, int *bindingCount, int paramName,
                         int *deduced);
 int compare_argument_type(QVPP *edt, ARGDATA *templateArg, QV_VAR_ATTR *value, int *cost);
+/* The arguments of class instance classRecord parsed from its name; with
+ * templateName, the base of the class that is an instance of that template
+ * (*found) when the class is not. 0, or 2 when there is no instance. */
+int get_instance_arguments(QVPP *edt, int templateRecord, ARGDATA *out, int *count,
+                           int classRecord, int templateName, int *found);
 int fill_template_arguments(QVPP *edt, int functionTemplate, QV_VAR_ATTR *declared, int count,
                             ARGDATA *bindings);
 int default_template_argument(QVPP *edt, ARGDATA *out, int paramRecord, ARGDATA *args, int count);
