@@ -1152,7 +1152,7 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
         return 0;
     if (!is_template_record(edt, templateRecord))
         templateRecord = primary;
-    int line = edt->lineNo;
+    int line = edt->lineNo, file = edt->qv_headCurrentNo;
     int start = chain_start(edt, templateRecord);
     int candidates = 0;
     for (int r = start, guard = 0; is_template_record(edt, r) && guard < CHAIN_WALK_MAX;
@@ -1163,6 +1163,7 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
     if (candidates == 0) {
         int n = name_primary_arguments(edt, primary, args, *count);
         edt->lineNo = line;
+        edt->qv_headCurrentNo = file;
         if (n < 0)
             return 0;
         *count = n;
@@ -1174,6 +1175,7 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
         free(block);
         free(pattern);
         edt->lineNo = line;
+        edt->qv_headCurrentNo = file;
         return primary;
     }
     int best = -1, bestScore = 0x7FFFFFFF, tie = -1;
@@ -1200,6 +1202,8 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
             tieRec = r;
         }
     }
+    edt->lineNo = line;
+    edt->qv_headCurrentNo = file;
     int n = name_primary_arguments(edt, primary, args, *count);
     int result = primary;
     if (n < 0) {
@@ -1219,6 +1223,7 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
     free(pattern);
     free(block);
     edt->lineNo = line;
+    edt->qv_headCurrentNo = file;
     return result;
 }
 
