@@ -179,7 +179,7 @@ void queue_template_instance(QVPP *edt, int instanceName, int baseKind, int clas
                              int innerRecord, int parent);
 
 /* ------------------------------------------------------------------------
- * Partial specialization (partial_specialization.cpp)
+ * Partial specialization (partial_patterns.cpp)
  */
 int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary, int chainCount,
                                   int templateRecord, ARGDATA *args, int *count, int paramsInScope);
