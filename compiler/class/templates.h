@@ -207,7 +207,7 @@ void queue_template_instance(QVPP *edt, int instanceName, int baseKind, int clas
                              int innerRecord, int parent);
 
 /* ------------------------------------------------------------------------
- * Partial specialization (partial_specialization.cpp)
+ * Partial specialization (partial_patterns.cpp)
  */
 int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary, int chainCount,
                                   int templateRecord, ARGDATA *args, int *count, int paramsInScope);
@@ -226,6 +226,11 @@ void deduce_from_pattern(QVPP *edt, const unsigned char *text, int *pos, int end
                         int templateRecord, ARGDATA *bindings, int *bindingCount, int paramName,
                         int *deduced);
 int compare_argument_type(QVPP *edt, ARGDATA *templateArg, QV_VAR_ATTR *value, int *cost);
+/* The arguments of class instance classRecord parsed from its name; with
+ * templateName, the base of the class that is an instance of that template
+ * (*found) when the class is not. 0, or 2 when there is no instance. */
+int get_instance_arguments(QVPP *edt, int templateRecord, ARGDATA *out, int *count,
+                           int classRecord, int templateName, int *found);
 int fill_template_arguments(QVPP *edt, int functionTemplate, QV_VAR_ATTR *declared, int count,
                             ARGDATA *bindings);
 int default_template_argument(QVPP *edt, ARGDATA *out, int paramRecord, ARGDATA *args, int count);
