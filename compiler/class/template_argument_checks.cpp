@@ -31,6 +31,7 @@ enum {
     LOC_TOO_MANY = 661,
     LOC_EXPLICIT_NOT_TYPE = 333,
     LOC_EXPLICIT_MISFIT = 22,
+    LOC_TYPE_FOR_VALUE = 23,
     LOC_DECLARATION_TEXT = 33411
 };
 
@@ -161,11 +162,21 @@ static int is_class_template(QVPP *edt, int templateRecord)
            QV_VAR_FIELD(edt, templateRecord, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_CLASS;
 }
 
-/* The name id of the entity an argument names (0 for a constant). */
+/* The name id of the entity an argument names; for a constant, a name
+ * entered for the argument's spelled text (0 when it has none). */
 static int argument_entity_name(QVPP *edt, const ARGDATA *a)
 {
     int r = a->atrv.varParapos;
-    return cls_record_ok(edt, r) ? QV_GET_PARA_NAME(edt, r) : 0;
+    if (cls_record_ok(edt, r) && QV_GET_PARA_NAME(edt, r) > 0)
+        return QV_GET_PARA_NAME(edt, r);
+    if (a->srpos <= 0 || a->len <= 0 || !edt->pos_defPtr || (long long)a->srpos + a->len > edt->pos_defCnt)
+        return 0;
+    char text[256];
+    int n = QV_compile_pre_code(edt, text, (int)sizeof text - 1, edt->pos_defPtr + a->srpos, a->len, 0);
+    if (n <= 0)
+        return 0;
+    text[n] = 0;
+    return find_or_add_name(edt, text, n, 1);
 }
 
 static int is_function_argument(const ARGDATA *a)
@@ -206,7 +217,6 @@ int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int c
             return 0;
         }
         ARGDATA *a = &args[i++];
-        int entity = argument_entity_name(edt, a);
         a->atrv.varpos = name;
         int pk = cls_kind(edt, pr);
         int ak = a->atrv.varType;
@@ -233,7 +243,8 @@ int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int c
             int fits = ak == QV_VAR_typedef || ak == QV_VAR_template || ak == QV_VAR_none ||
                        (a->atrv.varState & QV_VSTATE_npack);
             if (!fits) {
-                QV_compile_err(2923, edt, templateRecord, name, entity, LOC_NOT_A_TYPE, QV_LINE_ERR);
+                QV_compile_err(2923, edt, templateRecord, name, argument_entity_name(edt, a), LOC_NOT_A_TYPE,
+                               QV_LINE_ERR);
                 return 0;
             }
             continue;
@@ -260,6 +271,10 @@ int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int c
                 !match_function_template_parameter(edt, pr, templateRecord, args, i - 1, a))
                 return 0;
             continue;
+        }
+        if (ak == QV_VAR_typedef || ak == QV_VAR_template) {
+            QV_compile_err(2975, edt, templateRecord, name, k + 1, LOC_TYPE_FOR_VALUE, QV_LINE_ERR);
+            return 0;
         }
         if (check_conversion_to_type(edt, pr, a, 1))
             return 0;

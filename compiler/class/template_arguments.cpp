@@ -182,12 +182,12 @@ static int parse_parameter_reference(QVPP *edt, ARG_LIST *L, int p, int stop, AR
             r += 5;
         }
         *handled = 1;
-        a->atrv.varType = QV_VAR_mac;
-        a->atrv.varBaseType = QV_VAR_mac;
-        a->atrv.tempMac = (char)(pi + 1);
         a->atrv.varParapos = rec;
         unsigned char next;
         q = parse_ptr_operators(edt, t, q + 5, stop, &a->atrv, &next, L->params, L->paramCount);
+        a->atrv.varType = QV_VAR_mac;
+        a->atrv.varBaseType = QV_VAR_mac;
+        a->atrv.tempMac = (char)(pi + 1);
         int isPack = IS_PARA_STATE(edt, rec, QV_VSTATE_moreargs);
         q = cls_next(edt, t, q, stop, &c);
         if (c == '.' && q + 2 < stop && t[q + 1] == '.' && t[q + 2] == '.') {
