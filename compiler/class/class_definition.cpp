@@ -499,7 +499,6 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
     if (keyword != QV_KEYWORD_struct && keyword != QV_KEYWORD_union && keyword != QV_KEYWORD_class)
         return compile_enum_specifier(edt, tokens, pos, end, typeWord, sizeOut, alignOut, enumMode,
                                       callerMode, specFlags, bodyRead);
-    (void)templateRecord;
     int insideTemplate = *typeWord == -1;
     *sizeOut = CLASS_SIZE_NOTHING;
     *alignOut = 0;
@@ -533,6 +532,52 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
             h.found = GET_PARA_VALUE(edt, h.found);
     }
 
+    /* An explicit specialization or instantiation handed back by the
+     * template declaration compiler: the class is the instance. */
+    int specialization = 0;
+    if (c == '<' && insideTemplate && cls_record_ok(edt, templateRecord) && h.found &&
+        cls_kind(edt, h.found) == QV_VAR_template) {
+        int at = p;
+        int instance = 0;
+        int line = edt->lineNo;
+        int lt = p;
+        int instName = read_specialization_head(edt, tokens, &at, end, templateRecord, &instance);
+        if (instName <= 0) {
+            *pos = skip_following_body(edt, tokens, cls_skip_group(edt, tokens, p, end), end);
+            *sizeOut = CLASS_SIZE_NOTHING;
+            return 0;
+        }
+        int q = cls_peek(edt, tokens, at, end, &c);
+        if (c != '{' && c != ':') {
+            /* An explicit instantiation: the instance is made complete. */
+            edt->lineNo = line;
+            int ip = lt;
+            int value = 0;
+            int inst = instantiate_template(edt, tokens, &ip, end, templateRecord, &value, 0, 0);
+            *pos = ip > at ? ip : at;
+            if ((unsigned int)value == QV_KEYW_hasName_noDef || !cls_record_ok(edt, inst)) {
+                *sizeOut = CLASS_SIZE_NOTHING;
+                return 0;
+            }
+            *typeWord = instName;
+            *sizeOut = CLASS_SIZE_EXISTING;
+            *alignOut = QV_VAR_FIELD(edt, inst, VAR_EDGEpos, unsigned char);
+            return inst;
+        }
+        int target = cls_class_of(edt, instance);
+        if (target && QV_VAR_FIELD(edt, target, VAR_EDGEpos, unsigned char) != 0) {
+            QV_compile_err(2766, edt, target, 0, 0, 0, QV_LINE_ERR);
+            *pos = skip_following_body(edt, tokens, at, end);
+            *sizeOut = CLASS_SIZE_NOTHING;
+            return 0;
+        }
+        *pos = at;
+        p = q;
+        colon = c == ':' && !cls_is_scope(tokens, q, end);
+        h.nameId = h.writtenName = declaredName = instName;
+        h.found = instance;
+        specialization = 1;
+    }
     /* Constructs of later work: a class template's name and a base clause. */
     if (c == '<' && h.found && cls_kind(edt, h.found) == QV_VAR_template) {
         cls_unsupported(edt, "template", LOC_CLASS_TEMPLATE);
@@ -674,6 +719,10 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
     free(bases);
     if (!rec)
         return 0;
+    if (specialization) {
+        SET_PARA_STATE(edt, rec, QV_VSTATE_class_from_temp);
+        QV_VAR_FIELD(edt, rec, VAR_tempClasspos, int) = templateRecord;
+    }
     *typeWord = h.nameId;
     return rec;
 }
