@@ -701,3 +701,95 @@ int parse_template_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, in
     *outByte = c;
     return L->packFollowed ? L->firstPack : 0;
 }
+
+/* ------------------------------------------------------------------------
+ * Comparing two lists
+ */
+
+static int is_bool_param(VAR_HEAD *h) { return h->structPos == QV_VTYPE_bool && h->baseType == QV_VAR_uchar; }
+static int is_wchar_param(VAR_HEAD *h) { return h->structPos == QV_VTYPE_wchar_t && h->baseType == QV_VAR_ushort; }
+static int is_enum_param(VAR_HEAD *h) { return h->baseType <= QV_VAR_uint64 && h->structPos > 0 && h->type < QV_VAR_template; }
+
+/* 1 when the two records describe the same parameter (names aside). */
+static int same_parameter(QVPP *edt, int o, int n)
+{
+    VAR_HEAD *a = QV_var_head(edt, o), *b = QV_var_head(edt, n);
+    int ka = a->type, kb = b->type;
+    if (ka != kb && !(cls_is_class_kind(ka) && cls_is_class_kind(kb)))
+        return 0;
+    if (a->stars != b->stars)
+        return 0;
+    if (a->stars && (a->constStars != b->constStars ||
+                     (a->state & 0x80300u) != (b->state & 0x80300u)))
+        return 0;
+    if (ka == QV_VAR_mac && (a->lastPos & 0xFF) != (b->lastPos & 0xFF))
+        return 0;
+    if ((a->state & 0x1200040u) != (b->state & 0x1200040u))
+        return 0;
+    if (is_bool_param(a) != is_bool_param(b) || is_wchar_param(a) != is_wchar_param(b) ||
+        is_enum_param(a) != is_enum_param(b))
+        return 0;
+    if (ka == QV_VAR_pos || a->structPos == b->structPos)
+        return 1;
+    if (a->structPos > 0 && b->structPos > 0 && cls_record_ok(edt, a->structPos) && cls_record_ok(edt, b->structPos))
+        return cls_struct(edt, a->structPos) == cls_struct(edt, b->structPos);
+    return 0;
+}
+
+/* The kept text of a kind-24 record, 0 when it has none. */
+static const SRCMEM *kept_text(QVPP *edt, int rec)
+{
+    int row = cls_struct(edt, rec);
+    if (row < 0 || row >= edt->template_srccnt || !edt->template_srcPointer[row].buf)
+        return NULL;
+    return &edt->template_srcPointer[row];
+}
+
+int compare_template_parameters(QVPP *edt, int templateRecord, int byteLength,
+                                unsigned char *tokens, int newParams, int mode)
+{
+    (void)tokens;
+    if (!cls_record_ok(edt, templateRecord) || byteLength <= 0)
+        return byteLength == 0;
+    int old = templateRecord + VAR_HEAD_SIZE;
+    int count = byteLength / TEMP_PARAM_RECORD_SIZE;
+    if (byteLength > EXDATlen(edt, templateRecord))
+        count = EXDATlen(edt, templateRecord) / TEMP_PARAM_RECORD_SIZE;
+    int all = 1;
+    for (int i = 0; i < count; i++) {
+        int o = old + i * TEMP_PARAM_RECORD_SIZE;
+        int n = newParams + i * TEMP_PARAM_RECORD_SIZE;
+        int same = same_parameter(edt, o, n);
+        if (same && mode == -1 && cls_kind(edt, o) == QV_VAR_pos) {
+            const SRCMEM *ta = kept_text(edt, n), *tb = kept_text(edt, o);
+            if (!ta || !tb)
+                same = ta == tb;
+            else
+                same = !compare_token_texts(edt, ta->buf, ta->len, tb->buf, tb->len, templateRecord, newParams);
+        }
+        if (!same) {
+            all = 0;
+            if (mode == -1)
+                return 0;
+            QV_compile_err(3855, edt, templateRecord, o, 0, 0, QV_LINE_ERR);
+        }
+        if (mode == -1)
+            continue;
+        int oldDefault = QV_get_default_pos(edt, o), newDefault = QV_get_default_pos(edt, n);
+        if (oldDefault && newDefault)
+            QV_compile_err(2573, edt, n, 0, i + 1, LOC_TPARAM_DEFAULT,
+                           QV_get_posLINE(QV_var_head(edt, n)->filePos));
+        if (mode == 1) {
+            /* The old first record's VAR_tempDefaultPos heads the template's
+             * member-definition rows: it stays. */
+            int rows = QV_VAR_FIELD(edt, o, VAR_tempDefaultPos, int);
+            memmove(edt->qv_sTable + o, edt->qv_sTable + n, TEMP_PARAM_RECORD_SIZE);
+            QV_VAR_FIELD(edt, o, VAR_tempDefaultPos, int) = rows;
+            if (!newDefault)
+                QV_set_default_pos(edt, o, oldDefault);
+        } else if (!oldDefault && newDefault) {
+            QV_set_default_pos(edt, o, newDefault);
+        }
+    }
+    return all;
+}
