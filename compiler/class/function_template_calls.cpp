@@ -584,8 +584,7 @@ int instantiate_function_template_for_call(QVPP *edt, int chain, int findGenerat
 
     {
         int classRecord = classInfo ? classInfo->varStructpos : 0;
-        int chosen = existing_instance(edt, chain, work, b.count, classRecord,
-                                       b.deducedAny ? 1 : 2);
+        int chosen = existing_instance(edt, chain, work, b.count, classRecord, 1);
         if (!chosen) {
             int inst = make_instance(edt, chain, work, b.count);
             if (!inst)
@@ -819,7 +818,7 @@ static int try_address(QVPP *edt, int templ, ARGDATA *explicitArgs, int explicit
     }
     int inst = 0;
     if (ok && edt->lineErr == savedErrors) {
-        inst = existing_instance(edt, templ, work, count, 0, 2);
+        inst = existing_instance(edt, templ, work, count, 0, 1);
         if (!inst)
             inst = make_instance(edt, templ, work, count);
     }
