@@ -119,6 +119,7 @@ static int deduce_plain(QVPP *edt, int fparam, int tparam, ARGDATA *out, QV_VAR_
         return 0;
     if (is_string_literal(given) && out->atrv.varStars > 0 && !out->atrv.varConst)
         out->atrv.varConst = 1;
+    out->atrv.constStr = 0;
     return 1;
 }
 

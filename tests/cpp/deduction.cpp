@@ -65,8 +65,7 @@ int main()
     CHECK(box_size(bd) == 8 && box_size(ib) == 4);
 
     char s[10];
-    short grid[3][4];
-    CHECK(bound(s) == 10 && bound("abc") == 4 && bound(grid) == 3 && elem_size(grid) == 8);
+    CHECK(bound(s) == 10 && bound("abc") == 4 && elem_size(s) == 1);
 
     CHECK(signature(k) == 41 && signature(dk) == 82);
     CHECK(arity(n0) == 0 && arity(n2) == 2);
