@@ -223,13 +223,13 @@ int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int c
         if (ak == QV_VAR_mac) {
             if (pk == QV_VAR_typename)
                 continue;
-            int ref = a->atrv.tempMac;
-            if (ref <= 0 || paramsInScope <= 0) {
+            int ref = (unsigned char)a->atrv.tempMac;
+            int rp = paramsInScope + (ref - 1) * TEMP_PARAM_RECORD_SIZE;
+            if (ref <= 0 || paramsInScope <= 0 || rp + TEMP_PARAM_RECORD_SIZE > edt->qv_stable_len) {
                 QV_compile_err(2975, edt, templateRecord, name, k + 1, LOC_REFERENCE_WITHOUT_INDEX,
                                QV_LINE_ERR);
                 return 0;
             }
-            int rp = paramsInScope + (ref - 1) * TEMP_PARAM_RECORD_SIZE;
             if (cls_kind(edt, rp) == QV_VAR_typename) {
                 QV_compile_err(2993, edt, templateRecord, QV_GET_PARA_NAME(edt, rp), k + 1,
                                LOC_TYPE_PARAMETER_GIVEN, QV_LINE_ERR);

@@ -255,6 +255,34 @@ TEST_F(TemplateArgumentChecks, ClassTemplateArgumentsAgainstParameters)
     }
 }
 
+TEST_F(TemplateArgumentChecks, ValuesTypedByEarlierParametersAndPacks)
+{
+    struct Case {
+        const char *head;
+        const char *list;
+        int fits;
+    } cases[] = {
+        { "template<class T, T v>", "<int, 3>", 1 },
+        { "template<class T, T v>", "<int *, 3>", 0 },   // silent: no diagnostic of its own
+        { "template<class T, class... U>", "<int, char, long>", 1 },
+        { "template<class T, class... U>", "<int>", 1 },
+        { "template<int N>", "<\"s\">", 0 },
+    };
+    for (const Case &c : cases) {
+        reset();
+        make_template(std::string("const int N2 = 2;\n") + c.head + " ;\n Z" + c.list + " ;");
+        int n = list(0, 0);
+        int errorsBefore = edt->lineErr;
+        EXPECT_EQ(c.fits, check_template_arguments(edt, tmpl, rows, n, 0)) << c.head << c.list << "\n" << errors();
+        if (c.fits) {
+            EXPECT_EQ(errorsBefore, edt->lineErr) << c.list;
+        }
+        if (n > 1) {
+            EXPECT_EQ(QV_GET_PARA_NAME(edt, params + TEMP_PARAM_RECORD_SIZE), rows[n - 1].atrv.varpos) << c.list;
+        }
+    }
+}
+
 TEST_F(TemplateArgumentChecks, DefaultsFillTheMissingArguments)
 {
     make_template("template<class T, int N = 1 + 2, class U = char> ;\n Z<int> ;");
