@@ -184,6 +184,38 @@ static void take_type(PARAM_WORK *w, const QV_VAR_ATTR *a)
         w->h.funcRet = a->varFuncpos;
 }
 
+/* The pointer levels and qualifiers read behind the type: into a record
+ * typed by a parameter, or with the evaluated type. */
+static void take_declared_type(PARAM_WORK *w, const QV_VAR_ATTR *a)
+{
+    if (w->h.type == QV_VAR_mac || w->h.type == QV_VAR_none) {
+        w->h.stars = a->varStars;
+        w->h.constStars |= a->varConst;
+        w->h.state |= a->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar | QV_VSTATE_volatile);
+    } else {
+        take_type(w, a);
+    }
+}
+
+/* The type at q: typed by the parameter idx (kind, the position behind it
+ * `behind`) when idx >= 0, else evaluated into attr. The position behind
+ * it; *stopped when it is no type. */
+static int read_base_type(PARAM_LIST *L, PARAM_WORK *w, int q, int kind, int idx, int behind,
+                          QV_VAR_ATTR *attr, int *stopped)
+{
+    if (idx >= 0) {
+        w->h.type = w->h.baseType = (unsigned char)kind;
+        w->h.lastPos = idx;
+        return behind;
+    }
+    int p = q;
+    if (!evaluate_type(L, &p, attr)) {
+        *stopped = 1;
+        return q;
+    }
+    return p;
+}
+
 /* Keeps the parameter's text as a SRCMEM row (kind 24). */
 static void keep_text(PARAM_LIST *L, PARAM_WORK *w, int value)
 {
@@ -365,19 +397,13 @@ static int read_value_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pack, 
         id = token_id_at(L, q, c);
     }
     int idx = own_param_index(L, id);
+    if (cls_is_scope(L->t, cls_peek(edt, L->t, q + 5, L->end, &c), L->end))
+        idx = -1;
     QV_VAR_ATTR attr;
     memset(&attr, 0, sizeof attr);
-    if (idx >= 0 && !cls_is_scope(L->t, cls_peek(edt, L->t, q + 5, L->end, &c), L->end)) {
-        w->h.type = w->h.baseType = QV_VAR_mac;
-        w->h.lastPos = idx;
-        p = q + 5;
-    } else {
-        p = q;
-        if (!evaluate_type(L, &p, &attr)) {
-            *stopped = 1;
-            return q;
-        }
-    }
+    p = read_base_type(L, w, q, QV_VAR_mac, idx, q + 5, &attr, stopped);
+    if (*stopped)
+        return p;
     unsigned char next;
     /* `A::*`: a pointer to a member of A */
     q = cls_next(edt, L->t, p, L->end, &c);
@@ -397,13 +423,7 @@ static int read_value_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pack, 
         }
     }
     p = parse_ptr_operators(edt, L->t, p, L->end, &attr, &next, 0, 0);
-    if (w->h.type == QV_VAR_mac) {
-        w->h.stars = attr.varStars;
-        w->h.constStars |= attr.varConst;
-        w->h.state |= attr.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar | QV_VSTATE_volatile);
-    } else {
-        take_type(w, &attr);
-    }
+    take_declared_type(w, &attr);
     return read_declarator(L, w, p, 0, pack, stopped);
 }
 
@@ -473,33 +493,12 @@ static int read_function_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pac
             w->h.value = -2;
         return stop;
     }
-    if (qualifiedByParam) {
-        w->h.type = w->h.baseType = QV_VAR_none;
-        w->h.lastPos = idx;
-        p = afterName;
-    } else if (idx >= 0) {
-        w->h.type = w->h.baseType = QV_VAR_mac;
-        w->h.lastPos = idx;
-        p = q + 5;
-    } else {
-        p = q;
-        if (!evaluate_type(L, &p, &attr)) {
-            *stopped = 1;
-            return q;
-        }
-    }
+    p = read_base_type(L, w, q, qualifiedByParam ? QV_VAR_none : QV_VAR_mac, idx,
+                       qualifiedByParam ? afterName : q + 5, &attr, stopped);
+    if (*stopped)
+        return p;
     p = parse_ptr_operators(edt, L->t, p, L->end, &attr, &next, L->tparams, L->tcount);
-    if (w->h.type == QV_VAR_mac || w->h.type == QV_VAR_none) {
-        w->h.stars = attr.varStars;
-        w->h.constStars |= attr.varConst;
-        w->h.state |= attr.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar | QV_VSTATE_volatile);
-    } else {
-        unsigned char keepConst = w->h.constStars;
-        unsigned int keepState = w->h.state;
-        take_type(w, &attr);
-        w->h.constStars |= keepConst;
-        w->h.state |= keepState;
-    }
+    take_declared_type(w, &attr);
     int r = read_declarator(L, w, p, 1, pack, stopped);
     if (*stopped)
         return r;
@@ -700,4 +699,96 @@ int parse_template_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, in
     *pos = p;
     *outByte = c;
     return L->packFollowed ? L->firstPack : 0;
+}
+
+/* ------------------------------------------------------------------------
+ * Comparing two lists
+ */
+
+static int is_bool_param(VAR_HEAD *h) { return h->structPos == QV_VTYPE_bool && h->baseType == QV_VAR_uchar; }
+static int is_wchar_param(VAR_HEAD *h) { return h->structPos == QV_VTYPE_wchar_t && h->baseType == QV_VAR_ushort; }
+static int is_enum_param(VAR_HEAD *h) { return h->baseType <= QV_VAR_uint64 && h->structPos > 0 && h->type < QV_VAR_template; }
+
+/* 1 when the two records describe the same parameter (names aside). */
+static int same_parameter(QVPP *edt, int o, int n)
+{
+    VAR_HEAD *a = QV_var_head(edt, o), *b = QV_var_head(edt, n);
+    int ka = a->type, kb = b->type;
+    if (ka != kb && !(cls_is_class_kind(ka) && cls_is_class_kind(kb)))
+        return 0;
+    if (a->stars != b->stars)
+        return 0;
+    if (a->stars && (a->constStars != b->constStars ||
+                     (a->state & 0x80300u) != (b->state & 0x80300u)))
+        return 0;
+    if (ka == QV_VAR_mac && (a->lastPos & 0xFF) != (b->lastPos & 0xFF))
+        return 0;
+    if ((a->state & 0x1200040u) != (b->state & 0x1200040u))
+        return 0;
+    if (is_bool_param(a) != is_bool_param(b) || is_wchar_param(a) != is_wchar_param(b) ||
+        is_enum_param(a) != is_enum_param(b))
+        return 0;
+    if (ka == QV_VAR_pos || a->structPos == b->structPos)
+        return 1;
+    if (a->structPos > 0 && b->structPos > 0 && cls_record_ok(edt, a->structPos) && cls_record_ok(edt, b->structPos))
+        return cls_struct(edt, a->structPos) == cls_struct(edt, b->structPos);
+    return 0;
+}
+
+/* The kept text of a kind-24 record, 0 when it has none. */
+static const SRCMEM *kept_text(QVPP *edt, int rec)
+{
+    int row = cls_struct(edt, rec);
+    if (row < 0 || row >= edt->template_srccnt || !edt->template_srcPointer[row].buf)
+        return NULL;
+    return &edt->template_srcPointer[row];
+}
+
+int compare_template_parameters(QVPP *edt, int templateRecord, int byteLength,
+                                unsigned char *tokens, int newParams, int mode)
+{
+    (void)tokens;
+    if (!cls_record_ok(edt, templateRecord) || byteLength <= 0)
+        return byteLength == 0;
+    int old = templateRecord + VAR_HEAD_SIZE;
+    int count = byteLength / TEMP_PARAM_RECORD_SIZE;
+    if (byteLength > EXDATlen(edt, templateRecord))
+        count = EXDATlen(edt, templateRecord) / TEMP_PARAM_RECORD_SIZE;
+    int all = 1;
+    for (int i = 0; i < count; i++) {
+        int o = old + i * TEMP_PARAM_RECORD_SIZE;
+        int n = newParams + i * TEMP_PARAM_RECORD_SIZE;
+        int same = same_parameter(edt, o, n);
+        if (same && mode == -1 && cls_kind(edt, o) == QV_VAR_pos) {
+            const SRCMEM *ta = kept_text(edt, n), *tb = kept_text(edt, o);
+            if (!ta || !tb)
+                same = ta == tb;
+            else
+                same = !compare_token_texts(edt, ta->buf, ta->len, tb->buf, tb->len, templateRecord, newParams);
+        }
+        if (!same) {
+            all = 0;
+            if (mode == -1)
+                return 0;
+            QV_compile_err(3855, edt, templateRecord, o, 0, 0, QV_LINE_ERR);
+        }
+        if (mode == -1)
+            continue;
+        int oldDefault = QV_get_default_pos(edt, o), newDefault = QV_get_default_pos(edt, n);
+        if (oldDefault && newDefault)
+            QV_compile_err(2573, edt, n, 0, i + 1, LOC_TPARAM_DEFAULT,
+                           QV_get_posLINE(QV_var_head(edt, n)->filePos));
+        if (mode == 1) {
+            /* The old first record's VAR_tempDefaultPos heads the template's
+             * member-definition rows: it stays. */
+            int rows = QV_VAR_FIELD(edt, o, VAR_tempDefaultPos, int);
+            memmove(edt->qv_sTable + o, edt->qv_sTable + n, TEMP_PARAM_RECORD_SIZE);
+            QV_VAR_FIELD(edt, o, VAR_tempDefaultPos, int) = rows;
+            if (!newDefault)
+                QV_set_default_pos(edt, o, oldDefault);
+        } else if (!oldDefault && newDefault) {
+            QV_set_default_pos(edt, o, newDefault);
+        }
+    }
+    return all;
 }

@@ -40,6 +40,15 @@ protected:
     // The diagnostics written since errors() had mark characters.
     std::string since(size_t mark) { std::string e = errors(); return mark < e.size() ? e.substr(mark) : ""; }
     int count_in(const std::string &text, int errNo) { return count_occurrences(text, message_key(errNo)); }
+    // A template record named name over the records of l (its parameters).
+    int make_template(const char *name, const ParsedList &l)
+    {
+        int bytes = (int)l.records.size() * TEMP_PARAM_RECORD_SIZE;
+        int rec = QV_compile_create_variable(edt, id(name), 1, l.records.empty() ? 0 : l.records[0], bytes);
+        QV_var_head(edt, rec)->type = QV_var_head(edt, rec)->baseType = QV_VAR_template;
+        QV_VAR_FIELD(edt, rec, VAR_TypeNumPos, unsigned char) = (unsigned char)l.records.size();
+        return rec;
+    }
     VAR_HEAD *head(int rec) { return QV_var_head(edt, rec); }
     int name(int rec) { return QV_PARA_NAME(edt, rec); }
     // The stored default of rec as the kind and value of its first token.
@@ -218,6 +227,131 @@ TEST_F(TemplateParams, FunctionParameterErrors)
     source("template<class T = int, class U> x");
     parse('<');
     EXPECT_EQ(since(mark), "") << "a `<...>` list does not ask for later defaults";
+}
+
+TEST_F(TemplateParams, ComparingLists)
+{
+    struct { const char *old; const char *now; int mode; int result; int c3855; int c2573; } rows[] = {
+        { "template<class T> x", "template<class U> x", -1, 1, 0, 0 },
+        { "template<class T> x", "template<class U> x", 0, 1, 0, 0 },
+        { "template<class T> x", "template<int N> x", -1, 0, 0, 0 },
+        { "template<class T> x", "template<int N> x", 0, 0, 1, 0 },
+        { "template<class T, int N> x", "template<class T, long N> x", 1, 0, 1, 0 },
+        { "template<class T, T v> x", "template<class U, U w> x", -1, 1, 0, 0 },
+        { "template<class T, const char *p> x", "template<class T, char *p> x", -1, 0, 0, 0 },
+        { "template<class T = int> x", "template<class T = int> x", 0, 1, 0, 1 },
+        { "template<class T = int> x", "template<class T = int> x", -1, 1, 0, 0 },
+    };
+    for (auto &row : rows) {
+        source(row.old);
+        ParsedList o = parse('<');
+        int tmpl = make_template("X", o);
+        source(row.now);
+        ParsedList n = parse('<');
+        size_t mark = errors().size();
+        int r = compare_template_parameters(edt, tmpl, (int)o.records.size() * TEMP_PARAM_RECORD_SIZE, pre,
+                                            n.records[0], row.mode);
+        std::string e = since(mark);
+        EXPECT_EQ(r, row.result) << row.old << " / " << row.now << " mode " << row.mode;
+        EXPECT_EQ(count_in(e, 3855), row.c3855) << row.old << " / " << row.now << "\n" << e;
+        EXPECT_EQ(count_in(e, 2573), row.c2573) << row.old << " / " << row.now << "\n" << e;
+    }
+}
+
+TEST_F(TemplateParams, MergingDefaults)
+{
+    source("template<class T, class U = int, class V = char> x");
+    ParsedList o = parse('<');
+    int tmpl = make_template("X", o);
+    int first = tmpl + VAR_HEAD_SIZE;
+    auto rec = [&](int i) { return first + i * TEMP_PARAM_RECORD_SIZE; };
+    int uDefault = QV_get_default_pos(edt, rec(1)), vDefault = QV_get_default_pos(edt, rec(2));
+    QV_VAR_FIELD(edt, first, VAR_tempDefaultPos, int) = 4321; // head of member-definition rows
+
+    source("template<class A = long, class B, class C> x");
+    ParsedList redeclared = parse('<');
+    int tDefault = QV_get_default_pos(edt, redeclared.records[0]);
+    EXPECT_EQ(compare_template_parameters(edt, tmpl, 3 * TEMP_PARAM_RECORD_SIZE, pre, redeclared.records[0], 0), 1);
+    EXPECT_EQ(QV_get_default_pos(edt, rec(0)), tDefault) << "a redeclaration adds its defaults";
+    EXPECT_EQ(QV_get_default_pos(edt, rec(1)), uDefault);
+    EXPECT_EQ(name(rec(0)), id("T")) << "and keeps the names";
+
+    source("template<class P, class Q, class R> x");
+    ParsedList defined = parse('<');
+    EXPECT_EQ(compare_template_parameters(edt, tmpl, 3 * TEMP_PARAM_RECORD_SIZE, pre, defined.records[0], 1), 1);
+    EXPECT_EQ(name(rec(0)), id("P")) << "a definition's records replace the old ones";
+    EXPECT_EQ(QV_get_default_pos(edt, rec(0)), tDefault) << "old defaults are put back";
+    EXPECT_EQ(QV_get_default_pos(edt, rec(2)), vDefault);
+    EXPECT_EQ(QV_VAR_FIELD(edt, first, VAR_tempDefaultPos, int), 4321);
+    EXPECT_EQ(errors(), "");
+}
+
+TEST_F(TemplateParams, TokenTexts)
+{
+    // The template's parameters are U, V; the other list's are T, S.
+    source("template<class U, class V> x");
+    ParsedList b = parse('<');
+    int tmpl = make_template("Y", b);
+    source("template<class T, class S> x");
+    ParsedList a = parse('<');
+    struct { const char *a; const char *b; int renamed; int differ; } rows[] = {
+        { "T *", "U *", 1, 0 },
+        { "T *", "U *", 0, 1 },
+        { "S<T>", "V<U>", 1, 0 },
+        { "T", "V", 1, 1 },         // not at the same place
+        { "A[3][2]", "A[1+2][4/2]", 0, 0 },
+        { "A[3]", "A[4]", 0, 1 },
+        { "int", "long", 0, 1 },
+        { "f(int)", "f(int", 0, 1 },
+    };
+    for (auto &row : rows) {
+        source(row.a);
+        std::vector<unsigned char> ta(pre, pre + preCount);
+        ta.resize(ta.size() + 16, 0);
+        source(row.b);
+        std::vector<unsigned char> tb(pre, pre + preCount);
+        tb.resize(tb.size() + 16, 0);
+        int r = compare_token_texts(edt, ta.data(), (int)ta.size() - 16, tb.data(), (int)tb.size() - 16,
+                                    row.renamed ? tmpl : 0, a.records[0]);
+        EXPECT_EQ(r, row.differ) << row.a << " / " << row.b;
+    }
+    EXPECT_EQ(errors(), "");
+}
+
+TEST_F(TemplateParams, NestedParameterNames)
+{
+    source("<class T, int N, template<class> class C, T v = 3, class... P> tail");
+    int before = edt->fun_acnt;
+    unsigned char last = 0;
+    int lastName = 0;
+    int p = collect_template_parameter_names(edt, pre, 0, preCount, &last, &lastName);
+    std::vector<int> names(edt->fun_abuf + before, edt->fun_abuf + edt->fun_acnt);
+    EXPECT_EQ(names, (std::vector<int>{ id("T"), id("N"), id("C"), id("v"), id("P") }));
+    EXPECT_EQ(last, '>');
+    EXPECT_EQ(pre[p], '>');
+    EXPECT_EQ(lastName, id("P"));
+}
+
+TEST_F(TemplateParams, TypeTexts)
+{
+    int k = record("K", QV_VAR_typedef, QV_VAR_struct);
+    QV_var_head(edt, k)->structPos = k;
+    int l = record("L", QV_VAR_typedef, QV_VAR_struct);
+    QV_var_head(edt, l)->structPos = k;
+    int r = record("R", QV_VAR_typedef, QV_VAR_struct, 4, 1);
+    QV_var_head(edt, r)->structPos = k;
+    struct { const char *text; int record; } rows[] = { { "K", k }, { "L", k }, { "R", r }, { "Nothing", 0 } };
+    for (auto &row : rows) {
+        source(row.text);
+        unsigned char *text = (unsigned char *)malloc((size_t)preCount + 16);
+        memcpy(text, pre, (size_t)preCount);
+        memset(text + preCount, 0, 16);
+        int length = preCount, owned = 1, out = 0;
+        unsigned char next = 0;
+        EXPECT_EQ(resolve_type_text(edt, &text, &out, &length, &next, &owned, nullptr), row.record) << row.text;
+        if (owned)
+            free(text);
+    }
 }
 
 } // namespace
