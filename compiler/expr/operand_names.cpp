@@ -150,23 +150,24 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
         c = 0;
     if (c == '<' && !chain_has_template(edt, rec))
         c = 0;
-    /* Explicit template arguments: a call when `(` follows the list, else
-     * the template's operand that a target makes an instance of. */
-    int afterList = *pos;
     if (c == '<') {
+        /* name<args> without a call is the address of an instance, which
+         * the initialization or assignment chooses for its target. */
+        int r = *pos;
         int line = edt->lineNo;
-        skip_template_argument_list(edt, tokens, &afterList, end);
-        unsigned char ac;
-        peek_token(tokens, afterList, end, &ac);
-        if (ac != '(') {
-            edt->lineNo = line;
-            QV_compile_parapos_to_pattr(edt, rec, attr);
-            attr->varType = QV_VAR_template;
+        skip_template_argument_list(edt, tokens, &r, end);
+        unsigned char after = 0;
+        peek_token(tokens, r, end, &after);
+        edt->lineNo = line;
+        if (after != '(') {
+            memset(attr, 0, sizeof *attr);
             attr->varParapos = rec;
-            attr->varState |= QV_VSTATE_function;
+            attr->varType = QV_VAR_template;
+            attr->varBaseType = QV_VAR_func;
+            attr->varState = QV_VSTATE_function;
+            attr->exp_type = QV_EXPIS_val;
             return QV_EXPIS_val;
         }
-        edt->lineNo = line;
     }
     if (kind == QV_VAR_template || kind == QV_VAR_using || QV_get_Func_Last_pos(edt, rec) != 0 ||
         c == '<') {
@@ -194,15 +195,23 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
             // did not report it.
             if (edt->lineErr == errs && !edt->nowr_warn)
                 QV_compile_err(2244, edt, rec, 43, 0, 0, QV_LINE_ERR);
-            if (c == '(' || c == '<') {
+            if (c == '<') {
+                // The explicit arguments and the call that was refused.
+                int r = *pos;
+                skip_template_argument_list(edt, tokens, &r, end);
+                unsigned char after = 0;
+                int line = edt->lineNo;
+                int open = peek_token(tokens, r, end, &after);
+                edt->lineNo = line;
+                if (after == '(') {
+                    (void)next_token(edt, tokens, r, end, &after);
+                    r = open + 1;
+                    QV_compile_skip_source_code(edt, tokens, &r, end, 3, NULL);
+                }
+                *pos = r;
+            } else if (c == '(') {
                 // The argument list of the call that was refused.
                 int r = q + 1;
-                if (c == '<') {
-                    r = *pos;
-                    skip_template_argument_list(edt, tokens, &r, end);
-                    unsigned char oc;
-                    r = peek_token(tokens, r, end, &oc) + 1;
-                }
                 QV_compile_skip_source_code(edt, tokens, &r, end, 3, NULL);
                 *pos = r;
             }

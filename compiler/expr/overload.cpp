@@ -171,6 +171,128 @@ static void score_chain(QVPP *edt, RESOLUTION *rs, int head, QV_VAR_ATTR *args, 
     }
 }
 
+static int is_function_template(QVPP *edt, int rec)
+{
+    return rec_kind(edt, rec) == QV_VAR_template &&
+           QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC;
+}
+
+/* Each function template of the chain, deduced (after the explicit
+ * arguments when given) and instantiated for the arguments. */
+static void score_templates(QVPP *edt, RESOLUTION *rs, int head, ARGDATA *explicitArgs,
+                            int explicitCount, QV_VAR_ATTR *args, int count, int report)
+{
+    int guard = 0;
+    for (int rec = head; rec && guard < OVL_MAX_CHAIN; rec = next_overload(edt, rec), guard++) {
+        if (!is_function_template(edt, rec))
+            continue;
+        int cost = 0, deferred = 0;
+        int inst = instantiate_function_template_for_call(edt, rec, 0, explicitArgs, explicitCount,
+                                                          rs->object, args, count, &cost, report,
+                                                          &deferred, NULL);
+        if (cv_record_ok(edt, inst) && inst != rs->best)
+            record_candidate(edt, rs, inst, cost, 0, CANDIDATE_TEMPLATE);
+    }
+}
+
+/* The operator templates of a global chain, fewer template parameters
+ * first, deduced from the two operands. */
+static void score_operator_templates(QVPP *edt, RESOLUTION *rs, int globalChain,
+                                     QV_VAR_ATTR *right, QV_VAR_ATTR *left, int report)
+{
+    int fixed[32];
+    int *list = fixed;
+    int n = 0, capacity = 32;
+    int guard = 0;
+    for (int g = globalChain; g && guard < OVL_MAX_CHAIN; g = next_overload(edt, g), guard++) {
+        if (!is_function_template(edt, g))
+            continue;
+        if (n == capacity) {
+            int *grown = (int *)malloc(sizeof(int) * (size_t)capacity * 2);
+            if (!grown)
+                break;
+            memcpy(grown, list, sizeof(int) * (size_t)n);
+            if (list != fixed)
+                free(list);
+            list = grown;
+            capacity *= 2;
+        }
+        list[n++] = g;
+    }
+    /* A stable exchange sort by parameter count. */
+    for (int i = 1; i < n; i++)
+        for (int j = i; j > 0 && QV_VAR_FIELD(edt, list[j - 1], VAR_TypeNumPos, unsigned char) >
+                                  QV_VAR_FIELD(edt, list[j], VAR_TypeNumPos, unsigned char); j--) {
+            int t = list[j];
+            list[j] = list[j - 1];
+            list[j - 1] = t;
+        }
+    for (int i = 0; i < n; i++) {
+        int cost = 0;
+        int inst = deduce_template_arguments(edt, list[i], right, &cost, left, report);
+        if (cv_record_ok(edt, inst) && inst != rs->best)
+            record_candidate(edt, rs, inst, cost, 1, CANDIDATE_TEMPLATE);
+    }
+    if (list != fixed)
+        free(list);
+}
+
+/* f<args>(...): the templates of the chain with the explicit arguments. */
+static int resolve_explicit(QVPP *edt, unsigned char *tokens, int at, int end, int chainHead,
+                            int mode, int *bestCost, QV_VAR_ATTR *object)
+{
+    if (!tokens || !chainHead)
+        return 0;
+    ARGDATA *explicitArgs = (ARGDATA *)malloc(sizeof(ARGDATA) * QV_TMP_PARA_NUM);
+    if (!explicitArgs)
+        return 0;
+    int p = at;
+    int explicitCount = parse_template_args(edt, tokens, &p, end, explicitArgs, QV_TMP_PARA_NUM,
+                                            0, 0, 0, 0, NULL);
+    int chosen = 0;
+    QV_VAR_ATTR *args = NULL;
+    int count = 0;
+    unsigned char c = 0;
+    int line = edt->lineNo;
+    int q = sget_nextchar_fast(edt, tokens, p, end, &c);
+    edt->lineNo = line;
+    if (explicitCount >= 0 && c == '(') {
+        int errors = edt->lineErr;
+        collect_arg_types(edt, tokens, q, end, &args, &count, QV_ARGTYPES_PLAIN, ')');
+        if (count >= 0) {
+            RESOLUTION rs;
+            memset(&rs, 0, sizeof rs);
+            rs.bestCost = OVL_NO_RESULT;
+            rs.result = OVL_NO_RESULT;
+            rs.object = object;
+            score_templates(edt, &rs, chainHead, explicitArgs, explicitCount, args, count, 0);
+            if (rs.result != OVL_NO_RESULT && rs.result != OVL_TIE) {
+                chosen = rs.result;
+                if (bestCost)
+                    *bestCost = rs.bestCost;
+                SET_PARA_STATE(edt, chosen, QV_VSTATE_referenced);
+            } else if (mode <= OVL_MODE_MATCH) {
+                int tie = rs.result == OVL_TIE;
+                if (!tie) {
+                    /* Once more, reporting why the templates do not fit. */
+                    RESOLUTION again = rs;
+                    score_templates(edt, &again, chainHead, explicitArgs, explicitCount, args,
+                                    count, 1);
+                }
+                if (edt->lineErr == errors) {
+                    QV_VAR_ATTR none;
+                    QV_compile_err(tie ? 2668 : 2665, edt, tie ? rs.best : chainHead, count,
+                                   (intptr_t)(args ? args : &none), tie ? rs.tied : chainHead,
+                                   QV_LINE_ERR);
+                }
+            }
+        }
+    }
+    free(args);
+    free(explicitArgs);
+    return chosen;
+}
+
 /* Argument-dependent lookup: the call's name in the namespaces of the
  * arguments' classes. */
 static int lookup_by_arguments(QVPP *edt, int nameId, QV_VAR_ATTR *args, int count, int mode,
@@ -202,181 +324,6 @@ static int lookup_by_arguments(QVPP *edt, int nameId, QV_VAR_ATTR *args, int cou
     return 0;
 }
 
-/* ------------------------------------------------------------------------
- * Function templates: tried after the plain candidates
- */
-static int is_function_template(QVPP *edt, int rec)
-{
-    return rec_kind(edt, rec) == QV_VAR_template &&
-           QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC;
-}
-
-/* Each function template of the chain deduced (after the explicit
- * arguments) and instantiated for the arguments; the instances recorded as
- * template candidates. report 1 lets deduction failures be reported. */
-static void score_templates(QVPP *edt, RESOLUTION *rs, int head, ARGDATA *explicitArgs,
-                            int explicitCount, QV_VAR_ATTR *args, int count, int report)
-{
-    int guard = 0;
-    for (int rec = head; rec && guard < OVL_MAX_CHAIN; rec = next_overload(edt, rec), guard++) {
-        if (!is_function_template(edt, rec))
-            continue;
-        int cost = 0, deferred = 0;
-        int inst = instantiate_function_template_for_call(edt, rec, 0, explicitArgs, explicitCount,
-                                                          rs->object, args, count, &cost, report,
-                                                          &deferred, NULL);
-        if (cv_record_ok(edt, inst) && is_function(edt, inst) && inst != rs->best)
-            record_candidate(edt, rs, inst, cost, 0, CANDIDATE_TEMPLATE);
-    }
-}
-
-/* The operator templates of a global chain, fewest template parameters
- * first (a stable order), deduced from the operands. */
-static void score_operator_templates(QVPP *edt, RESOLUTION *rs, int globalChain, QV_VAR_ATTR *right,
-                                     QV_VAR_ATTR *leftOperand)
-{
-    int fixed[32];
-    int *list = fixed, capacity = 32, n = 0;
-    int guard = 0;
-    for (int g = globalChain; g && guard < OVL_MAX_CHAIN; g = next_overload(edt, g), guard++) {
-        if (!is_function_template(edt, g))
-            continue;
-        if (n == capacity) {
-            int *grown = (int *)malloc(sizeof(int) * (size_t)capacity * 2);
-            if (!grown)
-                break;
-            memcpy(grown, list, sizeof(int) * (size_t)n);
-            if (list != fixed)
-                free(list);
-            list = grown;
-            capacity *= 2;
-        }
-        list[n++] = g;
-    }
-    for (int i = 1; i < n; i++) {
-        int t = list[i], k = QV_VAR_FIELD(edt, t, VAR_TypeNumPos, unsigned char);
-        int j = i;
-        while (j > 0 && QV_VAR_FIELD(edt, list[j - 1], VAR_TypeNumPos, unsigned char) > k) {
-            list[j] = list[j - 1];
-            j--;
-        }
-        list[j] = t;
-    }
-    for (int i = 0; i < n; i++) {
-        int cost = 0;
-        int inst = deduce_template_arguments(edt, list[i], right, &cost, leftOperand, 0);
-        if (cv_record_ok(edt, inst) && is_function(edt, inst) && inst != rs->best)
-            record_candidate(edt, rs, inst, cost, 1, CANDIDATE_TEMPLATE);
-    }
-    if (list != fixed)
-        free(list);
-}
-
-/* The template step: the templates' instances compete with the plain
- * result, which stays when they only tie with it or fail. */
-static void try_templates(QVPP *edt, RESOLUTION *rs, int chainHead, QV_VAR_ATTR *args, int count,
-                          QV_VAR_ATTR *leftOperand, int globalChain)
-{
-    RESOLUTION before = *rs;
-    if (chainHead)
-        score_templates(edt, rs, chainHead, NULL, 0, args, count, 0);
-    if (leftOperand && cv_record_ok(edt, globalChain))
-        score_operator_templates(edt, rs, globalChain, count > 0 ? args : NULL, leftOperand);
-    if (rs->result == before.result)
-        return;
-    if ((rs->result == OVL_TIE || rs->result == OVL_NO_RESULT) && before.result != OVL_NO_RESULT) {
-        *rs = before;
-        return;
-    }
-    if (rs->result != OVL_TIE && rs->result != OVL_NO_RESULT)
-        SET_PARA_STATE(edt, rs->result, QV_VSTATE_referenced);
-}
-
-/* A typedef argument of a collected list stands for a value of its type. */
-static void types_as_values(QV_VAR_ATTR *args, int count)
-{
-    if (count <= 0 || args[0].varType != QV_VAR_typedef)
-        return;
-    for (int i = 0; i < count; i++)
-        args[i].varType = (unsigned char)(args[i].varStars > 0 ? QV_VAR_address : args[i].varBaseType);
-}
-
-/* Explicit template arguments at pos (the `<`): the chain's templates that
- * take them, instantiated for the call's arguments (from the `(` behind the
- * list, or the caller's in mode 1). */
-static int resolve_explicit_arguments(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endOrCount,
-                                      int chainHead, int mode, int *bestCost, QV_VAR_ATTR *object)
-{
-    ARGDATA *explicitArgs = (ARGDATA *)calloc(QV_TMP_PARA_NUM, sizeof(ARGDATA));
-    if (!explicitArgs) {
-        QV_compile_err(1111, edt, 0, 0, 0, 0, QV_LINE_ERR);
-        return 0;
-    }
-    QV_VAR_ATTR *args = NULL;
-    int count = 0, owned = 0, explicitCount = 0;
-    int line = edt->lineNo;
-    int errors = edt->lineErr;
-    int ok = 1;
-    if (tokens) {
-        int p = (int)(intptr_t)argsOrPos;
-        int end = endOrCount;
-        explicitCount = parse_template_args(edt, tokens, &p, end, explicitArgs, QV_TMP_PARA_NUM, 0, 0,
-                                            0, 0, NULL);
-        if (explicitCount < 0)
-            explicitCount = 0;
-        unsigned char c = 0;
-        int q = sget_nextchar_fast(edt, tokens, p, end, &c);
-        if (q < end && c == '(') {
-            collect_arg_types(edt, tokens, q, end, &args, &count, QV_ARGTYPES_PLAIN, ')');
-            owned = 1;
-            if (count < 0)
-                ok = 0;
-            else
-                types_as_values(args, count);
-        } else if (mode != OVL_MODE_EXPLICIT) {
-            /* `f<args>` as a value is the template's operand, made an
-             * instance by its target (compile_template_function_address). */
-            ok = 0;
-        }
-        edt->lineNo = line;
-    } else {
-        args = (QV_VAR_ATTR *)argsOrPos;
-        count = endOrCount > 0 && args ? endOrCount : 0;
-    }
-    int chosen = 0;
-    if (ok) {
-        RESOLUTION rs;
-        memset(&rs, 0, sizeof rs);
-        rs.bestCost = OVL_NO_RESULT;
-        rs.result = OVL_NO_RESULT;
-        rs.object = object;
-        score_templates(edt, &rs, chainHead, explicitArgs, explicitCount, args, count, 0);
-        if (rs.result == OVL_NO_RESULT && explicitCount == 0)
-            score_templates(edt, &rs, chainHead, NULL, 0, args, count, 0);
-        if (rs.result != OVL_NO_RESULT && rs.result != OVL_TIE) {
-            chosen = rs.result;
-            SET_PARA_STATE(edt, chosen, QV_VSTATE_referenced);
-            if (bestCost)
-                *bestCost = rs.bestCost;
-        } else if (mode == OVL_MODE_CALL || mode == OVL_MODE_EXPLICIT || mode == OVL_MODE_MATCH ||
-                   (mode == OVL_MODE_ADDRESS && rs.result == OVL_TIE)) {
-            if (rs.result == OVL_NO_RESULT)
-                score_templates(edt, &rs, chainHead, explicitArgs, explicitCount, args, count, 1);
-            if (edt->lineErr == errors) {
-                QV_VAR_ATTR none;
-                memset(&none, 0, sizeof none);
-                int tie = rs.result == OVL_TIE;
-                QV_compile_err(tie ? 2668 : 2665, edt, tie ? rs.best : chainHead, count,
-                               (intptr_t)(args ? args : &none), tie ? rs.tied : chainHead, QV_LINE_ERR);
-            }
-        }
-    }
-    if (owned)
-        free(args);
-    free(explicitArgs);
-    return chosen;
-}
-
 int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endOrCount,
                      int chainHead, int current, int mode, int *bestCost, QV_VAR_ATTR *object,
                      int *leftTaken, QV_VAR_ATTR *leftOperand, int globalChain)
@@ -394,9 +341,8 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
         QV_VAR_FIELD(edt, chainHead, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_CLASS)
         return 0;
     if (current == '<')
-        return chainHead ? resolve_explicit_arguments(edt, tokens, argsOrPos, endOrCount, chainHead, mode,
-                                                      bestCost, object)
-                         : 0;
+        return resolve_explicit(edt, tokens, (int)(intptr_t)argsOrPos, endOrCount, chainHead, mode,
+                                bestCost, object);
     if (chainHead && mode <= OVL_MODE_ADDRESS && next_overload(edt, chainHead) == 0 &&
         rec_kind(edt, chainHead) != QV_VAR_template && rec_kind(edt, chainHead) != QV_VAR_using)
         return chainHead;
@@ -445,13 +391,25 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
                 record_candidate(edt, &rs, g, cost, 1, CANDIDATE_PLAIN);
         }
     }
-    if (rs.templates && !(rs.bestCost == 0 && rs.result != OVL_TIE))
-        try_templates(edt, &rs, chainHead, args, count, leftOperand, globalChain);
     if (!(rs.bestCost == 0 && rs.result != OVL_TIE) && rs.usings && chainHead) {
         int guard = 0;
         for (int u = chainHead; u && guard < OVL_MAX_CHAIN; u = next_overload(edt, u), guard++)
             if (rec_kind(edt, u) == QV_VAR_using)
                 resolve_using_declaration(edt, &rs, u, args, count, 0);
+    }
+
+    /* Templates only when no plain candidate fits exactly. */
+    if (!(rs.bestCost == 0 && rs.result != OVL_TIE) && rs.templates) {
+        RESOLUTION before = rs;
+        if (chainHead)
+            score_templates(edt, &rs, chainHead, NULL, 0, args, count, 0);
+        if (leftOperand && cv_record_ok(edt, globalChain))
+            score_operator_templates(edt, &rs, globalChain, count > 0 ? args : NULL, leftOperand, 0);
+        /* An instance that only ties with the earlier result leaves it. */
+        if (rs.result == OVL_TIE && before.result != OVL_NO_RESULT)
+            rs = before;
+        if (rs.result != before.result && cv_record_ok(edt, rs.result))
+            SET_PARA_STATE(edt, rs.result, QV_VSTATE_referenced);
     }
 
     int chosen = 0;
@@ -467,9 +425,14 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
                       (mode == OVL_MODE_ADDRESS && tie) ||
                       ((mode == OVL_MODE_SILENT || mode == OVL_MODE_FUNCPTR) && tie && leftOperand &&
                        !globalChain);
-        if (reports && !tie && rs.templates && chainHead) {
-            /* No candidate: the templates' deduction says why. */
-            score_templates(edt, &rs, chainHead, NULL, 0, args, count, 1);
+        if (reports && !tie && rs.templates && edt->lineErr == errors) {
+            /* Deduced once more, reporting why the templates do not fit. */
+            RESOLUTION again = rs;
+            if (chainHead)
+                score_templates(edt, &again, chainHead, NULL, 0, args, count, 1);
+            if (leftOperand && cv_record_ok(edt, globalChain))
+                score_operator_templates(edt, &again, globalChain, count > 0 ? args : NULL,
+                                         leftOperand, 1);
         }
         if (reports && edt->lineErr == errors && !globalChain) {
             int named = tie ? rs.best : (chainHead ? chainHead : globalChain);
