@@ -441,10 +441,10 @@ int parse_function_template_head(QVPP *edt, unsigned char *tokens, int *pos, int
         if (isVirtual)
             QV_compile_err(2898, edt, name, 0, 0, 0, QV_LINE_ERR);
         if (edt->DeepPos && isMutable)
-            QV_compile_err(2071, edt, name, 0, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
+            QV_compile_err(2071, edt, QV_KEYW_hasName_noDef, name, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
         if (edt->DeepPos && isExplicit && name != QV_KEYW_CONSTRUCTOR &&
             get_operator_number(edt, name) == 0)
-            QV_compile_err(2071, edt, name, 0, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
+            QV_compile_err(2071, edt, QV_KEYW_hasName_noDef, name, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
     }
     if (nameId) *nameId = name;
     if (classRecord) *classRecord = qualifiedByTemplate ? 0 : cls;
