@@ -119,6 +119,7 @@ static int deduce_plain(QVPP *edt, int fparam, int tparam, ARGDATA *out, QV_VAR_
         return 0;
     if (is_string_literal(given) && out->atrv.varStars > 0 && !out->atrv.varConst)
         out->atrv.varConst = 1;
+    out->atrv.constStr = 0;
     return 1;
 }
 
@@ -584,8 +585,7 @@ int instantiate_function_template_for_call(QVPP *edt, int chain, int findGenerat
 
     {
         int classRecord = classInfo ? classInfo->varStructpos : 0;
-        int chosen = existing_instance(edt, chain, work, b.count, classRecord,
-                                       b.deducedAny ? 1 : 2);
+        int chosen = existing_instance(edt, chain, work, b.count, classRecord, 1);
         if (!chosen) {
             int inst = make_instance(edt, chain, work, b.count);
             if (!inst)
@@ -819,7 +819,7 @@ static int try_address(QVPP *edt, int templ, ARGDATA *explicitArgs, int explicit
     }
     int inst = 0;
     if (ok && edt->lineErr == savedErrors) {
-        inst = existing_instance(edt, templ, work, count, 0, 2);
+        inst = existing_instance(edt, templ, work, count, 0, 1);
         if (!inst)
             inst = make_instance(edt, templ, work, count);
     }

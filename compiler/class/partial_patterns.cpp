@@ -126,6 +126,19 @@ static int is_template_record(QVPP *edt, int rec)
     return cls_record_ok(edt, rec) && cls_kind(edt, rec) == QV_VAR_template;
 }
 
+/* The primary template along the chain from rec (rec itself when it is no
+ * partial specialization); 0 when the chain ends first. */
+static int primary_of(QVPP *edt, int rec)
+{
+    for (int guard = 0; is_template_record(edt, rec) && guard < 4096; guard++) {
+        if (QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) != TEMP_IS_CLASS ||
+            GET_PARA_VALUE(edt, rec) == 0)
+            return rec;
+        rec = QV_get_Func_Last_pos(edt, rec);
+    }
+    return 0;
+}
+
 /* 1 for a partial specialization: a class template with a pattern. */
 static int has_pattern(QVPP *edt, int rec)
 {
@@ -877,7 +890,7 @@ static int match_text_pattern(QVPP *edt, const ARGDATA *pattern, const ARGDATA *
         parameter_reference(&ref, ttIndex, 0, 0, 0);
         memset(&tmpl, 0, sizeof tmpl);
         tmpl.atrv.varType = tmpl.atrv.varBaseType = QV_VAR_template;
-        tmpl.atrv.varParapos = find_primary_template(edt, aTemplate, NULL);
+        tmpl.atrv.varParapos = primary_of(edt, aTemplate);
         if (!tmpl.atrv.varParapos)
             tmpl.atrv.varParapos = aTemplate;
         tmpl.atrv.varStructpos = tmpl.atrv.varParapos;
@@ -900,7 +913,7 @@ static int match_text_pattern(QVPP *edt, const ARGDATA *pattern, const ARGDATA *
         pRec = resolve_leading_name(edt, &pt, &pEnd, &pNext);
     }
     if (aTemplate && pNext == '<' && is_template_record(edt, pRec) &&
-        find_primary_template(edt, pRec, NULL) == find_primary_template(edt, aTemplate, NULL)) {
+        primary_of(edt, pRec) == primary_of(edt, aTemplate)) {
         lists = (ARGDATA *)calloc(2 * QV_TMP_PARA_NUM, sizeof(ARGDATA));
         if (!lists) {
             QV_compile_err(1111, edt, LOC_PATTERN_MEMORY, 0, 0, 0, QV_LINE_ERR);
@@ -908,7 +921,7 @@ static int match_text_pattern(QVPP *edt, const ARGDATA *pattern, const ARGDATA *
             goto done;
         }
         ARGDATA *ae = lists, *pe = lists + QV_TMP_PARA_NUM;
-        int primaryOfA = find_primary_template(edt, aTemplate, NULL);
+        int primaryOfA = primary_of(edt, aTemplate);
         int line = edt->lineNo, file = edt->qv_headCurrentNo;
         int warn = edt->nowr_warn, errors = edt->lineErr;
         edt->nowr_warn = 1;

@@ -425,8 +425,22 @@ int match_function_template_parameter(QVPP *edt, int paramRecord, int templateRe
     if (type.varType == QV_VAR_typedef) {
         unsigned char c;
         p = parse_type_suffix(edt, t, p, end, &type, &c);
-        if (c == QV_HEAD_BYTE_VARIABLE && !cls_is_keyword(cls_token_id(edt, t, p, end)))
-            p = cls_next(edt, t, p + 5, end, &c);
+        if (c == QV_HEAD_BYTE_VARIABLE && !cls_is_keyword(cls_token_id(edt, t, p, end))) {
+            /* `R name(P)`: the copy is made `R (*)(P)`, whose function type
+             * is the declared one (a function parameter is its pointer). */
+            unsigned char d;
+            cls_peek(edt, t, p + 5, end, &d);
+            if (d == '(') {
+                t[p] = '(';
+                t[p + 1] = '*';
+                t[p + 2] = ')';
+                t[p + 3] = QV_HEAD_SPACE;
+                t[p + 4] = QV_HEAD_SPACE;
+                c = '(';
+            } else {
+                p = cls_next(edt, t, p + 5, end, &c);
+            }
+        }
         if (c == '(' && parse_declarator(edt, t, &p, end, &type, NULL) > 0 &&
             type.varBaseType == QV_VAR_func && type.varStars < 2) {
             int wanted = type.varArypos;

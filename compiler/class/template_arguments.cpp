@@ -217,6 +217,31 @@ static int parse_parameter_reference(QVPP *edt, ARG_LIST *L, int p, int stop, AR
     }
 }
 
+/* 1 when [p, stop) is `name` or `&name` for a function with overloads. */
+static int names_overload_set(QVPP *edt, unsigned char *t, int p, int stop)
+{
+    unsigned char c;
+    int line = edt->lineNo, file = edt->qv_headCurrentNo;
+    int q = cls_next(edt, t, p, stop, &c);
+    if (c == '&' && !(q + 1 < stop && t[q + 1] == '&'))
+        q = cls_next(edt, t, q + 1, stop, &c);
+    int found = 0;
+    if (c == QV_HEAD_BYTE_VARIABLE) {
+        int id = cls_token_id(edt, t, q, stop);
+        unsigned char d;
+        int r = cls_next(edt, t, q + 5, stop, &d);
+        if (cls_is_plain_name(id) && r >= stop) {
+            int varpos = id;
+            int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
+            found = !cls_not_found(varpos) && cls_record_ok(edt, rec) && cls_is_function(edt, rec) &&
+                    QV_get_Func_Last_pos(edt, rec) != 0;
+        }
+    }
+    edt->lineNo = line;
+    edt->qv_headCurrentNo = file;
+    return found;
+}
+
 /* The general parse: a type or a constant expression at [p, stop); the
  * position reached. A reported diagnostic makes the argument kind 27. */
 static int parse_argument_value(QVPP *edt, ARG_LIST *L, int p, int stop, ARGDATA *a)
@@ -235,7 +260,13 @@ static int parse_argument_value(QVPP *edt, ARG_LIST *L, int p, int stop, ARGDATA
         apply_cv_qualifier(edt, id, &cv);
         q = cls_next(edt, t, q + 5, stop, &c);
     }
+    /* An overloaded function named alone stays the whole overload set: the
+     * parameter's type picks the overload when the arguments are checked. */
+    int savedWarn = edt->nowr_warn;
+    if (names_overload_set(edt, t, q, stop) && edt->nowr_warn < 2)
+        edt->nowr_warn = 2;
     int kind = QV_compile_get_const_var(edt, t, &q, stop + 1, &a->atrv, 0);
+    edt->nowr_warn = savedWarn;
     edt->reload_func_pos = savedReload;
     if (!a->atrv.exp_type)
         a->atrv.exp_type = (unsigned char)kind;
@@ -251,6 +282,9 @@ static int parse_argument_value(QVPP *edt, ARG_LIST *L, int p, int stop, ARGDATA
             make_text_pattern(a);
         else if (L->params && c == QV_HEAD_BYTE_VARIABLE && !cls_is_keyword(cls_token_id(edt, t, q, stop)))
             q = cls_next(edt, t, q + 5, stop + 1, &c);
+        /* A concrete type of a pattern that its parse consumed whole. */
+        if (L->params && q >= stop && a->atrv.varType == QV_VAR_typedef)
+            a->atrv.varState |= QV_VSTATE_class_from_temp;
     }
     /* The error count stays raised: a silent trial sees that the argument
      * failed, and the checker does not report it again. */

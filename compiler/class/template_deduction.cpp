@@ -577,6 +577,10 @@ static int walk_function_form(DEDUCE *d, QV_VAR_ATTR *arg)
                     strip_levels(&t, levels);
                     return bind(d, &t) ? 1 : 0;
                 }
+                if (groups == 0 && !f) {
+                    int at = q;
+                    return bind_declared_parameter(d, &at, arg) ? 1 : 0;
+                }
                 if (groups == 0 && f) {
                     /* The return type. */
                     QV_VAR_ATTR t;

@@ -184,6 +184,38 @@ static void take_type(PARAM_WORK *w, const QV_VAR_ATTR *a)
         w->h.funcRet = a->varFuncpos;
 }
 
+/* The pointer levels and qualifiers read behind the type: into a record
+ * typed by a parameter, or with the evaluated type. */
+static void take_declared_type(PARAM_WORK *w, const QV_VAR_ATTR *a)
+{
+    if (w->h.type == QV_VAR_mac || w->h.type == QV_VAR_none) {
+        w->h.stars = a->varStars;
+        w->h.constStars |= a->varConst;
+        w->h.state |= a->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar | QV_VSTATE_volatile);
+    } else {
+        take_type(w, a);
+    }
+}
+
+/* The type at q: typed by the parameter idx (kind, the position behind it
+ * `behind`) when idx >= 0, else evaluated into attr. The position behind
+ * it; *stopped when it is no type. */
+static int read_base_type(PARAM_LIST *L, PARAM_WORK *w, int q, int kind, int idx, int behind,
+                          QV_VAR_ATTR *attr, int *stopped)
+{
+    if (idx >= 0) {
+        w->h.type = w->h.baseType = (unsigned char)kind;
+        w->h.lastPos = idx;
+        return behind;
+    }
+    int p = q;
+    if (!evaluate_type(L, &p, attr)) {
+        *stopped = 1;
+        return q;
+    }
+    return p;
+}
+
 /* Keeps the parameter's text as a SRCMEM row (kind 24). */
 static void keep_text(PARAM_LIST *L, PARAM_WORK *w, int value)
 {
@@ -365,19 +397,13 @@ static int read_value_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pack, 
         id = token_id_at(L, q, c);
     }
     int idx = own_param_index(L, id);
+    if (cls_is_scope(L->t, cls_peek(edt, L->t, q + 5, L->end, &c), L->end))
+        idx = -1;
     QV_VAR_ATTR attr;
     memset(&attr, 0, sizeof attr);
-    if (idx >= 0 && !cls_is_scope(L->t, cls_peek(edt, L->t, q + 5, L->end, &c), L->end)) {
-        w->h.type = w->h.baseType = QV_VAR_mac;
-        w->h.lastPos = idx;
-        p = q + 5;
-    } else {
-        p = q;
-        if (!evaluate_type(L, &p, &attr)) {
-            *stopped = 1;
-            return q;
-        }
-    }
+    p = read_base_type(L, w, q, QV_VAR_mac, idx, q + 5, &attr, stopped);
+    if (*stopped)
+        return p;
     unsigned char next;
     /* `A::*`: a pointer to a member of A */
     q = cls_next(edt, L->t, p, L->end, &c);
@@ -397,13 +423,7 @@ static int read_value_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pack, 
         }
     }
     p = parse_ptr_operators(edt, L->t, p, L->end, &attr, &next, 0, 0);
-    if (w->h.type == QV_VAR_mac) {
-        w->h.stars = attr.varStars;
-        w->h.constStars |= attr.varConst;
-        w->h.state |= attr.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar | QV_VSTATE_volatile);
-    } else {
-        take_type(w, &attr);
-    }
+    take_declared_type(w, &attr);
     return read_declarator(L, w, p, 0, pack, stopped);
 }
 
@@ -473,33 +493,12 @@ static int read_function_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pac
             w->h.value = -2;
         return stop;
     }
-    if (qualifiedByParam) {
-        w->h.type = w->h.baseType = QV_VAR_none;
-        w->h.lastPos = idx;
-        p = afterName;
-    } else if (idx >= 0) {
-        w->h.type = w->h.baseType = QV_VAR_mac;
-        w->h.lastPos = idx;
-        p = q + 5;
-    } else {
-        p = q;
-        if (!evaluate_type(L, &p, &attr)) {
-            *stopped = 1;
-            return q;
-        }
-    }
+    p = read_base_type(L, w, q, qualifiedByParam ? QV_VAR_none : QV_VAR_mac, idx,
+                       qualifiedByParam ? afterName : q + 5, &attr, stopped);
+    if (*stopped)
+        return p;
     p = parse_ptr_operators(edt, L->t, p, L->end, &attr, &next, L->tparams, L->tcount);
-    if (w->h.type == QV_VAR_mac || w->h.type == QV_VAR_none) {
-        w->h.stars = attr.varStars;
-        w->h.constStars |= attr.varConst;
-        w->h.state |= attr.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar | QV_VSTATE_volatile);
-    } else {
-        unsigned char keepConst = w->h.constStars;
-        unsigned int keepState = w->h.state;
-        take_type(w, &attr);
-        w->h.constStars |= keepConst;
-        w->h.state |= keepState;
-    }
+    take_declared_type(w, &attr);
     int r = read_declarator(L, w, p, 1, pack, stopped);
     if (*stopped)
         return r;

@@ -111,9 +111,7 @@ int lookup_in_template_scope(QVPP *edt, int *record, int *nameId)
     return found;
 }
 
-/* 1 when the text after the `(` at open is a type, or a constant expression
- * closed by `)`, and gives no diagnostic. */
-static int is_parenthesized_constant(QVPP *edt, unsigned char *tokens, int open, int end)
+int is_parenthesized_constant(QVPP *edt, unsigned char *tokens, int open, int end)
 {
     int line = edt->lineNo, file = edt->qv_headCurrentNo;
     int warn = edt->nowr_warn, errors = edt->lineErr;

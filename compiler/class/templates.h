@@ -203,8 +203,12 @@ void fold_qualified_template_name(QVPP *edt, unsigned char *text, int *position,
 /* ------------------------------------------------------------------------
  * Instantiation (template_instantiation.cpp)
  */
+/* Appends a pending-instance row (C1111 when the queue cannot grow). */
 void queue_template_instance(QVPP *edt, int instanceName, int baseKind, int classPos,
                              int innerRecord, int parent);
+/* 1 when the text after the `(` at open is a type, or a constant expression
+ * closed by `)`, and gives no diagnostic (template_support.cpp). */
+int is_parenthesized_constant(QVPP *edt, unsigned char *tokens, int open, int end);
 
 /* ------------------------------------------------------------------------
  * Partial specialization (partial_patterns.cpp)

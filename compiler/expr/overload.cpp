@@ -266,8 +266,6 @@ static int resolve_explicit(QVPP *edt, unsigned char *tokens, int at, int end, i
             rs.result = OVL_NO_RESULT;
             rs.object = object;
             score_templates(edt, &rs, chainHead, explicitArgs, explicitCount, args, count, 0);
-            if (rs.result == OVL_NO_RESULT)
-                score_templates(edt, &rs, chainHead, NULL, 0, args, count, 0);
             if (rs.result != OVL_NO_RESULT && rs.result != OVL_TIE) {
                 chosen = rs.result;
                 if (bestCost)

@@ -41,6 +41,16 @@ int deduce_plain_type_parameter(QVPP *edt, int funcParam, int templateParam, ARG
         make_function_pointer_attr(edt, &f, &t);
         t.varStars = 1;
     }
+    if ((pstate & QV_VSTATE_elementptr) && (t.varState & QV_VSTATE_elementptr)) {
+        /* T K::* : the member's type. */
+        t.varState &= ~QV_VSTATE_elementptr;
+        t.varParentpos = 0;
+    }
+    if (!isRef && givenRef && t.varStars > 0) {
+        /* A by-value parameter takes the referred type. */
+        t.varStars--;
+        t.varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
+    }
     int have = t.varStars;
     if (have < levels)
         return 0;
@@ -60,6 +70,8 @@ int deduce_plain_type_parameter(QVPP *edt, int funcParam, int templateParam, ARG
     }
     if (t.varStars == 0 && t.varType == QV_VAR_address)
         t.varType = t.varBaseType;
+    if (t.varStars > 0)
+        t.varState &= ~QV_VSTATE_function;
     t.exp_type = 0;
     t.exState = 0;
     t.varParapos = 0;

@@ -348,6 +348,32 @@ TEST_F(TemplateArgumentChecks, ExplicitFunctionTemplateArguments)
     EXPECT_EQ(2, count(2975)) << errors();
 }
 
+TEST_F(TemplateArgumentChecks, FunctionArgumentPicksTheOverloadOfTheDeclaredType)
+{
+    make_template("template<void (*F)(char), void G(int)> ;\n Z<g, g> ;");
+    ASSERT_EQ(2, paramCount) << errors();
+    ASSERT_EQ(QV_VAR_pos, QV_var_head(edt, params)->type);
+    // The overloads are declared after the template's head (declarations
+    // of the test's own source).
+    std::string decls = "void g(int x); void g(char c);";
+    std::string copy = decls;
+    int n = 0, capacity = 0;
+    unsigned char *d = (unsigned char *)precompile_text(edt, &copy, NULL, &n, &capacity);
+    int pos = 0, size = 0;
+    compile_statements(edt, d, &pos, n, &edt->qv_CodeFunc, &size, NULL, 0, 0, NULL, STMT_MODE_FILE);
+    int count = list(0, 0);
+    ASSERT_EQ(2, count) << errors();
+    int byChar = match_function_template_parameter(edt, params, tmpl, rows, 0, &rows[0]);
+    int byInt = match_function_template_parameter(edt, params + TEMP_PARAM_RECORD_SIZE, tmpl, rows, 1, &rows[1]);
+    ASSERT_GT(byChar, 0) << "[" << errors() << "]";
+    ASSERT_GT(byInt, 0) << errors();
+    EXPECT_NE(byChar, byInt);
+    EXPECT_EQ(0, match_template_parameter(edt, tmpl, params, &rows[0], rows, 0, 1));
+    EXPECT_EQ(1, check_template_arguments(edt, tmpl, rows, count, 0));
+    EXPECT_EQ("", errors());
+    free(d);
+}
+
 TEST_F(TemplateArgumentChecks, TypeSuffixAndParameterLookup)
 {
     make_template("template<class T, int N> ;\n Z * & stdcall ;");
