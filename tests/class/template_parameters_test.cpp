@@ -369,7 +369,19 @@ TEST_F(TemplateParams, TypeTexts)
     QV_var_head(edt, l)->structPos = k;
     int r = record("R", QV_VAR_typedef, QV_VAR_struct, 4, 1);
     QV_var_head(edt, r)->structPos = k;
-    struct { const char *text; int record; } rows[] = { { "K", k }, { "L", k }, { "R", r }, { "Nothing", 0 } };
+    // An instance named "Vec<" INT 3 ">" of the template Vec, and a typedef of it.
+    int vec = record("Vec", QV_VAR_template, QV_VAR_template);
+    unsigned char key[] = { 'V', 'e', 'c', '<', QV_HEAD_BYTE_INT, 3, 0, 0, 0, '>' };
+    int instanceName = QV_hashAddA(&edt->qv_hashptr, (const char *)key, (int)sizeof key);
+    int inst = QV_compile_create_variable(edt, instanceName, 1, 0, 0);
+    QV_var_head(edt, inst)->type = QV_VAR_typedef;
+    QV_var_head(edt, inst)->baseType = QV_VAR_class;
+    QV_var_head(edt, inst)->structPos = inst;
+    int v = record("V3", QV_VAR_typedef, QV_VAR_class);
+    QV_var_head(edt, v)->structPos = inst;
+    struct { const char *text; int record; int normalized; } rows[] = {
+        { "K", k, 0 }, { "L", k, 0 }, { "R", r, 0 }, { "Nothing", 0, 0 }, { "V3", vec, 1 },
+    };
     for (auto &row : rows) {
         source(row.text);
         unsigned char *text = (unsigned char *)malloc((size_t)preCount + 16);
@@ -378,6 +390,15 @@ TEST_F(TemplateParams, TypeTexts)
         int length = preCount, owned = 1, out = 0;
         unsigned char next = 0;
         EXPECT_EQ(resolve_type_text(edt, &text, &out, &length, &next, &owned, nullptr), row.record) << row.text;
+        if (row.normalized) {
+            // Vec <INT 3>: the name token, then the key's argument part.
+            ASSERT_EQ(length, 5 + 7);
+            EXPECT_EQ(text[0], QV_HEAD_BYTE_VARIABLE);
+            EXPECT_EQ(precode_i32(text + 1), id("Vec"));
+            EXPECT_EQ(memcmp(text + 5, key + 3, 7), 0);
+            EXPECT_EQ(next, '<');
+            EXPECT_EQ(out, 5);
+        }
         if (owned)
             free(text);
     }
