@@ -26,6 +26,7 @@
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "compiler/class/class_tokens.h"
+#include "compiler/class/templates.h"
 
 enum {
     LOC_CLOSE_CLASS = 32882,
@@ -34,7 +35,8 @@ enum {
     LOC_KIND_DIFFERS = 2103,
     LOC_BASE_CLAUSE = 33101,
     LOC_CLASS_TEMPLATE = 33102,
-    LOC_NO_NAME = 33103
+    LOC_NO_NAME = 33103,
+    LOC_CLASS_BODY = 33104
 };
 
 typedef struct CLASS_HEAD {
@@ -211,6 +213,33 @@ static int declare_implicit_member(QVPP *edt, int rec, const CLASS_HEAD *h, int 
     return cls_record_ok(edt, member) && QV_Get_STRUCT_parent(edt, member) == rec ? member : 0;
 }
 
+/* Class-template instances met in the body just closed were made among its
+ * members: each gets a record in the enclosing scope that stands for it, so
+ * later uses outside the body find the instance. */
+static void declare_queued_instances(QVPP *edt, int first)
+{
+    for (int i = first; i < edt->wait_temp_cnt; i++) {
+        TEMPWAIT row = edt->waitPtr[i];
+        int inner = row.innerParapos;
+        int kind = cls_is_class_kind(row.baseType) ? row.baseType : QV_VAR_struct;
+        int fwd = declare_forward_class(edt, row.type_name, kind, 0, 0, edt->lineNo);
+        if (!fwd || fwd == inner)
+            continue;
+        if (cls_record_ok(edt, inner)) {
+            QV_VAR_FIELD(edt, fwd, VAR_STRUCTpos, int) = inner;
+            QV_VAR_FIELD(edt, fwd, VAR_SIZEpos, int) = QV_VAR_FIELD(edt, inner, VAR_SIZEpos, int);
+            resolve_struct_fill(edt, row.type_name, inner, 1);
+        } else if (cls_record_ok(edt, row.classPos)) {
+            /* Declared only: completed from the same template when needed. */
+            QV_VAR_FIELD(edt, fwd, VAR_tempClasspos, int) =
+                QV_VAR_FIELD(edt, row.classPos, VAR_tempClasspos, int);
+            SET_PARA_STATE(edt, fwd, GET_PARA_STATE(edt, row.classPos) & QV_VSTATE_class_from_temp);
+        }
+        if (row.parentPos && cls_record_ok(edt, row.parentPos) && cls_record_ok(edt, inner))
+            QV_VAR_FIELD(edt, inner, VAR_STRUCTParentpos, int) = row.parentPos;
+    }
+}
+
 /* The body from its `{` at p: members, layout, state. The position behind
  * the body; the class size in *sizeOut, the alignment in *alignOut. */
 static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int rec, CLASS_HEAD *h,
@@ -218,6 +247,7 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
 {
     unsigned int posWord = QV_VAR_FIELD(edt, rec, VAR_FILEpos, unsigned int);
     int layer = edt->qv_layer;
+    int waitStart = edt->wait_temp_cnt;
     open_class_scope(edt, rec, h->nameId);
     int savedVirtual = edt->virtual_Cnt;
     int savedDeep = edt->DeepPos;
@@ -231,8 +261,13 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
 
     STATEMENT_CONTEXT ctx;
     memset(&ctx, 0, sizeof ctx);
-    CLS_SCRATCH scratch;
-    cls_scratch_init(&scratch);
+    /* On the heap: class bodies nest through template instances as deep as
+     * the instance limit. */
+    CLS_SCRATCH *scratch = (CLS_SCRATCH *)malloc(sizeof(CLS_SCRATCH));
+    if (scratch)
+        cls_scratch_init(scratch);
+    else
+        QV_compile_err(1111, edt, LOC_CLASS_BODY, 0, 0, 0, QV_LINE_ERR);
     int offset = 0;
     int memberAlign = 1;
     int baseAlign = 1, baseNeeds = 0;
@@ -243,8 +278,10 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
         place_base_entries(edt, rec, h->bases, h->baseCount, &offset, &baseAlign, &baseNeeds);
     }
     int bp = p + 1;
-    compile_statements(edt, t, &bp, end, &scratch.code, &offset, &memberAlign, 0, h->nameId, &ctx,
-                       h->mode);
+    if (scratch)
+        compile_statements(edt, t, &bp, end, &scratch->code, &offset, &memberAlign, 0, h->nameId,
+                           &ctx, h->mode);
+    free(scratch);
     if (bp <= p + 1)
         bp = cls_skip_group(edt, t, p, end);
 
@@ -334,8 +371,10 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
     QV_VAR_FIELD(edt, rec, VAR_SIZEpos, int) = (int)size;
     QV_VAR_FIELD(edt, rec, VAR_EDGEpos, unsigned char) = (unsigned char)align;
     QV_set_GUIDpos(edt, rec, h->guid);
+    declare_queued_instances(edt, waitStart);
 
     if (edt->DeepPos == 0) {
+        edt->wait_temp_cnt = 0;
         fix_anonymous_member_offsets(edt, rec, 0);
         if (edt->friend_outCnt > 0)
             compile_deferred_friends(edt);
@@ -460,7 +499,6 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
     if (keyword != QV_KEYWORD_struct && keyword != QV_KEYWORD_union && keyword != QV_KEYWORD_class)
         return compile_enum_specifier(edt, tokens, pos, end, typeWord, sizeOut, alignOut, enumMode,
                                       callerMode, specFlags, bodyRead);
-    (void)templateRecord;
     int insideTemplate = *typeWord == -1;
     *sizeOut = CLASS_SIZE_NOTHING;
     *alignOut = 0;
@@ -494,6 +532,52 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
             h.found = GET_PARA_VALUE(edt, h.found);
     }
 
+    /* An explicit specialization or instantiation handed back by the
+     * template declaration compiler: the class is the instance. */
+    int specialization = 0;
+    if (c == '<' && insideTemplate && cls_record_ok(edt, templateRecord) && h.found &&
+        cls_kind(edt, h.found) == QV_VAR_template) {
+        int at = p;
+        int instance = 0;
+        int line = edt->lineNo;
+        int lt = p;
+        int instName = read_specialization_head(edt, tokens, &at, end, templateRecord, &instance);
+        if (instName <= 0) {
+            *pos = skip_following_body(edt, tokens, cls_skip_group(edt, tokens, p, end), end);
+            *sizeOut = CLASS_SIZE_NOTHING;
+            return 0;
+        }
+        int q = cls_peek(edt, tokens, at, end, &c);
+        if (c != '{' && c != ':') {
+            /* An explicit instantiation: the instance is made complete. */
+            edt->lineNo = line;
+            int ip = lt;
+            int value = 0;
+            int inst = instantiate_template(edt, tokens, &ip, end, templateRecord, &value, 0, 0);
+            *pos = ip > at ? ip : at;
+            if ((unsigned int)value == QV_KEYW_hasName_noDef || !cls_record_ok(edt, inst)) {
+                *sizeOut = CLASS_SIZE_NOTHING;
+                return 0;
+            }
+            *typeWord = instName;
+            *sizeOut = CLASS_SIZE_EXISTING;
+            *alignOut = QV_VAR_FIELD(edt, inst, VAR_EDGEpos, unsigned char);
+            return inst;
+        }
+        int target = cls_class_of(edt, instance);
+        if (target && QV_VAR_FIELD(edt, target, VAR_EDGEpos, unsigned char) != 0) {
+            QV_compile_err(2766, edt, target, 0, 0, 0, QV_LINE_ERR);
+            *pos = skip_following_body(edt, tokens, at, end);
+            *sizeOut = CLASS_SIZE_NOTHING;
+            return 0;
+        }
+        *pos = at;
+        p = q;
+        colon = c == ':' && !cls_is_scope(tokens, q, end);
+        h.nameId = h.writtenName = declaredName = instName;
+        h.found = instance;
+        specialization = 1;
+    }
     /* Constructs of later work: a class template's name and a base clause. */
     if (c == '<' && h.found && cls_kind(edt, h.found) == QV_VAR_template) {
         cls_unsupported(edt, "template", LOC_CLASS_TEMPLATE);
@@ -635,6 +719,10 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
     free(bases);
     if (!rec)
         return 0;
+    if (specialization) {
+        SET_PARA_STATE(edt, rec, QV_VSTATE_class_from_temp);
+        QV_VAR_FIELD(edt, rec, VAR_tempClasspos, int) = templateRecord;
+    }
     *typeWord = h.nameId;
     return rec;
 }

@@ -373,6 +373,16 @@ static void compile_implicit_body(QVPP *edt, int func)
     restore_state(edt, &saved);
 }
 
+/* The out-of-class member definitions of the class-template instances
+ * whose undefined members the bodies just compiled used. */
+static void compile_pending_member_definitions(QVPP *edt)
+{
+    for (int guard = 0; edt->temp_funcCnt > 0 && guard < 1000000; guard++) {
+        int cls = edt->temp_funcBuf[--edt->temp_funcCnt];
+        instantiate_member_definitions(edt, cls, 0);
+    }
+}
+
 void compile_deferred_bodies(QVPP *edt, unsigned char *tokens, int funcRecord, QV_BUFFER *code)
 {
     (void)code;
@@ -409,9 +419,12 @@ void compile_deferred_bodies(QVPP *edt, unsigned char *tokens, int funcRecord, Q
         int row = find_class_function_row(edt, funcRecord);
         if (row >= 0)
             compile_row(edt, tokens, row, 1);
+        compile_pending_member_definitions(edt);
         return;
     }
     /* Rows added while bodies compile are walked too. */
-    for (int i = 0; i < edt->classfunc_No; i++)
+    for (int i = 0; i < edt->classfunc_No; i++) {
         compile_row(edt, tokens, i, 0);
+        compile_pending_member_definitions(edt);
+    }
 }

@@ -668,6 +668,20 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
         int gap = 0;
         if (newRec) {
             QV_VAR_FIELD(edt, newRec, VAR_STRUCTParentpos, int) = declaring_class(edt, &d);
+            if (edt->class_func_name && nameId == edt->class_func_name && edt->class_func_parapos) {
+                /* The declaration completes a pending explicit specialization
+                 * (or instantiation) of a function template. */
+                int tmpl = edt->class_func_parapos < 0 ? -edt->class_func_parapos : edt->class_func_parapos;
+                QV_VAR_FIELD(edt, newRec, VAR_tempFuncpos, int) = tmpl;
+                SET_PARA_STATE(edt, newRec, QV_VSTATE_func_from_temp);
+                if (edt->class_func_parapos < 0)
+                    SET_PARA_STATE(edt, newRec, QV_VSTATE_temp_func);
+                if (cls_record_ok(edt, tmpl) && QV_VAR_FIELD(edt, tmpl, VAR_STRUCTParentpos, int))
+                    QV_VAR_FIELD(edt, newRec, VAR_STRUCTParentpos, int) =
+                        QV_VAR_FIELD(edt, tmpl, VAR_STRUCTParentpos, int);
+                edt->class_func_name = 0;
+                edt->class_func_parapos = 0;
+            }
             if (d.mode != STMT_MODE_PARAMS && !outOfClass)
                 gap = make_gap(edt, newRec);
         }

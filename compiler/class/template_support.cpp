@@ -5,13 +5,15 @@
  * expression after a type name.
  *
  * Stored texts are SRCMEM rows that live until the end of the compilation;
- * a row owns its bytes when it was made from a copy (flag 0), or borrows a
- * text the caller keeps alive.
+ * a row owns its bytes when it was made from a copy or handed a block
+ * (flag 0), or borrows the compilation's pre-code (flag 1, set when the row
+ * is made, so that no path can hand pre-code to free).
  */
 #include <stdlib.h>
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "compiler/class/class_tokens.h"
+#include "compiler/class/templates.h"
 
 enum { LOC_QUALIFIER_TEXT = 33301 };
 
@@ -36,6 +38,21 @@ int store_token_text(QVPP *edt, void *block, int length, const unsigned char *by
     row->len = length;
     row->flag = 0;
     return edt->template_srccnt++;
+}
+
+int store_borrowed_token_text(QVPP *edt, const unsigned char *text, int length)
+{
+    int row = store_token_text(edt, (void *)text, length, NULL);
+    if (row >= 0)
+        edt->template_srcPointer[row].flag = SRCMEM_BORROWED;
+    return row;
+}
+
+int store_template_text(QVPP *edt, const unsigned char *text, int length)
+{
+    if (edt->templateCnt == 0 && !edt->is_compiling_qv_header)
+        return store_borrowed_token_text(edt, text, length);
+    return store_token_text(edt, NULL, length, text);
 }
 
 void write_class_qualifier_tokens(QVPP *edt, unsigned char **text, int *length, int *capacity,
@@ -94,9 +111,7 @@ int lookup_in_template_scope(QVPP *edt, int *record, int *nameId)
     return found;
 }
 
-/* 1 when the text after the `(` at open is a type, or a constant expression
- * closed by `)`, and gives no diagnostic. */
-static int is_parenthesized_constant(QVPP *edt, unsigned char *tokens, int open, int end)
+int is_parenthesized_constant(QVPP *edt, unsigned char *tokens, int open, int end)
 {
     int line = edt->lineNo, file = edt->qv_headCurrentNo;
     int warn = edt->nowr_warn, errors = edt->lineErr;

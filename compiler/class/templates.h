@@ -70,8 +70,36 @@ typedef struct TEMPWAIT {
 void skip_template_argument_list(QVPP *edt, unsigned char *tokens, int *pos, int end);
 
 /* ------------------------------------------------------------------------
- * Template declarations (template_declarations.cpp, template_specializations.cpp)
+ * Template declarations (template_declarations.cpp, explicit_instances.cpp,
+ * member_definitions.cpp)
  */
+/* Appends a SRCMEM row that points into the compilation's pre-code (flag
+ * SRCMEM_BORROWED from the start: it is never freed); -1 when the rows
+ * cannot grow. */
+int store_borrowed_token_text(QVPP *edt, const unsigned char *text, int length);
+/* The row of a declaration's text: borrowed from the pre-code at file
+ * scope of the source, copied inside an instance text and while the system
+ * headers are compiled for the snapshot. -1 when it cannot be stored. */
+int store_template_text(QVPP *edt, const unsigned char *text, int length);
+/* `template<>` (kind 1) or `template` + declaration (kind 2) at *pos (the
+ * token after `<>`, or the name after `template`): a class head handed back
+ * (*kindOut -1) or a function declaration renamed to the instance. */
+int compile_explicit_template(QVPP *edt, unsigned char *tokens, int *pos, int end, int kind,
+                              int *nameOut, int *kindOut, int *templateOut);
+/* Under type word -1: the class head `Name<args>` at *pos (the `<`) of an
+ * explicit specialization or instantiation of templateRecord; the instance
+ * name id, its record in *found (0 when none yet). 0 when the list fails. */
+int read_specialization_head(QVPP *edt, unsigned char *tokens, int *pos, int end,
+                             int templateRecord, int *found);
+/* An out-of-class member definition kept as a TEMP_STATICV row: the text
+ * starts at textStart, *pos behind the definition on success (1); params
+ * and paramCount the definition's own parameter records, defFlag 0, 1
+ * (template<>) or 2 (explicit instantiation), tempType 1 when the head was
+ * read as a function-template head, 0 through a class key. */
+int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int end, int textStart,
+                              int params, int paramCount, int defFlag, int tempType);
+/* The row at a pool offset of arg_defPtr, copied out (0 when out of range). */
+int read_member_definition(QVPP *edt, int offset, TEMP_STATICV *row);
 /* The first record along VAR_LastPos from record that is a function or alias
  * template or a primary class template; *count the templates passed. */
 int find_primary_template(QVPP *edt, int record, int *count);
@@ -163,8 +191,10 @@ void write_argument_tokens(QVPP *edt, const unsigned char *text, int *position, 
                            TEMPLATE_TEXT *out, const unsigned char *source, ARGDATA *arg,
                            int templateRecord, ARGDATA *args, int count, int kind, int trailingWord);
 void write_type_tokens(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg);
+/* The pointer levels and reference of arg; text[position..end) is what
+ * follows the parameter (a reference there takes the place of arg's). */
 void write_ptr_suffix(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg, const unsigned char *text,
-                      int position);
+                      int position, int end);
 int skip_blank_tokens(QVPP *edt, const unsigned char *text, int position, int end,
                       unsigned char *byte, TEMPLATE_TEXT *out);
 void rename_identifier_tokens(QVPP *edt, unsigned char *text, int end, int oldName, int newName);
@@ -175,11 +205,15 @@ void fold_qualified_template_name(QVPP *edt, unsigned char *text, int *position,
 /* ------------------------------------------------------------------------
  * Instantiation (template_instantiation.cpp)
  */
+/* Appends a pending-instance row (C1111 when the queue cannot grow). */
 void queue_template_instance(QVPP *edt, int instanceName, int baseKind, int classPos,
                              int innerRecord, int parent);
+/* 1 when the text after the `(` at open is a type, or a constant expression
+ * closed by `)`, and gives no diagnostic (template_support.cpp). */
+int is_parenthesized_constant(QVPP *edt, unsigned char *tokens, int open, int end);
 
 /* ------------------------------------------------------------------------
- * Partial specialization (partial_specialization.cpp)
+ * Partial specialization (partial_patterns.cpp)
  */
 int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary, int chainCount,
                                   int templateRecord, ARGDATA *args, int *count, int paramsInScope);
@@ -198,6 +232,11 @@ void deduce_from_pattern(QVPP *edt, const unsigned char *text, int *pos, int end
                         int templateRecord, ARGDATA *bindings, int *bindingCount, int paramName,
                         int *deduced);
 int compare_argument_type(QVPP *edt, ARGDATA *templateArg, QV_VAR_ATTR *value, int *cost);
+/* The arguments of class instance classRecord parsed from its name; with
+ * templateName, the base of the class that is an instance of that template
+ * (*found) when the class is not. 0, or 2 when there is no instance. */
+int get_instance_arguments(QVPP *edt, int templateRecord, ARGDATA *out, int *count,
+                           int classRecord, int templateName, int *found);
 int fill_template_arguments(QVPP *edt, int functionTemplate, QV_VAR_ATTR *declared, int count,
                             ARGDATA *bindings);
 int default_template_argument(QVPP *edt, ARGDATA *out, int paramRecord, ARGDATA *args, int count);

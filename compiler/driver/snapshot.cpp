@@ -372,7 +372,8 @@ static void discard_staged(QVPP *ctx, const QVPP *old)
     }
     if (ctx->template_srcPointer != old->template_srcPointer) {
         for (int i = 0; i < ctx->template_srccnt; i++)
-            free(ctx->template_srcPointer[i].buf);
+            if (ctx->template_srcPointer[i].flag == 0)
+                free(ctx->template_srcPointer[i].buf);
         free(ctx->template_srcPointer);
     }
     if (ctx->treeNamePtr.treePtr != old->treeNamePtr.treePtr)

@@ -317,11 +317,13 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
         if (target.varBaseType == QV_VAR_func)
             edt->reload_func_pos = 0;
         int p = next_token(edt, tokens, pos, end);
-        if (rkind != QV_EXPIS_noval && byte_at(tokens, p, end) == '<') {
-            int r = compile_template_function_address(edt, tokens, pos, end, code, &target, &right,
-                                                      rkind, &next);
-            if (r > 0)
-                rkind = r;
+        if (rkind != QV_EXPIS_noval && byte_at(tokens, p, end) == '<' &&
+            (right.varState & QV_VSTATE_function)) {
+            /* The address of a function template instance: name<args>. */
+            code->cnt = rightStart;
+            compile_template_function_address(edt, tokens, pos, end, code, &target, &right,
+                                              QV_EXPIS_val, &next);
+            rkind = code->cnt > rightStart ? QV_EXPIS_val : QV_EXPIS_noval;
         }
     }
     if (initialised) {

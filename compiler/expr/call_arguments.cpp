@@ -592,6 +592,74 @@ static void compile_one_argument(CALL_STATE *cs, int *p)
     close_block(cs, marker);
 }
 
+/* The elements of the parameter pack whose first element is param: the
+ * consecutive parameters the pack expanded into (marked tempmac). */
+static int pack_element_count(QVPP *edt, int param)
+{
+    int n = 1;
+    for (int p = param + THIS_ITEM_LEN(edt, param);
+         cv_record_ok(edt, p) && n < QV_CALL_MAX_ARGS && IS_PARA_STATE(edt, p, QV_VSTATE_tempmac) &&
+         !IS_PARA_STATE(edt, p, QV_VSTATE_moreargs);
+         p += THIS_ITEM_LEN(edt, p))
+        n++;
+    return n;
+}
+
+/* `arg...` where arg names a parameter pack of the function being
+ * compiled: the argument text is compiled again for each further element
+ * (temp_arg_pos 1, 2, ...), each a separate argument. */
+static void expand_pack_argument(CALL_STATE *cs, int argStart, int argLine, int *argRows)
+{
+    QVPP *edt = cs->edt;
+    int param = edt->temp_arg_more_pos;
+    if (!cv_record_ok(edt, param))
+        return;
+    int elements = pack_element_count(edt, param);
+    unsigned char savedPos = edt->temp_arg_pos;
+    int line = edt->lineNo;
+    for (int k = 1; k < elements; k++) {
+        if (cs->index >= QV_CALL_MAX_ARGS || !room_for_argument(cs, cs->index))
+            break;
+        if (!cs->param && !cs->variadic)
+            cs->tooMany = 1;
+        edt->temp_arg_pos = (unsigned char)k;
+        edt->lineNo = argLine;
+        int q = argStart;
+        int rowsBefore = edt->localDestructormem.cnt;
+        compile_one_argument(cs, &q);
+        if (cs->index < QV_CALL_MAX_ARGS)
+            argRows[cs->index] = edt->localDestructormem.cnt - rowsBefore;
+        cs->stop[cs->blocks++] = cs->code->cnt;
+        cs->index++;
+        advance_parameter(cs);
+    }
+    edt->temp_arg_pos = savedPos;
+    edt->lineNo = line;
+}
+
+/* The empty expansion of a pack (the marker name 0npk and the word behind
+ * it) stands for no argument: *p is moved behind it. */
+static int empty_pack_argument(CALL_STATE *cs, int *p)
+{
+    QVPP *edt = cs->edt;
+    int q = *p;
+    if (edt->CC_KEYW_npack == 0 || q + 5 > cs->end || cs->tokens[q] != QV_HEAD_BYTE_VARIABLE ||
+        precode_i32(cs->tokens + q + 1) != edt->CC_KEYW_npack)
+        return 0;
+    int line = edt->lineNo;
+    q += 5;
+    int c = next_token(cs, &q);
+    if (c == QV_HEAD_BYTE_VARIABLE && q + 5 <= cs->end)
+        q += 5;
+    c = next_token(cs, &q);
+    if (c != ',' && c != ')') {
+        edt->lineNo = line;
+        return 0;
+    }
+    *p = q;
+    return 1;
+}
+
 /* A `...` after an argument: a pack expansion, which needs templates. */
 static int pack_expansion_follows(CALL_STATE *cs, int *p)
 {
@@ -768,9 +836,19 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         }
         if (!room_for_argument(cs, cs->index))
             break;
+        if (empty_pack_argument(cs, &p)) {
+            c = next_token(cs, &p);
+            p++;
+            if (c == ')')
+                break;
+            continue;
+        }
         if (!cs->param && !cs->variadic)
             cs->tooMany = 1;
         int rowsBefore = edt->localDestructormem.cnt;
+        int argStart = p, argLine = edt->lineNo;
+        int savedMore = edt->temp_arg_more_pos;
+        edt->temp_arg_more_pos = 0;
         compile_one_argument(cs, &p);
         if (cs->index < QV_CALL_MAX_ARGS)
             argRows[cs->index] = edt->localDestructormem.cnt - rowsBefore;
@@ -779,10 +857,11 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         advance_parameter(cs);
         if (pack_expansion_follows(cs, &p)) {
             if (edt->temp_arg_more_pos)
-                report_unsupported(edt, "parameter pack expansion", LOC_BAD_SEPARATOR);
+                expand_pack_argument(cs, argStart, argLine, argRows);
             else
                 QV_compile_err(3546, edt, 0, 0, LOC_BAD_SEPARATOR, 0, QV_LINE_ERR);
         }
+        edt->temp_arg_more_pos = savedMore;
         c = next_token(cs, &p);
         if (c == ',') {
             p++;

@@ -140,7 +140,7 @@ int argument_dependent_lookup(QVPP *edt, QV_VAR_ATTR *args, int argCount, int *v
         if (lt >= len)
             continue;
         ARGDATA rows[QV_TMP_PARA_NUM];
-        int p = lt + 1;
+        int p = lt;
         int n = parse_template_args(edt, text, &p, len, rows, QV_TMP_PARA_NUM, 0, 0, 0, 0, NULL);
         for (int k = 0; k < n && k < QV_TMP_PARA_NUM; k++) {
             int c2 = argument_class(edt, &rows[k].atrv);

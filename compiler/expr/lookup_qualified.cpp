@@ -171,7 +171,7 @@ refine:
             int name = lk_defining_name(edt, rec);
             int ip = q;
             int inst = instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0);
-            if (!lk_record_ok(edt, inst) || (unsigned int)name >= QV_KEYW_hasName_noDef)
+            if (!lk_record_ok(edt, inst))
                 goto fail_form;
             rec = inst;
             p = ip;
@@ -212,7 +212,7 @@ refine:
             int ip = q;
             int inst = instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0);
             edt->func_class_Parapos = savedClass;
-            if (!lk_record_ok(edt, inst) || (unsigned int)name >= QV_KEYW_hasName_noDef)
+            if (!lk_record_ok(edt, inst))
                 goto fail_form;
             rec = inst;
             p = ip;

@@ -95,6 +95,16 @@ static inline int chars_at(const unsigned char *tokens, int p, int end, int a, i
 /* Name id of the name token at p: its keyword id, or the hash position;
  * QV_KEYW_noName when p holds no valid name token. */
 int token_name_id(QVPP *edt, const unsigned char *tokens, int p, int end);
+/* The state bit of a pack marker name (0beg, 0end, 0nar, 0npk), else 0. */
+int pack_marker_state(QVPP *edt, int id);
+/* The marker name at *pos (its state bit given): the element behind it as
+ * an operand with the bit added, or for 0npk a void value. */
+int compile_pack_marker_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                                int end, int *frame, QV_VAR_ATTR *attr, int state);
+/* 1 with *count the elements of the expanded pack that begins at p (a
+ * marker name first) up to the closing bracket; 0 when no marker stands
+ * there. */
+int count_pack_elements(QVPP *edt, const unsigned char *tokens, int p, int end, int *count);
 /* Passes the balanced group that opens at p (its opening character) and
  * returns the position after its closing character (the end when it does
  * not close). */

@@ -143,6 +143,21 @@ static int compile_sizeof(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
     int q = peek_token(tokens, p, end, &c);
     if (c == '(') {
         int open = next_token(edt, tokens, p, end, &c);
+        int elements = 0;
+        if (count_pack_elements(edt, tokens, open + 1, end, &elements)) {
+            /* sizeof...: the rewriter wrote the pack's elements behind a
+             * marker name. */
+            int close = skip_balanced_group(tokens, open, end);
+            for (int lp = open; lp < close;) {
+                int n = tokens[lp] <= QV_HEAD_SPACE ? 1 : op_token_size(tokens, lp, close);
+                if (tokens[lp] == QV_HEAD_OA)
+                    edt->lineNo++;
+                lp += n > 0 ? n : 1;
+            }
+            lower_decltype(edt);
+            *pos = close;
+            return push_constant(edt, code, attr, elements, QV_VAR_uint, 4, 0);
+        }
         int line = edt->lineNo;
         int nowr = edt->nowr_warn;
         int errs = edt->lineErr;

@@ -20,6 +20,7 @@
 #include "compiler/expr/pending.h"
 #include "compiler/decl/declarator.h"
 #include "compiler/class/class.h"
+#include "compiler/class/templates.h"
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/preprocessor.h"
 
@@ -133,6 +134,25 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
     /* `f << x` and `f <= g` open no template argument list. */
     if (c == '<' && q + 1 < end && (tokens[q + 1] == '<' || tokens[q + 1] == '='))
         c = 0;
+    if (c == '<' && kind == QV_VAR_template) {
+        /* name<args> without a call is the address of an instance, which
+         * the initialization or assignment chooses for its target. */
+        int r = q;
+        skip_template_argument_list(edt, tokens, &r, end);
+        unsigned char after = 0;
+        int line = edt->lineNo;
+        peek_token(tokens, r, end, &after);
+        edt->lineNo = line;
+        if (after != '(') {
+            memset(attr, 0, sizeof *attr);
+            attr->varParapos = rec;
+            attr->varType = QV_VAR_template;
+            attr->varBaseType = QV_VAR_func;
+            attr->varState = QV_VSTATE_function;
+            attr->exp_type = QV_EXPIS_val;
+            return QV_EXPIS_val;
+        }
+    }
     if (kind == QV_VAR_template || kind == QV_VAR_using || QV_get_Func_Last_pos(edt, rec) != 0 ||
         c == '<') {
         int nowr = edt->nowr_warn;
@@ -153,7 +173,21 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
             // did not report it.
             if (edt->lineErr == errs && !edt->nowr_warn)
                 QV_compile_err(2244, edt, rec, 43, 0, 0, QV_LINE_ERR);
-            if (c == '(') {
+            if (c == '<') {
+                // The explicit arguments and the call that was refused.
+                int r = q;
+                skip_template_argument_list(edt, tokens, &r, end);
+                unsigned char after = 0;
+                int line = edt->lineNo;
+                int open = peek_token(tokens, r, end, &after);
+                edt->lineNo = line;
+                if (after == '(') {
+                    (void)next_token(edt, tokens, r, end, &after);
+                    r = open + 1;
+                    QV_compile_skip_source_code(edt, tokens, &r, end, 3, NULL);
+                }
+                *pos = r;
+            } else if (c == '(') {
                 // The argument list of the call that was refused.
                 int r = q + 1;
                 QV_compile_skip_source_code(edt, tokens, &r, end, 3, NULL);
@@ -168,6 +202,12 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
         }
         rec = chosen;
         varpos = GET_PARA_VALUE(edt, rec);
+        if (c == '<') {
+            /* The explicit arguments were read by the resolution. */
+            int r = q;
+            skip_template_argument_list(edt, tokens, &r, end);
+            *pos = r;
+        }
     }
     unsigned int state = GET_PARA_STATE(edt, rec);
     int cls = QV_Get_STRUCT_parent(edt, rec);
@@ -330,6 +370,13 @@ static int compile_class_member_name(QVPP *edt, QV_BUFFER *code, unsigned char *
                 attr->varArypos = m;
             continue;
         }
+        if (mkind == QV_VAR_template &&
+            QV_VAR_FIELD(edt, m, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC) {
+            st->qualified = 1;
+            st->thisVia = cls;
+            return compile_function_name(edt, code, tokens, pos, end, attr, st, m,
+                                         GET_PARA_VALUE(edt, m));
+        }
         if (mkind == QV_VAR_template) {
             report_unsupported(edt, "template", 41);
             return unusable_name(attr);
@@ -487,6 +534,11 @@ int compile_name_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
         if (id == QV_KEYW_noName) {
             *pos = p;
             return QV_EXPIS_noval;
+        }
+        int marker = pack_marker_state(edt, id);
+        if (marker) {
+            *pos = p;
+            return compile_pack_marker_operand(edt, code, tokens, pos, end, frame, attr, marker);
         }
         if (edt->CC_KEYW_align && id == edt->CC_KEYW_align) {
             int q = p + 5;
@@ -651,6 +703,10 @@ int compile_name_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
     }
     if (kind == QV_VAR_typedef)
         return compile_typedef_name(edt, code, tokens, pos, end, frame, attr, st, rec);
+    if (kind == QV_VAR_template &&
+        QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC)
+        return compile_function_name(edt, code, tokens, pos, end, attr, st, rec,
+                                     GET_PARA_VALUE(edt, rec));
     if (kind == QV_VAR_template) {
         report_unsupported(edt, "template", 42);
         return unusable_name(attr);

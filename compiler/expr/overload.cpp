@@ -18,6 +18,7 @@
 #include "compiler/expr/lookup.h"
 #include "compiler/class/class.h"
 #include "compiler/driver/diagnostics.h"
+#include "compiler/driver/preprocessor.h"
 
 #define OVL_NO_RESULT   QV_COST_NO_CANDIDATE
 #define OVL_TIE         QV_COST_AMBIGUOUS
@@ -170,6 +171,128 @@ static void score_chain(QVPP *edt, RESOLUTION *rs, int head, QV_VAR_ATTR *args, 
     }
 }
 
+static int is_function_template(QVPP *edt, int rec)
+{
+    return rec_kind(edt, rec) == QV_VAR_template &&
+           QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC;
+}
+
+/* Each function template of the chain, deduced (after the explicit
+ * arguments when given) and instantiated for the arguments. */
+static void score_templates(QVPP *edt, RESOLUTION *rs, int head, ARGDATA *explicitArgs,
+                            int explicitCount, QV_VAR_ATTR *args, int count, int report)
+{
+    int guard = 0;
+    for (int rec = head; rec && guard < OVL_MAX_CHAIN; rec = next_overload(edt, rec), guard++) {
+        if (!is_function_template(edt, rec))
+            continue;
+        int cost = 0, deferred = 0;
+        int inst = instantiate_function_template_for_call(edt, rec, 0, explicitArgs, explicitCount,
+                                                          rs->object, args, count, &cost, report,
+                                                          &deferred, NULL);
+        if (cv_record_ok(edt, inst) && inst != rs->best)
+            record_candidate(edt, rs, inst, cost, 0, CANDIDATE_TEMPLATE);
+    }
+}
+
+/* The operator templates of a global chain, fewer template parameters
+ * first, deduced from the two operands. */
+static void score_operator_templates(QVPP *edt, RESOLUTION *rs, int globalChain,
+                                     QV_VAR_ATTR *right, QV_VAR_ATTR *left, int report)
+{
+    int fixed[32];
+    int *list = fixed;
+    int n = 0, capacity = 32;
+    int guard = 0;
+    for (int g = globalChain; g && guard < OVL_MAX_CHAIN; g = next_overload(edt, g), guard++) {
+        if (!is_function_template(edt, g))
+            continue;
+        if (n == capacity) {
+            int *grown = (int *)malloc(sizeof(int) * (size_t)capacity * 2);
+            if (!grown)
+                break;
+            memcpy(grown, list, sizeof(int) * (size_t)n);
+            if (list != fixed)
+                free(list);
+            list = grown;
+            capacity *= 2;
+        }
+        list[n++] = g;
+    }
+    /* A stable exchange sort by parameter count. */
+    for (int i = 1; i < n; i++)
+        for (int j = i; j > 0 && QV_VAR_FIELD(edt, list[j - 1], VAR_TypeNumPos, unsigned char) >
+                                  QV_VAR_FIELD(edt, list[j], VAR_TypeNumPos, unsigned char); j--) {
+            int t = list[j];
+            list[j] = list[j - 1];
+            list[j - 1] = t;
+        }
+    for (int i = 0; i < n; i++) {
+        int cost = 0;
+        int inst = deduce_template_arguments(edt, list[i], right, &cost, left, report);
+        if (cv_record_ok(edt, inst) && inst != rs->best)
+            record_candidate(edt, rs, inst, cost, 1, CANDIDATE_TEMPLATE);
+    }
+    if (list != fixed)
+        free(list);
+}
+
+/* f<args>(...): the templates of the chain with the explicit arguments. */
+static int resolve_explicit(QVPP *edt, unsigned char *tokens, int at, int end, int chainHead,
+                            int mode, int *bestCost, QV_VAR_ATTR *object)
+{
+    if (!tokens || !chainHead)
+        return 0;
+    ARGDATA *explicitArgs = (ARGDATA *)malloc(sizeof(ARGDATA) * QV_TMP_PARA_NUM);
+    if (!explicitArgs)
+        return 0;
+    int p = at;
+    int explicitCount = parse_template_args(edt, tokens, &p, end, explicitArgs, QV_TMP_PARA_NUM,
+                                            0, 0, 0, 0, NULL);
+    int chosen = 0;
+    QV_VAR_ATTR *args = NULL;
+    int count = 0;
+    unsigned char c = 0;
+    int line = edt->lineNo;
+    int q = sget_nextchar_fast(edt, tokens, p, end, &c);
+    edt->lineNo = line;
+    if (explicitCount >= 0 && c == '(') {
+        int errors = edt->lineErr;
+        collect_arg_types(edt, tokens, q, end, &args, &count, QV_ARGTYPES_PLAIN, ')');
+        if (count >= 0) {
+            RESOLUTION rs;
+            memset(&rs, 0, sizeof rs);
+            rs.bestCost = OVL_NO_RESULT;
+            rs.result = OVL_NO_RESULT;
+            rs.object = object;
+            score_templates(edt, &rs, chainHead, explicitArgs, explicitCount, args, count, 0);
+            if (rs.result != OVL_NO_RESULT && rs.result != OVL_TIE) {
+                chosen = rs.result;
+                if (bestCost)
+                    *bestCost = rs.bestCost;
+                SET_PARA_STATE(edt, chosen, QV_VSTATE_referenced);
+            } else if (mode <= OVL_MODE_MATCH) {
+                int tie = rs.result == OVL_TIE;
+                if (!tie) {
+                    /* Once more, reporting why the templates do not fit. */
+                    RESOLUTION again = rs;
+                    score_templates(edt, &again, chainHead, explicitArgs, explicitCount, args,
+                                    count, 1);
+                }
+                if (edt->lineErr == errors) {
+                    QV_VAR_ATTR none;
+                    QV_compile_err(tie ? 2668 : 2665, edt, tie ? rs.best : chainHead, count,
+                                   (intptr_t)(args ? args : &none), tie ? rs.tied : chainHead,
+                                   QV_LINE_ERR);
+                }
+            }
+        }
+    }
+    free(args);
+    free(explicitArgs);
+    return chosen;
+}
+
 /* Argument-dependent lookup: the call's name in the namespaces of the
  * arguments' classes. */
 static int lookup_by_arguments(QVPP *edt, int nameId, QV_VAR_ATTR *args, int count, int mode,
@@ -217,11 +340,9 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
     if (chainHead && rec_kind(edt, chainHead) == QV_VAR_template &&
         QV_VAR_FIELD(edt, chainHead, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_CLASS)
         return 0;
-    if (current == '<') {
-        if (mode <= OVL_MODE_MATCH)
-            report_unsupported(edt, "explicit template arguments", 8);
-        return 0;
-    }
+    if (current == '<')
+        return resolve_explicit(edt, tokens, (int)(intptr_t)argsOrPos, endOrCount, chainHead, mode,
+                                bestCost, object);
     if (chainHead && mode <= OVL_MODE_ADDRESS && next_overload(edt, chainHead) == 0 &&
         rec_kind(edt, chainHead) != QV_VAR_template && rec_kind(edt, chainHead) != QV_VAR_using)
         return chainHead;
@@ -277,6 +398,17 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
                 resolve_using_declaration(edt, &rs, u, args, count, 0);
     }
 
+    /* Templates only when no plain candidate fits exactly. */
+    if (!(rs.bestCost == 0 && rs.result != OVL_TIE) && rs.templates) {
+        int before = rs.result;
+        if (chainHead)
+            score_templates(edt, &rs, chainHead, NULL, 0, args, count, 0);
+        if (leftOperand && cv_record_ok(edt, globalChain))
+            score_operator_templates(edt, &rs, globalChain, count > 0 ? args : NULL, leftOperand, 0);
+        if (rs.result != before && cv_record_ok(edt, rs.result))
+            SET_PARA_STATE(edt, rs.result, QV_VSTATE_referenced);
+    }
+
     int chosen = 0;
     if (rs.result != OVL_NO_RESULT && rs.result != OVL_TIE) {
         chosen = rs.result;
@@ -290,6 +422,15 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
                       (mode == OVL_MODE_ADDRESS && tie) ||
                       ((mode == OVL_MODE_SILENT || mode == OVL_MODE_FUNCPTR) && tie && leftOperand &&
                        !globalChain);
+        if (reports && !tie && rs.templates && edt->lineErr == errors) {
+            /* Deduced once more, reporting why the templates do not fit. */
+            RESOLUTION again = rs;
+            if (chainHead)
+                score_templates(edt, &again, chainHead, NULL, 0, args, count, 1);
+            if (leftOperand && cv_record_ok(edt, globalChain))
+                score_operator_templates(edt, &again, globalChain, count > 0 ? args : NULL,
+                                         leftOperand, 1);
+        }
         if (reports && edt->lineErr == errors && !globalChain) {
             int named = tie ? rs.best : (chainHead ? chainHead : globalChain);
             /* An empty list is still shown as "()"; an operator shows both

@@ -101,6 +101,12 @@ int select_overload_for_function_type(QVPP *edt, int *chain, unsigned char *toke
 /* A function named nameId in the namespaces of the class and of its bases. */
 int find_function_in_class_and_bases(QVPP *edt, int classRecord, QV_VAR_ATTR *args, int count,
                                      int nameId, int mode, int *bestCost, QV_VAR_ATTR *object);
+/* 1 when the template parameter written as T, T* or T& in function
+ * parameter funcParam is deduced from the given type: *out becomes a type
+ * argument named after templateParam, *cost grows by 8 per pointer level
+ * left in it and 1 for a dropped const. */
+int deduce_plain_type_parameter(QVPP *edt, int funcParam, int templateParam, struct ARGDATA *out,
+                                QV_VAR_ATTR *given, int *cost);
 
 /* ------------------------------------------------------------------------
  * Lambdas, braced-list operands, module loads

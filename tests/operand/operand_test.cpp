@@ -293,3 +293,72 @@ TEST_F(OperandTest, NewOfAScalarCallsTheAllocatorRow)
     }
     edt->test_flag = 0;
 }
+
+// The pack markers of instance texts (names no source can spell): the
+// fixture's compile enters no special names, so the marker ids are pointed
+// at the stand-in names B, E, N and A of the texts.
+class PackMarkerTest : public OperandTest {
+protected:
+    int compile_marked(const std::string &text)
+    {
+        source = text;
+        edt->lineNo = 1;
+        pre = precompile_text(edt, &source, pre, &preCount, &preCapacity);
+        edt->CC_KEYW_pack = QV_hashFindA(edt->qv_hashptr, "B", 1);
+        edt->CC_KEYW_endpack = QV_hashFindA(edt->qv_hashptr, "E", 1);
+        edt->CC_KEYW_npack = QV_hashFindA(edt->qv_hashptr, "N", 1);
+        edt->CC_KEYW_noarg = QV_hashFindA(edt->qv_hashptr, "A", 1);
+        return run((unsigned char *)pre, preCount);
+    }
+};
+
+TEST_F(PackMarkerTest, ElementsAndEmptyPacks)
+{
+    struct {
+        const char *text;
+        unsigned int state;
+        int type;
+    } rows[] = {
+        { "B 5", QV_VSTATE_pack, QV_VAR_int },
+        { "E 2.5", QV_VSTATE_endpack, QV_VAR_double },
+        { "A 'c'", QV_VSTATE_noarg, QV_VAR_char },
+        { "B E 7", QV_VSTATE_pack | QV_VSTATE_endpack, QV_VAR_int },
+    };
+    for (auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        compile_marked(row.text);
+        EXPECT_EQ(attr.varState & row.state, row.state);
+        EXPECT_EQ(attr.varType, row.type);
+        EXPECT_EQ(endPos, preCount);
+    }
+    EXPECT_EQ(compile_marked("N void"), QV_EXPIS_val);
+    EXPECT_EQ(attr.varType, QV_VAR_void);
+    EXPECT_EQ(attr.varState, QV_VSTATE_npack);
+    EXPECT_EQ(code.cnt, 0);
+    EXPECT_EQ(endPos, preCount);
+    EXPECT_EQ(edt->lineErr, 0);
+}
+
+TEST_F(PackMarkerTest, SizeofCountsTheElements)
+{
+    struct {
+        const char *text;
+        int count;
+    } rows[] = {
+        { "sizeof ( N void )", 0 },
+        { "sizeof ( B E double )", 1 },
+        { "sizeof ( B int , E char * )", 2 },
+        { "sizeof ( A int , A int (*)(int, char) , A double )", 3 },
+        { "sizeof ( B int , char [2] , E char )", 3 },
+    };
+    for (auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(compile_marked(row.text), QV_EXPIS_const);
+        EXPECT_EQ(attr.vInt, row.count);
+        EXPECT_EQ(endPos, preCount);
+    }
+    // A plain sizeof is left as it was.
+    compile_marked("sizeof ( double )");
+    EXPECT_EQ(attr.vInt, 8);
+    EXPECT_EQ(edt->lineErr, 0);
+}

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Malformed C and C++ never crash or hang the compiler: a fixed-seed sample of
 # mutants of the C and C++ test programs (byte flips, deleted and duplicated
-# tokens, truncation, unbalanced brackets, deep nesting) is compiled, each in
+# tokens, truncation, unbalanced brackets, deep nesting, template instances
+# nested deeply; the template programs waiting in tests/fixtures are among
+# the sources) is compiled, each in
 # a child process under a time limit. Then the same programs, with the
 # system headers, and the entry seeds go through QV_cppRun in a child host
 # on a private copy of the install folder: known-good sources must print
@@ -33,7 +35,7 @@ cp "$root/data/qv.cmp" "$work/"
 seed="${FUZZ_SEED:-20261226}"
 count="${FUZZ_COUNT:-400}"
 sources=()
-for f in "$root"/tests/c/*.c "$root"/tests/cpp/*.cpp; do
+for f in "$root"/tests/c/*.c "$root"/tests/cpp/*.cpp "$root"/tests/fixtures/templates_pending/*.cpp; do
     sources+=("$(winepath -w "$f" 2>/dev/null)")
 done
 wine "$tool" "$(winepath -w "$work" 2>/dev/null)" "$seed" 0 "$count" "${sources[@]}"

@@ -9,10 +9,16 @@
 // working set. With --write (the C file) or --write-cpp (the C++ file) the
 // program is written out instead, its main calling every function and
 // printing the results, so that a run of it can be compared with the cross
-// gcc's or g++'s.
+// gcc's or g++'s. --templates measures a generated file of template-heavy
+// code instead (a few class and function templates, a member template and a
+// recursive template, used with a few hundred argument lists by thousands
+// of functions, so that most uses find their instance made);
+// --write-templates writes it out.
 //
 //   tool_compile_bench <install folder> [functions] [--write <file.c>]
 //   tool_compile_bench <install folder> [functions] [--write-cpp <file.cpp>]
+//   tool_compile_bench <install folder> [functions] --templates
+//   tool_compile_bench <install folder> [functions] [--write-templates <file.cpp>]
 #include <windows.h>
 #include <psapi.h>
 #include <stdio.h>
@@ -171,6 +177,71 @@ std::string generate_cpp(int functions, int *lines, bool check)
     return s;
 }
 
+std::string generate_templates(int functions, int *lines, bool check)
+{
+    int units = functions * 10 / 24;
+    if (units < 1)
+        units = 1;
+    std::string s;
+    s.reserve((size_t)units * 400);
+    s += "#define QVNOH\n"
+         "extern \"C\" int printf(const char *, ...);\n"
+         "template<class T, int N> struct vec {\n"
+         "    T items[N];\n"
+         "    void fill(T v) { for (int i = 0; i < N; i++) items[i] = v + (T)i; }\n"
+         "    T sum() const { T s = T(); for (int i = 0; i < N; i++) s += items[i]; return s; }\n"
+         "    template<class U> U scaled(U k) const { return (U)sum() * k; }\n"
+         "};\n"
+         "template<class A, class B> struct duo {\n"
+         "    A a;\n"
+         "    B b;\n"
+         "    duo(A x, B y) : a(x), b(y) {}\n"
+         "    A first() const { return a; }\n"
+         "};\n"
+         "template<class T> T larger(T a, T b) { return a < b ? b : a; }\n"
+         "template<class T, int N> T total(const vec<T, N> &v) { return v.sum(); }\n"
+         "template<int N> struct fact { enum { value = N * fact<N - 1>::value }; };\n"
+         "template<> struct fact<0> { enum { value = 1 }; };\n";
+    int n = 20;
+    char buf[2048];
+    for (int u = 0; u < units; u++) {
+        char call[128];
+        previous_call(call, sizeof call, "trun%d(x > 1 ? x - 2 : 0)", u);
+        int ni = u % 200 + 1, nd = u % 50 + 1;
+        snprintf(buf, sizeof buf,
+                 "int trun%d(int x) {\n"
+                 "    vec<int, %d> a;\n"
+                 "    vec<double, %d> d;\n"
+                 "    a.fill(x);\n"
+                 "    d.fill(0.5);\n"
+                 "    duo<int, vec<int, %d> > p(x, a);\n"
+                 "    int r = total(a) + (int)total(d) + larger(x, %d) + a.scaled(2) + fact<%d>::value %% 1000;\n"
+                 "    r += p.first() + (int)larger(d.items[0], 0.25);\n"
+                 "    if (r & 1) r += %s;\n"
+                 "    return r & 0xffff;\n"
+                 "}\n",
+                 u, ni, nd, ni, u % 31, u % 12, call);
+        s += buf;
+        n += 11;
+    }
+    s += "int main()\n{\n";
+    if (check) {
+        for (int u = 0; u < units; u++) {
+            snprintf(buf, sizeof buf, "    printf(\"%d: %%d %%d %%d\\n\", trun%d(0), trun%d(1), trun%d(6));\n", u, u,
+                     u, u);
+            s += buf;
+        }
+    }
+    snprintf(buf, sizeof buf, "    int last = trun%d(5);\n", units - 1);
+    s += buf;
+    if (check)
+        s += "    printf(\"last %d\\n\", last);\n";
+    s += "    return last & 0;\n}\n";
+    n += 6;
+    *lines = n;
+    return s;
+}
+
 double now_ms()
 {
     LARGE_INTEGER f, c;
@@ -228,7 +299,7 @@ bool measure(const char *title, const std::string &source, const char *name, int
 {
     double mb = (double)source.size() / (1024.0 * 1024.0);
     printf("%s source: %d lines, %.2f MB, %d %s\n", title, lines, mb, units,
-           strcmp(title, "C") == 0 ? "functions" : "classes");
+           strcmp(title, "C++") == 0 ? "classes" : "functions");
     int errors = 0;
     double pp = 1e30, front = 1e30, whole = 1e30;
     for (int round = 0; round < 3; round++) {
@@ -269,7 +340,7 @@ bool write_program(const char *path, const std::string &program)
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: tool_compile_bench <install folder> [functions] [--write <file.c> | --write-cpp <file.cpp>]\n");
+        fprintf(stderr, "usage: tool_compile_bench <install folder> [functions] [--write <file.c> | --write-cpp <file.cpp> | --templates | --write-templates <file.cpp>]\n");
         return 2;
     }
     tool_start(tool_folder(argv[1]).c_str());
@@ -277,10 +348,17 @@ int main(int argc, char **argv)
     if (functions < 1)
         functions = 1;
     int lines = 0;
+    if (argc > 4 && strcmp(argv[3], "--write-templates") == 0)
+        return write_program(argv[4], generate_templates(functions, &lines, true)) ? 0 : 2;
     if (argc > 4 && (strcmp(argv[3], "--write") == 0 || strcmp(argv[3], "--write-cpp") == 0)) {
         bool cpp = strcmp(argv[3], "--write-cpp") == 0;
         std::string program = cpp ? generate_cpp(functions, &lines, true) : generate(functions, &lines, true);
         return write_program(argv[4], program) ? 0 : 2;
+    }
+    if (argc > 3 && strcmp(argv[3], "--templates") == 0) {
+        std::string source = generate_templates(functions, &lines, false);
+        int units = functions * 10 / 24 < 1 ? 1 : functions * 10 / 24;
+        return measure("C++ templates", source, "templates.cpp", lines, units) ? 0 : 1;
     }
     std::string source = generate(functions, &lines, false);
     bool ok = measure("C", source, "bench.c", lines, functions);

@@ -1,8 +1,10 @@
 // The fuzz tool's random source and its mutations of C text: byte flips,
 // deleted and duplicated tokens and spans, truncation, unbalanced brackets,
 // deep nesting, keywords in odd places, swapped tokens, odd numbers. In C++
-// text the odd words include the class, operator and cast words; C text
-// keeps the C words, so its mutants stay what they were.
+// text the odd words include the class, operator and cast words, and two
+// more mutations nest template instances deeply (template-ids inside
+// template-ids, and templates that instantiate themselves without end); C
+// text keeps the C words, so its mutants stay what they were.
 #pragma once
 #include <ctype.h>
 #include <string>
@@ -61,7 +63,7 @@ inline void mutate_once(std::string &s, Rng &r, bool cpp = false)
         return;
     }
     int n = (int)s.size();
-    switch (r.below(10)) {
+    switch (r.below(cpp ? 12 : 10)) {
     case 0: {   // flip one byte
         s[(size_t)r.below(n)] = (char)(r.below(4) == 0 ? r.below(256) : punct[r.below((int)sizeof punct - 1)]);
         break;
@@ -116,6 +118,31 @@ inline void mutate_once(std::string &s, Rng &r, bool cpp = false)
             s.replace((size_t)b, (size_t)lb, ta);
             s.replace((size_t)a, (size_t)la, tb);
         }
+        break;
+    }
+    case 10: {  // template-ids nested inside template-ids
+        static const char *const heads[] = { "template<class T> struct qv_nest { T v; };\n",
+                                             "template<class T, int N = 1> struct qv_nest { T v[N]; };\n",
+                                             "template<class... T> struct qv_nest { };\n" };
+        int depth = 10 + r.below(r.below(2) ? 200 : 3000);
+        std::string type;
+        for (int i = 0; i < depth; i++)
+            type += "qv_nest<";
+        type += "int";
+        for (int i = 0; i < depth; i++)
+            type += r.below(8) ? ">" : ", 2>";
+        s.insert(0, heads[r.below(3)]);
+        s.insert((size_t)token_start(s, r), " " + type + " qv_nested; ");
+        break;
+    }
+    case 11: {  // a template that instantiates itself without end
+        static const char *const loops[] = {
+            "template<int N> struct qv_rec { enum { v = qv_rec<N + 1>::v }; };\nint qv_rec_use = qv_rec<0>::v;\n",
+            "template<class T> struct qv_rec { qv_rec<T *> next; };\nqv_rec<int> qv_rec_use;\n",
+            "template<int N> int qv_rec() { return qv_rec<N + 1>(); }\nint qv_rec_use = qv_rec<0>();\n",
+            "template<class T> struct qv_rec : qv_rec<T[2]> { };\nqv_rec<char> qv_rec_use;\n",
+            "template<class... T> struct qv_rec { qv_rec<T..., T...> more; };\nqv_rec<int> qv_rec_use;\n" };
+        s.insert((size_t)token_start(s, r), std::string("\n") + loops[r.below(5)]);
         break;
     }
     default: {  // a large or odd number

@@ -1,0 +1,36 @@
+// Partial specializations that cannot be chosen or declared, with the exact
+// message lines they give, compiled as "diag.cpp" after a first line
+// "#define QVNOH" (a row's first line is line 2).
+#include <gtest/gtest.h>
+#include "diagnostic_rows.h"
+
+namespace {
+
+typedef DiagnosticRow Row;
+
+const Row rows[] = {
+    {"two patterns fit equally well: the primary template is used",
+     "template<class T, class U> struct P { enum { v = 0 }; };\n"
+     "template<class T> struct P<T, int> { enum { v = 1 }; };\n"
+     "template<class T> struct P<int, T> { enum { v = 2 }; };\n"
+     "int main() { return P<int, int>::v; }\n",
+     {"diag.cpp (5):error C2752: 'P(int,int)' more than one part specialization match template's parameter list"}},
+    {"a parameter the pattern does not use",
+     "template<class T> struct A { };\n"
+     "template<class T, class U> struct A<T*> { };\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (3):error C2764: 'U' : part specialization 'A' not use template parameter"}},
+    {"the same pattern twice, its parameters renamed",
+     "template<class T> struct A { };\n"
+     "template<class T> struct A<T*> { };\n"
+     "template<class U> struct A<U*> { };\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (4):error C2953: 'A' : template class has already been defined   --11"}},
+};
+
+TEST(PartialPatternErrors, GiveTheirMessages)
+{
+    expect_diagnostic_rows(rows, "partial_patterns");
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#define QVNOH
+// Template argument deduction for calls: parameters kept as declaration
+// texts (template-ids over instances and over classes derived from them,
+// arrays by reference with their bound, string literals, function
+// pointers with their return and parameter types, member pointers of data
+// and of functions, a pack deduced from a function type), plain T, T* and
+// T& with the pointer levels left over, explicit arguments before deduced
+// ones, defaults, packs with two elements and none, a template that cannot
+// be deduced losing silently against one that can, a constructor template
+// that never replaces the copy constructor, and addresses of instances.
+extern "C" int printf(const char *, ...);
+
+static int first_failure;
+#define CHECK(...) do { if (!(__VA_ARGS__) && !first_failure) first_failure = __LINE__; } while (0)
+
+template<class T> struct box { T v; };
+struct int_box : box<int> { int extra; };
+
+template<class T> T open_box(box<T> b) { return b.v; }
+template<class T> int box_size(const box<T> &) { return (int)sizeof(T); }
+
+template<class T, int N> int bound(T (&)[N]) { return N; }
+template<class T, int N> int elem_size(T (&)[N]) { return (int)sizeof(T); }
+
+template<class R, class P> int signature(R (*)(P)) { return (int)(sizeof(R) * 10 + sizeof(P)); }
+static int k(char c) { return c; }
+static double dk(short s) { return s; }
+
+template<class... A> int arity(void (*)(A...)) { return sizeof...(A); }
+static void n0() {}
+static void n2(int, char) {}
+
+struct S { int x; short y; int twice() { return 2 * x; } };
+template<class T> int member_size(T S::*) { return (int)sizeof(T); }
+template<class K> int call_member(int (K::*f)(), K &obj) { return (obj.*f)(); }
+
+template<class T> int levels(T *) { return (int)sizeof(T); }
+template<class T> int by_ref(T &r) { r = r + 1; return (int)sizeof(T); }
+
+template<class To, class From> To cast_to(From f) { return (To)f; }
+template<class T, class U = long long> int with_default(T) { return (int)sizeof(U); }
+
+template<class... A> int count(A...) { return sizeof...(A); }
+
+template<class T> int pick(T, typename T::missing = 0) { return 1; }
+static int pick(long) { return 2; }
+
+struct counter {
+    int copies;
+    counter() : copies(0) {}
+    counter(const counter &o) : copies(o.copies + 1) {}
+    template<class T> counter(T v) : copies((int)v * 100) {}
+};
+
+template<class T> T triple(T v) { return 3 * v; }
+
+int main()
+{
+    box<int> bi = { 7 };
+    box<double> bd = { 2.5 };
+    int_box ib;
+    ib.v = 11;
+    ib.extra = 0;
+    CHECK(open_box(bi) == 7 && open_box(bd) == 2.5 && open_box(ib) == 11);
+    CHECK(box_size(bd) == 8 && box_size(ib) == 4);
+
+    char s[10];
+    CHECK(bound(s) == 10 && bound("abc") == 4 && elem_size(s) == 1);
+
+    CHECK(signature(k) == 41 && signature(dk) == 82);
+    CHECK(arity(n0) == 0 && arity(n2) == 2);
+
+    S obj = { 21, 0 };
+    CHECK(member_size(&S::x) == 4 && member_size(&S::y) == 2 && call_member(&S::twice, obj) == 42);
+
+    int i = 1;
+    int *pi = &i;
+    double d = 0.5;
+    CHECK(levels(pi) == 4 && levels(&pi) == 4 && levels(&d) == 8);
+    CHECK(by_ref(i) == 4 && i == 2 && by_ref(d) == 8 && d == 1.5);
+
+    CHECK(cast_to<int>(3.9) == 3 && cast_to<char>(66) == 'B');
+    CHECK(with_default(1) == 8 && with_default<char, short>('a') == 2);
+
+    CHECK(count() == 0 && count(1, 'x') == 2 && count(1, 2.0, "three") == 3);
+    CHECK(pick(5) == 2);
+
+    counter c1;
+    counter c2(c1);
+    counter c3(4);
+    CHECK(c2.copies == 1 && c3.copies == 400);
+
+    int (*pt)(int) = triple<int>;
+    double (*pd)(double) = triple<double>;
+    CHECK(pt(5) == 15 && pd(0.5) == 1.5);
+
+    printf("deduction %d %d %d %d %d\n", open_box(ib), bound("hello"), arity(n2), count(1, 2, 3),
+           pt(7));
+    return first_failure;
+}

@@ -1,0 +1,80 @@
+#define QVNOH
+// Partial specializations of class templates: the most specialized pattern
+// is chosen (pointer levels, const, array bounds bound to a value
+// parameter, function-pointer types, template-ids, template template
+// parameters, packs, concrete arguments next to parameters, a parameter
+// written twice, references), and the primary template when none matches.
+extern "C" int printf(const char *, ...);
+
+// Pointer levels: A<int**> takes A<T**> with T = int, not A<T*>.
+template<class T> struct A { enum { kind = 0 }; typedef T elem; };
+template<class T> struct A<T*> { enum { kind = 1 }; typedef T elem; };
+template<class T> struct A<T**> { enum { kind = 2 }; typedef T elem; };
+
+// const: only a const argument matches, and it keeps its const.
+template<class T> struct C { enum { kind = 0 }; };
+template<class T> struct C<const T> { enum { kind = 1 }; };
+
+// Array bounds: T and N both come from char[8].
+template<class T> struct Arr { enum { kind = 0, n = 0, elem = 0 }; };
+template<class T, int N> struct Arr<T[N]> { enum { kind = 1, n = N, elem = sizeof(T) }; };
+
+// Function pointers: the return and parameter types are bound.
+template<class T> struct Fn { enum { kind = 0, ret = 0, arg = 0 }; };
+template<class R, class P> struct Fn<R (*)(P)> { enum { kind = 1, ret = sizeof(R), arg = sizeof(P) }; };
+template<class R> struct Fn<R (*)()> { enum { kind = 2, ret = sizeof(R), arg = 0 }; };
+
+// Template-ids and template template parameters.
+template<class T> struct Box { T value; };
+template<class T> struct Pair2 { T a, b; };
+template<class T> struct G { enum { kind = 0, inner = 0 }; };
+template<class T> struct G<Box<T> > { enum { kind = 1, inner = sizeof(T) }; };
+template<class T> struct H { enum { kind = 0, inner = 0 }; };
+template<template<class> class TT, class T> struct H<TT<T> > { enum { kind = 1, inner = sizeof(T) }; };
+
+// Concrete arguments next to parameters, a parameter written twice.
+template<class T, class U> struct P2 { enum { kind = 0 }; };
+template<class T> struct P2<T, int> { enum { kind = 1 }; };
+template<class T> struct P2<T, T*> { enum { kind = 2 }; };
+template<class T, class U> struct Same { enum { kind = 0 }; };
+template<class T> struct Same<T, T> { enum { kind = 1 }; };
+template<int N, class T> struct V { enum { kind = 0 }; };
+template<class T> struct V<0, T> { enum { kind = 1 }; };
+
+// References.
+template<class T> struct Ref { enum { kind = 0 }; };
+template<class T> struct Ref<T&> { enum { kind = 1, size = sizeof(T) }; };
+
+// Packs: the specialization takes the first argument and the rest.
+template<class... Ts> struct Count { enum { n = 0 }; };
+template<class T, class... Rest> struct Count<T, Rest...> { enum { n = 1 + Count<Rest...>::n }; };
+
+// A member function of a chosen specialization.
+template<class T> struct Holder { int get() const { return 0; } };
+template<class T> struct Holder<T*> { T *p; int get() const { return *p; } };
+
+int main()
+{
+    printf("A: %d %d %d %d\n", A<int>::kind, A<int *>::kind, A<int **>::kind, A<int ***>::kind);
+    printf("A elem: %d %d %d\n", (int)sizeof(A<double *>::elem), (int)sizeof(A<char **>::elem),
+           (int)sizeof(A<char ***>::elem));
+    printf("C: %d %d %d\n", C<int>::kind, C<const int>::kind, C<const double>::kind);
+    printf("Arr: %d %d %d / %d %d %d / %d\n", Arr<char[8]>::kind, Arr<char[8]>::n, Arr<char[8]>::elem,
+           Arr<double[3]>::kind, Arr<double[3]>::n, Arr<double[3]>::elem, Arr<int>::kind);
+    printf("Fn: %d %d %d / %d %d / %d\n", Fn<int (*)(char)>::kind, Fn<int (*)(char)>::ret,
+           Fn<int (*)(char)>::arg, Fn<double (*)()>::kind, Fn<double (*)()>::ret, Fn<int>::kind);
+    printf("G: %d %d %d\n", G<Box<double> >::kind, G<Box<double> >::inner, G<Pair2<double> >::kind);
+    printf("H: %d %d %d %d\n", H<Box<short> >::kind, H<Box<short> >::inner, H<Pair2<char> >::inner,
+           H<int>::kind);
+    printf("P2: %d %d %d\n", P2<char, int>::kind, P2<char, char>::kind, P2<char, char *>::kind);
+    printf("Same: %d %d %d\n", Same<int, int>::kind, Same<int, char>::kind, Same<int *, int *>::kind);
+    printf("V: %d %d\n", V<0, int>::kind, V<3, int>::kind);
+    printf("Ref: %d %d %d\n", Ref<int>::kind, Ref<double &>::kind, Ref<double &>::size);
+    printf("Count: %d %d %d\n", Count<>::n, Count<int>::n, Count<int, char, double>::n);
+    int x = 42;
+    Holder<int *> h;
+    h.p = &x;
+    Holder<int> plain;
+    printf("Holder: %d %d\n", h.get(), plain.get());
+    return 0;
+}
