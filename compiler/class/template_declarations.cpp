@@ -50,6 +50,7 @@ typedef struct TEMPLATE_DECL {
     int pack;                   /* first pack followed by further parameters */
     int textStart;              /* first token behind the list's `>` */
     int line;                   /* line of the declared name */
+    int closed;                 /* the gap was given back */
 } TEMPLATE_DECL;
 
 /* ------------------------------------------------------------------------
@@ -165,8 +166,12 @@ static int open_parameter_gap(QVPP *edt, TEMPLATE_DECL *td)
     return 1;
 }
 
+/* Gives the gap back (once: records made afterwards stay). */
 static void close_parameter_gap(QVPP *edt, TEMPLATE_DECL *td)
 {
+    if (td->closed)
+        return;
+    td->closed = 1;
     edt->qv_stable_cnt = td->gapBase;
 }
 
@@ -398,6 +403,7 @@ int parse_function_template_head(QVPP *edt, unsigned char *tokens, int *pos, int
             line = edt->lineNo;
             name = nm;
             result = 1;
+            p = q;
             break;
         }
         if (c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos || c == '*' || c == '&' ||
@@ -435,10 +441,10 @@ int parse_function_template_head(QVPP *edt, unsigned char *tokens, int *pos, int
         if (isVirtual)
             QV_compile_err(2898, edt, name, 0, 0, 0, QV_LINE_ERR);
         if (edt->DeepPos && isMutable)
-            QV_compile_err(2071, edt, name, 0, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
+            QV_compile_err(2071, edt, QV_KEYW_hasName_noDef, name, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
         if (edt->DeepPos && isExplicit && name != QV_KEYW_CONSTRUCTOR &&
             get_operator_number(edt, name) == 0)
-            QV_compile_err(2071, edt, name, 0, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
+            QV_compile_err(2071, edt, QV_KEYW_hasName_noDef, name, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
     }
     if (nameId) *nameId = name;
     if (classRecord) *classRecord = qualifiedByTemplate ? 0 : cls;
