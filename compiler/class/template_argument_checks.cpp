@@ -388,11 +388,34 @@ int match_template_parameter(QVPP *edt, int templateRecord, int paramRecord, ARG
     return 1;
 }
 
+/* The first overload along the chain from function whose derived type is
+ * the function-type record wanted, or 0. */
+static int overload_of_type(QVPP *edt, int function, int wanted)
+{
+    if (!wanted)
+        return 0;
+    for (int f = function, guard = 0; cls_record_ok(edt, f) && guard < 100000; guard++) {
+        QV_VAR_ATTR fa;
+        memset(&fa, 0, sizeof fa);
+        QV_compile_parapos_to_pattr(edt, f, &fa);
+        if (make_derived_type(edt, &fa, 0, 0) == wanted)
+            return f;
+        int next = QV_VAR_FIELD(edt, f, VAR_LastPos, int);
+        if (next == f)
+            break;
+        f = next;
+    }
+    return 0;
+}
+
 int match_function_template_parameter(QVPP *edt, int paramRecord, int templateRecord, ARGDATA *args,
                                       int count, ARGDATA *arg)
 {
     if (!edt || !arg || !cls_record_ok(edt, paramRecord) || !is_function_argument(arg))
         return 0;
+    /* A parameter of function kind carries its function type already. */
+    if (cls_kind(edt, paramRecord) == QV_VAR_func)
+        return overload_of_type(edt, arg->atrv.varParapos, QV_VAR_FIELD(edt, paramRecord, VAR_FuncRetPos, int));
     int row = cls_struct(edt, paramRecord);
     if (row < 0 || row >= edt->template_srccnt || !edt->template_srcPointer)
         return 0;
@@ -443,20 +466,7 @@ int match_function_template_parameter(QVPP *edt, int paramRecord, int templateRe
         }
         if (c == '(' && parse_declarator(edt, t, &p, end, &type, NULL) > 0 &&
             type.varBaseType == QV_VAR_func && type.varStars < 2) {
-            int wanted = type.varArypos;
-            for (int f = arg->atrv.varParapos, guard = 0; cls_record_ok(edt, f) && guard < 100000; guard++) {
-                QV_VAR_ATTR fa;
-                memset(&fa, 0, sizeof fa);
-                QV_compile_parapos_to_pattr(edt, f, &fa);
-                if (wanted && make_derived_type(edt, &fa, 0, 0) == wanted) {
-                    result = f;
-                    break;
-                }
-                int next = QV_VAR_FIELD(edt, f, VAR_LastPos, int);
-                if (next == f)
-                    break;
-                f = next;
-            }
+            result = overload_of_type(edt, arg->atrv.varParapos, type.varArypos);
         }
     }
     edt->nowr_warn = savedWarn;

@@ -529,49 +529,17 @@ static int renamed_parameter(QVPP *edt, int name)
     return id > 0 ? id : name;
 }
 
-static void add_nested_name(QVPP *edt, int name)
+/* Position behind the `<...>` group at open (no lines counted). */
+static int group_end(const unsigned char *t, int open, int end)
 {
-    if (edt->fun_acnt + 1 > edt->fun_alen &&
-        !QV_growRealloc(&edt->fun_abuf, edt->fun_acnt, &edt->fun_alen, 1, (int)sizeof(int), 32)) {
-        QV_compile_err(1111, edt, LOC_REWRITE_TEXT, 0, 0, 0, QV_LINE_ERR);
-        return;
-    }
-    edt->fun_abuf[edt->fun_acnt++] = name;
-}
-
-/* Appends the parameter names of the nested list whose `<` is at open:
- * the last plain name of each parameter before its `,`, `=` or the
- * closing `>`. Returns the position behind the list. */
-static int collect_nested_names(REWRITE *w, int open)
-{
-    QVPP *edt = w->edt;
-    const unsigned char *t = w->text;
-    int depth = 0, last = 0, inDefault = 0;
-    for (int p = open; p < w->end; p += token_size(t, p, w->end)) {
-        unsigned char b = t[p];
-        if (b == '<' || b == '(' || b == '[' || b == '{') {
+    int depth = 0;
+    for (int p = open; p < end; p += token_size(t, p, end)) {
+        if (t[p] == '<' || t[p] == '(')
             depth++;
-        } else if (b == '>' || b == ')' || b == ']' || b == '}') {
-            if (--depth == 0) {
-                if (last && !inDefault)
-                    add_nested_name(edt, last);
-                return p + 1;
-            }
-        } else if (depth == 1 && b == ',') {
-            if (last && !inDefault)
-                add_nested_name(edt, last);
-            last = 0;
-            inDefault = 0;
-        } else if (depth == 1 && b == '=') {
-            if (last)
-                add_nested_name(edt, last);
-            last = 0;
-            inDefault = 1;
-        } else if (depth == 1 && !inDefault && b == QV_HEAD_BYTE_VARIABLE) {
-            last = keyword_at(edt, t, p, w->end) ? 0 : name_at(t, p, w->end);
-        }
+        else if ((t[p] == '>' || t[p] == ')') && --depth <= 0)
+            return p + 1;
     }
-    return w->end;
+    return end;
 }
 
 static void drop_nested_heads(REWRITE *w, int braces, int atSemicolon)
@@ -831,7 +799,10 @@ static int rewrite_keyword(REWRITE *w, int p, int keyword)
             }
             /* A head nested deeper than the stack keeps its names until the
              * innermost recorded head ends. */
-            w->nestedHeadEnd = collect_nested_names(w, r);
+            unsigned char lastByte;
+            int lastName;
+            collect_template_parameter_names(edt, (unsigned char *)t, r, w->end, &lastByte, &lastName);
+            w->nestedHeadEnd = group_end(t, r, w->end);
         }
         break;
     case QV_KEYWORD_sizeof:

@@ -111,6 +111,13 @@ const Row specialization_rows[] = {
      "struct S {};\n"
      "template<> class S<int> {};\n",
      {"diag.cpp (3):error C2913: 'S' is not template specialization    --34121"}},
+    {"a class specialized twice",
+     "template<class T> class X { };\n"
+     "template<> class X<int> { public: int a; };\n"
+     "template<> class X<int> { int b; };\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (4):error C2766: template specialized: 'typedef class X<int> X<int>' has been defined",
+      "        diag.cpp (2) : see declaration of 'X<int>'"}},
     {"a qualifier that names nothing",
      "template<class T> struct A { static int n; };\n"
      "template<class T> int Q::A<T>::n = 0;\n",

@@ -291,6 +291,9 @@ TEST_F(TemplateArgumentChecks, PatternsWithParametersInScope)
         { "template<class T>", "<void (T), int>", 2, QV_VAR_pos, 0, 0, 0 },
         { "template<class T>", "<Y<T>>", 1, QV_VAR_pos, 0, 0, 0 },
         { "template<class T>", "<int[3], T>", 2, QV_VAR_typedef, 0, 0, 0 },
+        { "template<class T>", "<void(int), T>", 2, QV_VAR_pos, 0, 0, 0 },
+        { "template<class T>", "<unsigned long (char)>", 1, QV_VAR_pos, 0, 0, 0 },
+        { "template<class T>", "<(3 > 2)>", 1, QV_VAR_int, 0, 0, 0 },
     };
     for (const Case &c : cases) {
         reset();
