@@ -1149,6 +1149,23 @@ static int name_primary_arguments(QVPP *edt, int primary, ARGDATA *args, int cou
     return n;
 }
 
+/* C2752 naming the first tied specialization with the arguments, types
+ * spelled as the types they are rather than as typedefs. */
+static void report_ambiguity(QVPP *edt, int first, int second, const ARGDATA *args, int count)
+{
+    ARGDATA *shown = (ARGDATA *)malloc(sizeof(ARGDATA) * (size_t)(count > 0 ? count : 1));
+    if (shown) {
+        memcpy(shown, args, sizeof(ARGDATA) * (size_t)count);
+        for (int k = 0; k < count; k++)
+            if (is_type_argument(&shown[k].atrv))
+                shown[k].atrv.varType = (unsigned char)(shown[k].atrv.varStars > 0
+                                                            ? QV_VAR_address
+                                                            : shown[k].atrv.varBaseType);
+    }
+    QV_compile_err(2752, edt, first, shown ? count : 0, (intptr_t)shown, second, QV_LINE_ERR);
+    free(shown);
+}
+
 static int chain_start(QVPP *edt, int templateRecord)
 {
     int start = cls_struct(edt, templateRecord);
@@ -1226,7 +1243,7 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
         *count = n;
     }
     if (best >= 0 && tie >= 0) {
-        QV_compile_err(2752, edt, bestRec, *count, (intptr_t)args, tieRec, QV_LINE_ERR);
+        report_ambiguity(edt, bestRec, tieRec, args, *count);
     } else if (best >= 0) {
         PATTERN_BINDINGS *b = &block[best];
         memcpy(args, b->bind, sizeof(ARGDATA) * (size_t)b->count);
