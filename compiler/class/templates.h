@@ -191,8 +191,10 @@ void write_argument_tokens(QVPP *edt, const unsigned char *text, int *position, 
                            TEMPLATE_TEXT *out, const unsigned char *source, ARGDATA *arg,
                            int templateRecord, ARGDATA *args, int count, int kind, int trailingWord);
 void write_type_tokens(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg);
+/* The pointer levels and reference of arg; text[position..end) is what
+ * follows the parameter (a reference there takes the place of arg's). */
 void write_ptr_suffix(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg, const unsigned char *text,
-                      int position);
+                      int position, int end);
 int skip_blank_tokens(QVPP *edt, const unsigned char *text, int position, int end,
                       unsigned char *byte, TEMPLATE_TEXT *out);
 void rename_identifier_tokens(QVPP *edt, unsigned char *text, int end, int oldName, int newName);

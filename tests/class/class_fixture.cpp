@@ -110,3 +110,24 @@ int ClassTest::next_keyword(int from, int keyword) const
     }
     return preCount;
 }
+
+void ClassTest::enter_special_words()
+{
+    struct { int *slot; const char *name; } words[] = {
+        { &edt->KEYW_const, "const" }, { &edt->KEYW_operator, "operator" },
+        { &edt->KEYW_void, "void" }, { &edt->KEYW_char, "char" }, { &edt->KEYW_short, "short" },
+        { &edt->KEYW_int, "int" }, { &edt->KEYW_long, "long" }, { &edt->KEYW_int64, "int64" },
+        { &edt->KEYW_double, "double" }, { &edt->KEYW_float, "float" },
+        { &edt->KEYW_signed, "signed" }, { &edt->KEYW_volatile, "volatile" },
+        { &edt->KEYW_unsigned, "unsigned" }, { &edt->KEYW_wchar_t, "wchar_t" },
+        { &edt->KEYW_bool, "bool" }, { &edt->KEYW_decltype, "decltype" },
+        { &edt->KEYW_nullptr, "nullptr" },
+        { &edt->CC_KEYW_npack, "0npk" }, { &edt->CC_KEYW_pack, "0beg" },
+        { &edt->CC_KEYW_endpack, "0end" }, { &edt->CC_KEYW_noarg, "0nar" },
+    };
+    for (auto &w : words)
+        *w.slot = find_or_add_name(edt, w.name, (int)strlen(w.name), 1);
+    int plus = find_or_add_name(edt, "operator+", 9, 1);
+    QV_hashSetMacro(edt->qv_hashptr, plus, 1);
+    edt->KEYW_buf_operator[0] = plus;
+}

@@ -30,6 +30,9 @@ protected:
     int param(int at, int base, unsigned int state = 0, int cls = 0, int stars = 0);
     // A function record with the parameter records described by bases.
     int function(const char *name, int returnBase, const std::vector<int> &bases);
+    // The type words, the pack marker names and operator+ (entered when a
+    // source is compiled; a begun compile without one needs them here).
+    void enter_special_words();
     // The position of the first token that is the name text in pre.
     int find_name(const char *name) const;
     // The position of the first token at or after from that is the keyword.

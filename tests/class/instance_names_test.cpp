@@ -6,33 +6,12 @@
 #include <vector>
 #include "compiler/class/templates.h"
 
-// The type words and the operator names are entered when a source is
-// compiled; a begun compile without source needs them entered here.
-void enter_type_words(QVPP *edt)
-{
-    struct { int *slot; const char *name; } words[] = {
-        { &edt->KEYW_const, "const" }, { &edt->KEYW_operator, "operator" },
-        { &edt->KEYW_void, "void" }, { &edt->KEYW_char, "char" }, { &edt->KEYW_short, "short" },
-        { &edt->KEYW_int, "int" }, { &edt->KEYW_long, "long" }, { &edt->KEYW_int64, "int64" },
-        { &edt->KEYW_double, "double" }, { &edt->KEYW_float, "float" },
-        { &edt->KEYW_signed, "signed" }, { &edt->KEYW_volatile, "volatile" },
-        { &edt->KEYW_unsigned, "unsigned" }, { &edt->KEYW_wchar_t, "wchar_t" },
-        { &edt->KEYW_bool, "bool" }, { &edt->KEYW_decltype, "decltype" },
-        { &edt->KEYW_nullptr, "nullptr" },
-    };
-    for (auto &w : words)
-        *w.slot = find_or_add_name(edt, w.name, (int)strlen(w.name), 1);
-    int plus = find_or_add_name(edt, "operator+", 9, 1);
-    QV_hashSetMacro(edt->qv_hashptr, plus, 1);
-    edt->KEYW_buf_operator[0] = plus;
-}
-
 class InstanceNames : public ClassTest {
 protected:
     void SetUp() override
     {
         ClassTest::SetUp();
-        enter_type_words(edt);
+        enter_special_words();
     }
     static ARGDATA type_arg(int base, int stars = 0, unsigned char isConst = 0, int cls = 0)
     {
