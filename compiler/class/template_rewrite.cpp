@@ -463,6 +463,7 @@ typedef struct REWRITE {
     int nestedCount;
     int nestedHeadEnd;          /* behind the `>` of the nested head being copied */
     int trailing;               /* keyword handed to the next substitution */
+    int declStart;              /* the next token can start a declaration */
 } REWRITE;
 
 static int class_like(const REWRITE *w) { return w->kind != TEMP_IS_FUNC; }
@@ -659,9 +660,9 @@ static int write_expansion(REWRITE *w, int first, int after, int opsEnd, int res
 
 static int rewrite_name_token(REWRITE *w, int p, int fromDeclaration);
 
-/* The rest of a declaration behind a substitution at depth 0 of a body:
- * each further declarator gets the argument again (`T a, b;` with T a
- * pointer type declares two pointers). Stops before `(`, `:`, `;`, `<`,
+/* The rest of a declaration that a type argument starts at depth 0 of a
+ * body: each further declarator gets the argument again (`T a, b;` with T
+ * a pointer type declares two pointers). Stops before `(`, `:`, `;`, `<`,
  * `=` or `{`. */
 static int continue_declaration(REWRITE *w, int p, int index, int trailing)
 {
@@ -750,9 +751,11 @@ static int substitute_parameter(REWRITE *w, int p, int index)
             if (pack && !w->initList)
                 report_pack(w, name, LOC_PACK_UNEXPANDED, 1);
             q = after;
+            int declares = w->declStart && !w->head && w->depth == 0 &&
+                           (a->atrv.varType == QV_VAR_typedef || a->atrv.varType == QV_VAR_mac);
             write_argument_tokens(edt, w->text, &q, w->end, w->out, w->source, a, w->templateRecord,
                                   w->args, w->count, w->kind, trailing);
-            if (!w->head && w->depth == 0)
+            if (declares)
                 q = continue_declaration(w, q, index, trailing);
             return q;
         }
@@ -765,9 +768,20 @@ static int substitute_parameter(REWRITE *w, int p, int index)
     } else {
         q = write_expansion(w, index, after, opsEnd, opsEnd, 1);
     }
-    if (!w->head && w->depth == 0)
-        q = continue_declaration(w, q, -1, 0);
     return q;
+}
+
+/* 1 for the words that may stand before the type of a declaration. */
+static int is_specifier_word(int k)
+{
+    switch (k) {
+    case QV_KEYWORD_const: case QV_KEYWORD_volatile: case QV_KEYWORD_static: case QV_KEYWORD_extern:
+    case QV_KEYWORD_mutable: case QV_KEYWORD_typename: case QV_KEYWORD_inline: case QV_KEYWORD_virtual:
+    case QV_KEYWORD_register: case QV_KEYWORD_typedef: case QV_KEYWORD_friend: case QV_KEYWORD_explicit:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 /* 1 when the `<` at p opens a list (not `<<` or `<=`). */
@@ -1028,6 +1042,7 @@ void rewrite_template_text(QVPP *edt, const unsigned char *text, int length, TEM
     w.args = args;
     w.count = args ? count : 0;
     w.head = 1;
+    w.declStart = 1;
     w.funBase = edt->fun_acnt;
     w.constructor = cls_record_ok(edt, templateRecord) &&
                     QV_GET_PARA_NAME(edt, templateRecord) == QV_KEYW_CONSTRUCTOR;
@@ -1050,13 +1065,19 @@ void rewrite_template_text(QVPP *edt, const unsigned char *text, int length, TEM
         } else if (b == QV_HEAD_BYTE_LINE) {
             p += token_size(text, p, length);
         } else if (b == QV_HEAD_BYTE_VARIABLE) {
+            int k = keyword_at(edt, text, p, length);
+            int keepsStart = w.declStart && is_specifier_word(k);
             p = rewrite_name_token(&w, p, 0);
+            w.declStart = keepsStart;
         } else if (b >= QV_HEAD_BYTE_INCLUDE && b < QV_HEAD_BYTE_SHARP) {
             int n = token_size(text, p, length);
             emit_token(&w, p, n);
             w.trailing = 0;
+            w.declStart = 0;
             p += n;
         } else {
+            int scope = cls_is_scope((unsigned char *)text, p, length);
+            w.declStart = !scope && (b == ';' || b == '{' || b == '}' || b == ':');
             p = rewrite_punctuation(&w, p);
         }
     }

@@ -130,7 +130,16 @@ TEST_F(TemplateRewrite, SelfNameAndParameters)
     EXPECT_EQ(rewrite("struct A { const T x; int n = sizeof T; }", ptrT, "A"),
               "struct Inst { char * const x ; int n = sizeof ( char *);}");
     // A pointer type in a declaration of two names declares two pointers.
-    EXPECT_EQ(rewrite("struct A { T x, y; }", ptrT, "A"), "struct Inst { char * x ; char * y ;}");
+    EXPECT_EQ(rewrite("struct A { T x, y; const T z, *q; }", ptrT, "A"),
+              "struct Inst { char * x ; char * y ; char * const z ; char * const * q ;}");
+    // Only where the argument starts a declaration.
+    ARGDATA three;
+    memset(&three, 0, sizeof three);
+    three.atrv.varType = three.atrv.varBaseType = QV_VAR_int;
+    three.atrv.vInt = 3;
+    three.atrv.varpos = id("N");
+    EXPECT_EQ(rewrite("struct A { enum { v = N, w }; int f() { return g(N), N; } }", { three }, "A"),
+              "struct Inst { enum { v = 3 , w }; int f (){ return g ( 3 ), 3 ;}}");
     // A reference written behind a reference argument collapses.
     std::vector<ARGDATA> refT = { type_arg("T", QV_VAR_int, 1, QV_VSTATE_refvar) };
     EXPECT_EQ(rewrite("void g(T&& a) {}", refT, "g", 0, TEMP_IS_FUNC), "void Inst ( int && a ){}");
