@@ -97,6 +97,8 @@ static int text_record(QVPP *edt, TEMPLATE_TEXT *out, int rec)
  */
 static int token_size(const unsigned char *t, int p, int end)
 {
+    if (t[p] == QV_HEAD_BYTE_LINE && p + 9 > end)
+        return end - p;
     int n = precode_token_size(t + p);
     if (n < 1)
         n = 1;
@@ -891,6 +893,11 @@ static int rewrite_name_token(REWRITE *w, int p, int fromDeclaration)
 {
     QVPP *edt = w->edt;
     const unsigned char *t = w->text;
+    if (p + 5 > w->end) {
+        /* A token cut by the end of the text. */
+        emit_token(w, p, w->end - p);
+        return w->end;
+    }
     int name = name_at(t, p, w->end);
     int keyword = keyword_at(edt, t, p, w->end);
     if (keyword)

@@ -259,3 +259,25 @@ TEST_F(TemplateRewrite, QualifiedNameFolds)
     EXPECT_EQ(name, id("K"));
     EXPECT_EQ(render(pre, preCount), "K x ;");
 }
+
+// Every prefix of a text (tokens cut at the end) is rewritten without
+// reading past it, and lineNo comes back.
+TEST_F(TemplateRewrite, CutTextsStayInBounds)
+{
+    int tmpl = template_record("B", "T");
+    std::vector<ARGDATA> two = { type_arg("T", QV_VAR_int), type_arg("T", QV_VAR_char, 1) };
+    two[0].has_more = 1;
+    source("struct B {\n template<class U> void g(U, T&... a) { sizeof...(T); x.B; B::f(); }\n const T y; };");
+    std::vector<unsigned char> text(pre, pre + preCount);
+    int line = edt->lineNo;
+    for (int n = 1; n <= (int)text.size(); n++) {
+        std::vector<unsigned char> cut(text.begin(), text.begin() + n);
+        free(out.bytes);
+        out = TEMPLATE_TEXT{};
+        rewrite_template_text(edt, cut.data(), n, &out, id("B"), id("Inst"), 0, tmpl, cut.data(), two.data(), 2,
+                              TEMP_IS_CLASS);
+        ASSERT_LE(out.length + 4, out.capacity) << n;
+        ASSERT_EQ(edt->lineNo, line) << n;
+        ASSERT_EQ(edt->fun_acnt, 0) << n;
+    }
+}
