@@ -11,11 +11,6 @@ class TemplateRewrite : public ClassTest {
 protected:
     TEMPLATE_TEXT out = {};
 
-    void SetUp() override
-    {
-        ClassTest::SetUp();
-        enter_special_words();
-    }
     void TearDown() override
     {
         free(out.bytes);
