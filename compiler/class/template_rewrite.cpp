@@ -360,6 +360,14 @@ void write_argument_tokens(QVPP *edt, const unsigned char *text, int *position, 
                     text_byte(edt, out, '*');
                 text_record(edt, out, a->varParentpos);
                 text_bytes(edt, out, "::*", 3);
+            } else if ((st & QV_VSTATE_refvar) && reference_ahead(text, *position, end)) {
+                /* An lvalue reference and a reference behind P collapse
+                 * to an lvalue reference: that one is taken here. */
+                for (int i = 1; i < a->varStars; i++)
+                    text_byte(edt, out, '*');
+                text_byte(edt, out, '&');
+                int r = skip_blank_tokens(edt, text, *position, end, NULL, out);
+                *position = r + reference_ahead(text, r, end);
             } else {
                 write_ptr_suffix(edt, out, arg, text, *position, end);
             }
@@ -581,14 +589,16 @@ static int measure_ptr_ops(REWRITE *w, int p)
 
 /* Copies the operators between p and q behind an element, without their
  * blanks; drop removes that many leading `&`. */
-static void copy_ptr_ops(REWRITE *w, int p, int q, int drop)
+static void copy_ptr_ops(REWRITE *w, int p, int q, int dropReference)
 {
     for (; p < q; p += token_size(w->text, p, q)) {
         unsigned char b = w->text[p];
         if (is_blank(b))
             continue;
-        if (b == '&' && drop > 0) {
-            drop--;
+        if (b == '&' && dropReference) {
+            dropReference = 0;
+            if (p + 1 < q && w->text[p + 1] == '&')
+                p++;
             continue;
         }
         emit_token(w, p, token_size(w->text, p, q));
@@ -647,7 +657,7 @@ static int write_expansion(REWRITE *w, int first, int after, int opsEnd, int res
                               w->args, w->count, w->kind, 0);
         edt->lineNo = line;
         int lvalue = el->atrv.varType == QV_VAR_typedef && (el->atrv.varState & QV_VSTATE_refvar);
-        copy_ptr_ops(w, after, opsEnd, lvalue && refOps ? 1 : 0);
+        copy_ptr_ops(w, after, opsEnd, lvalue && refOps);
         if (e == first && declarator)
             text_word(edt, w->out, declarator);
     }

@@ -135,10 +135,17 @@ TEST_F(TemplateRewrite, SelfNameAndParameters)
     three.atrv.varpos = id("N");
     EXPECT_EQ(rewrite("struct A { enum { v = N, w }; int f() { return g(N), N; } }", { three }, "A"),
               "struct Inst { enum { v = 3 , w }; int f (){ return g ( 3 ), 3 ;}}");
-    // A reference written behind a reference argument collapses.
+    // A reference written behind a reference argument collapses: an lvalue
+    // reference wins.
     std::vector<ARGDATA> refT = { type_arg("T", QV_VAR_int, 1, QV_VSTATE_refvar) };
-    EXPECT_EQ(rewrite("void g(T&& a) {}", refT, "g", 0, TEMP_IS_FUNC), "void Inst ( int && a ){}");
-    EXPECT_EQ(rewrite("void g(T a) {}", refT, "g", 0, TEMP_IS_FUNC), "void Inst ( int & a ){}");
+    std::vector<ARGDATA> rrefT = { type_arg("T", QV_VAR_int, 1, QV_VSTATE_2refvar) };
+    const char *texts[3] = { "void g(T a) {}", "void g(T & a) {}", "void g(T && a) {}" };
+    const char *lvalue[3] = { "void Inst ( int & a ){}", "void Inst ( int & a ){}", "void Inst ( int & a ){}" };
+    const char *rvalue[3] = { "void Inst ( int && a ){}", "void Inst ( int & a ){}", "void Inst ( int && a ){}" };
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(rewrite(texts[i], refT, "g", 0, TEMP_IS_FUNC), lvalue[i]) << i;
+        EXPECT_EQ(rewrite(texts[i], rrefT, "g", 0, TEMP_IS_FUNC), rvalue[i]) << i;
+    }
 }
 
 TEST_F(TemplateRewrite, PackExpansions)
@@ -153,6 +160,10 @@ TEST_F(TemplateRewrite, PackExpansions)
     EXPECT_EQ(rewrite(f, one, "B", tmpl), "struct Inst { void f ( 0beg 0end int a );}");
     EXPECT_EQ(rewrite("struct B { void f(T&... a); }", two, "B", tmpl),
               "struct Inst { void f ( 0beg int & a , 0end const char &);}");
+    std::vector<ARGDATA> refs = { type_arg("T", QV_VAR_int, 1, QV_VSTATE_refvar),
+                                  type_arg("T", QV_VAR_char, 1, QV_VSTATE_2refvar) };
+    refs[0].has_more = 1;
+    EXPECT_EQ(rewrite("void g(T&&... a) {}", refs, "g", tmpl, TEMP_IS_FUNC), "void Inst ( int & a , char &&){}");
     EXPECT_EQ(rewrite(f, { absent("T") }, "B", tmpl), "struct Inst { void f ( 0npk void );}");
     // A pack parameter whose arguments are not marked as a pack expands too.
     two[0].has_more = 0;
