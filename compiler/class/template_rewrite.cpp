@@ -217,18 +217,6 @@ static int words_of_kind(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg)
     }
 }
 
-/* A defined class names its first forward record in VAR_VALUEpos: the
- * instance texts name that one, as the instance names do. */
-static int named_record(QVPP *edt, int rec)
-{
-    if (!cls_record_ok(edt, rec))
-        return rec;
-    int fwd = GET_PARA_VALUE(edt, rec);
-    if (fwd > 0 && fwd != rec && cls_record_ok(edt, fwd) && cls_kind(edt, fwd) == QV_VAR_typedef)
-        return fwd;
-    return rec;
-}
-
 static int is_enum_type(QVPP *edt, QV_VAR_ATTR *a)
 {
     return a->varBaseType <= QV_VAR_uint64 && a->varStructpos > 0 && cls_record_ok(edt, a->varStructpos);
@@ -244,7 +232,7 @@ void write_type_tokens(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg)
     if (a->varState & QV_VSTATE_volatile)
         text_word(edt, out, edt->KEYW_volatile);
     if (is_enum_type(edt, a) || cls_is_class_kind(a->varBaseType))
-        text_record(edt, out, named_record(edt, a->varStructpos));
+        text_record(edt, out, spelled_type_record(edt, a->varStructpos));
     else
         words_of_kind(edt, out, arg);
 }
