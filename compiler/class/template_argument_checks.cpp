@@ -222,8 +222,12 @@ int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int c
         }
         if (ak == QV_VAR_pos)
             continue;
+        /* An argument that failed its own parse was reported there; an
+         * instance made with it would only repeat the error. */
+        if (ak == QV_VAR_none)
+            return 0;
         if (pk == QV_VAR_typename) {
-            int fits = ak == QV_VAR_typedef || ak == QV_VAR_template || ak == QV_VAR_none ||
+            int fits = ak == QV_VAR_typedef || ak == QV_VAR_template ||
                        (a->atrv.varState & QV_VSTATE_npack);
             if (!fits) {
                 QV_compile_err(2923, edt, templateRecord, name, argument_entity_name(edt, a), LOC_NOT_A_TYPE,
@@ -232,8 +236,6 @@ int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int c
             }
             continue;
         }
-        if (ak == QV_VAR_none)
-            continue;
         if (pk == QV_VAR_mac) {
             int earlier = QV_VAR_FIELD(edt, pr, VAR_LastPos, unsigned char);
             if (earlier < i - 1 && args[earlier].atrv.varType == QV_VAR_typedef) {

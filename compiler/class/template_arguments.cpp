@@ -593,8 +593,12 @@ void fill_default_template_arguments(QVPP *edt, int firstMissing, int paramsEnd,
         edt->nowr_warn = 3;
         ARGDATA *a = &args[*count];
         parse_single_argument(edt, list, listLength, a, first, paramCount);
-        edt->base_flag = savedBase;
         edt->nowr_warn = savedWarn;
+        /* A default that does not parse is reported once, as the caller
+         * reports diagnostics, and the checks then refuse the argument. */
+        if (a->atrv.varType == QV_VAR_none)
+            parse_single_argument(edt, list, listLength, a, first, paramCount);
+        edt->base_flag = savedBase;
         free(list);
         a->atrv.varpos = QV_GET_PARA_NAME(edt, p);
         a->initpos = 0;

@@ -301,6 +301,28 @@ TEST_F(TemplateArgumentChecks, DefaultsFillTheMissingArguments)
     EXPECT_EQ("", errors());
 }
 
+TEST_F(TemplateArgumentChecks, FailedArgumentsAreRefusedWithoutASecondReport)
+{
+    // A written argument: its parse reports; a default: reported when it is
+    // taken. Either way the check refuses without a diagnostic of its own.
+    const char *sources[] = {
+        "template<int N> ;\n Z<undeclared_name> ;",
+        "template<class T> ;\n Z<undeclared_name> ;",
+        "template<class T, int N = undeclared_name> ;\n Z<int> ;",
+    };
+    for (const char *src : sources) {
+        reset();
+        make_template(src);
+        int n = list(tmpl, 0);
+        EXPECT_EQ(paramCount, n) << src;
+        EXPECT_EQ(1, count(2065)) << src << "\n" << errors();
+        EXPECT_EQ(QV_VAR_none, rows[n - 1].atrv.varType) << src;
+        int before = edt->lineErr;
+        EXPECT_EQ(0, check_template_arguments(edt, tmpl, rows, n, 0)) << src;
+        EXPECT_EQ(before, edt->lineErr) << src << "\n" << errors();
+    }
+}
+
 TEST_F(TemplateArgumentChecks, DefaultsSeeTheEarlierArguments)
 {
     make_template("template<class T, class U = T*, int N = sizeof(U)> ;\n Z<char> ;");
