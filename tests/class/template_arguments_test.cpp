@@ -158,6 +158,48 @@ TEST_F(TemplateArguments, NeverMoreRowsThanTheLimit)
     EXPECT_EQ(pre[endPos - 1], '>');
 }
 
+TEST_F(TemplateArguments, OfMarkedElementsOnlyTheChosenOneCounts)
+{
+    // `< 0nar 1, 0nar 2, 0nar 3, 4 >` as an instance text writes a pack
+    // expansion of a function template: temp_arg_pos picks the element.
+    enter_special_words();
+    std::vector<unsigned char> t;
+    auto name = [&](int id) {
+        t.push_back(QV_HEAD_BYTE_VARIABLE);
+        for (int k = 0; k < 4; k++)
+            t.push_back((unsigned char)(id >> (8 * k)));
+    };
+    auto value = [&](int v) {
+        t.push_back(QV_HEAD_BYTE_INT);
+        for (int k = 0; k < 4; k++)
+            t.push_back((unsigned char)(v >> (8 * k)));
+    };
+    t.push_back('<');
+    for (int v = 1; v <= 3; v++) {
+        name(edt->CC_KEYW_noarg);
+        value(v);
+        t.push_back(',');
+    }
+    value(4);
+    t.push_back('>');
+    t.push_back(';');
+    for (int k = 0; k < QV_PRECODE_TAIL; k++)
+        t.push_back(0);
+    int end = (int)t.size() - QV_PRECODE_TAIL;
+    for (int chosen = 0; chosen < 3; chosen++) {
+        edt->temp_arg_pos = (unsigned char)chosen;
+        int pos = 0;
+        int n = parse_template_args(edt, t.data(), &pos, end, rows, QV_TMP_PARA_NUM, 0, 0, 0, 0, NULL);
+        ASSERT_EQ(2, n) << chosen << "\n" << errors();
+        EXPECT_EQ(chosen + 1, rows[0].atrv.vInt);
+        EXPECT_TRUE(rows[0].atrv.varState & QV_VSTATE_noarg);
+        EXPECT_EQ(4, rows[1].atrv.vInt);
+        EXPECT_EQ(end - 1, pos);
+    }
+    edt->temp_arg_pos = 0;
+    EXPECT_EQ("", errors());
+}
+
 TEST_F(TemplateArguments, LinesAreCountedOnce)
 {
     source("int X_;\n X<int,\n 3,\n char> ;\n");
