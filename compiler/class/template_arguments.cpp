@@ -357,8 +357,7 @@ static int parse_one_argument(QVPP *edt, ARG_LIST *L, int start, int stop, ARGDA
     return 1;
 }
 
-/* The parameter records of a template: *first and the count. */
-static int template_parameters(QVPP *edt, int templateRecord, int *first)
+int template_parameter_records(QVPP *edt, int templateRecord, int *first)
 {
     *first = 0;
     if (!cls_record_ok(edt, templateRecord) || cls_kind(edt, templateRecord) != QV_VAR_template)
@@ -375,7 +374,7 @@ static void complete_from_defaults(QVPP *edt, unsigned char *tokens, int templat
                                    ARGDATA *args, ARGDATA *names, int *count, int maxCount)
 {
     int first;
-    int n = template_parameters(edt, templateRecord, &first);
+    int n = template_parameter_records(edt, templateRecord, &first);
     if (*count >= n)
         return;
     int p = first;
@@ -569,7 +568,7 @@ void fill_default_template_arguments(QVPP *edt, int firstMissing, int paramsEnd,
     if (!edt || !args || !count || !names)
         return;
     int first;
-    int paramCount = template_parameters(edt, templateRecord, &first);
+    int paramCount = template_parameter_records(edt, templateRecord, &first);
     for (int p = firstMissing; p + TEMP_PARAM_RECORD_SIZE <= paramsEnd && *count < QV_TMP_PARA_NUM;
          p += TEMP_PARAM_RECORD_SIZE) {
         int offset = QV_VAR_FIELD(edt, p, VAR_DefaultPos, int);
