@@ -105,6 +105,23 @@ TEST_F(TemplateArguments, NestedListsAreSkippedWhileScanning)
     EXPECT_EQ(errors(), "");
 }
 
+TEST_F(TemplateArguments, DeepNestingIsScannedWithBoundedRecursion)
+{
+    const int depth = 3000;
+    std::string list = "<";
+    for (int i = 0; i < depth; i++)
+        list += "Y<";
+    list += "int";
+    for (int i = 0; i < depth; i++)
+        list += ">";
+    list += ">";
+    int n = parse("", list, QV_TMP_PARA_NUM, false);
+    EXPECT_EQ(1, n);
+    unsigned char c;
+    cls_peek(edt, pre, endPos, preCount, &c);
+    EXPECT_EQ(';', c) << "the position stands behind the outer list";
+}
+
 TEST_F(TemplateArguments, ErrorsAreReportedOnce)
 {
     struct Case {
