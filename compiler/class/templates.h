@@ -138,6 +138,9 @@ int resolve_type_text(QVPP *edt, unsigned char **text, int *out, int *length,
 /* ------------------------------------------------------------------------
  * Argument lists (template_arguments.cpp, template_argument_checks.cpp)
  */
+/* The count of a template record's parameter records, *first the first
+ * (0 and 0 for anything that is no template with records). */
+int template_parameter_records(QVPP *edt, int templateRecord, int *first);
 void fill_default_template_arguments(QVPP *edt, int firstMissing, int paramsEnd, int templateRecord,
                                      unsigned char *tokens, ARGDATA *names, ARGDATA *args,
                                      int *count);
