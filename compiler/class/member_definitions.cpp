@@ -155,6 +155,12 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
         if (!is_name_token(c))
             break;
         int id = cls_token_id(edt, tokens, p, end);
+        if (id == QV_KEYWORD_template) {
+            /* The inner list of a member template. */
+            int q = cls_next(edt, tokens, p + 5, end, &c);
+            p = c == '<' ? cls_skip_group(edt, tokens, q, end) : q;
+            continue;
+        }
         if (cls_is_keyword(id)) {
             if (id == QV_KEYWORD_class || id == QV_KEYWORD_struct || id == QV_KEYWORD_union)
                 classKey = 1;

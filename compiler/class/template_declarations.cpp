@@ -378,6 +378,10 @@ int parse_function_template_head(QVPP *edt, unsigned char *tokens, int *pos, int
                 if (tableCount) (*tableCount)++;
                 p = r + 2;
             } else {
+                /* A template-id type: what qualified it was no declarator's. */
+                qualifiedByTemplate = 0;
+                cls = 0;
+                if (tableCount) *tableCount = 0;
                 p = g;
             }
             continue;
@@ -409,6 +413,10 @@ int parse_function_template_head(QVPP *edt, unsigned char *tokens, int *pos, int
         }
         if (c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos || c == '*' || c == '&' ||
             cls_is_scope(tokens, q, end)) {
+            /* A type name: its qualifiers were the type's. */
+            qualifiedByTemplate = 0;
+            cls = 0;
+            if (tableCount) *tableCount = 0;
             p = q;
             continue;
         }
@@ -691,7 +699,10 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
     int named = (td->paramBytes + td->innerBytes) / TEMP_PARAM_RECORD_SIZE;
     int head = parse_function_template_head(edt, t, &p, end, &nameId, &cls, &kindByte, &headState,
                                             params, named, &namePos, &nameLine, &tables);
-    if (head != 1) {
+    if (head != 1 || tables > 0) {
+        /* Not a function, or a member of a class template named through
+         * its template-id (`A<T>::f`): kept as a member-definition row,
+         * compiled for each instance that needs it. */
         int mp = td->textStart;
         int ok = compile_member_definition(edt, t, &mp, end, td->textStart, td->params, td->count,
                                            0, 1);
