@@ -4,7 +4,7 @@
 # print and their exit codes. Prints one line per program; ends with 1 when
 # any program disagrees. Needs a build: BUILD_DIR (default build).
 set -u
-here=$(cd "$(dirname "$0")/../.." && pwd)
+here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${BUILD_DIR:-$here/build}" && pwd)
 export BUILD_DIR=$build
 source "$here/scripts/wine-env.sh"
