@@ -84,9 +84,12 @@ static int last_name_component(QVPP *edt, int id)
 static int newlines_in(const unsigned char *t, int from, int to)
 {
     int n = 0;
-    for (int i = from; i < to; i++)
+    for (int i = from; i < to;) {
         if (t[i] == QV_HEAD_OA)
             n++;
+        int size = precode_token_size(t + i);
+        i += size > 0 ? size : 1;
+    }
     return n;
 }
 
