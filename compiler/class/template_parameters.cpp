@@ -645,12 +645,12 @@ int parse_template_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, in
         closed = 1;
         p++;
     }
-    int pendingPack = 0;
+    int pendingPack = 0, recovered = 0;
     for (int guard = 0; !closed && guard < 65536; guard++) {
         p = cls_next(edt, tokens, p, end, &c);
         if (p >= end)
             break;
-        if (c == closing && L->count > 0) {
+        if (c == closing && recovered) {
             /* behind a reported separator */
             closed = 1;
             p++;
@@ -736,6 +736,7 @@ int parse_template_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, in
         }
         if (p >= end)
             break;
+        recovered = 0;
         if (c == ',') {
             p++;
             continue;
@@ -748,6 +749,7 @@ int parse_template_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, in
         /* Reported; a name may start the next parameter, anything else is
          * passed. */
         cls_report_missing(edt, tokens, p, end, ',', LOC_TPARAM_LIST);
+        recovered = 1;
         if (c != QV_HEAD_BYTE_VARIABLE && c != QV_HEAD_BYTE_parapos)
             p += cls_token_size(tokens, p, end);
     }
