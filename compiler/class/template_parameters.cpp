@@ -191,7 +191,10 @@ static void take_declared_type(PARAM_WORK *w, const QV_VAR_ATTR *a)
     if (w->h.type == QV_VAR_mac || w->h.type == QV_VAR_none) {
         w->h.stars = a->varStars;
         w->h.constStars |= a->varConst;
-        w->h.state |= a->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar | QV_VSTATE_volatile);
+        w->h.state |= a->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar | QV_VSTATE_volatile |
+                                     QV_VSTATE_elementptr);
+        if (a->varState & QV_VSTATE_elementptr)
+            w->h.structParent = a->varParentpos;
     } else {
         take_type(w, a);
     }
@@ -420,6 +423,34 @@ static int define_list_enum(PARAM_LIST *L, int behindKey, int nameId)
     return rec;
 }
 
+/* `A::*` at p: a pointer to a member of A into attr; the position behind
+ * the `*`, or p when none is there. */
+static int read_member_pointer(PARAM_LIST *L, int p, QV_VAR_ATTR *attr)
+{
+    QVPP *edt = L->edt;
+    unsigned char c, next;
+    int q = cls_next(edt, L->t, p, L->end, &c);
+    if (c != QV_HEAD_BYTE_VARIABLE)
+        return p;
+    int r = cls_peek(edt, L->t, q + 5, L->end, &c);
+    if (!cls_is_scope(L->t, r, L->end))
+        return p;
+    int star = cls_peek(edt, L->t, r + 2, L->end, &next);
+    if (next != '*')
+        return p;
+    int cls = 0, nid = cls_token_id(edt, L->t, q, L->end);
+    if (cls_is_plain_name(nid)) {
+        int varpos = nid;
+        int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
+        if (!cls_not_found(varpos))
+            cls = cls_class_of(edt, rec);
+    }
+    attr->varState |= QV_VSTATE_elementptr;
+    attr->varParentpos = cls;
+    attr->varStars++;
+    return cls_next(edt, L->t, star, L->end, &c) + 1;
+}
+
 /* A non-type parameter of a `<...>` list. Returns the position reached, -1
  * when the list ends there. */
 static int read_value_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pack, int *stopped)
@@ -463,23 +494,7 @@ static int read_value_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pack, 
             return p;
     }
     unsigned char next;
-    /* `A::*`: a pointer to a member of A */
-    q = cls_next(edt, L->t, p, L->end, &c);
-    if (c == QV_HEAD_BYTE_VARIABLE && cls_is_scope(L->t, cls_peek(edt, L->t, q + 5, L->end, &c), L->end)) {
-        int r = cls_peek(edt, L->t, q + 5, L->end, &c);
-        cls_peek(edt, L->t, r + 2, L->end, &next);
-        if (next == '*') {
-            int cls = 0, nid = cls_token_id(edt, L->t, q, L->end);
-            if (cls_is_plain_name(nid)) {
-                int varpos = nid;
-                cls = cls_class_of(edt, QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL));
-            }
-            attr.varState |= QV_VSTATE_elementptr;
-            attr.varParentpos = cls;
-            p = cls_next(edt, L->t, r + 2, L->end, &c) + 1;
-            attr.varStars++;
-        }
-    }
+    p = read_member_pointer(L, p, &attr);
     p = parse_ptr_operators(edt, L->t, p, L->end, &attr, &next, 0, 0);
     take_declared_type(w, &attr);
     return read_declarator(L, w, p, 0, pack, stopped);
@@ -555,6 +570,7 @@ static int read_function_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pac
                        qualifiedByParam ? afterName : q + 5, &attr, stopped);
     if (*stopped)
         return p;
+    p = read_member_pointer(L, p, &attr);
     p = parse_ptr_operators(edt, L->t, p, L->end, &attr, &next, L->tparams, L->tcount);
     take_declared_type(w, &attr);
     int r = read_declarator(L, w, p, 1, pack, stopped);

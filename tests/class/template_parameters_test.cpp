@@ -193,11 +193,13 @@ TEST_F(TemplateParams, ScanCreatesAndReportsNothing)
 
 TEST_F(TemplateParams, FunctionParameterForms)
 {
+    int cls = record("A", QV_VAR_typedef, QV_VAR_class);
+    head(cls)->structPos = cls;
     source("template<class T, int N> void f(const T &a, T *const *b, int n, T c[3], void (*g)(T), "
-           "vector<T> v, T::X x, T &&r, ...) {}");
+           "vector<T> v, T::X x, T &&r, int A::*m, T A::*t, ...) {}");
     ParsedList outer;
     ParsedList l = parse_function(&outer);
-    ASSERT_EQ(l.records.size(), 8u) << errors();
+    ASSERT_EQ(l.records.size(), 10u) << errors();
     EXPECT_EQ(errors(), "");
     int vector = id("vector");
     struct { int kind; const char *name; int stars; int cst; unsigned int state; int value; } rows[] = {
@@ -209,6 +211,8 @@ TEST_F(TemplateParams, FunctionParameterForms)
         { QV_VAR_pos, "v", 0, 0, 0x10000000u, vector },
         { QV_VAR_none, "x", 0, 0, 0, 0 },
         { QV_VAR_mac, "r", 1, 0, QV_VSTATE_2refvar, 0 },
+        { QV_VAR_int, "m", 1, 0, 0, 0 },
+        { QV_VAR_mac, "t", 1, 0, 0, 0 },
     };
     for (size_t i = 0; i < l.records.size(); i++) {
         int r = l.records[i];
@@ -223,6 +227,10 @@ TEST_F(TemplateParams, FunctionParameterForms)
     }
     EXPECT_EQ(head(l.records[0])->lastPos & 0xFF, 0);
     EXPECT_EQ(head(l.records[6])->lastPos & 0xFF, 0);
+    for (int i : { 8, 9 }) {
+        EXPECT_TRUE(head(l.records[i])->state & QV_VSTATE_elementptr) << i;
+        EXPECT_EQ(head(l.records[i])->structParent, cls) << "member pointer of A";
+    }
     const SRCMEM *g = text(l.records[4]);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->flag, SRCMEM_OWNED);
