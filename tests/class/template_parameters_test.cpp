@@ -325,6 +325,10 @@ TEST_F(TemplateParams, MergingDefaults)
 
 TEST_F(TemplateParams, TokenTexts)
 {
+    source("namespace N { struct C {}; struct D {}; }\n");
+    int at = 0, size = 0;
+    compile_statements(edt, pre, &at, preCount, &edt->qv_CodeFunc, &size, NULL, 0, 0, NULL, STMT_MODE_FILE);
+    ASSERT_EQ(errors(), "");
     // The template's parameters are U, V; the other list's are T, S.
     source("template<class U, class V> x");
     ParsedList b = parse('<');
@@ -340,6 +344,8 @@ TEST_F(TemplateParams, TokenTexts)
         { "A[3]", "A[4]", 0, 1 },
         { "int", "long", 0, 1 },
         { "f(int)", "f(int", 0, 1 },
+        { "N::C *", "::N::C *", 0, 0 },   // qualified names by what they name
+        { "N::C", "N::D", 0, 1 },
     };
     for (auto &row : rows) {
         source(row.a);
