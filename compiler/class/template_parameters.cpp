@@ -182,6 +182,8 @@ static void take_type(PARAM_WORK *w, const QV_VAR_ATTR *a)
     w->h.constStars |= a->varConst;
     if (kind == QV_VAR_func || kind == QV_VAR_array)
         w->h.funcRet = a->varFuncpos;
+    if (kind == QV_VAR_func && w->h.stars == 0)
+        w->h.stars = 1;     /* a function parameter is its pointer */
 }
 
 /* The pointer levels and qualifiers read behind the type: into a record
@@ -576,8 +578,6 @@ static int read_function_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pac
     int r = read_declarator(L, w, p, 1, pack, stopped);
     if (*stopped)
         return r;
-    if (w->h.type == QV_VAR_func && w->h.stars == 0)
-        w->h.stars = 1;
     if (idx >= 0 && w->h.type == QV_VAR_mac) {
         int tp = L->tparams + idx * TEMP_PARAM_RECORD_SIZE;
         int isPack = (GET_PARA_STATE(edt, tp) & QV_VSTATE_moreargs) != 0;
