@@ -19,10 +19,14 @@
  * The records are appended at the table's end one by one, behind the gap the
  * caller reserved; the caller counts them by the bytes the table grew.
  *
- * With no out byte the list is only scanned: nothing is created, nothing is
- * reported, position and line stay. The scan evaluates the same types, so
- * the records that an evaluation makes (array or function types, instances)
- * exist before the gap is reserved and the real pass finds them.
+ * With no out byte the list is only scanned: no parameter record is made,
+ * nothing is reported, position and line stay. The scan evaluates the same
+ * types and compiles an enumeration defined in the list, so the records that
+ * an evaluation makes (enumerations, array or function types, instances)
+ * exist before the gap is reserved, and the real pass finds them.
+ *
+ * A list that stops on an error keeps the records made so far and is passed
+ * over to its closing byte, so the declaration goes on.
  */
 #include <string.h>
 #include "compiler/front.h"
