@@ -121,8 +121,8 @@ TEST_F(PartialPatterns, TheMostSpecializedPointerPatternWins)
 
 TEST_F(PartialPatterns, ConstAndArrayAndConcretePatterns)
 {
-    texts("PC <const T> ; PA <T[N]> ; PI <T, int> ; PS <T, T*> ; PV <0, T> ;\n"
-          "XC1 <const int> ; XC2 <int> ; XA <char[8]> ;\n"
+    texts("PC <const T> ; PA <T[N]> ; PI <T, int> ; PS <T, T*> ; PV <0, T> ; PP <T*> ;\n"
+          "XC1 <const int> ; XC2 <int> ; XC3 <const char*> ; XA <char[8]> ;\n"
           "XI1 <char, int> ; XI2 <char, char> ; XI3 <char, char*> ; XV1 <0, int> ; XV2 <3, int> ;\n");
     int cPrimary = tmpl("C", { T }, nullptr);
     int cConst = tmpl("C", { T }, "PC");
@@ -131,6 +131,12 @@ TEST_F(PartialPatterns, ConstAndArrayAndConcretePatterns)
     ASSERT_NE(nullptr, binding("T", count));
     EXPECT_NE(0, binding("T", count)->atrv.varConst) << "the binding keeps the const";
     EXPECT_EQ(cPrimary, select("XC2", cPrimary, &count));
+    EXPECT_EQ(cPrimary, select("XC3", cPrimary, &count)) << "a pointer to const is no const type";
+    int cPointer = tmpl("C", { T }, "PP");
+    EXPECT_EQ(cPointer, select("XC3", cPrimary, &count)) << errors();
+    ASSERT_NE(nullptr, binding("T", count));
+    EXPECT_NE(0, binding("T", count)->atrv.varConst) << "T is const char";
+    EXPECT_EQ(0, binding("T", count)->atrv.varStars);
 
     head = chain = 0;
     int aPrimary = tmpl("Arr", { T }, nullptr);

@@ -14,7 +14,8 @@ template<class T> struct A { enum { kind = 0 }; typedef T elem; };
 template<class T> struct A<T*> { enum { kind = 1 }; typedef T elem; };
 template<class T> struct A<T**> { enum { kind = 2 }; typedef T elem; };
 
-// const: only a const argument matches, and it keeps its const.
+// const: only a const argument matches, and it keeps its const; a pointer
+// to const is no const type.
 template<class T> struct C { enum { kind = 0 }; };
 template<class T> struct C<const T> { enum { kind = 1 }; };
 
@@ -60,7 +61,8 @@ int main()
     printf("A: %d %d %d %d\n", A<int>::kind, A<int *>::kind, A<int **>::kind, A<int ***>::kind);
     printf("A elem: %d %d %d\n", (int)sizeof(A<double *>::elem), (int)sizeof(A<char **>::elem),
            (int)sizeof(A<char ***>::elem));
-    printf("C: %d %d %d\n", C<int>::kind, C<const int>::kind, C<const double>::kind);
+    printf("C: %d %d %d %d %d\n", C<int>::kind, C<const int>::kind, C<const double>::kind,
+           C<const char *>::kind, A<const char *>::kind);
     printf("Arr: %d %d %d / %d %d %d / %d\n", Arr<char[8]>::kind, Arr<char[8]>::n, Arr<char[8]>::elem,
            Arr<double[3]>::kind, Arr<double[3]>::n, Arr<double[3]>::elem, Arr<int>::kind);
     printf("Fn: %d %d %d / %d %d / %d\n", Fn<int (*)(char)>::kind, Fn<int (*)(char)>::ret,
