@@ -31,6 +31,19 @@ template<class T> struct Fn0 { enum { kind = 0, ret = 0 }; };
 template<class R, class P> struct Fn0<R (*)(P)> { enum { kind = 1, ret = sizeof(R) }; };
 template<class R> struct Fn0<R (*)()> { enum { kind = 2, ret = sizeof(R) }; };
 
+// Member function pointers, function references, variadic functions.
+struct S { int f(char) { return 1; } double g() { return 2; } };
+template<class T> struct M { enum { kind = 0 }; };
+template<class R, class K, class P> struct M<R (K::*)(P)> {
+    enum { kind = 1, ret = sizeof(R), cls = sizeof(K), arg = sizeof(P) };
+};
+template<class T> struct W { enum { kind = 0 }; };
+template<class R> struct W<R (S::*)()> { enum { kind = 2, ret = sizeof(R) }; };
+template<class T> struct Q { enum { kind = 0 }; };
+template<class R, class P> struct Q<R (&)(P)> { enum { kind = 3 }; };
+template<class T> struct Va { enum { kind = 0 }; };
+template<class R, class P> struct Va<R (*)(P, ...)> { enum { kind = 4 }; };
+
 // Template-ids and template template parameters.
 template<class T> struct Box { T value; };
 template<class T> struct Pair2 { T a, b; };
@@ -67,6 +80,9 @@ int main()
            Arr<double[3]>::kind, Arr<double[3]>::n, Arr<double[3]>::elem, Arr<int>::kind);
     printf("Fn: %d %d %d / %d %d / %d\n", Fn<int (*)(char)>::kind, Fn<int (*)(char)>::ret,
            Fn<int (*)(char)>::arg, Fn0<double (*)()>::kind, Fn0<double (*)()>::ret, Fn<int>::kind);
+    printf("M: %d %d %d %d / %d %d / %d %d\n", M<int (S::*)(char)>::kind, M<int (S::*)(char)>::ret,
+           M<int (S::*)(char)>::cls, M<int (S::*)(char)>::arg, W<double (S::*)()>::kind,
+           W<double (S::*)()>::ret, Q<int (&)(char)>::kind, Va<int (*)(char, ...)>::kind);
     printf("G: %d %d %d\n", G<Box<double> >::kind, G<Box<double> >::inner, G<int>::kind);
     printf("H: %d %d %d\n", H<Box<short> >::kind, H<Box<short> >::inner, H<int>::kind);
     printf("P2: %d %d %d\n", P2<char, int>::kind, P2<char, char>::kind, P2<char, char *>::kind);
