@@ -27,9 +27,6 @@ template<class T, int N> struct Arr<T[N]> { enum { kind = 1, n = N, elem = sizeo
 template<class T> struct Fn { enum { kind = 0, ret = 0, arg = 0 }; };
 template<class R, class P> struct Fn<R (*)(P)> { enum { kind = 1, ret = sizeof(R), arg = sizeof(P) }; };
 template<class R> struct Fn<R (*)()> { enum { kind = 2, ret = sizeof(R), arg = 0 }; };
-template<class T> struct Fn0 { enum { kind = 0, ret = 0 }; };
-template<class R, class P> struct Fn0<R (*)(P)> { enum { kind = 1, ret = sizeof(R) }; };
-template<class R> struct Fn0<R (*)()> { enum { kind = 2, ret = sizeof(R) }; };
 
 // Member function pointers, function references, variadic functions.
 struct S { int f(char) { return 1; } double g() { return 2; } };
@@ -79,7 +76,7 @@ int main()
     printf("Arr: %d %d %d / %d %d %d / %d\n", Arr<char[8]>::kind, Arr<char[8]>::n, Arr<char[8]>::elem,
            Arr<double[3]>::kind, Arr<double[3]>::n, Arr<double[3]>::elem, Arr<int>::kind);
     printf("Fn: %d %d %d / %d %d / %d\n", Fn<int (*)(char)>::kind, Fn<int (*)(char)>::ret,
-           Fn<int (*)(char)>::arg, Fn0<double (*)()>::kind, Fn0<double (*)()>::ret, Fn<int>::kind);
+           Fn<int (*)(char)>::arg, Fn<double (*)()>::kind, Fn<double (*)()>::ret, Fn<int>::kind);
     printf("M: %d %d %d %d / %d %d / %d %d\n", M<int (S::*)(char)>::kind, M<int (S::*)(char)>::ret,
            M<int (S::*)(char)>::cls, M<int (S::*)(char)>::arg, W<double (S::*)()>::kind,
            W<double (S::*)()>::ret, Q<int (&)(char)>::kind, Va<int (*)(char, ...)>::kind);
