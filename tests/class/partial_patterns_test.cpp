@@ -214,6 +214,28 @@ TEST_F(PartialPatterns, APackTakesTheRemainingArguments)
     EXPECT_EQ("", errors());
 }
 
+TEST_F(PartialPatterns, BindingsNeverPassTheirLimit)
+{
+    // <T[N], Rest...> against 128 arguments would bind T, N and 127 more:
+    // no match. With one argument less it fits.
+    std::string list = "X <char[2]", shorter = "Y <char[2]";
+    for (int i = 1; i < QV_TMP_PARA_NUM; i++) {
+        list += ", int";
+        if (i > 1)
+            shorter += ", int";
+    }
+    texts("PB <T[N], Rest...> ;\n" + list + "> ;\n" + shorter + "> ;\n");
+    const Param Ts = { "Ts", QV_VAR_typename, QV_VSTATE_moreargs };
+    const Param Rest = { "Rest", QV_VAR_typename, QV_VSTATE_moreargs };
+    int primary = tmpl("L", { Ts }, nullptr);
+    int spec = tmpl("L", { T, N, Rest }, "PB");
+    int n = 0;
+    EXPECT_EQ(primary, select("X", primary, &n)) << errors();
+    EXPECT_EQ(QV_TMP_PARA_NUM, n);
+    EXPECT_EQ(spec, select("Y", primary, &n)) << errors();
+    EXPECT_EQ(QV_TMP_PARA_NUM, n);
+}
+
 TEST_F(PartialPatterns, EqualScoresAreAmbiguous)
 {
     texts("PA <T, int> ; PB <int, T> ;\n"
