@@ -383,7 +383,7 @@ static int key_argument(KEY_TEXT *k, QVPP *edt, ARGDATA *args, int count, int in
     }
     if (a->varType == QV_VAR_none || (a->varState & QV_VSTATE_npack))
         return 0;
-    if (a->varState & QV_VSTATE_function) {
+    if ((a->varState & QV_VSTATE_function) && a->varType != QV_VAR_typedef) {
         int rec = a->varParapos;
         int param = functionTemplate ? parameter_at(edt, functionTemplate, index) : 0;
         if (param && cls_kind(edt, param) == QV_VAR_func) {

@@ -682,7 +682,7 @@ static int continue_declaration(REWRITE *w, int p, int index, int trailing)
         }
         if (b == '(' || b == ':' || b == ';' || b == '<' || b == '=' || b == '{')
             break;
-        if (b == ',' && index >= 0) {
+        if (b == ',' && index >= 0 && w->args[index].atrv.varType == QV_VAR_typedef) {
             text_byte(edt, w->out, ';');
             int pos = p + 1;
             write_argument_tokens(edt, t, &pos, w->end, w->out, w->source, &w->args[index],
