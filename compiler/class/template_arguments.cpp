@@ -38,23 +38,6 @@ enum {
 /* Default texts up to this size are rewritten in a local buffer. */
 #define DEFAULT_TEXT_LOCAL 128
 
-/* Until the text rewriter is linked in: the text copied unchanged. */
-static void substitute_text(QVPP *edt, const unsigned char *text, int length, TEMPLATE_TEXT *out,
-                            int templateRecord, const unsigned char *source, ARGDATA *args, int count)
-{
-    (void)templateRecord; (void)source; (void)args; (void)count;
-    if (length <= 0)
-        return;
-    if (out->length + length + QV_PRECODE_TAIL > out->capacity &&
-        !QV_growRealloc(&out->bytes, out->length, &out->capacity, length + QV_PRECODE_TAIL, 1, 256)) {
-        QV_compile_err(1111, edt, 33409, 0, 0, 0, QV_LINE_ERR);
-        return;
-    }
-    memcpy(out->bytes + out->length, text, (size_t)length);
-    out->length += length;
-    memset(out->bytes + out->length, 0, QV_PRECODE_TAIL);
-}
-
 /* Appends n bytes of argument text to pos_defPtr; the offset, 0 after
  * C1111. The bytes may lie inside the pool itself. */
 static int append_argument_text(QVPP *edt, const unsigned char *bytes, int n)
@@ -562,7 +545,7 @@ static unsigned char *substitute_into_list(QVPP *edt, const unsigned char *text,
     if (!text_append(edt, &out, open, 1, location))
         return NULL;
     int line = edt->lineNo;
-    substitute_text(edt, text, length, &out, templateRecord, tokens, bindings, bindingCount);
+    rewrite_template_text(edt, text, length, &out, 0, 0, 0, templateRecord, tokens, bindings, bindingCount, 0);
     edt->lineNo = line;
     int last = out.length - 1;
     while (last > 0 && out.bytes[last] <= QV_HEAD_SPACE)
