@@ -109,7 +109,7 @@ static int template_instance_at(QVPP *edt, STATEMENT_STATE *st, int rec, int p, 
         skip_template_argument_list(edt, st->tokens, &ip, st->end);
     }
     *pos = ip;
-    if ((unsigned int)value >= (unsigned int)QV_KEYW_hasName_noDef || !record_ok(edt, inst))
+    if ((unsigned int)value == (unsigned int)QV_KEYW_hasName_noDef || !record_ok(edt, inst))
         return -1;
     return inst;
 }

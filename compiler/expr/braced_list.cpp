@@ -113,7 +113,7 @@ int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *token
     text[n++] = '>';
     int tp = 0, value = 0;
     int inst = instantiate_template(edt, text, &tp, n, tmpl, &value, 0, 0);
-    if ((unsigned int)value >= (unsigned int)QV_KEYW_hasName_noDef || !record_ok(edt, inst))
+    if ((unsigned int)value == (unsigned int)QV_KEYW_hasName_noDef || !record_ok(edt, inst))
         return refuse_list(edt, tokens, open, pos, end, attr);
     int cls = complete_class_type(edt, inst);
     if (record_ok(edt, cls) && QV_var_head(edt, cls)->type == QV_VAR_typedef &&
