@@ -355,6 +355,11 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
         return 0;
     if (p->varConst && !a->varConst)
         return 0;
+    /* The const byte of a pointer or reference is its pointee's: `const T`
+     * takes no `const char *`, which is no const type (T* takes it, with
+     * T = const char). */
+    if (p->varConst && p->varStars == 0 && a->varStars > 0)
+        return 0;
     if (a->varConst && !p->varConst)
         (*score)++;
     if ((p->varState & QV_VSTATE_volatile) && !(a->varState & QV_VSTATE_volatile))
