@@ -365,8 +365,10 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
             int own = params + ordinal * TEMP_PARAM_RECORD_SIZE;
             int theirs = primary + VAR_HEAD_SIZE + i * TEMP_PARAM_RECORD_SIZE;
             if (index != ordinal + 1) {
-                QV_compile_err(3860, edt, selected, QV_PARA_NAME(edt, own),
-                               QV_PARA_NAME(edt, theirs), LOC_ORDER, QV_LINE_ERR);
+                int written = index >= 1 && index <= paramCount
+                            ? QV_PARA_NAME(edt, params + (index - 1) * TEMP_PARAM_RECORD_SIZE) : 0;
+                QV_compile_err(3860, edt, selected, written, QV_PARA_NAME(edt, own), LOC_ORDER,
+                               QV_LINE_ERR);
                 free(args);
                 return 1;
             }

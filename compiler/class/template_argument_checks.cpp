@@ -35,23 +35,6 @@ enum {
     LOC_DECLARATION_TEXT = 33411
 };
 
-/* Until the text rewriter is linked in: the text copied unchanged. */
-static void substitute_text(QVPP *edt, const unsigned char *text, int length, TEMPLATE_TEXT *out,
-                            int templateRecord, const unsigned char *source, ARGDATA *args, int count)
-{
-    (void)templateRecord; (void)source; (void)args; (void)count;
-    if (length <= 0)
-        return;
-    if (out->length + length + QV_PRECODE_TAIL > out->capacity &&
-        !QV_growRealloc(&out->bytes, out->length, &out->capacity, length + QV_PRECODE_TAIL, 1, 256)) {
-        QV_compile_err(1111, edt, 33409, 0, 0, 0, QV_LINE_ERR);
-        return;
-    }
-    memcpy(out->bytes + out->length, text, (size_t)length);
-    out->length += length;
-    memset(out->bytes + out->length, 0, QV_PRECODE_TAIL);
-}
-
 int find_template_parameter(QVPP *edt, int nameId, int params, int count, int *index)
 {
     if (!edt || params <= 0 || count <= 0)
@@ -223,13 +206,13 @@ int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int c
         if (ak == QV_VAR_mac) {
             if (pk == QV_VAR_typename)
                 continue;
-            int ref = a->atrv.tempMac;
-            if (ref <= 0 || paramsInScope <= 0) {
+            int ref = (unsigned char)a->atrv.tempMac;
+            int rp = paramsInScope + (ref - 1) * TEMP_PARAM_RECORD_SIZE;
+            if (ref <= 0 || paramsInScope <= 0 || rp + TEMP_PARAM_RECORD_SIZE > edt->qv_stable_len) {
                 QV_compile_err(2975, edt, templateRecord, name, k + 1, LOC_REFERENCE_WITHOUT_INDEX,
                                QV_LINE_ERR);
                 return 0;
             }
-            int rp = paramsInScope + (ref - 1) * TEMP_PARAM_RECORD_SIZE;
             if (cls_kind(edt, rp) == QV_VAR_typename) {
                 QV_compile_err(2993, edt, templateRecord, QV_GET_PARA_NAME(edt, rp), k + 1,
                                LOC_TYPE_PARAMETER_GIVEN, QV_LINE_ERR);
@@ -388,11 +371,34 @@ int match_template_parameter(QVPP *edt, int templateRecord, int paramRecord, ARG
     return 1;
 }
 
+/* The first overload along the chain from function whose derived type is
+ * the function-type record wanted, or 0. */
+static int overload_of_type(QVPP *edt, int function, int wanted)
+{
+    if (!wanted)
+        return 0;
+    for (int f = function, guard = 0; cls_record_ok(edt, f) && guard < 100000; guard++) {
+        QV_VAR_ATTR fa;
+        memset(&fa, 0, sizeof fa);
+        QV_compile_parapos_to_pattr(edt, f, &fa);
+        if (make_derived_type(edt, &fa, 0, 0) == wanted)
+            return f;
+        int next = QV_VAR_FIELD(edt, f, VAR_LastPos, int);
+        if (next == f)
+            break;
+        f = next;
+    }
+    return 0;
+}
+
 int match_function_template_parameter(QVPP *edt, int paramRecord, int templateRecord, ARGDATA *args,
                                       int count, ARGDATA *arg)
 {
     if (!edt || !arg || !cls_record_ok(edt, paramRecord) || !is_function_argument(arg))
         return 0;
+    /* A parameter of function kind carries its function type already. */
+    if (cls_kind(edt, paramRecord) == QV_VAR_func)
+        return overload_of_type(edt, arg->atrv.varParapos, QV_VAR_FIELD(edt, paramRecord, VAR_FuncRetPos, int));
     int row = cls_struct(edt, paramRecord);
     if (row < 0 || row >= edt->template_srccnt || !edt->template_srcPointer)
         return 0;
@@ -401,7 +407,8 @@ int match_function_template_parameter(QVPP *edt, int paramRecord, int templateRe
         return 0;
     int line = edt->lineNo, file = edt->qv_headCurrentNo;
     TEMPLATE_TEXT out = { NULL, 0, 0 };
-    substitute_text(edt, (const unsigned char *)src->buf, src->len, &out, templateRecord, NULL, args, count);
+    rewrite_template_text(edt, (const unsigned char *)src->buf, src->len, &out, 0, 0, 0, templateRecord, NULL, args,
+                          count, 0);
     if (!out.bytes || out.length + 1 + QV_PRECODE_TAIL > out.capacity) {
         if (!QV_growRealloc(&out.bytes, out.length, &out.capacity, 1 + QV_PRECODE_TAIL, 1, 64)) {
             free(out.bytes);
@@ -443,20 +450,7 @@ int match_function_template_parameter(QVPP *edt, int paramRecord, int templateRe
         }
         if (c == '(' && parse_declarator(edt, t, &p, end, &type, NULL) > 0 &&
             type.varBaseType == QV_VAR_func && type.varStars < 2) {
-            int wanted = type.varArypos;
-            for (int f = arg->atrv.varParapos, guard = 0; cls_record_ok(edt, f) && guard < 100000; guard++) {
-                QV_VAR_ATTR fa;
-                memset(&fa, 0, sizeof fa);
-                QV_compile_parapos_to_pattr(edt, f, &fa);
-                if (wanted && make_derived_type(edt, &fa, 0, 0) == wanted) {
-                    result = f;
-                    break;
-                }
-                int next = QV_VAR_FIELD(edt, f, VAR_LastPos, int);
-                if (next == f)
-                    break;
-                f = next;
-            }
+            result = overload_of_type(edt, arg->atrv.varParapos, type.varArypos);
         }
     }
     edt->nowr_warn = savedWarn;

@@ -38,23 +38,6 @@ enum {
 /* Default texts up to this size are rewritten in a local buffer. */
 #define DEFAULT_TEXT_LOCAL 128
 
-/* Until the text rewriter is linked in: the text copied unchanged. */
-static void substitute_text(QVPP *edt, const unsigned char *text, int length, TEMPLATE_TEXT *out,
-                            int templateRecord, const unsigned char *source, ARGDATA *args, int count)
-{
-    (void)templateRecord; (void)source; (void)args; (void)count;
-    if (length <= 0)
-        return;
-    if (out->length + length + QV_PRECODE_TAIL > out->capacity &&
-        !QV_growRealloc(&out->bytes, out->length, &out->capacity, length + QV_PRECODE_TAIL, 1, 256)) {
-        QV_compile_err(1111, edt, 33409, 0, 0, 0, QV_LINE_ERR);
-        return;
-    }
-    memcpy(out->bytes + out->length, text, (size_t)length);
-    out->length += length;
-    memset(out->bytes + out->length, 0, QV_PRECODE_TAIL);
-}
-
 /* Appends n bytes of argument text to pos_defPtr; the offset, 0 after
  * C1111. The bytes may lie inside the pool itself. */
 static int append_argument_text(QVPP *edt, const unsigned char *bytes, int n)
@@ -125,6 +108,40 @@ static int mentions_parameter(QVPP *edt, unsigned char *tokens, int p, int end, 
         p += cls_token_size(tokens, p, end);
     }
     return 0;
+}
+
+/* 1 when the argument at p is a leading type (type words, or one name,
+ * possibly qualified) followed by `(`: a function type. */
+static int is_function_type_form(QVPP *edt, unsigned char *t, int p, int stop)
+{
+    static const int words[] = { QV_KEYWORD_const, QV_KEYWORD_volatile, QV_KEYWORD_unsigned,
+                                 QV_KEYWORD_signed, QV_KEYWORD_int, QV_KEYWORD_char, QV_KEYWORD_short,
+                                 QV_KEYWORD_long, QV_KEYWORD_void, QV_KEYWORD_float, QV_KEYWORD_double,
+                                 QV_KEYWORD_bool, QV_KEYWORD_wchar_t, QV_KEYWORD_int64 };
+    unsigned char c;
+    int line = edt->lineNo, file = edt->qv_headCurrentNo;
+    int q = cls_next(edt, t, p, stop, &c);
+    int typed = 0, named = 0;
+    while (q < stop && c == QV_HEAD_BYTE_VARIABLE) {
+        int id = cls_token_id(edt, t, q, stop);
+        int word = 0;
+        for (size_t k = 0; k < sizeof words / sizeof words[0]; k++)
+            word |= id == words[k];
+        if (word) {
+            typed = 1;
+        } else if (cls_is_plain_name(id) && !named) {
+            named = 1;
+            typed = 1;
+        } else {
+            break;
+        }
+        q = cls_next(edt, t, q + 5, stop, &c);
+        while (q < stop && cls_is_scope(t, q, stop) && named)
+            q = cls_next(edt, t, cls_next(edt, t, q + 2, stop, &c) + 5, stop, &c);
+    }
+    edt->lineNo = line;
+    edt->qv_headCurrentNo = file;
+    return typed && q < stop && c == '(';
 }
 
 /* The list's state while its arguments are parsed. */
@@ -315,7 +332,8 @@ static int parse_one_argument(QVPP *edt, ARG_LIST *L, int start, int stop, ARGDA
             if (cls_next(edt, t, q, stop, &c) < stop)
                 make_text_pattern(a);
             done = 1;
-        } else if (mentions_parameter(edt, t, first, stop, L->params, L->paramCount)) {
+        } else if (mentions_parameter(edt, t, first, stop, L->params, L->paramCount) ||
+                   is_function_type_form(edt, t, first, stop)) {
             make_text_pattern(a);
             done = 1;
         }
@@ -527,7 +545,7 @@ static unsigned char *substitute_into_list(QVPP *edt, const unsigned char *text,
     if (!text_append(edt, &out, open, 1, location))
         return NULL;
     int line = edt->lineNo;
-    substitute_text(edt, text, length, &out, templateRecord, tokens, bindings, bindingCount);
+    rewrite_template_text(edt, text, length, &out, 0, 0, 0, templateRecord, tokens, bindings, bindingCount, 0);
     edt->lineNo = line;
     int last = out.length - 1;
     while (last > 0 && out.bytes[last] <= QV_HEAD_SPACE)

@@ -51,6 +51,7 @@ typedef struct TEMPLATE_DECL {
     int textStart;              /* first token behind the list's `>` */
     int line;                   /* line of the declared name */
     int closed;                 /* the gap was given back */
+    int noNamespace;            /* names stay out of the namespace name vector */
 } TEMPLATE_DECL;
 
 /* ------------------------------------------------------------------------
@@ -441,10 +442,10 @@ int parse_function_template_head(QVPP *edt, unsigned char *tokens, int *pos, int
         if (isVirtual)
             QV_compile_err(2898, edt, name, 0, 0, 0, QV_LINE_ERR);
         if (edt->DeepPos && isMutable)
-            QV_compile_err(2071, edt, name, 0, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
+            QV_compile_err(2071, edt, QV_KEYW_hasName_noDef, name, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
         if (edt->DeepPos && isExplicit && name != QV_KEYW_CONSTRUCTOR &&
             get_operator_number(edt, name) == 0)
-            QV_compile_err(2071, edt, name, 0, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
+            QV_compile_err(2071, edt, QV_KEYW_hasName_noDef, name, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
     }
     if (nameId) *nameId = name;
     if (classRecord) *classRecord = qualifiedByTemplate ? 0 : cls;
@@ -531,7 +532,7 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
     int declaredName = nameId;
     int found = 0;
     if (!partial) {
-        found = cls_namespace_lookup(edt, nameId, &declaredName);
+        found = td->noNamespace ? 0 : cls_namespace_lookup(edt, nameId, &declaredName);
         if (!found && declaredName == nameId)
             found = lookup_before(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
     } else {
@@ -818,7 +819,7 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
                 found = 0;
                 (void)k;
             } else {
-                found = cls_namespace_lookup(edt, nameId, &declared);
+                found = td->noNamespace ? 0 : cls_namespace_lookup(edt, nameId, &declared);
                 if (!found && declared == nameId)
                     found = lookup_before(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
             }
@@ -994,7 +995,7 @@ int compile_template_declaration(QVPP *edt, unsigned char *tokens, int *pos, int
                                  int noNamespace, int *kindOut, int *templateOut, int friendPos,
                                  int friendLine)
 {
-    (void)noNamespace; (void)friendLine;
+    (void)friendLine;
     if (nameOut) *nameOut = 0;
     if (kindOut) *kindOut = 0;
     if (templateOut) *templateOut = 0;
@@ -1030,6 +1031,7 @@ int compile_template_declaration(QVPP *edt, unsigned char *tokens, int *pos, int
     memset(&td, 0, sizeof td);
     td.tokens = tokens;
     td.end = end;
+    td.noNamespace = noNamespace;
 
     /* A silent scan first: enumerations written in the list are defined
      * outside the parameter scope. */

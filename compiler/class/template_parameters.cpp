@@ -378,6 +378,48 @@ static int read_type_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pack, i
     return p;
 }
 
+/* Behind the body of an enumeration defined at q (its name, then `:` or
+ * `{`), or q when none is defined there. */
+static int enum_definition_end(PARAM_LIST *L, int q)
+{
+    unsigned char c;
+    int p = cls_peek(L->edt, L->t, q + 5, L->end, &c);
+    if (c != ':' && c != '{')
+        return q;
+    if (c == ':' && cls_is_scope(L->t, p, L->end))
+        return q;
+    for (int guard = 0; guard < 64 && p < L->end && c != '{'; guard++)
+        p = cls_peek(L->edt, L->t, p + cls_token_size(L->t, p, L->end), L->end, &c);
+    if (c != '{')
+        return q;
+    int line = L->edt->lineNo, file = L->edt->qv_headCurrentNo;
+    int r = cls_skip_group(L->edt, L->t, p, L->end);
+    L->edt->lineNo = line;
+    L->edt->qv_headCurrentNo = file;
+    return r;
+}
+
+/* An enumeration defined in the list: the scan compiles it where the
+ * template is declared (outside the parameter records); the real pass finds
+ * it by name. Its record, -1 when there is none. */
+static int define_list_enum(PARAM_LIST *L, int behindKey, int nameId)
+{
+    QVPP *edt = L->edt;
+    if (L->silent) {
+        int p = behindKey, type = 0, size = 0, align = 0, body = 0;
+        int rec = compile_class_specifier(edt, L->t, &p, L->end, &type, &size, &align, QV_KEYWORD_enum, 0,
+                                          edt->DeepPos ? STMT_MODE_CLASS : STMT_MODE_FILE, 0, 0, &body);
+        return rec > 0 ? rec : -1;
+    }
+    if (!cls_is_plain_name(nameId))
+        return -1;
+    int varpos = nameId;
+    int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL | QV_SEARCH_TYPES);
+    if (cls_not_found(varpos) || !cls_record_ok(edt, rec))
+        return -1;
+    return rec;
+}
+
 /* A non-type parameter of a `<...>` list. Returns the position reached, -1
  * when the list ends there. */
 static int read_value_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pack, int *stopped)
@@ -386,24 +428,40 @@ static int read_value_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pack, 
     unsigned char c;
     int q = cls_next(edt, L->t, p, L->end, &c);
     int id = token_id_at(L, q, c);
+    int enumRecord = 0;
     if (id == QV_KEYWORD_enum) {
-        /* enum, enum class, enum struct: the name behind them is evaluated */
-        p = q + 5;
+        int behindKey = q + 5;
+        p = behindKey;
         q = cls_next(edt, L->t, p, L->end, &c);
         id = token_id_at(L, q, c);
         if (id == QV_KEYWORD_class || id == QV_KEYWORD_struct)
             p = q + 5;
         q = cls_next(edt, L->t, p, L->end, &c);
         id = token_id_at(L, q, c);
+        int r = enum_definition_end(L, q);
+        if (r > q) {
+            enumRecord = define_list_enum(L, behindKey, id);
+            q = r;
+        }
     }
     int idx = own_param_index(L, id);
     if (cls_is_scope(L->t, cls_peek(edt, L->t, q + 5, L->end, &c), L->end))
         idx = -1;
     QV_VAR_ATTR attr;
     memset(&attr, 0, sizeof attr);
-    p = read_base_type(L, w, q, QV_VAR_mac, idx, q + 5, &attr, stopped);
-    if (*stopped)
-        return p;
+    if (enumRecord > 0) {
+        attr.varType = QV_VAR_typedef;
+        attr.varBaseType = (unsigned char)cls_base_kind(edt, enumRecord);
+        attr.varStructpos = enumRecord;
+        p = q;
+    } else if (enumRecord < 0) {
+        *stopped = 1;
+        return q;
+    } else {
+        p = read_base_type(L, w, q, QV_VAR_mac, idx, q + 5, &attr, stopped);
+        if (*stopped)
+            return p;
+    }
     unsigned char next;
     /* `A::*`: a pointer to a member of A */
     q = cls_next(edt, L->t, p, L->end, &c);
@@ -515,11 +573,35 @@ static int read_function_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pac
     return r;
 }
 
+/* After a reported error at p: behind the list's closing byte, so that the
+ * caller goes on with the declaration; the rest of the list is passed over
+ * up to a `;` or brace, which stays for the caller. */
+static int pass_rest_of_list(PARAM_LIST *L, int p)
+{
+    QVPP *edt = L->edt;
+    unsigned char c;
+    for (int guard = 0; guard < 1 << 20; guard++) {
+        p = cls_next(edt, L->t, p, L->end, &c);
+        if (p >= L->end || c == ';' || c == '{' || c == '}')
+            break;
+        if (c == L->closing)
+            return p + 1;
+        if (c == '(' || c == '[')
+            p = cls_skip_group(edt, L->t, p, L->end);
+        else
+            p += cls_token_size(L->t, p, L->end);
+    }
+    return p;
+}
+
 /* Appends the record of w (real pass); its position. */
 static int create_record(PARAM_LIST *L, PARAM_WORK *w)
 {
     QVPP *edt = L->edt;
+    /* One layer up: a parameter's name never enters the hash table. */
+    edt->qv_layer++;
     int rec = QV_compile_create_variable(edt, w->name, w->line, 0, 0);
+    edt->qv_layer--;
     if (!rec)
         return 0;
     VAR_HEAD *h = QV_var_head(edt, rec);
@@ -548,7 +630,6 @@ int parse_template_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, in
     int warn = edt->nowr_warn;
     if (L->silent && edt->nowr_warn < 2)
         edt->nowr_warn = 2;
-    edt->qv_layer++;
 
     unsigned char c;
     int p = cls_next(edt, tokens, *pos, end, &c);
@@ -681,10 +762,10 @@ int parse_template_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, in
             } else {
                 report_token(L, p, LOC_TPARAM_LIST);
             }
+            p = pass_rest_of_list(L, p);
         }
     }
 
-    edt->qv_layer--;
     edt->nowr_warn = warn;
     if (hasDefault && L->defaults)
         *hasDefault = 1;

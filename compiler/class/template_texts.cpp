@@ -15,6 +15,7 @@
 #include "compiler/class/templates.h"
 #include "compiler/decl/declarator.h"
 #include "compiler/expr/lookup.h"
+#include "compiler/expr/lookup_util.h"
 
 enum { LOC_TEXT_NAMES = 34211 };
 
@@ -243,16 +244,28 @@ static int class_of_typedef(QVPP *edt, int rec)
 static unsigned char *spell_class_text(QVPP *edt, int cls, int *length)
 {
     int id = QV_PARA_NAME(edt, cls);
-    if (!edt->qv_hashptr || id <= 0 || id >= edt->qv_hashptr->used)
+    int v[NS_VECTOR_WORDS];
+    int vector = lk_vector_of(edt, id, v);
+    int keyId = vector ? v[v[0]] : id;
+    if (!edt->qv_hashptr || keyId <= 0 || keyId >= edt->qv_hashptr->used)
         return NULL;
-    const char *key = QV_hashGetNamestrA(edt->qv_hashptr, id);
-    int len = QV_hashGetNamelen(edt->qv_hashptr, id);
+    const char *key = QV_hashGetNamestrA(edt->qv_hashptr, keyId);
+    int len = QV_hashGetNamelen(edt->qv_hashptr, keyId);
     int open = 0;
     while (open < len && key[open] != '<')
         open++;
-    int nameId = open == len ? id : find_or_add_name(edt, key, open, 1);
+    int nameId = id;
+    if (open < len) {
+        /* An instance: the name before `<`, inside the same namespace path. */
+        nameId = find_or_add_name(edt, key, open, 1);
+        if (nameId > 0 && vector) {
+            v[v[0]] = nameId;
+            nameId = QV_hashAddA(&edt->qv_hashptr, (const char *)v, 4 * (v[0] + 1));
+        }
+    }
     if (nameId <= 0)
         return NULL;
+    key = QV_hashGetNamestrA(edt->qv_hashptr, keyId); /* the table may have moved */
     int n = 5 + (len - open);
     unsigned char *text = (unsigned char *)malloc((size_t)n + QV_PRECODE_TAIL);
     if (!text)

@@ -17,6 +17,7 @@ protected:
     int parse(const std::string &decls, const std::string &list, int max = QV_TMP_PARA_NUM,
               bool store = true)
     {
+        enter_special_words();
         source(decls + "\nint X_;\n X" + list + " ;\n");
         int marker = find_char(';', find_name("X_")) + 1;
         int pos = 0, size = 0;
@@ -178,6 +179,7 @@ protected:
     // src: "template<...> X<args> ;" (the list after X is parsed later).
     void make_template(const std::string &src)
     {
+        enter_special_words();
         source(src);
         int at = find_char('<');
         int pos = at + 1;
@@ -255,6 +257,34 @@ TEST_F(TemplateArgumentChecks, ClassTemplateArgumentsAgainstParameters)
     }
 }
 
+TEST_F(TemplateArgumentChecks, ValuesTypedByEarlierParametersAndPacks)
+{
+    struct Case {
+        const char *head;
+        const char *list;
+        int fits;
+    } cases[] = {
+        { "template<class T, T v>", "<int, 3>", 1 },
+        { "template<class T, T v>", "<int *, 3>", 0 },   // silent: no diagnostic of its own
+        { "template<class T, class... U>", "<int, char, long>", 1 },
+        { "template<class T, class... U>", "<int>", 1 },
+        { "template<int N>", "<\"s\">", 0 },
+    };
+    for (const Case &c : cases) {
+        reset();
+        make_template(std::string("const int N2 = 2;\n") + c.head + " ;\n Z" + c.list + " ;");
+        int n = list(0, 0);
+        int errorsBefore = edt->lineErr;
+        EXPECT_EQ(c.fits, check_template_arguments(edt, tmpl, rows, n, 0)) << c.head << c.list << "\n" << errors();
+        if (c.fits) {
+            EXPECT_EQ(errorsBefore, edt->lineErr) << c.list;
+        }
+        if (n > 1) {
+            EXPECT_EQ(QV_GET_PARA_NAME(edt, params + TEMP_PARAM_RECORD_SIZE), rows[n - 1].atrv.varpos) << c.list;
+        }
+    }
+}
+
 TEST_F(TemplateArgumentChecks, DefaultsFillTheMissingArguments)
 {
     make_template("template<class T, int N = 1 + 2, class U = char> ;\n Z<int> ;");
@@ -268,6 +298,40 @@ TEST_F(TemplateArgumentChecks, DefaultsFillTheMissingArguments)
     EXPECT_EQ(id("U"), rows[2].atrv.varpos);
     EXPECT_EQ(id("T"), rows[0].atrv.varpos);
     EXPECT_EQ(1, check_template_arguments(edt, tmpl, rows, n, 0));
+    EXPECT_EQ("", errors());
+}
+
+TEST_F(TemplateArgumentChecks, DefaultsSeeTheEarlierArguments)
+{
+    make_template("template<class T, class U = T*, int N = sizeof(U)> ;\n Z<char> ;");
+    int n = list(tmpl, 0);
+    ASSERT_EQ(3, n) << errors();
+    EXPECT_EQ(QV_VAR_typedef, rows[1].atrv.varType);
+    EXPECT_EQ(QV_VAR_char, rows[1].atrv.varBaseType);
+    EXPECT_EQ(1, rows[1].atrv.varStars);
+    EXPECT_EQ(4, rows[2].atrv.vInt);
+    EXPECT_EQ(id("N"), rows[2].atrv.varpos);
+    EXPECT_EQ("", errors());
+}
+
+TEST_F(TemplateArgumentChecks, SubstitutedPatternIsParsedInScope)
+{
+    // A pattern `T*` with T bound to int: a pointer to int.
+    make_template("template<class T> ;\n Z<int> ;");
+    int n = list(tmpl, 0);
+    ASSERT_EQ(1, n) << errors();
+    rows[0].atrv.varpos = id("T");
+    unsigned char pattern[7];
+    pattern[0] = QV_HEAD_BYTE_VARIABLE;
+    precode_put_i32(pattern + 1, id("T"));
+    pattern[5] = '*';
+    pattern[6] = 0;
+    ARGDATA out;
+    memset(&out, 0, sizeof out);
+    parse_substituted_pattern(edt, pattern, 6, &out, pre, rows, 1, tmpl, 0, 0);
+    EXPECT_EQ(QV_VAR_typedef, out.atrv.varType) << errors();
+    EXPECT_EQ(QV_VAR_int, out.atrv.varBaseType);
+    EXPECT_EQ(1, out.atrv.varStars);
     EXPECT_EQ("", errors());
 }
 
@@ -291,6 +355,9 @@ TEST_F(TemplateArgumentChecks, PatternsWithParametersInScope)
         { "template<class T>", "<void (T), int>", 2, QV_VAR_pos, 0, 0, 0 },
         { "template<class T>", "<Y<T>>", 1, QV_VAR_pos, 0, 0, 0 },
         { "template<class T>", "<int[3], T>", 2, QV_VAR_typedef, 0, 0, 0 },
+        { "template<class T>", "<void(int), T>", 2, QV_VAR_pos, 0, 0, 0 },
+        { "template<class T>", "<unsigned long (char)>", 1, QV_VAR_pos, 0, 0, 0 },
+        { "template<class T>", "<(3 > 2)>", 1, QV_VAR_int, 0, 0, 0 },
     };
     for (const Case &c : cases) {
         reset();

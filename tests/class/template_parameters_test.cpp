@@ -105,6 +105,35 @@ TEST_F(TemplateParams, TypeAndValueParameters)
     EXPECT_EQ(l.next, QV_HEAD_BYTE_VARIABLE);
 }
 
+TEST_F(TemplateParams, EvaluatedValueTypes)
+{
+    source("enum E { a, b }; template<enum E e, E f, unsigned long g, wchar_t w, enum class F : char { c } v> x");
+    int pos = find_name("enum") + 5, type = 0, size = 0, align = 0, body = 0;
+    int e = compile_class_specifier(edt, pre, &pos, preCount, &type, &size, &align, QV_KEYWORD_enum, 0,
+                                    STMT_MODE_FILE, 0, 0, &body);
+    ASSERT_GT(e, 0);
+    int at = find_char('<') + 1, scan = at;
+    parse_template_parameter_list(edt, pre, &scan, preCount, nullptr, nullptr, nullptr, '>', 0, 0);
+    int varpos = id("F");
+    int f = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
+    ASSERT_FALSE(cls_not_found(varpos)) << "the scan defines an enumeration written in the list\n" << errors();
+    ASSERT_GT(f, e);
+    ParsedList l = parse('<');
+    ASSERT_EQ(l.records.size(), 5u) << errors();
+    struct { int kind; int cls; unsigned int state; } rows[] = {
+        { cls_base_kind(edt, e), e, 0 }, { cls_base_kind(edt, e), e, 0 },
+        { QV_VAR_uint, 0, QV_VSTATE_long }, { QV_VAR_ushort, QV_VTYPE_wchar_t, 0 },
+        { cls_base_kind(edt, f), f, 0 },
+    };
+    for (size_t i = 0; i < l.records.size(); i++) {
+        EXPECT_EQ(head(l.records[i])->type, rows[i].kind) << i;
+        EXPECT_EQ(head(l.records[i])->structPos, rows[i].cls) << i;
+        EXPECT_EQ(head(l.records[i])->state, rows[i].state) << i;
+    }
+    EXPECT_EQ(name(l.records[4]), id("v"));
+    EXPECT_EQ(errors(), "");
+}
+
 TEST_F(TemplateParams, PacksAndTheRecordReturned)
 {
     struct { const char *src; int packIndex; } rows[] = {
@@ -340,7 +369,19 @@ TEST_F(TemplateParams, TypeTexts)
     QV_var_head(edt, l)->structPos = k;
     int r = record("R", QV_VAR_typedef, QV_VAR_struct, 4, 1);
     QV_var_head(edt, r)->structPos = k;
-    struct { const char *text; int record; } rows[] = { { "K", k }, { "L", k }, { "R", r }, { "Nothing", 0 } };
+    // An instance named "Vec<" INT 3 ">" of the template Vec, and a typedef of it.
+    int vec = record("Vec", QV_VAR_template, QV_VAR_template);
+    unsigned char key[] = { 'V', 'e', 'c', '<', QV_HEAD_BYTE_INT, 3, 0, 0, 0, '>' };
+    int instanceName = QV_hashAddA(&edt->qv_hashptr, (const char *)key, (int)sizeof key);
+    int inst = QV_compile_create_variable(edt, instanceName, 1, 0, 0);
+    QV_var_head(edt, inst)->type = QV_VAR_typedef;
+    QV_var_head(edt, inst)->baseType = QV_VAR_class;
+    QV_var_head(edt, inst)->structPos = inst;
+    int v = record("V3", QV_VAR_typedef, QV_VAR_class);
+    QV_var_head(edt, v)->structPos = inst;
+    struct { const char *text; int record; int normalized; } rows[] = {
+        { "K", k, 0 }, { "L", k, 0 }, { "R", r, 0 }, { "Nothing", 0, 0 }, { "V3", vec, 1 },
+    };
     for (auto &row : rows) {
         source(row.text);
         unsigned char *text = (unsigned char *)malloc((size_t)preCount + 16);
@@ -349,9 +390,19 @@ TEST_F(TemplateParams, TypeTexts)
         int length = preCount, owned = 1, out = 0;
         unsigned char next = 0;
         EXPECT_EQ(resolve_type_text(edt, &text, &out, &length, &next, &owned, nullptr), row.record) << row.text;
+        if (row.normalized) {
+            // Vec <INT 3>: the name token, then the key's argument part.
+            ASSERT_EQ(length, 5 + 7);
+            EXPECT_EQ(text[0], QV_HEAD_BYTE_VARIABLE);
+            EXPECT_EQ(precode_i32(text + 1), id("Vec"));
+            EXPECT_EQ(memcmp(text + 5, key + 3, 7), 0);
+            EXPECT_EQ(next, '<');
+            EXPECT_EQ(out, 5);
+        }
         if (owned)
             free(text);
     }
 }
 
 } // namespace
+

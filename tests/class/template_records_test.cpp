@@ -3,6 +3,7 @@
 // explicit specializations, and the rows of out-of-class member definitions.
 #include "class_fixture.h"
 #include "compiler/class/templates.h"
+#include "compiler/decl/statements.h"
 
 namespace {
 
@@ -223,4 +224,34 @@ TEST_F(TemplateRecords, MemberDefinitionRows)
     EXPECT_EQ(precode_i32(t.buf + row.ipos + 1), id("n"));
     EXPECT_EQ(t.buf[t.len - 1], ';');
     EXPECT_EQ(count(2977), 1);
+}
+
+// An explicit instantiation hands its template back negated.
+TEST_F(TemplateRecords, FunctionInstantiationNegatesTheTemplate)
+{
+    declare_all("template<class T> void f(T) {}\n"
+                "template void f<int>(int);\n");
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(edt->class_func_parapos, -lookup("f"));
+    EXPECT_GT(edt->class_func_name, 0);
+}
+
+// A friend template defined in a class is kept with its `friend` word
+// blanked and becomes an ordinary template once the class is complete.
+TEST_F(TemplateRecords, FriendTemplateDefinitionIsDeferred)
+{
+    source("struct S { template<class T> friend int g(T) { return 1; } };\nint z_;\n");
+    int friendAt = find_name("friend");
+    ASSERT_GT(friendAt, 0);
+    int pos = 0, size = 0;
+    edt->pCmem = &edt->qv_CodeFunc;
+    compile_statements(edt, pre, &pos, preCount, &edt->qv_CodeFunc, &size, NULL, 0, 0, NULL,
+                       STMT_MODE_FILE);
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(pre[friendAt + i], QV_HEAD_SPACE);
+    int g = lookup("g");
+    ASSERT_GT(g, 0);
+    EXPECT_EQ(QV_var_head(edt, g)->type, QV_VAR_template);
+    EXPECT_EQ(QV_var_head(edt, g)->bitLen, TEMP_IS_FUNC);
+    EXPECT_EQ(errors(), "");
 }
