@@ -81,7 +81,9 @@ static int is_type_record(QVPP *edt, int rec)
     if (!record_ok(edt, rec))
         return 0;
     VAR_HEAD *h = QV_var_head(edt, rec);
-    return h->type == QV_VAR_typedef || h->type == QV_VAR_template;
+    /* A function template's name starts a call, not a declaration. */
+    return h->type == QV_VAR_typedef ||
+           (h->type == QV_VAR_template && h->bitLen != TEMP_IS_FUNC);
 }
 
 /* ------------------------------------------------------------------------

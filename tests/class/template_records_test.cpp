@@ -255,3 +255,28 @@ TEST_F(TemplateRecords, FriendTemplateDefinitionIsDeferred)
     EXPECT_EQ(QV_var_head(edt, g)->bitLen, TEMP_IS_FUNC);
     EXPECT_EQ(errors(), "");
 }
+
+// A member function named through the class's template-id is a row
+// compiled per instance; a template-id in the return type qualifies no
+// declarator, so that function is a function template of its own.
+TEST_F(TemplateRecords, MemberFunctionsThroughTheTemplateIdAreRows)
+{
+    declare_all("template<class T> struct A { T get(); typedef T type; };\n"
+                "template<class T> T A<T>::get() { return 0; }\n"
+                "template<class T> typename A<T>::type pick(T v) { return v; }\n");
+    int a = lookup("A");
+    ASSERT_GT(a, 0);
+    TEMP_STATICV row;
+    ASSERT_TRUE(read_member_definition(edt, QV_VAR_FIELD(edt, a + VAR_HEAD_SIZE, VAR_tempDefaultPos, int),
+                                       &row));
+    EXPECT_EQ(row.tempType, 1);
+    EXPECT_EQ(row.varpos, id("get"));
+    EXPECT_EQ(row.lastpos, 0);
+    EXPECT_EQ(edt->template_srcPointer[row.srcdat].buf[row.len - 1], '}');
+    int pick = lookup("pick");
+    ASSERT_GT(pick, 0);
+    EXPECT_EQ(QV_var_head(edt, pick)->type, QV_VAR_template);
+    EXPECT_EQ(QV_var_head(edt, pick)->bitLen, TEMP_IS_FUNC);
+    EXPECT_EQ(lookup("get"), 0) << "no function template named get";
+    EXPECT_EQ(errors(), "");
+}
