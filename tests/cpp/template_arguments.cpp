@@ -2,7 +2,8 @@
 // Explicit template arguments written in calls: constants with `>=` and `>`
 // inside (kept in their argument) and in parentheses, arithmetic, types with
 // pointer levels, cv words and multi-word names, bool, char and negative
-// values, and an overloaded function picked by the parameter's type.
+// values, array and function pointer types, and an overloaded function
+// picked by the parameter's type.
 extern "C" int printf(const char *, ...);
 
 const int a = 5, b = 2;
@@ -26,7 +27,8 @@ int main()
     printf("types %d %d %d %d\n", size_of<int*>(), size_of<const char>(), size_of<unsigned long>(),
            size_of<double**>());
     printf("flags %d %d %d %d\n", flag<(1 < 2)>(), flag<false>(), flag<a == 5>(), letter<'a'>());
-    printf("functions %d %d\n", call<g>(4), call_char<g>('a'));
+    printf("functions %d %d %d\n", call<g>(4), call_char<g>('a'), call<&g>(6));
+    printf("derived %d %d %d\n", size_of<int[3]>(), size_of<int (*)(char)>(), size_of<char[2][3]>());
     printf("defaults %d %d\n", times<int, 2>(3), pointer_size<char, double>());
     return 0;
 }
