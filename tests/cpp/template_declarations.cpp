@@ -29,7 +29,6 @@ template double third<double>(double);
 
 template<class T> T ident(T v) { return v; }
 template int ident<int>(int);
-template int ident<int>(int);
 template<> char ident<char>(char c) { return (char)(c + 1); }
 
 template<class T> struct Counter { static int n; T step() const; };
