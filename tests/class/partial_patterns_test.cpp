@@ -54,6 +54,7 @@ protected:
         QV_VAR_FIELD(edt, t, VAR_TEMPisFuncpos, unsigned char) = TEMP_IS_CLASS;
         QV_VAR_FIELD(edt, t, VAR_TypeNumPos, unsigned char) = (unsigned char)params.size();
         QV_VAR_FIELD(edt, t, VAR_SRCpos, int) = row;
+        QV_VAR_FIELD(edt, t, VAR_BITpos, unsigned char) = 1;   // defined
         QV_VAR_FIELD(edt, t, VAR_VALUEpos, int) = marker ? find_name(marker) + 5 : 0;
         QV_set_Func_Last_pos(edt, t, head);
         head = t;
@@ -295,6 +296,10 @@ TEST_F(PartialPatterns, DeclarationsUseEveryParameterAndAddNewPatterns)
             EXPECT_EQ(before + 1, count(c.errNo)) << c.marker << "\n" << errors();
     }
     EXPECT_EQ(2, count(2764) + count(2953)) << errors();
+    // Declared only, then defined: the second is no duplicate.
+    QV_VAR_FIELD(edt, head, VAR_BITpos, unsigned char) = 0;
+    EXPECT_EQ(1, declare("PN", { T, N2 })) << errors();
+    EXPECT_EQ(1, count(2953));
 }
 
 } // namespace

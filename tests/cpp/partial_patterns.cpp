@@ -58,6 +58,13 @@ template<class T> struct Same<T, T> { enum { kind = 1 }; };
 template<int N, class T> struct V { enum { kind = 0 }; };
 template<class T> struct V<0, T> { enum { kind = 1 }; };
 
+// A specialization declared before it is defined, also before the
+// primary's definition.
+template<class T> struct Fw;
+template<class T> struct Fw<T &>;
+template<class T> struct Fw { enum { kind = 0 }; };
+template<class T> struct Fw<T &> { enum { kind = 2 }; };
+
 // References.
 template<class T> struct Ref { enum { kind = 0 }; };
 template<class T> struct Ref<T&> { enum { kind = 1, size = sizeof(T) }; };
@@ -85,6 +92,7 @@ int main()
     printf("P2: %d %d %d\n", P2<char, int>::kind, P2<char, char>::kind, P2<char, char *>::kind);
     printf("Same: %d %d %d\n", Same<int, int>::kind, Same<int, char>::kind, Same<int *, int *>::kind);
     printf("V: %d %d\n", V<0, int>::kind, V<3, int>::kind);
+    printf("Fw: %d %d\n", Fw<int>::kind, Fw<int &>::kind);
     printf("Ref: %d %d %d\n", Ref<int>::kind, Ref<double &>::kind, Ref<double &>::size);
     printf("Count: %d %d %d\n", Count<>::n, Count<int>::n, Count<int, char, double>::n);
     return 0;
