@@ -144,7 +144,7 @@ static int read_base_name(QVPP *edt, unsigned char *t, int *pos, int end, int gl
         int inst = instantiate_template(edt, t, &r, end, rec, &name, 0, 0);
         edt->base_flag = savedFlag;
         *pos = r > q ? r : cls_skip_group(edt, t, q, end);
-        if ((unsigned int)name >= (unsigned int)QV_KEYW_hasName_noDef || !cls_record_ok(edt, inst)) {
+        if ((unsigned int)name == (unsigned int)QV_KEYW_hasName_noDef || !cls_record_ok(edt, inst)) {
             if (edt->lineErr == errors)
                 QV_compile_err(2504, edt, id > 0 ? id : QV_PARA_NAME(edt, rec), LOC_UNKNOWN_BASE, 0, 0,
                                QV_LINE_ERR);

@@ -591,7 +591,7 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
         if (ip <= lt)
             ip = cls_skip_group(edt, tokens, lt, end);
         *pos = ip;
-        if ((unsigned int)value >= (unsigned int)QV_KEYW_hasName_noDef || !cls_record_ok(edt, inst)) {
+        if ((unsigned int)value == (unsigned int)QV_KEYW_hasName_noDef || !cls_record_ok(edt, inst)) {
             if (edt->lineErr == errors)
                 QV_compile_err(2988, edt, h.nameId, LOC_CLASS_TEMPLATE, 0, 0, QV_LINE_ERR);
             *pos = skip_following_body(edt, tokens, ip, end);

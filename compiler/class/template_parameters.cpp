@@ -573,6 +573,27 @@ static int read_function_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pac
     return r;
 }
 
+/* After a reported error at p: behind the list's closing byte, so that the
+ * caller goes on with the declaration; the rest of the list is passed over
+ * up to a `;` or brace, which stays for the caller. */
+static int pass_rest_of_list(PARAM_LIST *L, int p)
+{
+    QVPP *edt = L->edt;
+    unsigned char c;
+    for (int guard = 0; guard < 1 << 20; guard++) {
+        p = cls_next(edt, L->t, p, L->end, &c);
+        if (p >= L->end || c == ';' || c == '{' || c == '}')
+            break;
+        if (c == L->closing)
+            return p + 1;
+        if (c == '(' || c == '[')
+            p = cls_skip_group(edt, L->t, p, L->end);
+        else
+            p += cls_token_size(L->t, p, L->end);
+    }
+    return p;
+}
+
 /* Appends the record of w (real pass); its position. */
 static int create_record(PARAM_LIST *L, PARAM_WORK *w)
 {
@@ -741,6 +762,7 @@ int parse_template_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, in
             } else {
                 report_token(L, p, LOC_TPARAM_LIST);
             }
+            p = pass_rest_of_list(L, p);
         }
     }
 

@@ -1087,18 +1087,102 @@ void rename_identifier_tokens(QVPP *edt, unsigned char *text, int end, int oldNa
     }
 }
 
+/* Appends the characters of name id to a spelled qualified name. */
+static int spell_append(QVPP *edt, char *spelled, int len, int cap, int id, int scope)
+{
+    int n = lk_hash_ok(edt, lk_last_component(edt, id)) ? QV_hashGetNamelen(edt->qv_hashptr, lk_last_component(edt, id)) : 0;
+    if (len < 0 || n <= 0 || len + n + (scope ? 2 : 0) > cap)
+        return -1;
+    if (scope) {
+        spelled[len++] = ':';
+        spelled[len++] = ':';
+    }
+    memcpy(spelled + len, QV_hashGetNamestrA(edt->qv_hashptr, lk_last_component(edt, id)), (size_t)n);
+    return len + n;
+}
+
 void fold_qualified_template_name(QVPP *edt, unsigned char *text, int *position, int end,
                                   int *record, int *name, int *templateRecord, unsigned char *byte,
                                   int foldPosition)
 {
-    (void)edt; (void)text; (void)end; (void)foldPosition;
-    (void)position;
     if (record)
         *record = 0;
     if (name)
         *name = 0;
     if (templateRecord)
         *templateRecord = 0;
+    unsigned char c;
+    int start = cls_next(edt, text, *position, end, &c);
+    if (c != QV_HEAD_BYTE_VARIABLE) {
+        if (byte)
+            *byte = c;
+        return;
+    }
+    int first = cls_token_id(edt, text, start, end);
+    char spelled[1024];
+    int len = spell_append(edt, spelled, 0, (int)sizeof spelled, first, 0);
+    int p = start + 5;
+    int q = cls_peek(edt, text, p, end, &c);
+    int rec = 0, last = first;
+    if (cls_is_scope(text, q, end)) {
+        /* Namespaces (and what their vector names reach) first, then the
+         * members of the classes named so far. */
+        int r = cls_next(edt, text, p, end, &c);
+        int line = edt->lineNo;
+        rec = QV_compile_get_namespace_element(edt, text, &r, end, first, &c, 0);
+        if (cls_record_ok(edt, rec)) {
+            for (int k = p; k < r; k += token_size(text, k, end))
+                if (text[k] == QV_HEAD_BYTE_VARIABLE && k + 5 <= r) {
+                    last = cls_token_id(edt, text, k, end);
+                    len = spell_append(edt, spelled, len, (int)sizeof spelled, last, 1);
+                }
+            p = r;
+        } else {
+            edt->lineNo = line;
+            rec = 0;
+        }
+        for (int guard = 0; rec && guard < 64; guard++) {
+            q = cls_peek(edt, text, p, end, &c);
+            int cls = cls_class_of(edt, rec);
+            if (!cls_is_scope(text, q, end) || !cls)
+                break;
+            int n = cls_next(edt, text, q + 2, end, &c);
+            int id = c == QV_HEAD_BYTE_VARIABLE ? cls_token_id(edt, text, n, end) : 0;
+            int m = cls_is_plain_name(id) ? find_class_member(edt, &cls, id, 1, 1) : 0;
+            if (!cls_record_ok(edt, m))
+                break;
+            cls_next(edt, text, p, end, &c);
+            rec = m;
+            last = id;
+            len = spell_append(edt, spelled, len, (int)sizeof spelled, id, 1);
+            p = n + 5;
+        }
+    } else {
+        int varpos = first;
+        int r = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
+        rec = cls_not_found(varpos) ? 0 : r;
+    }
+    int folded = last == first ? first : len > 0 ? QV_hashAddA(&edt->qv_hashptr, spelled, len) : 0;
+    if (folded > 0 && last != first && foldPosition >= 0 && foldPosition >= start && foldPosition + 5 <= p) {
+        /* Blanks over the qualified name, its newlines kept, one name token
+         * at the fold position. */
+        for (int k = start; k < p;) {
+            int n = token_size(text, k, end);
+            if (text[k] != QV_HEAD_OA)
+                memset(text + k, QV_HEAD_SPACE, (size_t)n);
+            k += n;
+        }
+        text[foldPosition] = QV_HEAD_BYTE_VARIABLE;
+        precode_put_i32(text + foldPosition + 1, folded);
+    }
+    *position = p;
+    cls_peek(edt, text, p, end, &c);
     if (byte)
-        *byte = 0;
+        *byte = c;
+    if (name)
+        *name = folded > 0 ? folded : first;
+    if (record)
+        *record = rec;
+    if (templateRecord && cls_record_ok(edt, rec) && cls_kind(edt, rec) == QV_VAR_template)
+        *templateRecord = rec;
 }

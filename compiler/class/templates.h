@@ -198,6 +198,11 @@ void write_ptr_suffix(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg, const unsigne
 int skip_blank_tokens(QVPP *edt, const unsigned char *text, int position, int end,
                       unsigned char *byte, TEMPLATE_TEXT *out);
 void rename_identifier_tokens(QVPP *edt, unsigned char *text, int end, int oldName, int newName);
+/* Resolves the (qualified) name at *position, leaving it behind the name:
+ * *record the record named last, *name the qualified name's id, *template
+ * the record when it is a template, *byte the next byte. With foldPosition
+ * 0 or more (-1: none) the qualified name's tokens become blanks (newlines
+ * kept) and one name token at foldPosition. */
 void fold_qualified_template_name(QVPP *edt, unsigned char *text, int *position, int end,
                                   int *record, int *name, int *templateRecord, unsigned char *byte,
                                   int foldPosition);

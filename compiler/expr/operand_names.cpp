@@ -328,7 +328,7 @@ static int instantiate_at_list(QVPP *edt, unsigned char *tokens, int *pos, int e
         skip_template_argument_list(edt, tokens, &ip, end);
     }
     *pos = ip;
-    if ((unsigned int)name >= (unsigned int)QV_KEYW_hasName_noDef || !record_valid(edt, inst))
+    if ((unsigned int)name == (unsigned int)QV_KEYW_hasName_noDef || !record_valid(edt, inst))
         return 0;
     return inst;
 }

@@ -602,7 +602,6 @@ const Row calls[] = {
       "        diag.c (2) : see declaration of 'int g()'"}},
 };
 
-// C++ constructs that are not compiled yet: named, never skipped.
 template <size_t N>
 void check_rows(const Row (&rows)[N])
 {

@@ -215,3 +215,38 @@ TEST_F(TemplateRewrite, OperatorAndPartialHeads)
     rewrite_template_text(edt, pre, preCount, &out, id("P"), id("Inst"), lt, 0, pre, intT.data(), 1, TEMP_IS_CLASS);
     EXPECT_EQ(render(out.bytes, out.length), "struct\nInst { Inst * self ;}");
 }
+
+// `K::f` in a template head: the member template is found through its
+// class, and the qualified name folds into one name token.
+TEST_F(TemplateRewrite, QualifiedNameFolds)
+{
+    int k = record("K", QV_VAR_typedef, QV_VAR_class);
+    unsigned int posWord = QV_var_head(edt, k)->filePos;
+    open_class_scope(edt, k, id("K"));
+    int f = record("f", QV_VAR_template, QV_VAR_template);
+    ASSERT_TRUE(close_class_scope(edt, k, id("K"), posWord, 1));
+    QV_var_head(edt, k)->structPos = k;
+    QV_var_head(edt, k)->bitPos = 4;
+    f = k + VAR_HEAD_SIZE;
+    QV_hashSetKey(edt->qv_hashptr, id("K"), k);
+
+    source("K::\nf<int> x;");
+    int pos = 0, rec = -1, name = -1, tmpl = -1;
+    unsigned char next = 0;
+    fold_qualified_template_name(edt, pre, &pos, preCount, &rec, &name, &tmpl, &next, find_name("K"));
+    EXPECT_EQ(rec, f) << errors();
+    EXPECT_EQ(tmpl, f);
+    EXPECT_EQ(next, '<');
+    EXPECT_EQ(pos, find_char('<'));
+    EXPECT_EQ(name, QV_hashFindA(edt->qv_hashptr, "K::f", 4));
+    EXPECT_EQ(render(pre, preCount), "K::f\n< int > x ;");
+
+    // An unqualified name is looked up as it stands; nothing is folded.
+    source("K x;");
+    pos = 0;
+    fold_qualified_template_name(edt, pre, &pos, preCount, &rec, &name, &tmpl, &next, 1);
+    EXPECT_EQ(rec, k);
+    EXPECT_EQ(tmpl, 0);
+    EXPECT_EQ(name, id("K"));
+    EXPECT_EQ(render(pre, preCount), "K x ;");
+}
