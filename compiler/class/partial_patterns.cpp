@@ -355,6 +355,11 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
         return 0;
     if (p->varConst && !a->varConst)
         return 0;
+    /* The const byte of a pointer or reference is its pointee's: `const T`
+     * takes no `const char *`, which is no const type (T* takes it, with
+     * T = const char). */
+    if (p->varConst && p->varStars == 0 && a->varStars > 0)
+        return 0;
     if (a->varConst && !p->varConst)
         (*score)++;
     if ((p->varState & QV_VSTATE_volatile) && !(a->varState & QV_VSTATE_volatile))
@@ -1164,6 +1169,27 @@ static int name_primary_arguments(QVPP *edt, int primary, ARGDATA *args, int cou
     return n;
 }
 
+static int same_pattern_argument(QVPP *edt, const ARGDATA *x, const ARGDATA *y);
+
+static int is_defined(QVPP *edt, int rec) { return QV_VAR_FIELD(edt, rec, VAR_BITpos, unsigned char) != 0; }
+
+/* 1 when specializations a and b were declared with the same pattern (a
+ * declaration and the later definition of one specialization). */
+static int same_declared_pattern(QVPP *edt, int a, int b, int primary)
+{
+    ARGDATA *pa = (ARGDATA *)malloc(2 * sizeof(ARGDATA) * QV_TMP_PARA_NUM);
+    if (!pa)
+        return 0;
+    ARGDATA *pb = pa + QV_TMP_PARA_NUM;
+    int na = parse_pattern(edt, a, primary, pa);
+    int nb = parse_pattern(edt, b, primary, pb);
+    int same = na >= 0 && na == nb;
+    for (int k = 0; same && k < na; k++)
+        same = same_pattern_argument(edt, &pa[k], &pb[k]);
+    free(pa);
+    return same;
+}
+
 /* C2752 naming the first tied specialization with the arguments, types
  * spelled as the types they are rather than as typedefs. */
 static void report_ambiguity(QVPP *edt, int first, int second, const ARGDATA *args, int count)
@@ -1242,9 +1268,18 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
             bestRec = r;
             tie = -1;
             tieRec = 0;
-        } else if (b->score == bestScore && tie < 0) {
-            tie = c - 1;
-            tieRec = r;
+        } else if (b->score == bestScore) {
+            if (same_declared_pattern(edt, bestRec, r, primary)) {
+                /* The declaration of a specialization defined later (or
+                 * earlier): the defined record is the one. */
+                if (!is_defined(edt, bestRec) && is_defined(edt, r)) {
+                    best = c - 1;
+                    bestRec = r;
+                }
+            } else if (tie < 0) {
+                tie = c - 1;
+                tieRec = r;
+            }
         }
     }
     edt->lineNo = line;
@@ -1374,7 +1409,9 @@ int check_partial_specialization_head(QVPP *edt, const unsigned char *text, int 
         int k = 0;
         while (k < n && same_pattern_argument(edt, &earlier[k], &pattern[k]))
             k++;
-        if (k == n) {
+        /* A specialization declared before and defined now is no
+         * duplicate. */
+        if (k == n && is_defined(edt, r)) {
             QV_compile_err(2953, edt, r, LOC_DUPLICATE_PATTERN, 0, LOC_DUPLICATE_PATTERN,
                            QV_LINE_ERR);
             result = 0;

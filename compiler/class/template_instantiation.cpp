@@ -612,7 +612,9 @@ int instantiate_template(QVPP *edt, unsigned char *tokens, int *pos, int endOrCo
         } else if (tplKind == TEMP_IS_FUNC && IS_PARA_STATE(edt, templateRecord, QV_VSTATE_stdcall)) {
             SET_PARA_STATE(edt, rec, QV_VSTATE_stdcall);
         }
-        if (owner)
+        /* A class instance made among the members of a class body belongs
+         * to the template's scope, not to that class. */
+        if (owner || tplKind == TEMP_IS_CLASS)
             QV_VAR_FIELD(edt, rec, VAR_STRUCTParentpos, int) = owner;
         if (waitRow >= 0 && waitRow < edt->wait_temp_cnt && edt->waitPtr[waitRow].type_name == instName) {
             int old = edt->waitPtr[waitRow].innerParapos;
@@ -641,6 +643,10 @@ done:
     }
     if ((unsigned int)varpos == QV_KEYW_hasName_noDef)
         varpos = GET_PARA_VALUE(edt, result);
+    /* A class's value word is a forward position or -1: the name id says
+     * more and can never be read as a failure. */
+    if (cls_kind(edt, result) == QV_VAR_typedef)
+        varpos = QV_PARA_NAME(edt, result);
     *nameId = varpos;
     return result;
 }
@@ -681,25 +687,15 @@ static unsigned char *instance_name_text(QVPP *edt, int instName, int *len)
     return copy;
 }
 
-/* Position of the `<` that opens the argument list behind the last
- * `Name::` qualifier of a key text, -1 when none. */
-static int instance_list_start(QVPP *edt, unsigned char *text, int len)
+/* Position of the `<` that opens the argument list of a key text: the last
+ * `<` at token level (qualifiers and operator names come before it, the
+ * arguments hold none), -1 when none. */
+static int instance_list_start(unsigned char *text, int len)
 {
-    int line = edt->lineNo;
     int found = -1;
-    for (int p = 0; p < len;) {
-        if (text[p] == '<') {
-            int q = cls_skip_group(edt, text, p, len);
-            if (q < len - 1 && text[q] == ':' && text[q + 1] == ':') {
-                p = q + 2;
-                continue;
-            }
+    for (int p = 0; p < len; p += cls_token_size(text, p, len))
+        if (text[p] == '<')
             found = p;
-            break;
-        }
-        p += cls_token_size(text, p, len);
-    }
-    edt->lineNo = line;
     return found;
 }
 
@@ -707,6 +703,8 @@ int complete_class_type(QVPP *edt, int record)
 {
     if (edt->argproc_flag || !cls_record_ok(edt, record))
         return record;
+    if (edt->templateCnt >= TEMP_NEST_MAX)
+        return record;      /* it would only give C1203 again */
     int cls = cls_class_of(edt, record);
     if (!cls_record_ok(edt, cls))
         return record;
@@ -730,7 +728,7 @@ int complete_class_type(QVPP *edt, int record)
     unsigned char *text = instance_name_text(edt, instName, &len);
     if (!text)
         return cls;
-    int start = instance_list_start(edt, text, len);
+    int start = instance_list_start(text, len);
     int result = cls;
     if (start >= 0) {
         unsigned char noCreate = edt->temp_no_create;

@@ -243,10 +243,7 @@ static int put_word(QVPP *edt, unsigned char *b, int p, int cap, int word)
     return put_token(b, p, cap, QV_HEAD_BYTE_VARIABLE, word);
 }
 
-/* The record a class or enumeration type is spelled by: a defined class
- * names its first forward record in VAR_VALUEpos, so that uses before and
- * after the definition spell the same key. */
-static int spelled_record(QVPP *edt, int rec)
+int spelled_type_record(QVPP *edt, int rec)
 {
     if (!cls_record_ok(edt, rec))
         return rec;
@@ -271,7 +268,7 @@ int spell_type_tokens(QVPP *edt, unsigned char *buffer, int position, int capaci
         p = put_word(edt, buffer, p, capacity, edt->KEYW_signed);
     int isEnum = base <= QV_VAR_uint64 && cls > 0 && cls_record_ok(edt, cls);
     if (isEnum || cls_is_class_kind(base)) {
-        p = put_token(buffer, p, capacity, QV_HEAD_BYTE_parapos, spelled_record(edt, cls));
+        p = put_token(buffer, p, capacity, QV_HEAD_BYTE_parapos, spelled_type_record(edt, cls));
     } else {
         int w1 = 0, w2 = 0;
         switch (base) {
@@ -386,7 +383,7 @@ static int key_argument(KEY_TEXT *k, QVPP *edt, ARGDATA *args, int count, int in
     }
     if (a->varType == QV_VAR_none || (a->varState & QV_VSTATE_npack))
         return 0;
-    if (a->varState & QV_VSTATE_function) {
+    if ((a->varState & QV_VSTATE_function) && a->varType != QV_VAR_typedef) {
         int rec = a->varParapos;
         int param = functionTemplate ? parameter_at(edt, functionTemplate, index) : 0;
         if (param && cls_kind(edt, param) == QV_VAR_func) {

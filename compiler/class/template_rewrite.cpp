@@ -97,6 +97,8 @@ static int text_record(QVPP *edt, TEMPLATE_TEXT *out, int rec)
  */
 static int token_size(const unsigned char *t, int p, int end)
 {
+    if (t[p] == QV_HEAD_BYTE_LINE && p + 9 > end)
+        return end - p;
     int n = precode_token_size(t + p);
     if (n < 1)
         n = 1;
@@ -215,18 +217,6 @@ static int words_of_kind(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg)
     }
 }
 
-/* A defined class names its first forward record in VAR_VALUEpos: the
- * instance texts name that one, as the instance names do. */
-static int named_record(QVPP *edt, int rec)
-{
-    if (!cls_record_ok(edt, rec))
-        return rec;
-    int fwd = GET_PARA_VALUE(edt, rec);
-    if (fwd > 0 && fwd != rec && cls_record_ok(edt, fwd) && cls_kind(edt, fwd) == QV_VAR_typedef)
-        return fwd;
-    return rec;
-}
-
 static int is_enum_type(QVPP *edt, QV_VAR_ATTR *a)
 {
     return a->varBaseType <= QV_VAR_uint64 && a->varStructpos > 0 && cls_record_ok(edt, a->varStructpos);
@@ -242,7 +232,7 @@ void write_type_tokens(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg)
     if (a->varState & QV_VSTATE_volatile)
         text_word(edt, out, edt->KEYW_volatile);
     if (is_enum_type(edt, a) || cls_is_class_kind(a->varBaseType))
-        text_record(edt, out, named_record(edt, a->varStructpos));
+        text_record(edt, out, spelled_type_record(edt, a->varStructpos));
     else
         words_of_kind(edt, out, arg);
 }
@@ -358,6 +348,14 @@ void write_argument_tokens(QVPP *edt, const unsigned char *text, int *position, 
                     text_byte(edt, out, '*');
                 text_record(edt, out, a->varParentpos);
                 text_bytes(edt, out, "::*", 3);
+            } else if ((st & QV_VSTATE_refvar) && reference_ahead(text, *position, end)) {
+                /* An lvalue reference and a reference behind P collapse
+                 * to an lvalue reference: that one is taken here. */
+                for (int i = 1; i < a->varStars; i++)
+                    text_byte(edt, out, '*');
+                text_byte(edt, out, '&');
+                int r = skip_blank_tokens(edt, text, *position, end, NULL, out);
+                *position = r + reference_ahead(text, r, end);
             } else {
                 write_ptr_suffix(edt, out, arg, text, *position, end);
             }
@@ -463,6 +461,7 @@ typedef struct REWRITE {
     int nestedCount;
     int nestedHeadEnd;          /* behind the `>` of the nested head being copied */
     int trailing;               /* keyword handed to the next substitution */
+    int declStart;              /* the next token can start a declaration */
 } REWRITE;
 
 static int class_like(const REWRITE *w) { return w->kind != TEMP_IS_FUNC; }
@@ -578,14 +577,16 @@ static int measure_ptr_ops(REWRITE *w, int p)
 
 /* Copies the operators between p and q behind an element, without their
  * blanks; drop removes that many leading `&`. */
-static void copy_ptr_ops(REWRITE *w, int p, int q, int drop)
+static void copy_ptr_ops(REWRITE *w, int p, int q, int dropReference)
 {
     for (; p < q; p += token_size(w->text, p, q)) {
         unsigned char b = w->text[p];
         if (is_blank(b))
             continue;
-        if (b == '&' && drop > 0) {
-            drop--;
+        if (b == '&' && dropReference) {
+            dropReference = 0;
+            if (p + 1 < q && w->text[p + 1] == '&')
+                p++;
             continue;
         }
         emit_token(w, p, token_size(w->text, p, q));
@@ -644,7 +645,7 @@ static int write_expansion(REWRITE *w, int first, int after, int opsEnd, int res
                               w->args, w->count, w->kind, 0);
         edt->lineNo = line;
         int lvalue = el->atrv.varType == QV_VAR_typedef && (el->atrv.varState & QV_VSTATE_refvar);
-        copy_ptr_ops(w, after, opsEnd, lvalue && refOps ? 1 : 0);
+        copy_ptr_ops(w, after, opsEnd, lvalue && refOps);
         if (e == first && declarator)
             text_word(edt, w->out, declarator);
     }
@@ -659,9 +660,9 @@ static int write_expansion(REWRITE *w, int first, int after, int opsEnd, int res
 
 static int rewrite_name_token(REWRITE *w, int p, int fromDeclaration);
 
-/* The rest of a declaration behind a substitution at depth 0 of a body:
- * each further declarator gets the argument again (`T a, b;` with T a
- * pointer type declares two pointers). Stops before `(`, `:`, `;`, `<`,
+/* The rest of a declaration that a type argument starts at depth 0 of a
+ * body: each further declarator gets the argument again (`T a, b;` with T
+ * a pointer type declares two pointers). Stops before `(`, `:`, `;`, `<`,
  * `=` or `{`. */
 static int continue_declaration(REWRITE *w, int p, int index, int trailing)
 {
@@ -681,7 +682,7 @@ static int continue_declaration(REWRITE *w, int p, int index, int trailing)
         }
         if (b == '(' || b == ':' || b == ';' || b == '<' || b == '=' || b == '{')
             break;
-        if (b == ',' && index >= 0) {
+        if (b == ',' && index >= 0 && w->args[index].atrv.varType == QV_VAR_typedef) {
             text_byte(edt, w->out, ';');
             int pos = p + 1;
             write_argument_tokens(edt, t, &pos, w->end, w->out, w->source, &w->args[index],
@@ -750,9 +751,11 @@ static int substitute_parameter(REWRITE *w, int p, int index)
             if (pack && !w->initList)
                 report_pack(w, name, LOC_PACK_UNEXPANDED, 1);
             q = after;
+            int declares = w->declStart && !w->head && w->depth == 0 &&
+                           (a->atrv.varType == QV_VAR_typedef || a->atrv.varType == QV_VAR_mac);
             write_argument_tokens(edt, w->text, &q, w->end, w->out, w->source, a, w->templateRecord,
                                   w->args, w->count, w->kind, trailing);
-            if (!w->head && w->depth == 0)
+            if (declares)
                 q = continue_declaration(w, q, index, trailing);
             return q;
         }
@@ -765,9 +768,20 @@ static int substitute_parameter(REWRITE *w, int p, int index)
     } else {
         q = write_expansion(w, index, after, opsEnd, opsEnd, 1);
     }
-    if (!w->head && w->depth == 0)
-        q = continue_declaration(w, q, -1, 0);
     return q;
+}
+
+/* 1 for the words that may stand before the type of a declaration. */
+static int is_specifier_word(int k)
+{
+    switch (k) {
+    case QV_KEYWORD_const: case QV_KEYWORD_volatile: case QV_KEYWORD_static: case QV_KEYWORD_extern:
+    case QV_KEYWORD_mutable: case QV_KEYWORD_typename: case QV_KEYWORD_inline: case QV_KEYWORD_virtual:
+    case QV_KEYWORD_register: case QV_KEYWORD_typedef: case QV_KEYWORD_friend: case QV_KEYWORD_explicit:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 /* 1 when the `<` at p opens a list (not `<<` or `<=`). */
@@ -877,6 +891,11 @@ static int rewrite_name_token(REWRITE *w, int p, int fromDeclaration)
 {
     QVPP *edt = w->edt;
     const unsigned char *t = w->text;
+    if (p + 5 > w->end) {
+        /* A token cut by the end of the text. */
+        emit_token(w, p, w->end - p);
+        return w->end;
+    }
     int name = name_at(t, p, w->end);
     int keyword = keyword_at(edt, t, p, w->end);
     if (keyword)
@@ -1028,6 +1047,7 @@ void rewrite_template_text(QVPP *edt, const unsigned char *text, int length, TEM
     w.args = args;
     w.count = args ? count : 0;
     w.head = 1;
+    w.declStart = 1;
     w.funBase = edt->fun_acnt;
     w.constructor = cls_record_ok(edt, templateRecord) &&
                     QV_GET_PARA_NAME(edt, templateRecord) == QV_KEYW_CONSTRUCTOR;
@@ -1050,13 +1070,19 @@ void rewrite_template_text(QVPP *edt, const unsigned char *text, int length, TEM
         } else if (b == QV_HEAD_BYTE_LINE) {
             p += token_size(text, p, length);
         } else if (b == QV_HEAD_BYTE_VARIABLE) {
+            int k = keyword_at(edt, text, p, length);
+            int keepsStart = w.declStart && is_specifier_word(k);
             p = rewrite_name_token(&w, p, 0);
+            w.declStart = keepsStart;
         } else if (b >= QV_HEAD_BYTE_INCLUDE && b < QV_HEAD_BYTE_SHARP) {
             int n = token_size(text, p, length);
             emit_token(&w, p, n);
             w.trailing = 0;
+            w.declStart = 0;
             p += n;
         } else {
+            int scope = cls_is_scope((unsigned char *)text, p, length);
+            w.declStart = !scope && (b == ';' || b == '{' || b == '}' || b == ':');
             p = rewrite_punctuation(&w, p);
         }
     }

@@ -296,7 +296,20 @@ void apply_named_type_specifier(QVPP *edt, STATEMENT_STATE *st, int record)
 /* ------------------------------------------------------------------------
  * Base kind and size
  */
-static int named_type_kind(QVPP *edt, int record, int *size)
+/* The size of a class type as far as it is known: a pointer to a class
+ * instance that is only declared must not compile the instance. */
+static int known_class_size(QVPP *edt, int record, int pointer)
+{
+    if (!pointer)
+        return get_class_size(edt, record);
+    int cls = QV_var_head(edt, record)->structPos;
+    int size = QV_get_SIZE_pos(edt, record);
+    if (size <= 0 && cls > 0 && cls < edt->qv_stable_cnt)
+        size = QV_get_SIZE_pos(edt, cls);
+    return size;
+}
+
+static int named_type_kind(QVPP *edt, int record, int *size, int pointer)
 {
     if (record <= 0) {
         *size = 4;
@@ -313,7 +326,7 @@ static int named_type_kind(QVPP *edt, int record, int *size)
         return QV_VAR_ushort;
     }
     if (base >= QV_VAR_struct && base <= QV_VAR_class) {
-        *size = get_class_size(edt, record);
+        *size = known_class_size(edt, record, pointer);
         return base;
     }
     *size = h->size > 0 ? h->size : 4;
@@ -354,9 +367,9 @@ int statement_base_kind(QVPP *edt, STATEMENT_STATE *st)
     } else if (lo & (QV_SPEC_struct | QV_SPEC_union | QV_SPEC_class)) {
         kind = (lo & QV_SPEC_struct) ? QV_VAR_struct : (lo & QV_SPEC_class) ? QV_VAR_class
                                                                               : QV_VAR_union;
-        size = st->namedType > 0 ? get_class_size(edt, st->namedType) : st->baseSize;
+        size = st->namedType > 0 ? known_class_size(edt, st->namedType, st->starCount > 0) : st->baseSize;
     } else if (lo & QV_SPEC_named) {
-        kind = named_type_kind(edt, st->namedType, &size);
+        kind = named_type_kind(edt, st->namedType, &size, st->starCount > 0);
     } else if ((lo & (QV_SPEC_void | QV_SPEC_auto)) || (hi & QV_SPEC2_empty_pack)) {
         kind = QV_VAR_void;
         size = 0;

@@ -40,6 +40,10 @@ const Row list_rows[] = {
      "template<class... T> void f(T a);\n"
      "int main() { return 0; }\n",
      {"diag.cpp (2):error C3520: 'T': here must extend context parameter pack    --34203"}},
+    {"a comma before the closing parenthesis",
+     "template<class T> void f(T a,);\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (2):error C2059: syntax error : ');'   --34201"}},
     {"a qualifier written twice",
      "template<class T> void f(const const T a);\n"
      "int main() { return 0; }\n",

@@ -8,11 +8,6 @@
 
 class InstanceNames : public ClassTest {
 protected:
-    void SetUp() override
-    {
-        ClassTest::SetUp();
-        enter_special_words();
-    }
     static ARGDATA type_arg(int base, int stars = 0, unsigned char isConst = 0, int cls = 0)
     {
         ARGDATA a;

@@ -105,6 +105,23 @@ TEST_F(TemplateArguments, NestedListsAreSkippedWhileScanning)
     EXPECT_EQ(errors(), "");
 }
 
+TEST_F(TemplateArguments, DeepNestingIsScannedWithBoundedRecursion)
+{
+    const int depth = 3000;
+    std::string list = "<";
+    for (int i = 0; i < depth; i++)
+        list += "Y<";
+    list += "int";
+    for (int i = 0; i < depth; i++)
+        list += ">";
+    list += ">";
+    int n = parse("", list, QV_TMP_PARA_NUM, false);
+    EXPECT_EQ(1, n);
+    unsigned char c;
+    cls_peek(edt, pre, endPos, preCount, &c);
+    EXPECT_EQ(';', c) << "the position stands behind the outer list";
+}
+
 TEST_F(TemplateArguments, ErrorsAreReportedOnce)
 {
     struct Case {
@@ -156,6 +173,48 @@ TEST_F(TemplateArguments, NeverMoreRowsThanTheLimit)
     EXPECT_EQ(0x5A5A, rows[QV_TMP_PARA_NUM].len) << "the row behind the limit stays untouched";
     EXPECT_EQ(1, count(2977)) << errors();
     EXPECT_EQ(pre[endPos - 1], '>');
+}
+
+TEST_F(TemplateArguments, OfMarkedElementsOnlyTheChosenOneCounts)
+{
+    // `< 0nar 1, 0nar 2, 0nar 3, 4 >` as an instance text writes a pack
+    // expansion of a function template: temp_arg_pos picks the element.
+    enter_special_words();
+    std::vector<unsigned char> t;
+    auto name = [&](int id) {
+        t.push_back(QV_HEAD_BYTE_VARIABLE);
+        for (int k = 0; k < 4; k++)
+            t.push_back((unsigned char)(id >> (8 * k)));
+    };
+    auto value = [&](int v) {
+        t.push_back(QV_HEAD_BYTE_INT);
+        for (int k = 0; k < 4; k++)
+            t.push_back((unsigned char)(v >> (8 * k)));
+    };
+    t.push_back('<');
+    for (int v = 1; v <= 3; v++) {
+        name(edt->CC_KEYW_noarg);
+        value(v);
+        t.push_back(',');
+    }
+    value(4);
+    t.push_back('>');
+    t.push_back(';');
+    for (int k = 0; k < QV_PRECODE_TAIL; k++)
+        t.push_back(0);
+    int end = (int)t.size() - QV_PRECODE_TAIL;
+    for (int chosen = 0; chosen < 3; chosen++) {
+        edt->temp_arg_pos = (unsigned char)chosen;
+        int pos = 0;
+        int n = parse_template_args(edt, t.data(), &pos, end, rows, QV_TMP_PARA_NUM, 0, 0, 0, 0, NULL);
+        ASSERT_EQ(2, n) << chosen << "\n" << errors();
+        EXPECT_EQ(chosen + 1, rows[0].atrv.vInt);
+        EXPECT_TRUE(rows[0].atrv.varState & QV_VSTATE_noarg);
+        EXPECT_EQ(4, rows[1].atrv.vInt);
+        EXPECT_EQ(end - 1, pos);
+    }
+    edt->temp_arg_pos = 0;
+    EXPECT_EQ("", errors());
 }
 
 TEST_F(TemplateArguments, LinesAreCountedOnce)
@@ -263,12 +322,14 @@ TEST_F(TemplateArgumentChecks, ValuesTypedByEarlierParametersAndPacks)
         const char *head;
         const char *list;
         int fits;
+        int errNo;          // 0: none of the checks' own
     } cases[] = {
-        { "template<class T, T v>", "<int, 3>", 1 },
-        { "template<class T, T v>", "<int *, 3>", 0 },   // silent: no diagnostic of its own
-        { "template<class T, class... U>", "<int, char, long>", 1 },
-        { "template<class T, class... U>", "<int>", 1 },
-        { "template<int N>", "<\"s\">", 0 },
+        { "template<class T, T v>", "<int, 3>", 1, 0 },
+        { "template<class T, T v>", "<int *, 3>", 0, 0 },   // silent: no diagnostic of its own
+        { "template<class T, class... U>", "<int, char, long>", 1, 0 },
+        { "template<class T, class... U>", "<int>", 1, 0 },
+        { "template<int N>", "<\"s\">", 0, 2440 },
+        { "template<>", "<>", 0, 2753 },
     };
     for (const Case &c : cases) {
         reset();
@@ -276,8 +337,10 @@ TEST_F(TemplateArgumentChecks, ValuesTypedByEarlierParametersAndPacks)
         int n = list(0, 0);
         int errorsBefore = edt->lineErr;
         EXPECT_EQ(c.fits, check_template_arguments(edt, tmpl, rows, n, 0)) << c.head << c.list << "\n" << errors();
-        if (c.fits) {
-            EXPECT_EQ(errorsBefore, edt->lineErr) << c.list;
+        if (c.errNo) {
+            EXPECT_EQ(1, count(c.errNo)) << c.head << c.list << "\n" << errors();
+        } else {
+            EXPECT_EQ(errorsBefore, edt->lineErr) << c.head << c.list << "\n" << errors();
         }
         if (n > 1) {
             EXPECT_EQ(QV_GET_PARA_NAME(edt, params + TEMP_PARAM_RECORD_SIZE), rows[n - 1].atrv.varpos) << c.list;
@@ -299,6 +362,28 @@ TEST_F(TemplateArgumentChecks, DefaultsFillTheMissingArguments)
     EXPECT_EQ(id("T"), rows[0].atrv.varpos);
     EXPECT_EQ(1, check_template_arguments(edt, tmpl, rows, n, 0));
     EXPECT_EQ("", errors());
+}
+
+TEST_F(TemplateArgumentChecks, FailedArgumentsAreRefusedWithoutASecondReport)
+{
+    // A written argument: its parse reports; a default: reported when it is
+    // taken. Either way the check refuses without a diagnostic of its own.
+    const char *sources[] = {
+        "template<int N> ;\n Z<undeclared_name> ;",
+        "template<class T> ;\n Z<undeclared_name> ;",
+        "template<class T, int N = undeclared_name> ;\n Z<int> ;",
+    };
+    for (const char *src : sources) {
+        reset();
+        make_template(src);
+        int n = list(tmpl, 0);
+        EXPECT_EQ(paramCount, n) << src;
+        EXPECT_EQ(1, count(2065)) << src << "\n" << errors();
+        EXPECT_EQ(QV_VAR_none, rows[n - 1].atrv.varType) << src;
+        int before = edt->lineErr;
+        EXPECT_EQ(0, check_template_arguments(edt, tmpl, rows, n, 0)) << src;
+        EXPECT_EQ(before, edt->lineErr) << src << "\n" << errors();
+    }
 }
 
 TEST_F(TemplateArgumentChecks, DefaultsSeeTheEarlierArguments)

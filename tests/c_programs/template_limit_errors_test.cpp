@@ -1,0 +1,35 @@
+// The limits of template instantiation with the exact message lines they
+// give, compiled as "diag.cpp" after a first line "#define QVNOH" (a row's
+// first line is line 2): an instance that names the next one by value
+// until the nesting limit, and argument lists nested too deep.
+#include <gtest/gtest.h>
+#include <string>
+#include "diagnostic_rows.h"
+
+namespace {
+
+typedef DiagnosticRow Row;
+
+// R<int> holds R<int*>, which holds R<int**> ...: the instance at nesting
+// 135 is only declared, so the member of the one before it is incomplete.
+const std::string deepest = "R<int" + std::string(135, '*') + ">";
+
+const Row rows[] = {
+    {"instance nesting limit",
+     "template<class T> struct R { R<T*> r; };\n"
+     "R<int> x;\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (2):error C1203: template struct R nesting level is 135 deep; possible infinite recursion",
+      "        diag.cpp (2) : see declaration of 'template struct R'",
+      "        diag.cpp (2) : while get template arguments 'template struct R'",
+      "diag.cpp (2):error C2079: 'r' uses undefined struct '" + deepest + "'",
+      "        diag.cpp (2) : see declaration of '" + deepest + "'",
+      "        diag.cpp (2) : while get template arguments 'template struct R'"}},
+};
+
+TEST(TemplateLimitErrors, GiveTheirMessages)
+{
+    expect_diagnostic_rows(rows, "template_limits");
+}
+
+}  // namespace
