@@ -804,7 +804,7 @@ static int try_address(QVPP *edt, int templ, ARGDATA *explicitArgs, int explicit
         if (!inst)
             inst = make_instance(edt, templ, work, count);
     }
-    if (inst && edt->lineErr == savedErrors) {
+    if (inst && edt->lineErr == savedErrors && target) {
         QV_VAR_ATTR a;
         QV_compile_parapos_to_pattr(edt, inst, &a);
         a.exp_type = QV_EXPIS_val;
@@ -812,7 +812,7 @@ static int try_address(QVPP *edt, int templ, ARGDATA *explicitArgs, int explicit
         edt->nowr_warn = 2;
         if (check_implicit_conversion(edt, NULL, &t, &a, convMode, QV_EXPIS_val) != 0)
             inst = 0;
-    } else {
+    } else if (edt->lineErr != savedErrors) {
         inst = 0;
     }
     if (edt->lineErr != savedErrors)
@@ -848,7 +848,7 @@ int compile_template_function_address(QVPP *edt, unsigned char *tokens, int *pos
     *pos = p;
     int found = 0;
     int head = chain ? chain->varParapos : 0;
-    if (target && count >= 0 && cls_record_ok(edt, head)) {
+    if (count >= 0 && cls_record_ok(edt, head)) {
         int guard = 0;
         for (int rec = head; cls_record_ok(edt, rec) && !found && guard < 4096; guard++) {
             if (is_function_template(edt, rec))
