@@ -299,8 +299,19 @@ static int is_valid_function(QVPP *edt, int rec)
  * taken, references and arrays bound as the call binds them). */
 static int probe_candidate(QVPP *edt, int func, QV_VAR_ATTR *callArgs, int argCount)
 {
+    /* On a copy: matching may rename a function argument to the overload
+     * it takes. */
+    QV_VAR_ATTR fixed[8];
+    QV_VAR_ATTR *copy = argCount <= 8 ? fixed : (QV_VAR_ATTR *)malloc(sizeof(QV_VAR_ATTR) * (size_t)argCount);
+    if (!copy)
+        return -1;
+    if (argCount > 0)
+        memcpy(copy, callArgs, sizeof(QV_VAR_ATTR) * (size_t)argCount);
     int c = 0;
-    return match_argument_list(edt, func, callArgs, argCount, &c, NULL, NULL) == 0 ? c : -1;
+    int r = match_argument_list(edt, func, copy, argCount, &c, NULL, NULL) == 0 ? c : -1;
+    if (copy != fixed)
+        free(copy);
+    return r;
 }
 
 static int rank_chain(QVPP *edt, int first, QV_VAR_ATTR *callArgs, int argCount)
