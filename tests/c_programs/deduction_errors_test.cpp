@@ -2,6 +2,7 @@
 // they give, compiled as "diag.cpp" after a first line "#define QVNOH" (a
 // row's first line is line 2).
 #include <gtest/gtest.h>
+#include <string>
 #include "diagnostic_rows.h"
 
 namespace {
@@ -40,6 +41,21 @@ const Row rows[] = {
 TEST(DeductionErrors, GiveTheirMessages)
 {
     expect_diagnostic_rows(rows, "deduction_errors");
+}
+
+// A pack of 128 elements is deduced; one more argument than the argument
+// array holds refuses the template instead of writing past the array.
+TEST(DeductionErrors, RefuseAPackBeyondTheArgumentArray)
+{
+    std::string ones = "1";
+    for (int i = 1; i < 129; i++)
+        ones += ",1";
+    std::string source = "template<class... A> int count(A...) { return sizeof...(A); }\n"
+                         "int main() { return count(" + ones + "); }\n";
+    const SingleDiagnostic cases[] = {
+        {source.c_str(), "(3):error C2665: 'count(int,int,"},
+    };
+    expect_single_diagnostics(cases, "deduction_limits");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // pointers with their return and parameter types, member pointers of data
 // and of functions, a pack deduced from a function type), plain T, T* and
 // T& with the pointer levels left over, explicit arguments before deduced
-// ones, defaults, packs with two elements and none, a template that cannot
+// ones, defaults, packs with two elements, none and 128, a template that cannot
 // be deduced losing silently against one that can, and addresses of
 // instances.
 extern "C" int printf(const char *, ...);
@@ -40,6 +40,8 @@ template<class To, class From> To cast_to(From f) { return (To)f; }
 template<class T, class U = long long> int with_default(T) { return (int)sizeof(U); }
 
 template<class... A> int count(A...) { return sizeof...(A); }
+#define ONES8 1, 1, 1, 1, 1, 1, 1, 1
+#define ONES64 ONES8, ONES8, ONES8, ONES8, ONES8, ONES8, ONES8, ONES8
 
 template<class T> int pick(T, typename T::missing = 0) { return 1; }
 static int pick(long) { return 2; }
@@ -75,6 +77,7 @@ int main()
     CHECK(with_default(1) == 8 && with_default<char, short>('a') == 2);
 
     CHECK(count() == 0 && count(1, 'x') == 2 && count(1, 2.0, "three") == 3);
+    CHECK(count(ONES64, ONES64) == 128);
     CHECK(pick(5) == 2);
 
     int (*pt)(int) = triple<int>;
