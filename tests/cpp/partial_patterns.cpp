@@ -2,11 +2,11 @@
 // Partial specializations of class templates: the most specialized pattern
 // is chosen (pointer levels, const, array bounds bound to a value
 // parameter, function-pointer types, template-ids, template template
-// parameters, packs, concrete arguments next to parameters, a parameter
-// written twice, references), and the primary template when none matches.
-// tests/fixtures/templates_pending/templates_partial_patterns.cpp has the
-// same cases with several argument types per template, a recursive pack
-// and a member function of a chosen specialization.
+// parameters, member function pointers, packs, concrete arguments next to
+// parameters, a parameter written twice, references), several argument
+// types per template, specializations declared before they are defined, a
+// member function of a chosen specialization, and the primary template when
+// none matches.
 extern "C" int printf(const char *, ...);
 
 // Pointer levels: A<int**> takes A<T**> with T = int, not A<T*>.
@@ -69,9 +69,15 @@ template<class T> struct Fw<T &> { enum { kind = 2 }; };
 template<class T> struct Ref { enum { kind = 0 }; };
 template<class T> struct Ref<T&> { enum { kind = 1, size = sizeof(T) }; };
 
-// Packs: the specialization takes the first argument and the rest.
+// Packs: the specialization takes the first argument and the rest
+// (tests/fixtures/templates_pending/templates_partial_patterns.cpp counts
+// them recursively).
 template<class... Ts> struct Count { enum { n = 0 }; };
 template<class T, class... Rest> struct Count<T, Rest...> { enum { n = 1 }; };
+
+// A member function of a chosen specialization.
+template<class T> struct Holder { int get() const { return 0; } };
+template<class T> struct Holder<T*> { T *p; int get() const { return *p; } };
 
 int main()
 {
@@ -87,13 +93,19 @@ int main()
     printf("M: %d %d %d %d / %d %d / %d %d\n", M<int (S::*)(char)>::kind, M<int (S::*)(char)>::ret,
            M<int (S::*)(char)>::cls, M<int (S::*)(char)>::arg, W<double (S::*)()>::kind,
            W<double (S::*)()>::ret, Q<int (&)(char)>::kind, Va<int (*)(char, ...)>::kind);
-    printf("G: %d %d %d\n", G<Box<double> >::kind, G<Box<double> >::inner, G<int>::kind);
-    printf("H: %d %d %d\n", H<Box<short> >::kind, H<Box<short> >::inner, H<int>::kind);
+    printf("G: %d %d %d\n", G<Box<double> >::kind, G<Box<double> >::inner, G<Pair2<double> >::kind);
+    printf("H: %d %d %d %d\n", H<Box<short> >::kind, H<Box<short> >::inner, H<Pair2<char> >::inner,
+           H<int>::kind);
     printf("P2: %d %d %d\n", P2<char, int>::kind, P2<char, char>::kind, P2<char, char *>::kind);
     printf("Same: %d %d %d\n", Same<int, int>::kind, Same<int, char>::kind, Same<int *, int *>::kind);
     printf("V: %d %d\n", V<0, int>::kind, V<3, int>::kind);
     printf("Fw: %d %d\n", Fw<int>::kind, Fw<int &>::kind);
     printf("Ref: %d %d %d\n", Ref<int>::kind, Ref<double &>::kind, Ref<double &>::size);
     printf("Count: %d %d %d\n", Count<>::n, Count<int>::n, Count<int, char, double>::n);
+    int x = 42;
+    Holder<int *> h;
+    h.p = &x;
+    Holder<int> plain;
+    printf("Holder: %d %d\n", h.get(), plain.get());
     return 0;
 }
