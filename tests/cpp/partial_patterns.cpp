@@ -49,6 +49,19 @@ template<class T> struct G<Box<T> > { enum { kind = 1, inner = sizeof(T) }; };
 template<class T> struct H { enum { kind = 0, inner = 0 }; };
 template<template<class> class TT, class T> struct H<TT<T> > { enum { kind = 1, inner = sizeof(T) }; };
 
+// Nested template-ids and packs inside them: the deeper pattern and the
+// one with fewer pack elements are the more specialized.
+template<int N> struct Num { enum { v = N }; };
+template<class... Ts> struct Tup { };
+template<class T> struct Nest { enum { kind = 0, n = 0 }; };
+template<int N> struct Nest<Num<N> > { enum { kind = 1, n = N }; };
+template<class T> struct Nest<Box<Box<T> > > { enum { kind = 2, n = sizeof(T) }; };
+template<class T> struct Nest<Box<T> > { enum { kind = 3, n = sizeof(T) }; };
+template<class... Ts> struct Nest<Tup<Ts...> > { enum { kind = 4, n = 0 }; };
+template<class T, class... Ts> struct Nest<Tup<T, Ts...> > { enum { kind = 5, n = sizeof(T) }; };
+template<class T> struct Nest<Box<T> *> { enum { kind = 6, n = sizeof(T) }; };
+template<class T> struct Nest<T *> { enum { kind = 7, n = 0 }; };
+
 // Concrete arguments next to parameters, a parameter written twice.
 template<class T, class U> struct P2 { enum { kind = 0 }; };
 template<class T> struct P2<T, int> { enum { kind = 1 }; };
@@ -96,6 +109,11 @@ int main()
     printf("G: %d %d %d\n", G<Box<double> >::kind, G<Box<double> >::inner, G<Pair2<double> >::kind);
     printf("H: %d %d %d %d\n", H<Box<short> >::kind, H<Box<short> >::inner, H<Pair2<char> >::inner,
            H<int>::kind);
+    printf("Nest: %d %d / %d %d / %d %d / %d / %d %d / %d %d / %d %d / %d\n", Nest<Num<3> >::kind,
+           Nest<Num<3> >::n, Nest<Box<Box<short> > >::kind, Nest<Box<Box<short> > >::n,
+           Nest<Box<double> >::kind, Nest<Box<double> >::n, Nest<Tup<> >::kind,
+           Nest<Tup<double, int> >::kind, Nest<Tup<double, int> >::n, Nest<Box<char> *>::kind,
+           Nest<Box<char> *>::n, Nest<int *>::kind, Nest<int *>::n, Nest<int>::kind);
     printf("P2: %d %d %d\n", P2<char, int>::kind, P2<char, char>::kind, P2<char, char *>::kind);
     printf("Same: %d %d %d\n", Same<int, int>::kind, Same<int, char>::kind, Same<int *, int *>::kind);
     printf("V: %d %d\n", V<0, int>::kind, V<3, int>::kind);
