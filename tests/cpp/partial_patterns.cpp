@@ -78,6 +78,28 @@ template<class T> struct Fw<T &>;
 template<class T> struct Fw { enum { kind = 0 }; };
 template<class T> struct Fw<T &> { enum { kind = 2 }; };
 
+// Patterns completed from the primary's defaults, two array bounds, an
+// open bound, volatile, references to pointers and rvalue references, a
+// bool value, a parameter written once plain and once const.
+template<class T, class U = int> struct D { enum { kind = 0 }; };
+template<class T> struct D<T*> { enum { kind = 1 }; };
+template<class T> struct D<T*, char> { enum { kind = 2 }; };
+template<class T, int N = 3> struct E { enum { kind = 0, n = N }; };
+template<class T> struct E<T*, 5> { enum { kind = 1, n = 5 }; };
+template<class T> struct E<const T, 3> { enum { kind = 2, n = 3 }; };
+template<class T> struct Arr2 { enum { kind = 0 }; };
+template<class T, int N, int M> struct Arr2<T[N][M]> { enum { kind = 1, n = N * 10 + M }; };
+template<class T> struct Arr2<T[]> { enum { kind = 2, n = 0 }; };
+template<class T> struct Vo { enum { kind = 0 }; };
+template<class T> struct Vo<volatile T> { enum { kind = 1 }; };
+template<class T> struct PR { enum { kind = 0 }; };
+template<class T> struct PR<T*&> { enum { kind = 1 }; };
+template<class T> struct PR<T&&> { enum { kind = 2 }; };
+template<bool B, class T> struct If { enum { kind = 0 }; };
+template<class T> struct If<true, T> { enum { kind = 1 }; };
+template<class T, class U> struct SameT { enum { v = 0 }; };
+template<class T> struct SameT<T, const T> { enum { v = 1 }; };
+
 // References.
 template<class T> struct Ref { enum { kind = 0 }; };
 template<class T> struct Ref<T&> { enum { kind = 1, size = sizeof(T) }; };
@@ -118,6 +140,14 @@ int main()
     printf("Same: %d %d %d\n", Same<int, int>::kind, Same<int, char>::kind, Same<int *, int *>::kind);
     printf("V: %d %d\n", V<0, int>::kind, V<3, int>::kind);
     printf("Fw: %d %d\n", Fw<int>::kind, Fw<int &>::kind);
+    printf("D: %d %d %d %d\n", D<int>::kind, D<int *>::kind, D<int *, char>::kind, D<int *, long>::kind);
+    printf("E: %d %d / %d %d / %d %d / %d\n", E<int *, 5>::kind, E<int *, 5>::n, E<const int>::kind, E<const int>::n,
+           E<int *>::kind, E<int *>::n, E<char>::kind);
+    printf("Arr2: %d %d %d\n", Arr2<char[2][3]>::kind, Arr2<char[2][3]>::n, Arr2<int>::kind);
+    printf("Vo: %d %d\n", Vo<volatile int>::kind, Vo<int>::kind);
+    printf("PR: %d %d %d\n", PR<int *&>::kind, PR<int &&>::kind, PR<int>::kind);
+    printf("If: %d %d\n", If<true, int>::kind, If<false, int>::kind);
+    printf("SameT: %d %d\n", SameT<int, const int>::v, SameT<int, int>::v);
     printf("Ref: %d %d %d\n", Ref<int>::kind, Ref<double &>::kind, Ref<double &>::size);
     printf("Count: %d %d %d\n", Count<>::n, Count<int>::n, Count<int, char, double>::n);
     int x = 42;
