@@ -1207,10 +1207,13 @@ static void report_ambiguity(QVPP *edt, int first, int second, const ARGDATA *ar
     if (shown) {
         memcpy(shown, args, sizeof(ARGDATA) * (size_t)count);
         for (int k = 0; k < count; k++)
-            if (is_type_argument(&shown[k].atrv))
+            if (is_type_argument(&shown[k].atrv)) {
                 shown[k].atrv.varType = (unsigned char)(shown[k].atrv.varStars > 0
                                                             ? QV_VAR_address
                                                             : shown[k].atrv.varBaseType);
+                shown[k].atrv.varParapos = 0;
+                shown[k].atrv.varpos = 0;
+            }
     }
     QV_compile_err(2752, edt, first, shown ? count : 0, (intptr_t)shown, second, QV_LINE_ERR);
     free(shown);
