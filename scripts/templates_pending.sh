@@ -11,7 +11,8 @@ source "$here/scripts/wine-env.sh"
 qv_wine_start
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-files=("$@")
+files=()
+for f in "$@"; do files+=("$(realpath "$f")"); done
 [ ${#files[@]} -eq 0 ] && files=("$here"/tests/fixtures/templates_pending/*.cpp)
 failed=0
 for src in "${files[@]}"; do

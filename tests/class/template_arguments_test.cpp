@@ -322,12 +322,14 @@ TEST_F(TemplateArgumentChecks, ValuesTypedByEarlierParametersAndPacks)
         const char *head;
         const char *list;
         int fits;
+        int errNo;          // 0: none of the checks' own
     } cases[] = {
-        { "template<class T, T v>", "<int, 3>", 1 },
-        { "template<class T, T v>", "<int *, 3>", 0 },   // silent: no diagnostic of its own
-        { "template<class T, class... U>", "<int, char, long>", 1 },
-        { "template<class T, class... U>", "<int>", 1 },
-        { "template<int N>", "<\"s\">", 0 },
+        { "template<class T, T v>", "<int, 3>", 1, 0 },
+        { "template<class T, T v>", "<int *, 3>", 0, 0 },   // silent: no diagnostic of its own
+        { "template<class T, class... U>", "<int, char, long>", 1, 0 },
+        { "template<class T, class... U>", "<int>", 1, 0 },
+        { "template<int N>", "<\"s\">", 0, 2440 },
+        { "template<>", "<>", 0, 2753 },
     };
     for (const Case &c : cases) {
         reset();
@@ -335,8 +337,10 @@ TEST_F(TemplateArgumentChecks, ValuesTypedByEarlierParametersAndPacks)
         int n = list(0, 0);
         int errorsBefore = edt->lineErr;
         EXPECT_EQ(c.fits, check_template_arguments(edt, tmpl, rows, n, 0)) << c.head << c.list << "\n" << errors();
-        if (c.fits) {
-            EXPECT_EQ(errorsBefore, edt->lineErr) << c.list;
+        if (c.errNo) {
+            EXPECT_EQ(1, count(c.errNo)) << c.head << c.list << "\n" << errors();
+        } else {
+            EXPECT_EQ(errorsBefore, edt->lineErr) << c.head << c.list << "\n" << errors();
         }
         if (n > 1) {
             EXPECT_EQ(QV_GET_PARA_NAME(edt, params + TEMP_PARAM_RECORD_SIZE), rows[n - 1].atrv.varpos) << c.list;
