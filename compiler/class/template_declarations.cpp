@@ -231,9 +231,15 @@ static void fill_record(QVPP *edt, int rec, const RECORD_FILL *f, int isNew)
 }
 
 /* A new template record over the parameter records at params (bytes of
- * extra data); the table's end must be back before the gap. */
+ * extra data); the table's end must be back before the gap. Records that
+ * outgrew the gap could be overwritten by the record itself: C1111. */
 static int create_template_record(QVPP *edt, int nameId, int line, int params, int bytes)
 {
+    if (bytes > TEMP_PARAM_GAP_BYTES - VAR_BLANK_HEAD ||
+        (long long)edt->qv_stable_cnt + bytes + VAR_BLANK_HEAD >= edt->qv_stable_len) {
+        QV_compile_err(1111, edt, LOC_GAP, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
     return QV_compile_create_variable(edt, nameId, line, params, bytes);
 }
 
