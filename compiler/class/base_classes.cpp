@@ -33,7 +33,6 @@ enum {
     LOC_UNKNOWN_BASE = 22,
     LOC_UNDEFINED_BASE = 11,
     LOC_NOT_MEMBER = 1703,
-    LOC_BASE_TEMPLATE = 33111,
     LOC_ROWS = 32009,
     LOC_PATHS = 32024
 };
@@ -130,10 +129,28 @@ static int read_base_name(QVPP *edt, unsigned char *t, int *pos, int end, int gl
     }
     cls_peek(edt, t, *pos, end, &c);
     if (c == '<') {
-        cls_unsupported(edt, "template", LOC_BASE_TEMPLATE);
+        /* A template-id: the base is its instance. */
         int q = cls_next(edt, t, *pos, end, &c);
-        *pos = cls_skip_group(edt, t, q, end);
-        return 0;
+        if (cls_kind(edt, rec) != QV_VAR_template) {
+            *pos = cls_skip_group(edt, t, q, end);
+            QV_compile_err(2516, edt, rec, 0, 0, 0, QV_LINE_ERR);
+            return 0;
+        }
+        int errors = edt->lineErr;
+        unsigned char savedFlag = edt->base_flag;
+        edt->base_flag = 1;
+        int name = 0;
+        int r = q;
+        int inst = instantiate_template(edt, t, &r, end, rec, &name, 0, 0);
+        edt->base_flag = savedFlag;
+        *pos = r > q ? r : cls_skip_group(edt, t, q, end);
+        if ((unsigned int)name == (unsigned int)QV_KEYW_hasName_noDef || !cls_record_ok(edt, inst)) {
+            if (edt->lineErr == errors)
+                QV_compile_err(2504, edt, id > 0 ? id : QV_PARA_NAME(edt, rec), LOC_UNKNOWN_BASE, 0, 0,
+                               QV_LINE_ERR);
+            return 0;
+        }
+        rec = inst;
     }
     if (cls_kind(edt, rec) != QV_VAR_typedef || !cls_is_class_kind(cls_base_kind(edt, rec)) ||
         cls_base_kind(edt, rec) == QV_VAR_union) {
@@ -141,6 +158,8 @@ static int read_base_name(QVPP *edt, unsigned char *t, int *pos, int end, int gl
         return 0;
     }
     int cls = cls_class_of(edt, rec);
+    if (cls && QV_VAR_FIELD(edt, cls, VAR_EDGEpos, unsigned char) == 0)
+        cls = complete_class_type(edt, cls);
     if (!cls || QV_VAR_FIELD(edt, cls, VAR_EDGEpos, unsigned char) == 0 ||
         QV_VAR_FIELD(edt, cls, VAR_FILEpos, int) == QV_CLASS_BEING) {
         QV_compile_err(2504, edt, id > 0 ? id : QV_PARA_NAME(edt, rec), LOC_UNDEFINED_BASE, 0, 0,
@@ -151,6 +170,13 @@ static int read_base_name(QVPP *edt, unsigned char *t, int *pos, int end, int gl
 }
 
 /* Skips the rest of one base up to the next `,` or the body. */
+/* 1 for the marker names that stand before the elements of an expanded
+ * pack in an instance text (the base list of `Bases...`). */
+static int is_element_marker(QVPP *edt, int id)
+{
+    return id != 0 && (id == edt->CC_KEYW_pack || id == edt->CC_KEYW_endpack || id == edt->CC_KEYW_noarg);
+}
+
 static int skip_base_rest(QVPP *edt, unsigned char *t, int p, int end)
 {
     unsigned char c;
@@ -187,7 +213,8 @@ int parse_base_clause(QVPP *edt, unsigned char *t, int *pos, int end, int derive
                 if (virt)
                     QV_compile_err(2507, edt, derivedName, 0, 0, 0, QV_LINE_ERR);
                 virt = 1;
-            } else if (id != QV_KEYWORD_const && id != QV_KEYWORD_volatile) {
+            } else if (id != QV_KEYWORD_const && id != QV_KEYWORD_volatile &&
+                       !is_element_marker(edt, id)) {
                 break;
             }
             cls_next(edt, t, p, end, &c);
@@ -195,6 +222,23 @@ int parse_base_clause(QVPP *edt, unsigned char *t, int *pos, int end, int derive
             line = edt->lineNo;
         }
         int q = cls_peek(edt, t, p, end, &c);
+        if (c == QV_HEAD_BYTE_VARIABLE && edt->CC_KEYW_npack &&
+            cls_token_id(edt, t, q, end) == edt->CC_KEYW_npack) {
+            /* An empty pack expansion (`0npk void`) names no base. */
+            cls_next(edt, t, p, end, &c);
+            p = q + 5;
+            q = cls_peek(edt, t, p, end, &c);
+            if (c == QV_HEAD_BYTE_VARIABLE) {
+                cls_next(edt, t, p, end, &c);
+                p = q + 5;
+            }
+            q = cls_peek(edt, t, p, end, &c);
+            if (c != ',')
+                break;
+            cls_next(edt, t, p, end, &c);
+            p = q + 1;
+            continue;
+        }
         int global = cls_is_scope(t, q, end);
         if (global)
             p = q + 2;

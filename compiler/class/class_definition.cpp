@@ -578,13 +578,37 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
         h.found = instance;
         specialization = 1;
     }
-    /* Constructs of later work: a class template's name and a base clause. */
+    /* `struct X<args>` outside a template declaration names the instance;
+     * the specifier goes on with it. */
     if (c == '<' && h.found && cls_kind(edt, h.found) == QV_VAR_template) {
-        cls_unsupported(edt, "template", LOC_CLASS_TEMPLATE);
-        p = cls_skip_group(edt, tokens, cls_next(edt, tokens, *pos, end, &c), end);
-        *pos = skip_following_body(edt, tokens, p, end);
-        *sizeOut = CLASS_SIZE_NOTHING;
-        return 0;
+        int lt = cls_next(edt, tokens, *pos, end, &c);
+        int ip = lt;
+        int value = 0;
+        int errors = edt->lineErr;
+        int inst = QV_VAR_FIELD(edt, h.found, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_CLASS
+                       ? instantiate_template(edt, tokens, &ip, end, h.found, &value, 0, 0)
+                       : 0;
+        if (ip <= lt)
+            ip = cls_skip_group(edt, tokens, lt, end);
+        *pos = ip;
+        if ((unsigned int)value == (unsigned int)QV_KEYW_hasName_noDef || !cls_record_ok(edt, inst)) {
+            if (edt->lineErr == errors)
+                QV_compile_err(2988, edt, h.nameId, LOC_CLASS_TEMPLATE, 0, 0, QV_LINE_ERR);
+            *pos = skip_following_body(edt, tokens, ip, end);
+            *sizeOut = CLASS_SIZE_NOTHING;
+            return 0;
+        }
+        p = cls_peek(edt, tokens, *pos, end, &c);
+        colon = c == ':' && !cls_is_scope(tokens, p, end);
+        int target = cls_class_of(edt, inst);
+        if ((c == '{' || colon) && target && QV_VAR_FIELD(edt, target, VAR_EDGEpos, unsigned char) != 0) {
+            QV_compile_err(2766, edt, target, 0, 0, 0, QV_LINE_ERR);
+            *pos = skip_following_body(edt, tokens, *pos, end);
+            *sizeOut = CLASS_SIZE_NOTHING;
+            return 0;
+        }
+        h.found = inst;
+        h.nameId = h.writtenName = declaredName = QV_PARA_NAME(edt, inst);
     }
     BASE_ITEM *bases = NULL;
     if (colon) {

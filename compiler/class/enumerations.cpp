@@ -324,7 +324,10 @@ int compile_enum_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end, 
             nameId = declared;
     }
     if (c == '<' && found && cls_kind(edt, found) == QV_VAR_template) {
-        cls_unsupported(edt, "template", LOC_ENUM_TEMPLATE);
+        /* No enumeration is a template: the argument list is an error. */
+        QV_compile_err(2059, edt, 0, 0, '<', LOC_ENUM_TEMPLATE, QV_LINE_ERR);
+        p = cls_next(edt, tokens, *pos, end, &c);
+        *pos = cls_skip_group(edt, tokens, p, end);
         return 0;
     }
 

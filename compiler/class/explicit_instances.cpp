@@ -235,12 +235,38 @@ static int chain_template(QVPP *edt, int rec, int count)
     return first;
 }
 
+/* 1 when each function parameter written as a template parameter with
+ * pointer levels (`T*`) has, with its binding, the pointer levels of the
+ * declared type. */
+static int bindings_fit(QVPP *edt, int tmpl, ARGDATA *bindings, int count, QV_VAR_ATTR *declared,
+                        int declaredCount)
+{
+    int own = QV_VAR_FIELD(edt, tmpl, VAR_TypeNumPos, unsigned char);
+    int first = tmpl + VAR_HEAD_SIZE + own * TEMP_PARAM_RECORD_SIZE;
+    int fn = (EXDATlen(edt, tmpl) - own * TEMP_PARAM_RECORD_SIZE) / TEMP_PARAM_RECORD_SIZE;
+    for (int m = 0; m < fn && m < declaredCount; m++) {
+        int fp = first + m * TEMP_PARAM_RECORD_SIZE;
+        if (cls_kind(edt, fp) != QV_VAR_mac)
+            continue;
+        int index = QV_VAR_FIELD(edt, fp, VAR_LastPos, unsigned char);
+        if (index >= count)
+            return 0;
+        int stars = cls_stars(edt, fp) + bindings[index].atrv.varStars;
+        if (stars != declared[m].varStars)
+            return 0;
+    }
+    return 1;
+}
+
 static int newlines_in(const unsigned char *t, int from, int to)
 {
     int n = 0;
-    for (int i = from; i < to; i++)
+    for (int i = from; i < to;) {
         if (t[i] == QV_HEAD_OA)
             n++;
+        int size = precode_token_size(t + i);
+        i += size > 0 ? size : 1;
+    }
     return n;
 }
 
@@ -272,6 +298,29 @@ static int explicit_function(QVPP *edt, unsigned char *tokens, int *pos, int end
             goto done;
         /* The (qualified) name. */
         int q = cls_next(edt, tokens, p, end, &c);
+        if (is_name_token(c)) {
+            /* `Name<args>::member` of a class template: a member of the
+             * instance, kept as a member-definition row. */
+            int r = cls_peek(edt, tokens, q + 5, end, &c);
+            int tmpl = c == '<' ? lookup(edt, token_name(edt, tokens, q, end)) : 0;
+            if (is_template(edt, tmpl) &&
+                QV_VAR_FIELD(edt, tmpl, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_CLASS) {
+                int g = cls_skip_group(edt, tokens, r, end);
+                int s = cls_peek(edt, tokens, g, end, &c);
+                if (cls_is_scope(tokens, s, end)) {
+                    free(attrs);
+                    free(bindings);
+                    free(explicitArgs);
+                    edt->lineNo = line;
+                    edt->qv_headCurrentNo = file;
+                    int mp = start;
+                    int ok = compile_member_definition(edt, tokens, &mp, end, start, 0, 0, kind, 1);
+                    *pos = mp;
+                    return ok;
+                }
+            }
+            q = cls_next(edt, tokens, p, end, &c);
+        }
         int nameStart = q, namePos = -1, nameId = 0;
         for (int guard = 0; guard < 64; guard++) {
             if (!is_name_token(c))
@@ -365,7 +414,36 @@ static int explicit_function(QVPP *edt, unsigned char *tokens, int *pos, int end
                     tmpl = from;
             }
         }
-        int nb = fill_template_arguments(edt, tmpl, attrs, count + 1, bindings);
+        int nb = -1;
+        if (kind == 1) {
+            /* Of the chain's templates with as many function parameters,
+             * the first whose parameters all follow from the declared
+             * types. */
+            for (int r = rec, guard = 0; cls_record_ok(edt, r) && guard < 100000; guard++) {
+                if (is_template(edt, r) &&
+                    QV_VAR_FIELD(edt, r, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC) {
+                    int own = QV_VAR_FIELD(edt, r, VAR_TypeNumPos, unsigned char);
+                    int fn = (EXDATlen(edt, r) - own * TEMP_PARAM_RECORD_SIZE) / TEMP_PARAM_RECORD_SIZE;
+                    if (fn == count) {
+                        memset(bindings, 0, sizeof(ARGDATA) * QV_TMP_PARA_NUM);
+                        int got = fill_template_arguments(edt, r, attrs, count + 1, bindings);
+                        if (got >= own && got > 0 && bindings_fit(edt, r, bindings, got, attrs + 1, count)) {
+                            tmpl = r;
+                            nb = got;
+                            break;
+                        }
+                    }
+                }
+                int n = QV_VAR_FIELD(edt, r, VAR_LastPos, int);
+                if (n == r)
+                    break;
+                r = n;
+            }
+        }
+        if (nb < 0) {
+            memset(bindings, 0, sizeof(ARGDATA) * QV_TMP_PARA_NUM);
+            nb = fill_template_arguments(edt, tmpl, attrs, count + 1, bindings);
+        }
         ARGDATA *use = bindings;
         if (nb <= 0 && ne > 0) {
             use = explicitArgs;

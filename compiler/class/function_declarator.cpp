@@ -40,8 +40,7 @@ enum {
     LOC_GENERATED = 12358,
     LOC_BODY_AGAIN = 12359,
     LOC_FRIEND = 12361,
-    LOC_OUT_OF_CLASS = 12362,
-    LOC_TEMPLATE = 12363
+    LOC_OUT_OF_CLASS = 12362
 };
 
 typedef struct DECLARATOR {
@@ -646,11 +645,31 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
         goto finish;
     }
     if (cls_kind(edt, rec) == QV_VAR_template) {
-        cls_unsupported(edt, "template", LOC_TEMPLATE);
-        *pos = cls_skip_group(edt, tokens, d.paren, end);
-        cls_peek(edt, tokens, *pos, end, next);
-        result = 0;
-        goto finish;
+        /* A function declared under a function template's name: the
+         * function of the name's chain (through templates and using
+         * records), or a new overload beside the templates. */
+        int head = rec, found = 0;
+        for (int r = rec, guard = 0; cls_record_ok(edt, r) && guard < 100000; guard++) {
+            if (cls_is_function(edt, r)) {
+                found = r;
+                break;
+            }
+            int k = cls_kind(edt, r);
+            int nx = QV_get_Func_Last_pos(edt, r);
+            if ((k != QV_VAR_template && k != QV_VAR_using) || nx == r)
+                break;
+            r = nx;
+        }
+        rec = found ? found : new_overload_record(edt, &d, 0);
+        if (!rec) {
+            *pos = cls_skip_group(edt, tokens, d.paren, end);
+            cls_peek(edt, tokens, *pos, end, next);
+            result = 0;
+            goto finish;
+        }
+        result = rec;
+        if (chainStart <= 0)
+            chainStart = head;
     }
 
     {

@@ -131,10 +131,11 @@ int default_template_argument(QVPP *edt, ARGDATA *out, int paramRecord, ARGDATA 
     if (!out || !cls_record_ok(edt, paramRecord))
         return 0;
     int offset = QV_get_default_pos(edt, paramRecord);
-    if (offset <= 0 || offset + 4 > edt->arg_defCnt)
+    /* The entry: a length word, then the text ending with ';'. */
+    if (!edt->arg_defPtr || offset < 4 || offset > edt->arg_defCnt)
         return 0;
-    int length = *(int *)(edt->arg_defPtr + offset);
-    if (length <= 0 || offset + 4 + length > edt->arg_defCnt)
+    int length = precode_i32(edt->arg_defPtr + offset - 4);
+    if (length <= 0 || (long long)offset + length > edt->arg_defCnt)
         return 0;
     int savedLine = edt->lineNo, savedFile = edt->qv_headCurrentNo;
     unsigned char savedFlag = edt->default_flag;
@@ -149,7 +150,7 @@ int default_template_argument(QVPP *edt, ARGDATA *out, int paramRecord, ARGDATA 
     TEMPLATE_TEXT rewritten = { NULL, 0, 0 };
     if (args && count > 0) {
         /* The default may name earlier parameters: rewrite it first. */
-        rewrite_template_text(edt, edt->arg_defPtr + offset + 4, length, &rewritten, 0, 0, 0, 0,
+        rewrite_template_text(edt, edt->arg_defPtr + offset, length, &rewritten, 0, 0, 0, 0,
                               NULL, args, count, 0);
         text = rewritten.bytes;
         textLen = rewritten.length;
@@ -306,14 +307,18 @@ static int probe_candidate(QVPP *edt, int func, QV_VAR_ATTR *callArgs, int argCo
         return -1;
     int total = 0;
     for (int m = 0; m < argCount && m < n; m++) {
-        QV_VAR_ATTR P;
-        QV_compile_parapos_to_pattr(edt, params[m], &P);
+        /* argument_cost probes reference and array parameters as the call
+         * will bind them; a failing arithmetic pair still converts. */
         QV_VAR_ATTR A = callArgs[m];
-        int r = check_parameter_conversion(edt, &P, &A, QV_PARAM_SILENT, NULL);
-        if (r == 0)
+        int c = 0;
+        if (argument_cost(edt, params[m], &A, &c, func, 0) == 0) {
+            total += c;
             continue;
-        if (r == QV_PARAM_DIFFERS || r == QV_PARAM_CONST_ONLY ||
-            (P.varType <= QV_VAR_float && A.varType <= QV_VAR_float)) {
+        }
+        QV_VAR_ATTR P;
+        memset(&P, 0, sizeof P);
+        QV_compile_parapos_to_pattr(edt, params[m], &P);
+        if (P.varType <= QV_VAR_float && callArgs[m].varType <= QV_VAR_float) {
             total += FT_FAILED_PAIR_COST;
             continue;
         }

@@ -84,9 +84,12 @@ static int last_name_component(QVPP *edt, int id)
 static int newlines_in(const unsigned char *t, int from, int to)
 {
     int n = 0;
-    for (int i = from; i < to; i++)
+    for (int i = from; i < to;) {
         if (t[i] == QV_HEAD_OA)
             n++;
+        int size = precode_token_size(t + i);
+        i += size > 0 ? size : 1;
+    }
     return n;
 }
 
@@ -155,6 +158,12 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
         if (!is_name_token(c))
             break;
         int id = cls_token_id(edt, tokens, p, end);
+        if (id == QV_KEYWORD_template) {
+            /* The inner list of a member template. */
+            int q = cls_next(edt, tokens, p + 5, end, &c);
+            p = c == '<' ? cls_skip_group(edt, tokens, q, end) : q;
+            continue;
+        }
         if (cls_is_keyword(id)) {
             if (id == QV_KEYWORD_class || id == QV_KEYWORD_struct || id == QV_KEYWORD_union)
                 classKey = 1;
@@ -365,8 +374,10 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
             int own = params + ordinal * TEMP_PARAM_RECORD_SIZE;
             int theirs = primary + VAR_HEAD_SIZE + i * TEMP_PARAM_RECORD_SIZE;
             if (index != ordinal + 1) {
-                QV_compile_err(3860, edt, selected, QV_PARA_NAME(edt, own),
-                               QV_PARA_NAME(edt, theirs), LOC_ORDER, QV_LINE_ERR);
+                int written = index >= 1 && index <= paramCount
+                            ? QV_PARA_NAME(edt, params + (index - 1) * TEMP_PARAM_RECORD_SIZE) : 0;
+                QV_compile_err(3860, edt, selected, written, QV_PARA_NAME(edt, own), LOC_ORDER,
+                               QV_LINE_ERR);
                 free(args);
                 return 1;
             }

@@ -355,6 +355,11 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
         return 0;
     if (p->varConst && !a->varConst)
         return 0;
+    /* The const byte of a pointer or reference is its pointee's: `const T`
+     * takes no `const char *`, which is no const type (T* takes it, with
+     * T = const char). */
+    if (p->varConst && p->varStars == 0 && a->varStars > 0)
+        return 0;
     if (a->varConst && !p->varConst)
         (*score)++;
     if ((p->varState & QV_VSTATE_volatile) && !(a->varState & QV_VSTATE_volatile))
@@ -573,6 +578,32 @@ static int attrs_agree(QVPP *edt, const QV_VAR_ATTR *a, const QV_VAR_ATTR *b)
             a->varArypos == b->varArypos);
 }
 
+/* Binds type parameter index, written with levels and ref inside a
+ * function-type pattern, to type (cost 1); 0 when it does not bind. */
+static int bind_in_function(QVPP *edt, int index, int levels, int ref, const ARGDATA *type,
+                            ARGDATA *bindings, int *count, int *score, int params, int paramCount)
+{
+    ARGDATA pattern;
+    parameter_reference(&pattern, index, levels, ref, 0);
+    if (*count >= QV_TMP_PARA_NUM ||
+        !bind_pattern_argument(edt, &pattern, type, bindings, count, params, paramCount, score))
+        return 0;
+    (*count)++;
+    (*score)++;
+    return 1;
+}
+
+/* A concrete type written from start to stop against a type: 1 the same,
+ * -1 different, 0 not readable yet. */
+static int concrete_type_agrees(QVPP *edt, const unsigned char *text, int start, int stop,
+                                const QV_VAR_ATTR *type)
+{
+    QV_VAR_ATTR t;
+    if (!evaluate_type_text(edt, text, start, stop, &t))
+        return 0;
+    return attrs_agree(edt, &t, type) ? 1 : -1;
+}
+
 static int match_text_pattern(QVPP *edt, const ARGDATA *pattern, const ARGDATA *actual,
                               ARGDATA *bindings, int *count, int *score, int params,
                               int paramCount, int depth);
@@ -669,20 +700,14 @@ static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actua
     ARGDATA ret;
     type_of_record(edt, ftype, &ret, 1);
     if (retIndex >= 0 && is_type_parameter(edt, params, retIndex)) {
-        ARGDATA ref;
-        parameter_reference(&ref, retIndex, retLevels, retRef, 0);
-        if (*count >= QV_TMP_PARA_NUM ||
-            !bind_pattern_argument(edt, &ref, &ret, bindings, count, params, paramCount, score))
+        if (!bind_in_function(edt, retIndex, retLevels, retRef, &ret, bindings, count, score,
+                              params, paramCount))
             return -1;
-        (*count)++;
-        (*score)++;
     } else {
         /* A concrete return type must be the function's return type. */
-        QV_VAR_ATTR r;
-        if (!evaluate_type_text(edt, text, retStart, retStop, &r))
-            return 0;
-        if (!attrs_agree(edt, &r, &ret.atrv))
-            return -1;
+        int r = concrete_type_agrees(edt, text, retStart, retStop, &ret.atrv);
+        if (r < 1)
+            return r;
     }
     /* The declarator in parentheses, when one comes before the list; p
      * stays on the list's `(` for `R (P)`. */
@@ -717,19 +742,16 @@ static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actua
             return -1;
         int kIndex = parameter_index(edt, params, paramCount, kName);
         if (kIndex >= 0 && is_type_parameter(edt, params, kIndex)) {
-            ARGDATA cls, ref2;
+            ARGDATA cls;
             memset(&cls, 0, sizeof cls);
             cls.atrv.varType = QV_VAR_typedef;
             cls.atrv.varBaseType = cls_record_ok(edt, a->varParentpos)
                                        ? (unsigned char)cls_base_kind(edt, a->varParentpos)
                                        : (unsigned char)QV_VAR_class;
             cls.atrv.varStructpos = class_identity(edt, a->varParentpos);
-            parameter_reference(&ref2, kIndex, 0, 0, 0);
-            if (*count >= QV_TMP_PARA_NUM ||
-                !bind_pattern_argument(edt, &ref2, &cls, bindings, count, params, paramCount, score))
+            if (!bind_in_function(edt, kIndex, 0, 0, &cls, bindings, count, score, params,
+                                  paramCount))
                 return -1;
-            (*count)++;
-            (*score)++;
         } else {
             int rec = 0;
             if (cls_is_plain_name(kName)) {
@@ -830,11 +852,9 @@ static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actua
                 (*score)++;
             }
         } else {
-            QV_VAR_ATTR t;
-            if (!evaluate_type_text(edt, text, start, stop, &t))
-                return 0;
-            if (!attrs_agree(edt, &t, &fparam.atrv))
-                return -1;
+            int r = concrete_type_agrees(edt, text, start, stop, &fparam.atrv);
+            if (r < 1)
+                return r;
         }
         fp = fnext + THIS_ITEM_LEN(edt, fnext);
         p = stop;
@@ -1149,6 +1169,44 @@ static int name_primary_arguments(QVPP *edt, int primary, ARGDATA *args, int cou
     return n;
 }
 
+static int same_pattern_argument(QVPP *edt, const ARGDATA *x, const ARGDATA *y);
+
+static int is_defined(QVPP *edt, int rec) { return QV_VAR_FIELD(edt, rec, VAR_BITpos, unsigned char) != 0; }
+
+/* 1 when specializations a and b were declared with the same pattern (a
+ * declaration and the later definition of one specialization). */
+static int same_declared_pattern(QVPP *edt, int a, int b, int primary)
+{
+    ARGDATA *pa = (ARGDATA *)malloc(2 * sizeof(ARGDATA) * QV_TMP_PARA_NUM);
+    if (!pa)
+        return 0;
+    ARGDATA *pb = pa + QV_TMP_PARA_NUM;
+    int na = parse_pattern(edt, a, primary, pa);
+    int nb = parse_pattern(edt, b, primary, pb);
+    int same = na >= 0 && na == nb;
+    for (int k = 0; same && k < na; k++)
+        same = same_pattern_argument(edt, &pa[k], &pb[k]);
+    free(pa);
+    return same;
+}
+
+/* C2752 naming the first tied specialization with the arguments, types
+ * spelled as the types they are rather than as typedefs. */
+static void report_ambiguity(QVPP *edt, int first, int second, const ARGDATA *args, int count)
+{
+    ARGDATA *shown = (ARGDATA *)malloc(sizeof(ARGDATA) * (size_t)(count > 0 ? count : 1));
+    if (shown) {
+        memcpy(shown, args, sizeof(ARGDATA) * (size_t)count);
+        for (int k = 0; k < count; k++)
+            if (is_type_argument(&shown[k].atrv))
+                shown[k].atrv.varType = (unsigned char)(shown[k].atrv.varStars > 0
+                                                            ? QV_VAR_address
+                                                            : shown[k].atrv.varBaseType);
+    }
+    QV_compile_err(2752, edt, first, shown ? count : 0, (intptr_t)shown, second, QV_LINE_ERR);
+    free(shown);
+}
+
 static int chain_start(QVPP *edt, int templateRecord)
 {
     int start = cls_struct(edt, templateRecord);
@@ -1210,9 +1268,18 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
             bestRec = r;
             tie = -1;
             tieRec = 0;
-        } else if (b->score == bestScore && tie < 0) {
-            tie = c - 1;
-            tieRec = r;
+        } else if (b->score == bestScore) {
+            if (same_declared_pattern(edt, bestRec, r, primary)) {
+                /* The declaration of a specialization defined later (or
+                 * earlier): the defined record is the one. */
+                if (!is_defined(edt, bestRec) && is_defined(edt, r)) {
+                    best = c - 1;
+                    bestRec = r;
+                }
+            } else if (tie < 0) {
+                tie = c - 1;
+                tieRec = r;
+            }
         }
     }
     edt->lineNo = line;
@@ -1226,7 +1293,7 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
         *count = n;
     }
     if (best >= 0 && tie >= 0) {
-        QV_compile_err(2752, edt, bestRec, *count, (intptr_t)args, tieRec, QV_LINE_ERR);
+        report_ambiguity(edt, bestRec, tieRec, args, *count);
     } else if (best >= 0) {
         PATTERN_BINDINGS *b = &block[best];
         memcpy(args, b->bind, sizeof(ARGDATA) * (size_t)b->count);
@@ -1342,7 +1409,9 @@ int check_partial_specialization_head(QVPP *edt, const unsigned char *text, int 
         int k = 0;
         while (k < n && same_pattern_argument(edt, &earlier[k], &pattern[k]))
             k++;
-        if (k == n) {
+        /* A specialization declared before and defined now is no
+         * duplicate. */
+        if (k == n && is_defined(edt, r)) {
             QV_compile_err(2953, edt, r, LOC_DUPLICATE_PATTERN, 0, LOC_DUPLICATE_PATTERN,
                            QV_LINE_ERR);
             result = 0;

@@ -35,23 +35,6 @@ enum {
     LOC_DECLARATION_TEXT = 33411
 };
 
-/* Until the text rewriter is linked in: the text copied unchanged. */
-static void substitute_text(QVPP *edt, const unsigned char *text, int length, TEMPLATE_TEXT *out,
-                            int templateRecord, const unsigned char *source, ARGDATA *args, int count)
-{
-    (void)templateRecord; (void)source; (void)args; (void)count;
-    if (length <= 0)
-        return;
-    if (out->length + length + QV_PRECODE_TAIL > out->capacity &&
-        !QV_growRealloc(&out->bytes, out->length, &out->capacity, length + QV_PRECODE_TAIL, 1, 256)) {
-        QV_compile_err(1111, edt, 33409, 0, 0, 0, QV_LINE_ERR);
-        return;
-    }
-    memcpy(out->bytes + out->length, text, (size_t)length);
-    out->length += length;
-    memset(out->bytes + out->length, 0, QV_PRECODE_TAIL);
-}
-
 int find_template_parameter(QVPP *edt, int nameId, int params, int count, int *index)
 {
     if (!edt || params <= 0 || count <= 0)
@@ -144,18 +127,6 @@ int check_conversion_to_type(QVPP *edt, int paramRecord, ARGDATA *arg, int mode)
     return r;
 }
 
-/* The parameter records of a template: *first and the count. */
-static int parameters_of(QVPP *edt, int templateRecord, int *first)
-{
-    *first = 0;
-    if (!cls_record_ok(edt, templateRecord) || cls_kind(edt, templateRecord) != QV_VAR_template)
-        return 0;
-    int n = QV_VAR_FIELD(edt, templateRecord, VAR_TypeNumPos, unsigned char);
-    if (n > 0 && EXDATlen(edt, templateRecord) >= n * TEMP_PARAM_RECORD_SIZE)
-        *first = templateRecord + VAR_HEAD_SIZE;
-    return *first ? n : 0;
-}
-
 static int is_class_template(QVPP *edt, int templateRecord)
 {
     return cls_record_ok(edt, templateRecord) &&
@@ -190,7 +161,7 @@ int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int c
     if (!edt || (!args && count > 0))
         return 0;
     int first;
-    int n = parameters_of(edt, templateRecord, &first);
+    int n = template_parameter_records(edt, templateRecord, &first);
     int isClass = is_class_template(edt, templateRecord);
     if (count == 0 && n == 0 && isClass) {
         QV_compile_err(2753, edt, templateRecord, 0, 0, 0, QV_LINE_ERR);
@@ -223,13 +194,13 @@ int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int c
         if (ak == QV_VAR_mac) {
             if (pk == QV_VAR_typename)
                 continue;
-            int ref = a->atrv.tempMac;
-            if (ref <= 0 || paramsInScope <= 0) {
+            int ref = (unsigned char)a->atrv.tempMac;
+            int rp = paramsInScope + (ref - 1) * TEMP_PARAM_RECORD_SIZE;
+            if (ref <= 0 || paramsInScope <= 0 || rp + TEMP_PARAM_RECORD_SIZE > edt->qv_stable_len) {
                 QV_compile_err(2975, edt, templateRecord, name, k + 1, LOC_REFERENCE_WITHOUT_INDEX,
                                QV_LINE_ERR);
                 return 0;
             }
-            int rp = paramsInScope + (ref - 1) * TEMP_PARAM_RECORD_SIZE;
             if (cls_kind(edt, rp) == QV_VAR_typename) {
                 QV_compile_err(2993, edt, templateRecord, QV_GET_PARA_NAME(edt, rp), k + 1,
                                LOC_TYPE_PARAMETER_GIVEN, QV_LINE_ERR);
@@ -239,8 +210,12 @@ int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int c
         }
         if (ak == QV_VAR_pos)
             continue;
+        /* An argument that failed its own parse was reported there; an
+         * instance made with it would only repeat the error. */
+        if (ak == QV_VAR_none)
+            return 0;
         if (pk == QV_VAR_typename) {
-            int fits = ak == QV_VAR_typedef || ak == QV_VAR_template || ak == QV_VAR_none ||
+            int fits = ak == QV_VAR_typedef || ak == QV_VAR_template ||
                        (a->atrv.varState & QV_VSTATE_npack);
             if (!fits) {
                 QV_compile_err(2923, edt, templateRecord, name, argument_entity_name(edt, a), LOC_NOT_A_TYPE,
@@ -249,8 +224,6 @@ int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int c
             }
             continue;
         }
-        if (ak == QV_VAR_none)
-            continue;
         if (pk == QV_VAR_mac) {
             int earlier = QV_VAR_FIELD(edt, pr, VAR_LastPos, unsigned char);
             if (earlier < i - 1 && args[earlier].atrv.varType == QV_VAR_typedef) {
@@ -290,16 +263,20 @@ int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int c
     return 1;
 }
 
-/* 1 when an overload along the chain of function has the derived type
- * record wanted. */
-static int chain_has_derived_type(QVPP *edt, int function, int wanted)
+/* The first overload along the chain from function whose derived type is
+ * the function-type record wanted, or 0. cachedOnly: only a type record
+ * that exists already is compared (no record is made). */
+static int overload_of_type(QVPP *edt, int function, int wanted, int cachedOnly)
 {
+    if (!wanted)
+        return 0;
     for (int f = function, guard = 0; cls_record_ok(edt, f) && guard < 100000; guard++) {
         QV_VAR_ATTR fa;
         memset(&fa, 0, sizeof fa);
         QV_compile_parapos_to_pattr(edt, f, &fa);
-        if (wanted && find_cached_derived_type(edt, &fa, 0, 0) == wanted)
-            return 1;
+        int derived = cachedOnly ? find_cached_derived_type(edt, &fa, 0, 0) : make_derived_type(edt, &fa, 0, 0);
+        if (derived == wanted)
+            return f;
         int next = QV_VAR_FIELD(edt, f, VAR_LastPos, int);
         if (next == f)
             break;
@@ -323,7 +300,7 @@ int match_template_parameter(QVPP *edt, int templateRecord, int paramRecord, ARG
         if (v->varType == QV_VAR_typedef && v->varBaseType == QV_VAR_func)
             return !(v->varStars == stars && v->varArypos == record);
         if (is_function_argument(arg) && stars == 1)
-            return !chain_has_derived_type(edt, v->varParapos, record);
+            return !overload_of_type(edt, v->varParapos, record, 1);
         return 1;
     }
     case QV_VAR_array: {
@@ -388,26 +365,6 @@ int match_template_parameter(QVPP *edt, int templateRecord, int paramRecord, ARG
     return 1;
 }
 
-/* The first overload along the chain from function whose derived type is
- * the function-type record wanted, or 0. */
-static int overload_of_type(QVPP *edt, int function, int wanted)
-{
-    if (!wanted)
-        return 0;
-    for (int f = function, guard = 0; cls_record_ok(edt, f) && guard < 100000; guard++) {
-        QV_VAR_ATTR fa;
-        memset(&fa, 0, sizeof fa);
-        QV_compile_parapos_to_pattr(edt, f, &fa);
-        if (make_derived_type(edt, &fa, 0, 0) == wanted)
-            return f;
-        int next = QV_VAR_FIELD(edt, f, VAR_LastPos, int);
-        if (next == f)
-            break;
-        f = next;
-    }
-    return 0;
-}
-
 int match_function_template_parameter(QVPP *edt, int paramRecord, int templateRecord, ARGDATA *args,
                                       int count, ARGDATA *arg)
 {
@@ -415,7 +372,7 @@ int match_function_template_parameter(QVPP *edt, int paramRecord, int templateRe
         return 0;
     /* A parameter of function kind carries its function type already. */
     if (cls_kind(edt, paramRecord) == QV_VAR_func)
-        return overload_of_type(edt, arg->atrv.varParapos, QV_VAR_FIELD(edt, paramRecord, VAR_FuncRetPos, int));
+        return overload_of_type(edt, arg->atrv.varParapos, QV_VAR_FIELD(edt, paramRecord, VAR_FuncRetPos, int), 0);
     int row = cls_struct(edt, paramRecord);
     if (row < 0 || row >= edt->template_srccnt || !edt->template_srcPointer)
         return 0;
@@ -424,7 +381,8 @@ int match_function_template_parameter(QVPP *edt, int paramRecord, int templateRe
         return 0;
     int line = edt->lineNo, file = edt->qv_headCurrentNo;
     TEMPLATE_TEXT out = { NULL, 0, 0 };
-    substitute_text(edt, (const unsigned char *)src->buf, src->len, &out, templateRecord, NULL, args, count);
+    rewrite_template_text(edt, (const unsigned char *)src->buf, src->len, &out, 0, 0, 0, templateRecord, NULL, args,
+                          count, 0);
     if (!out.bytes || out.length + 1 + QV_PRECODE_TAIL > out.capacity) {
         if (!QV_growRealloc(&out.bytes, out.length, &out.capacity, 1 + QV_PRECODE_TAIL, 1, 64)) {
             free(out.bytes);
@@ -466,7 +424,7 @@ int match_function_template_parameter(QVPP *edt, int paramRecord, int templateRe
         }
         if (c == '(' && parse_declarator(edt, t, &p, end, &type, NULL) > 0 &&
             type.varBaseType == QV_VAR_func && type.varStars < 2) {
-            result = overload_of_type(edt, arg->atrv.varParapos, type.varArypos);
+            result = overload_of_type(edt, arg->atrv.varParapos, type.varArypos, 0);
         }
     }
     edt->nowr_warn = savedWarn;

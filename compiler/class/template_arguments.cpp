@@ -38,23 +38,6 @@ enum {
 /* Default texts up to this size are rewritten in a local buffer. */
 #define DEFAULT_TEXT_LOCAL 128
 
-/* Until the text rewriter is linked in: the text copied unchanged. */
-static void substitute_text(QVPP *edt, const unsigned char *text, int length, TEMPLATE_TEXT *out,
-                            int templateRecord, const unsigned char *source, ARGDATA *args, int count)
-{
-    (void)templateRecord; (void)source; (void)args; (void)count;
-    if (length <= 0)
-        return;
-    if (out->length + length + QV_PRECODE_TAIL > out->capacity &&
-        !QV_growRealloc(&out->bytes, out->length, &out->capacity, length + QV_PRECODE_TAIL, 1, 256)) {
-        QV_compile_err(1111, edt, 33409, 0, 0, 0, QV_LINE_ERR);
-        return;
-    }
-    memcpy(out->bytes + out->length, text, (size_t)length);
-    out->length += length;
-    memset(out->bytes + out->length, 0, QV_PRECODE_TAIL);
-}
-
 /* Appends n bytes of argument text to pos_defPtr; the offset, 0 after
  * C1111. The bytes may lie inside the pool itself. */
 static int append_argument_text(QVPP *edt, const unsigned char *bytes, int n)
@@ -82,6 +65,50 @@ static int append_argument_text(QVPP *edt, const unsigned char *bytes, int n)
     return at;
 }
 
+/* 1 when the `<` at q (behind a name) opens a list: not `<=` or `<<`. */
+static int opens_list(unsigned char *tokens, int q, int end)
+{
+    return !(q + 1 < end && (tokens[q + 1] == '=' || tokens[q + 1] == '<'));
+}
+
+/* Skips the nested list whose `<` is at p, counting the lists it nests in
+ * turn (no recursion, however deep): the position behind its `>`, or the
+ * token that ended the scan when it does not close. */
+static int skip_nested_list(QVPP *edt, unsigned char *tokens, int p, int end)
+{
+    unsigned char c;
+    long depth = 1;
+    p++;
+    for (;;) {
+        p = cls_next(edt, tokens, p, end, &c);
+        if (p >= end)
+            return end;
+        if (c == ';' || c == '{' || c == '}')
+            return p;
+        if (c == '(' || c == '[') {
+            p = cls_skip_group(edt, tokens, p, end);
+            continue;
+        }
+        if (c == '>' && !(p + 1 < end && tokens[p + 1] == '=')) {
+            p++;
+            if (--depth == 0)
+                return p;
+            continue;
+        }
+        if (c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos) {
+            p += 5;
+            unsigned char d;
+            int q = cls_peek(edt, tokens, p, end, &d);
+            if (d == '<' && opens_list(tokens, q, end)) {
+                p = cls_next(edt, tokens, p, end, &d) + 1;
+                depth++;
+            }
+            continue;
+        }
+        p += cls_token_size(tokens, p, end);
+    }
+}
+
 /* The position of the byte that ends the argument starting at p: a `,`,
  * the closer (not followed by `=`), or a `;`, `{` or `}` that no argument
  * list may contain (end when nothing ends it). Lines are counted. */
@@ -104,8 +131,9 @@ static int find_argument_end(QVPP *edt, unsigned char *tokens, int p, int end, u
             p += 5;
             unsigned char d;
             int q = cls_peek(edt, tokens, p, end, &d);
-            if (d == '<' && !(q + 1 < end && (tokens[q + 1] == '=' || tokens[q + 1] == '<')))
-                parse_template_args(edt, tokens, &p, end, NULL, 0, 0, 0, 0, 0, NULL);
+            /* An unclosed inner list ends the outer argument too. */
+            if (d == '<' && opens_list(tokens, q, end))
+                p = skip_nested_list(edt, tokens, cls_next(edt, tokens, p, end, &d), end);
             continue;
         }
         p += cls_token_size(tokens, p, end);
@@ -374,8 +402,7 @@ static int parse_one_argument(QVPP *edt, ARG_LIST *L, int start, int stop, ARGDA
     return 1;
 }
 
-/* The parameter records of a template: *first and the count. */
-static int template_parameters(QVPP *edt, int templateRecord, int *first)
+int template_parameter_records(QVPP *edt, int templateRecord, int *first)
 {
     *first = 0;
     if (!cls_record_ok(edt, templateRecord) || cls_kind(edt, templateRecord) != QV_VAR_template)
@@ -392,7 +419,7 @@ static void complete_from_defaults(QVPP *edt, unsigned char *tokens, int templat
                                    ARGDATA *args, ARGDATA *names, int *count, int maxCount)
 {
     int first;
-    int n = template_parameters(edt, templateRecord, &first);
+    int n = template_parameter_records(edt, templateRecord, &first);
     if (*count >= n)
         return;
     int p = first;
@@ -562,7 +589,7 @@ static unsigned char *substitute_into_list(QVPP *edt, const unsigned char *text,
     if (!text_append(edt, &out, open, 1, location))
         return NULL;
     int line = edt->lineNo;
-    substitute_text(edt, text, length, &out, templateRecord, tokens, bindings, bindingCount);
+    rewrite_template_text(edt, text, length, &out, 0, 0, 0, templateRecord, tokens, bindings, bindingCount, 0);
     edt->lineNo = line;
     int last = out.length - 1;
     while (last > 0 && out.bytes[last] <= QV_HEAD_SPACE)
@@ -586,7 +613,7 @@ void fill_default_template_arguments(QVPP *edt, int firstMissing, int paramsEnd,
     if (!edt || !args || !count || !names)
         return;
     int first;
-    int paramCount = template_parameters(edt, templateRecord, &first);
+    int paramCount = template_parameter_records(edt, templateRecord, &first);
     for (int p = firstMissing; p + TEMP_PARAM_RECORD_SIZE <= paramsEnd && *count < QV_TMP_PARA_NUM;
          p += TEMP_PARAM_RECORD_SIZE) {
         int offset = QV_VAR_FIELD(edt, p, VAR_DefaultPos, int);
@@ -610,8 +637,12 @@ void fill_default_template_arguments(QVPP *edt, int firstMissing, int paramsEnd,
         edt->nowr_warn = 3;
         ARGDATA *a = &args[*count];
         parse_single_argument(edt, list, listLength, a, first, paramCount);
-        edt->base_flag = savedBase;
         edt->nowr_warn = savedWarn;
+        /* A default that does not parse is reported once, as the caller
+         * reports diagnostics, and the checks then refuse the argument. */
+        if (a->atrv.varType == QV_VAR_none)
+            parse_single_argument(edt, list, listLength, a, first, paramCount);
+        edt->base_flag = savedBase;
         free(list);
         a->atrv.varpos = QV_GET_PARA_NAME(edt, p);
         a->initpos = 0;

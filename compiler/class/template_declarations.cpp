@@ -51,6 +51,7 @@ typedef struct TEMPLATE_DECL {
     int textStart;              /* first token behind the list's `>` */
     int line;                   /* line of the declared name */
     int closed;                 /* the gap was given back */
+    int noNamespace;            /* names stay out of the namespace name vector */
 } TEMPLATE_DECL;
 
 /* ------------------------------------------------------------------------
@@ -287,11 +288,29 @@ static int is_parameter_name(QVPP *edt, int nameId, int params, int count)
     return 0;
 }
 
+static int read_function_head(QVPP *edt, unsigned char *tokens, int *pos, int end, int *nameId,
+                              int *classRecord, unsigned char *kindByte, unsigned int *stateBits,
+                              int params, int paramCount, int *namePos, int *nameLine,
+                              int *tableCount, int *qualifierStart);
+
 int parse_function_template_head(QVPP *edt, unsigned char *tokens, int *pos, int end, int *nameId,
                                  int *classRecord, unsigned char *kindByte, unsigned int *stateBits,
                                  int params, int paramCount, int *namePos, int *nameLine,
                                  int *tableCount)
 {
+    int qualifier = -1;
+    return read_function_head(edt, tokens, pos, end, nameId, classRecord, kindByte, stateBits, params,
+                              paramCount, namePos, nameLine, tableCount, &qualifier);
+}
+
+/* The same; *qualifierStart the first token of the qualifier written
+ * before the declarator's name (-1 when it has none). */
+static int read_function_head(QVPP *edt, unsigned char *tokens, int *pos, int end, int *nameId,
+                              int *classRecord, unsigned char *kindByte, unsigned int *stateBits,
+                              int params, int paramCount, int *namePos, int *nameLine,
+                              int *tableCount, int *qualifierStart)
+{
+    int qualStart = -1;
     unsigned char c = 0;
     unsigned int state = 0;
     int seenStatic = 0, seenExplicit = 0, seenInline = 0, seenVolatile = 0;
@@ -372,16 +391,25 @@ int parse_function_template_head(QVPP *edt, unsigned char *tokens, int *pos, int
             int g = cls_skip_group(edt, tokens, q, end);
             int r = cls_peek(edt, tokens, g, end, &c);
             if (cls_is_scope(tokens, r, end)) {
+                if (qualStart < 0)
+                    qualStart = p;
                 qualifiedByTemplate = 1;
                 cls = 0;
                 if (tableCount) (*tableCount)++;
                 p = r + 2;
             } else {
+                /* A template-id type: what qualified it was no declarator's. */
+                qualStart = -1;
+                qualifiedByTemplate = 0;
+                cls = 0;
+                if (tableCount) *tableCount = 0;
                 p = g;
             }
             continue;
         }
         if (cls_is_scope(tokens, q, end)) {
+            if (qualStart < 0)
+                qualStart = p;
             if (is_parameter_name(edt, nm, params, paramCount)) {
                 qualifiedByTemplate = 1;
                 cls = 0;
@@ -408,6 +436,11 @@ int parse_function_template_head(QVPP *edt, unsigned char *tokens, int *pos, int
         }
         if (c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos || c == '*' || c == '&' ||
             cls_is_scope(tokens, q, end)) {
+            /* A type name: its qualifiers were the type's. */
+            qualStart = -1;
+            qualifiedByTemplate = 0;
+            cls = 0;
+            if (tableCount) *tableCount = 0;
             p = q;
             continue;
         }
@@ -441,10 +474,10 @@ int parse_function_template_head(QVPP *edt, unsigned char *tokens, int *pos, int
         if (isVirtual)
             QV_compile_err(2898, edt, name, 0, 0, 0, QV_LINE_ERR);
         if (edt->DeepPos && isMutable)
-            QV_compile_err(2071, edt, name, 0, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
+            QV_compile_err(2071, edt, QV_KEYW_hasName_noDef, name, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
         if (edt->DeepPos && isExplicit && name != QV_KEYW_CONSTRUCTOR &&
             get_operator_number(edt, name) == 0)
-            QV_compile_err(2071, edt, name, 0, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
+            QV_compile_err(2071, edt, QV_KEYW_hasName_noDef, name, LOC_HEAD_STORAGE, 0, QV_LINE_ERR);
     }
     if (nameId) *nameId = name;
     if (classRecord) *classRecord = qualifiedByTemplate ? 0 : cls;
@@ -452,6 +485,7 @@ int parse_function_template_head(QVPP *edt, unsigned char *tokens, int *pos, int
     if (stateBits) *stateBits = state;
     if (namePos) *namePos = at;
     if (nameLine) *nameLine = line;
+    if (qualifierStart) *qualifierStart = qualStart;
     *pos = p;
     return result;
 }
@@ -531,7 +565,7 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
     int declaredName = nameId;
     int found = 0;
     if (!partial) {
-        found = cls_namespace_lookup(edt, nameId, &declaredName);
+        found = td->noNamespace ? 0 : cls_namespace_lookup(edt, nameId, &declaredName);
         if (!found && declaredName == nameId)
             found = lookup_before(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
     } else {
@@ -645,6 +679,21 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
 /* ------------------------------------------------------------------------
  * Function templates
  */
+/* Blanks the tokens [from, to) of the pre-code, its line breaks kept: a
+ * qualifier that instances do not need (they are compiled in the
+ * template's namespace, or as members of its class). */
+static void blank_tokens(unsigned char *t, int from, int to)
+{
+    for (int i = from; i < to;) {
+        int size = precode_token_size(t + i);
+        if (size < 1)
+            size = 1;
+        if (t[i] != QV_HEAD_OA)
+            memset(t + i, QV_HEAD_SPACE, (size_t)size);
+        i += size;
+    }
+}
+
 /* Same declaration: same extra length and count, equal parameter records,
  * same const-ness (and, unqualified, the same text before the name). */
 static int same_function_template(QVPP *edt, int rec, TEMPLATE_DECL *td, int bytes, int isConst,
@@ -688,9 +737,13 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
     unsigned int headState = 0;
     int params = td->params, count = td->count;
     int named = (td->paramBytes + td->innerBytes) / TEMP_PARAM_RECORD_SIZE;
-    int head = parse_function_template_head(edt, t, &p, end, &nameId, &cls, &kindByte, &headState,
-                                            params, named, &namePos, &nameLine, &tables);
-    if (head != 1) {
+    int qualStart = -1;
+    int head = read_function_head(edt, t, &p, end, &nameId, &cls, &kindByte, &headState, params, named,
+                                  &namePos, &nameLine, &tables, &qualStart);
+    if (head != 1 || tables > 0) {
+        /* Not a function, or a member of a class template named through
+         * its template-id (`A<T>::f`): kept as a member-definition row,
+         * compiled for each instance that needs it. */
         int mp = td->textStart;
         int ok = compile_member_definition(edt, t, &mp, end, td->textStart, td->params, td->count,
                                            0, 1);
@@ -814,19 +867,39 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
         int found = 0;
         if (cls_is_plain_name(nameId) || nameId == QV_KEYW_CONSTRUCTOR) {
             if (nameId == QV_KEYW_CONSTRUCTOR && edt->DeepPos) {
-                int k = edt->DeepPos;
-                found = 0;
-                (void)k;
+                /* The constructors declared so far in the class body. */
+                int saved = edt->qv_stable_cnt;
+                edt->qv_stable_cnt = td->gapBase;
+                found = find_name_in_current_layer(edt, QV_KEYW_CONSTRUCTOR);
+                edt->qv_stable_cnt = saved;
+                if (!cls_record_ok(edt, found) || found >= td->gapBase)
+                    found = 0;
+            } else if (qualStart >= 0 && qualStart < namePos) {
+                /* `N::f`: the declaration in the namespace. */
+                int s2 = qualStart, saved = edt->qv_stable_cnt;
+                unsigned char nc = 0;
+                edt->qv_stable_cnt = td->gapBase;
+                int r = resolve_qualified_name(edt, t, &s2, end, &nc, QNAME_NO_INSTANCE, 0);
+                edt->qv_stable_cnt = saved;
+                found = cls_record_ok(edt, r) && r < td->gapBase ? r : 0;
+                if (found) {
+                    declared = QV_PARA_NAME(edt, found);
+                    /* Instances are compiled inside the template's
+                     * namespace: the qualifier leaves the text (lines kept). */
+                    blank_tokens(t, qualStart, namePos);
+                }
             } else {
-                found = cls_namespace_lookup(edt, nameId, &declared);
+                found = td->noNamespace ? 0 : cls_namespace_lookup(edt, nameId, &declared);
                 if (!found && declared == nameId)
                     found = lookup_before(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
             }
         } else if (nameId > 0) {
             found = lookup_before(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
         }
+        /* A namespace qualifier is not part of the text before the name. */
+        int before = qualStart >= 0 && qualStart < namePos ? qualStart - td->textStart : nameOffset;
         for (int r = found, guard = 0; r && guard < 100000; r = next_overload(edt, r), guard++) {
-            if (same_function_template(edt, r, td, bytes, isConst, nameOffset, 1)) {
+            if (same_function_template(edt, r, td, bytes, isConst, before, 1)) {
                 target = r;
                 break;
             }
@@ -855,6 +928,8 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
         }
     }
 
+    if (cls && qualStart >= 0 && qualStart < namePos)
+        blank_tokens(t, qualStart, namePos);
     int row = keep_text(edt, t, td->textStart, textEnd);
     if (row < 0)
         f.value = 0;
@@ -994,7 +1069,7 @@ int compile_template_declaration(QVPP *edt, unsigned char *tokens, int *pos, int
                                  int noNamespace, int *kindOut, int *templateOut, int friendPos,
                                  int friendLine)
 {
-    (void)noNamespace; (void)friendLine;
+    (void)friendLine;
     if (nameOut) *nameOut = 0;
     if (kindOut) *kindOut = 0;
     if (templateOut) *templateOut = 0;
@@ -1030,6 +1105,7 @@ int compile_template_declaration(QVPP *edt, unsigned char *tokens, int *pos, int
     memset(&td, 0, sizeof td);
     td.tokens = tokens;
     td.end = end;
+    td.noNamespace = noNamespace;
 
     /* A silent scan first: enumerations written in the list are defined
      * outside the parameter scope. */

@@ -17,6 +17,7 @@
 #include "compiler/interfaces.h"
 #include "compiler/expr/pending.h"
 #include "compiler/expr/lookup.h"
+#include "compiler/decl/declarator.h"
 #include "compiler/class/class_tokens.h"
 #include "compiler/class/templates.h"
 
@@ -54,6 +55,12 @@ static int next_at(QVPP *edt, const unsigned char *t, int p, int end, unsigned c
 static int is_name_byte(unsigned char c)
 {
     return c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos;
+}
+
+static void attr_of(QVPP *edt, int rec, QV_VAR_ATTR *t)
+{
+    memset(t, 0, sizeof *t);
+    QV_compile_parapos_to_pattr(edt, rec, t);
 }
 
 static int template_param_record(QVPP *edt, int templ, int index)
@@ -110,6 +117,11 @@ static void strip_levels(QV_VAR_ATTR *t, int levels)
  * array of them), 0 for others. */
 static int argument_class(QVPP *edt, QV_VAR_ATTR *a)
 {
+    QV_VAR_ATTR element;
+    if (a->varType == QV_VAR_array && cls_record_ok(edt, a->varArypos)) {
+        make_subarray_type(edt, a, a->varArypos, &element, QV_ARRAY_dim(edt, a->varArypos));
+        a = &element;
+    }
     if (!cls_is_class_kind(a->varBaseType))
         return 0;
     int refs = (a->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) ? 1 : 0;
@@ -393,11 +405,11 @@ static int array_bound(DEDUCE *d, int p, QV_VAR_ATTR *arg, int dim, int *failed)
         return close;
     (void)r;
     int value = -1;
-    if (arg->arr_num > dim && cls_record_ok(edt, arg->varArypos)) {
+    if (arg->varType == QV_VAR_array && cls_record_ok(edt, arg->varArypos)) {
         int arr = arg->varArypos;
         if (QV_ARRAY_dim(edt, arr) > dim)
             value = QV_ARRAY_ind(edt, arr)[dim];
-    } else if (dim == 0 && arg->arr_num == 0 && arg->varStars == 1 && arg->constStr &&
+    } else if (dim == 0 && arg->varStars == 1 && arg->constStr &&
                !(arg->exState & QV_exSTA_has_force)) {
         int n = string_literal_length(edt, arg);
         if (n >= 0)
@@ -446,11 +458,11 @@ static int bind_whole(DEDUCE *d, int p, QV_VAR_ATTR *arg, int form)
         q = next_at(edt, d->text, q, d->end, &c);
     }
     if (form == FORM_ARRAY && dims > 0) {
-        if (t.arr_num >= dims) {
-            t.arr_num = (unsigned char)(t.arr_num - dims);
-            if (t.arr_num == 0)
-                t.varArypos = 0;
-        } else if (t.arr_num == 0 && t.varStars >= dims) {
+        if (t.varType == QV_VAR_array && cls_record_ok(edt, t.varArypos) &&
+            QV_ARRAY_dim(edt, t.varArypos) >= dims) {
+            QV_VAR_ATTR array = t;
+            make_subarray_type(edt, &array, array.varArypos, &t, dims);
+        } else if (t.varType != QV_VAR_array && t.varStars >= dims) {
             t.varStars = (unsigned char)(t.varStars - dims);
         } else {
             return 0;
@@ -537,7 +549,7 @@ static int walk_function_form(DEDUCE *d, QV_VAR_ATTR *arg)
                     if (!cls_record_ok(edt, cls))
                         return 0;
                     QV_VAR_ATTR t;
-                    QV_compile_parapos_to_pattr(edt, cls, &t);
+                    attr_of(edt, cls, &t);
                     t.varStars = 0;
                     t.varState &= ~(QV_VSTATE_function | QV_VSTATE_refvar | QV_VSTATE_2refvar);
                     return bind(d, &t) ? 1 : 0;
@@ -548,7 +560,7 @@ static int walk_function_form(DEDUCE *d, QV_VAR_ATTR *arg)
                         int start = *d->count;
                         for (int k = index; k < fcount; k++) {
                             QV_VAR_ATTR t;
-                            QV_compile_parapos_to_pattr(edt, fparams[k], &t);
+                            attr_of(edt, fparams[k], &t);
                             strip_levels(&t, levels);
                             if (!bind(d, &t))
                                 return 0;
@@ -571,7 +583,7 @@ static int walk_function_form(DEDUCE *d, QV_VAR_ATTR *arg)
                     if (index >= fcount)
                         return 1;
                     QV_VAR_ATTR t;
-                    QV_compile_parapos_to_pattr(edt, fparams[index], &t);
+                    attr_of(edt, fparams[index], &t);
                     if (t.varStars < levels)
                         return 0;
                     strip_levels(&t, levels);
@@ -584,7 +596,7 @@ static int walk_function_form(DEDUCE *d, QV_VAR_ATTR *arg)
                 if (groups == 0 && f) {
                     /* The return type. */
                     QV_VAR_ATTR t;
-                    QV_compile_parapos_to_pattr(edt, f, &t);
+                    attr_of(edt, f, &t);
                     t.varState &= ~(QV_VSTATE_function | QV_VSTATE_elementptr |
                                     QV_VSTATE_func_const | QV_VSTATE_moreargs);
                     t.varArypos = 0;

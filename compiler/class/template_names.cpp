@@ -243,10 +243,7 @@ static int put_word(QVPP *edt, unsigned char *b, int p, int cap, int word)
     return put_token(b, p, cap, QV_HEAD_BYTE_VARIABLE, word);
 }
 
-/* The record a class or enumeration type is spelled by: a defined class
- * names its first forward record in VAR_VALUEpos, so that uses before and
- * after the definition spell the same key. */
-static int spelled_record(QVPP *edt, int rec)
+int spelled_type_record(QVPP *edt, int rec)
 {
     if (!cls_record_ok(edt, rec))
         return rec;
@@ -271,7 +268,7 @@ int spell_type_tokens(QVPP *edt, unsigned char *buffer, int position, int capaci
         p = put_word(edt, buffer, p, capacity, edt->KEYW_signed);
     int isEnum = base <= QV_VAR_uint64 && cls > 0 && cls_record_ok(edt, cls);
     if (isEnum || cls_is_class_kind(base)) {
-        p = put_token(buffer, p, capacity, QV_HEAD_BYTE_parapos, spelled_record(edt, cls));
+        p = put_token(buffer, p, capacity, QV_HEAD_BYTE_parapos, spelled_type_record(edt, cls));
     } else {
         int w1 = 0, w2 = 0;
         switch (base) {
@@ -361,15 +358,6 @@ static int parameter_at(QVPP *edt, int templateRecord, int index)
     return first + index * TEMP_PARAM_RECORD_SIZE;
 }
 
-/* The overload of a function argument that fits a function-kind
- * parameter of a function template. */
-static int matching_overload(QVPP *edt, int param, int functionTemplate, ARGDATA *args, int count,
-                             ARGDATA *arg)
-{
-    (void)edt; (void)param; (void)functionTemplate; (void)args; (void)count; (void)arg;
-    return 0;
-}
-
 static void key_value(KEY_TEXT *k, QV_VAR_ATTR *a)
 {
     switch (a->varType) {
@@ -395,11 +383,12 @@ static int key_argument(KEY_TEXT *k, QVPP *edt, ARGDATA *args, int count, int in
     }
     if (a->varType == QV_VAR_none || (a->varState & QV_VSTATE_npack))
         return 0;
-    if (a->varState & QV_VSTATE_function) {
+    if ((a->varState & QV_VSTATE_function) && a->varType != QV_VAR_typedef) {
         int rec = a->varParapos;
         int param = functionTemplate ? parameter_at(edt, functionTemplate, index) : 0;
         if (param && cls_kind(edt, param) == QV_VAR_func) {
-            int fit = matching_overload(edt, param, functionTemplate, args, count, &args[index]);
+            int fit = match_function_template_parameter(edt, param, functionTemplate, args, count,
+                                                        &args[index]);
             if (fit > 0)
                 rec = fit;
         }
@@ -544,29 +533,151 @@ int make_instance_name(QVPP *edt, int templateName, ARGDATA *args, int count, in
 }
 
 /* ------------------------------------------------------------------------
- * Stand-ins of the services built next
+ * Argument lists parsed back, and template-ids in source
  */
+/* The position of the `<` that opens the argument list of a key: the last
+ * `<` at token level (qualifiers and operator names hold earlier ones, the
+ * arguments none); -1 when there is none. */
+static int key_list_start(const unsigned char *t, int len)
+{
+    int found = -1;
+    for (int p = 0; p < len; p += precode_token_size(t + p) > 0 ? precode_token_size(t + p) : 1)
+        if (t[p] == '<')
+            found = p;
+    return found;
+}
+
+/* Names each argument after the template's parameter at its place (a pack
+ * takes the places behind it) and clears its pack bytes. */
+static void name_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int count)
+{
+    for (int i = 0; i < count; i++) {
+        int param = parameter_at(edt, templateRecord, i);
+        if (param)
+            args[i].atrv.varpos = QV_PARA_NAME(edt, param);
+        args[i].initpos = 0;
+    }
+}
+
 int parse_instance_arguments(QVPP *edt, int instanceName, int templateRecord, ARGDATA *args)
 {
-    (void)edt; (void)instanceName; (void)templateRecord; (void)args;
-    return -1;
+    int len;
+    const char *s = name_chars(edt, lk_last_component(edt, instanceName), &len);
+    if (!s || !args)
+        return -1;
+    unsigned char *text = (unsigned char *)malloc((size_t)len + QV_PRECODE_TAIL);
+    if (!text) {
+        QV_compile_err(1111, edt, LOC_KEY_MEMORY, 0, 0, 0, QV_LINE_ERR);
+        return -1;
+    }
+    memcpy(text, s, (size_t)len);
+    memset(text + len, 0, QV_PRECODE_TAIL);
+    int open = key_list_start(text, len);
+    if (open < 0) {
+        free(text);
+        return -1;
+    }
+    /* Pack marks (`.` before `,` or `>`) are no part of an argument. */
+    for (int p = open; p + 1 < len; p += precode_token_size(text + p) > 0 ? precode_token_size(text + p) : 1)
+        if (text[p] == '.' && (text[p + 1] == ',' || text[p + 1] == '>'))
+            text[p] = QV_HEAD_SPACE;
+    unsigned char tempvar = edt->tempvar_flag;
+    int line = edt->lineNo;
+    edt->tempvar_flag = 1;
+    int pos = open;
+    int count = parse_template_args(edt, text, &pos, len, args, QV_TMP_PARA_NUM, templateRecord, 0, 0,
+                                    templateRecord, NULL);
+    edt->tempvar_flag = tempvar;
+    edt->lineNo = line;
+    free(text);
+    if (count < 0)
+        return -1;
+    if (count > QV_TMP_PARA_NUM)
+        count = QV_TMP_PARA_NUM;
+    name_arguments(edt, templateRecord, args, count);
+    return count;
+}
+
+/* Parses the list at *pos for the chain of templateRecord (defaults from
+ * its primary template) into args; the count, *primary the primary. */
+static int parse_source_list(QVPP *edt, unsigned char *tokens, int *pos, int end, int templateRecord,
+                             ARGDATA *args, int *primary)
+{
+    int chain = 0;
+    int first = find_primary_template(edt, templateRecord, &chain);
+    if (!first)
+        first = templateRecord;
+    *primary = first;
+    int count = parse_template_args(edt, tokens, pos, end, args, QV_TMP_PARA_NUM, first, 0, 0, first, NULL);
+    if (count < 0)
+        count = 0;
+    if (count > QV_TMP_PARA_NUM)
+        count = QV_TMP_PARA_NUM;
+    for (int i = 0; i < count; i++)
+        if (args[i].atrv.varBaseType != QV_VAR_char)
+            args[i].atrv.varState &= ~QV_VSTATE_signed;
+    return count;
 }
 
 int get_class_template_instance(QVPP *edt, unsigned char *tokens, int *pos, int end,
                                 int templateRecord, int nameId, int *shortName)
 {
-    (void)templateRecord; (void)nameId;
-    skip_template_argument_list(edt, tokens, pos, end);
     if (shortName)
         *shortName = 0;
-    return 0;
+    ARGDATA *args = (ARGDATA *)calloc(QV_TMP_PARA_NUM, sizeof(ARGDATA));
+    if (!args) {
+        QV_compile_err(1111, edt, LOC_KEY_MEMORY, 0, 0, 0, QV_LINE_ERR);
+        skip_template_argument_list(edt, tokens, pos, end);
+        return 0;
+    }
+    int primary;
+    int count = parse_source_list(edt, tokens, pos, end, templateRecord, args, &primary);
+    int id = make_instance_name(edt, nameId, args, count, 0, shortName, 0, NULL, 0);
+    free(args);
+    return id;
 }
 
 int find_template_instance_member(QVPP *edt, unsigned char *tokens, int *pos, int end,
                                   int classRecord, int *record)
 {
-    (void)edt; (void)tokens; (void)pos; (void)end; (void)classRecord;
     if (record)
         *record = 0;
-    return 0;
+    int line = edt->lineNo, file = edt->qv_headCurrentNo;
+    unsigned char c;
+    int p = cls_next(edt, tokens, *pos, end, &c);
+    int nameId = c == QV_HEAD_BYTE_VARIABLE ? cls_token_id(edt, tokens, p, end) : 0;
+    int q = nameId > 0 ? cls_peek(edt, tokens, p + 5, end, &c) : end;
+    int cls = classRecord;
+    int tmpl = cls_is_plain_name(nameId) && c == '<' && cls_record_ok(edt, classRecord)
+                   ? find_class_member(edt, &cls, nameId, 1, 0) : 0;
+    int found = 0;
+    if (cls_record_ok(edt, tmpl) && cls_kind(edt, tmpl) == QV_VAR_template) {
+        ARGDATA *args = (ARGDATA *)calloc(QV_TMP_PARA_NUM, sizeof(ARGDATA));
+        if (args) {
+            int primary;
+            cls_next(edt, tokens, p + 5, end, &c);
+            int count = parse_source_list(edt, tokens, &q, end, tmpl, args, &primary);
+            int shortName;
+            /* The instance is a member under its own key, or under the key
+             * qualified by its class when it was made from outside. */
+            for (int owner = 0; owner < 2 && !found; owner++) {
+                int inst = make_instance_name(edt, nameId, args, count, owner ? tmpl : 0, &shortName, 0,
+                                              NULL, 0);
+                int in = classRecord;
+                int m = inst > 0 ? find_class_member(edt, &in, inst, 1, 0) : 0;
+                if (cls_record_ok(edt, m)) {
+                    found = 1;
+                    if (record)
+                        *record = m;
+                    *pos = q;
+                }
+            }
+            free(args);
+        }
+    }
+    if (!found) {
+        edt->lineNo = line;
+        edt->qv_headCurrentNo = file;
+    }
+    return found;
 }

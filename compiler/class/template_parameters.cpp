@@ -19,10 +19,14 @@
  * The records are appended at the table's end one by one, behind the gap the
  * caller reserved; the caller counts them by the bytes the table grew.
  *
- * With no out byte the list is only scanned: nothing is created, nothing is
- * reported, position and line stay. The scan evaluates the same types, so
- * the records that an evaluation makes (array or function types, instances)
- * exist before the gap is reserved and the real pass finds them.
+ * With no out byte the list is only scanned: no parameter record is made,
+ * nothing is reported, position and line stay. The scan evaluates the same
+ * types and compiles an enumeration defined in the list, so the records that
+ * an evaluation makes (enumerations, array or function types, instances)
+ * exist before the gap is reserved, and the real pass finds them.
+ *
+ * A list that stops on an error keeps the records made so far and is passed
+ * over to its closing byte, so the declaration goes on.
  */
 #include <string.h>
 #include "compiler/front.h"
@@ -182,6 +186,8 @@ static void take_type(PARAM_WORK *w, const QV_VAR_ATTR *a)
     w->h.constStars |= a->varConst;
     if (kind == QV_VAR_func || kind == QV_VAR_array)
         w->h.funcRet = a->varFuncpos;
+    if (kind == QV_VAR_func && w->h.stars == 0)
+        w->h.stars = 1;     /* a function parameter is its pointer */
 }
 
 /* The pointer levels and qualifiers read behind the type: into a record
@@ -191,7 +197,10 @@ static void take_declared_type(PARAM_WORK *w, const QV_VAR_ATTR *a)
     if (w->h.type == QV_VAR_mac || w->h.type == QV_VAR_none) {
         w->h.stars = a->varStars;
         w->h.constStars |= a->varConst;
-        w->h.state |= a->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar | QV_VSTATE_volatile);
+        w->h.state |= a->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar | QV_VSTATE_volatile |
+                                     QV_VSTATE_elementptr);
+        if (a->varState & QV_VSTATE_elementptr)
+            w->h.structParent = a->varParentpos;
     } else {
         take_type(w, a);
     }
@@ -420,6 +429,34 @@ static int define_list_enum(PARAM_LIST *L, int behindKey, int nameId)
     return rec;
 }
 
+/* `A::*` at p: a pointer to a member of A into attr; the position behind
+ * the `*`, or p when none is there. */
+static int read_member_pointer(PARAM_LIST *L, int p, QV_VAR_ATTR *attr)
+{
+    QVPP *edt = L->edt;
+    unsigned char c, next;
+    int q = cls_next(edt, L->t, p, L->end, &c);
+    if (c != QV_HEAD_BYTE_VARIABLE)
+        return p;
+    int r = cls_peek(edt, L->t, q + 5, L->end, &c);
+    if (!cls_is_scope(L->t, r, L->end))
+        return p;
+    int star = cls_peek(edt, L->t, r + 2, L->end, &next);
+    if (next != '*')
+        return p;
+    int cls = 0, nid = cls_token_id(edt, L->t, q, L->end);
+    if (cls_is_plain_name(nid)) {
+        int varpos = nid;
+        int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
+        if (!cls_not_found(varpos))
+            cls = cls_class_of(edt, rec);
+    }
+    attr->varState |= QV_VSTATE_elementptr;
+    attr->varParentpos = cls;
+    attr->varStars++;
+    return cls_next(edt, L->t, star, L->end, &c) + 1;
+}
+
 /* A non-type parameter of a `<...>` list. Returns the position reached, -1
  * when the list ends there. */
 static int read_value_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pack, int *stopped)
@@ -463,23 +500,7 @@ static int read_value_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pack, 
             return p;
     }
     unsigned char next;
-    /* `A::*`: a pointer to a member of A */
-    q = cls_next(edt, L->t, p, L->end, &c);
-    if (c == QV_HEAD_BYTE_VARIABLE && cls_is_scope(L->t, cls_peek(edt, L->t, q + 5, L->end, &c), L->end)) {
-        int r = cls_peek(edt, L->t, q + 5, L->end, &c);
-        cls_peek(edt, L->t, r + 2, L->end, &next);
-        if (next == '*') {
-            int cls = 0, nid = cls_token_id(edt, L->t, q, L->end);
-            if (cls_is_plain_name(nid)) {
-                int varpos = nid;
-                cls = cls_class_of(edt, QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL));
-            }
-            attr.varState |= QV_VSTATE_elementptr;
-            attr.varParentpos = cls;
-            p = cls_next(edt, L->t, r + 2, L->end, &c) + 1;
-            attr.varStars++;
-        }
-    }
+    p = read_member_pointer(L, p, &attr);
     p = parse_ptr_operators(edt, L->t, p, L->end, &attr, &next, 0, 0);
     take_declared_type(w, &attr);
     return read_declarator(L, w, p, 0, pack, stopped);
@@ -555,13 +576,12 @@ static int read_function_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pac
                        qualifiedByParam ? afterName : q + 5, &attr, stopped);
     if (*stopped)
         return p;
+    p = read_member_pointer(L, p, &attr);
     p = parse_ptr_operators(edt, L->t, p, L->end, &attr, &next, L->tparams, L->tcount);
     take_declared_type(w, &attr);
     int r = read_declarator(L, w, p, 1, pack, stopped);
     if (*stopped)
         return r;
-    if (w->h.type == QV_VAR_func && w->h.stars == 0)
-        w->h.stars = 1;
     if (idx >= 0 && w->h.type == QV_VAR_mac) {
         int tp = L->tparams + idx * TEMP_PARAM_RECORD_SIZE;
         int isPack = (GET_PARA_STATE(edt, tp) & QV_VSTATE_moreargs) != 0;
@@ -571,6 +591,27 @@ static int read_function_parameter(PARAM_LIST *L, PARAM_WORK *w, int p, int *pac
             QV_compile_err(3520, edt, id, 1, LOC_TPARAM_PACK, 0, QV_LINE_ERR);
     }
     return r;
+}
+
+/* After a reported error at p: behind the list's closing byte, so that the
+ * caller goes on with the declaration; the rest of the list is passed over
+ * up to a `;` or brace, which stays for the caller. */
+static int pass_rest_of_list(PARAM_LIST *L, int p)
+{
+    QVPP *edt = L->edt;
+    unsigned char c;
+    for (int guard = 0; guard < 1 << 20; guard++) {
+        p = cls_next(edt, L->t, p, L->end, &c);
+        if (p >= L->end || c == ';' || c == '{' || c == '}')
+            break;
+        if (c == L->closing)
+            return p + 1;
+        if (c == '(' || c == '[')
+            p = cls_skip_group(edt, L->t, p, L->end);
+        else
+            p += cls_token_size(L->t, p, L->end);
+    }
+    return p;
 }
 
 /* Appends the record of w (real pass); its position. */
@@ -624,12 +665,12 @@ int parse_template_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, in
         closed = 1;
         p++;
     }
-    int pendingPack = 0;
+    int pendingPack = 0, recovered = 0;
     for (int guard = 0; !closed && guard < 65536; guard++) {
         p = cls_next(edt, tokens, p, end, &c);
         if (p >= end)
             break;
-        if (c == closing && L->count > 0) {
+        if (c == closing && recovered) {
             /* behind a reported separator */
             closed = 1;
             p++;
@@ -715,6 +756,7 @@ int parse_template_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, in
         }
         if (p >= end)
             break;
+        recovered = 0;
         if (c == ',') {
             p++;
             continue;
@@ -727,6 +769,7 @@ int parse_template_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, in
         /* Reported; a name may start the next parameter, anything else is
          * passed. */
         cls_report_missing(edt, tokens, p, end, ',', LOC_TPARAM_LIST);
+        recovered = 1;
         if (c != QV_HEAD_BYTE_VARIABLE && c != QV_HEAD_BYTE_parapos)
             p += cls_token_size(tokens, p, end);
     }
@@ -741,6 +784,7 @@ int parse_template_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, in
             } else {
                 report_token(L, p, LOC_TPARAM_LIST);
             }
+            p = pass_rest_of_list(L, p);
         }
     }
 

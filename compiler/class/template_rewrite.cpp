@@ -97,6 +97,8 @@ static int text_record(QVPP *edt, TEMPLATE_TEXT *out, int rec)
  */
 static int token_size(const unsigned char *t, int p, int end)
 {
+    if (t[p] == QV_HEAD_BYTE_LINE && p + 9 > end)
+        return end - p;
     int n = precode_token_size(t + p);
     if (n < 1)
         n = 1;
@@ -215,18 +217,6 @@ static int words_of_kind(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg)
     }
 }
 
-/* A defined class names its first forward record in VAR_VALUEpos: the
- * instance texts name that one, as the instance names do. */
-static int named_record(QVPP *edt, int rec)
-{
-    if (!cls_record_ok(edt, rec))
-        return rec;
-    int fwd = GET_PARA_VALUE(edt, rec);
-    if (fwd > 0 && fwd != rec && cls_record_ok(edt, fwd) && cls_kind(edt, fwd) == QV_VAR_typedef)
-        return fwd;
-    return rec;
-}
-
 static int is_enum_type(QVPP *edt, QV_VAR_ATTR *a)
 {
     return a->varBaseType <= QV_VAR_uint64 && a->varStructpos > 0 && cls_record_ok(edt, a->varStructpos);
@@ -242,7 +232,7 @@ void write_type_tokens(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg)
     if (a->varState & QV_VSTATE_volatile)
         text_word(edt, out, edt->KEYW_volatile);
     if (is_enum_type(edt, a) || cls_is_class_kind(a->varBaseType))
-        text_record(edt, out, named_record(edt, a->varStructpos));
+        text_record(edt, out, spelled_type_record(edt, a->varStructpos));
     else
         words_of_kind(edt, out, arg);
 }
@@ -358,6 +348,14 @@ void write_argument_tokens(QVPP *edt, const unsigned char *text, int *position, 
                     text_byte(edt, out, '*');
                 text_record(edt, out, a->varParentpos);
                 text_bytes(edt, out, "::*", 3);
+            } else if ((st & QV_VSTATE_refvar) && reference_ahead(text, *position, end)) {
+                /* An lvalue reference and a reference behind P collapse
+                 * to an lvalue reference: that one is taken here. */
+                for (int i = 1; i < a->varStars; i++)
+                    text_byte(edt, out, '*');
+                text_byte(edt, out, '&');
+                int r = skip_blank_tokens(edt, text, *position, end, NULL, out);
+                *position = r + reference_ahead(text, r, end);
             } else {
                 write_ptr_suffix(edt, out, arg, text, *position, end);
             }
@@ -463,6 +461,7 @@ typedef struct REWRITE {
     int nestedCount;
     int nestedHeadEnd;          /* behind the `>` of the nested head being copied */
     int trailing;               /* keyword handed to the next substitution */
+    int declStart;              /* the next token can start a declaration */
 } REWRITE;
 
 static int class_like(const REWRITE *w) { return w->kind != TEMP_IS_FUNC; }
@@ -529,49 +528,17 @@ static int renamed_parameter(QVPP *edt, int name)
     return id > 0 ? id : name;
 }
 
-static void add_nested_name(QVPP *edt, int name)
+/* Position behind the `<...>` group at open (no lines counted). */
+static int group_end(const unsigned char *t, int open, int end)
 {
-    if (edt->fun_acnt + 1 > edt->fun_alen &&
-        !QV_growRealloc(&edt->fun_abuf, edt->fun_acnt, &edt->fun_alen, 1, (int)sizeof(int), 32)) {
-        QV_compile_err(1111, edt, LOC_REWRITE_TEXT, 0, 0, 0, QV_LINE_ERR);
-        return;
-    }
-    edt->fun_abuf[edt->fun_acnt++] = name;
-}
-
-/* Appends the parameter names of the nested list whose `<` is at open:
- * the last plain name of each parameter before its `,`, `=` or the
- * closing `>`. Returns the position behind the list. */
-static int collect_nested_names(REWRITE *w, int open)
-{
-    QVPP *edt = w->edt;
-    const unsigned char *t = w->text;
-    int depth = 0, last = 0, inDefault = 0;
-    for (int p = open; p < w->end; p += token_size(t, p, w->end)) {
-        unsigned char b = t[p];
-        if (b == '<' || b == '(' || b == '[' || b == '{') {
+    int depth = 0;
+    for (int p = open; p < end; p += token_size(t, p, end)) {
+        if (t[p] == '<' || t[p] == '(')
             depth++;
-        } else if (b == '>' || b == ')' || b == ']' || b == '}') {
-            if (--depth == 0) {
-                if (last && !inDefault)
-                    add_nested_name(edt, last);
-                return p + 1;
-            }
-        } else if (depth == 1 && b == ',') {
-            if (last && !inDefault)
-                add_nested_name(edt, last);
-            last = 0;
-            inDefault = 0;
-        } else if (depth == 1 && b == '=') {
-            if (last)
-                add_nested_name(edt, last);
-            last = 0;
-            inDefault = 1;
-        } else if (depth == 1 && !inDefault && b == QV_HEAD_BYTE_VARIABLE) {
-            last = keyword_at(edt, t, p, w->end) ? 0 : name_at(t, p, w->end);
-        }
+        else if ((t[p] == '>' || t[p] == ')') && --depth <= 0)
+            return p + 1;
     }
-    return w->end;
+    return end;
 }
 
 static void drop_nested_heads(REWRITE *w, int braces, int atSemicolon)
@@ -610,14 +577,16 @@ static int measure_ptr_ops(REWRITE *w, int p)
 
 /* Copies the operators between p and q behind an element, without their
  * blanks; drop removes that many leading `&`. */
-static void copy_ptr_ops(REWRITE *w, int p, int q, int drop)
+static void copy_ptr_ops(REWRITE *w, int p, int q, int dropReference)
 {
     for (; p < q; p += token_size(w->text, p, q)) {
         unsigned char b = w->text[p];
         if (is_blank(b))
             continue;
-        if (b == '&' && drop > 0) {
-            drop--;
+        if (b == '&' && dropReference) {
+            dropReference = 0;
+            if (p + 1 < q && w->text[p + 1] == '&')
+                p++;
             continue;
         }
         emit_token(w, p, token_size(w->text, p, q));
@@ -676,7 +645,7 @@ static int write_expansion(REWRITE *w, int first, int after, int opsEnd, int res
                               w->args, w->count, w->kind, 0);
         edt->lineNo = line;
         int lvalue = el->atrv.varType == QV_VAR_typedef && (el->atrv.varState & QV_VSTATE_refvar);
-        copy_ptr_ops(w, after, opsEnd, lvalue && refOps ? 1 : 0);
+        copy_ptr_ops(w, after, opsEnd, lvalue && refOps);
         if (e == first && declarator)
             text_word(edt, w->out, declarator);
     }
@@ -691,9 +660,9 @@ static int write_expansion(REWRITE *w, int first, int after, int opsEnd, int res
 
 static int rewrite_name_token(REWRITE *w, int p, int fromDeclaration);
 
-/* The rest of a declaration behind a substitution at depth 0 of a body:
- * each further declarator gets the argument again (`T a, b;` with T a
- * pointer type declares two pointers). Stops before `(`, `:`, `;`, `<`,
+/* The rest of a declaration that a type argument starts at depth 0 of a
+ * body: each further declarator gets the argument again (`T a, b;` with T
+ * a pointer type declares two pointers). Stops before `(`, `:`, `;`, `<`,
  * `=` or `{`. */
 static int continue_declaration(REWRITE *w, int p, int index, int trailing)
 {
@@ -713,7 +682,7 @@ static int continue_declaration(REWRITE *w, int p, int index, int trailing)
         }
         if (b == '(' || b == ':' || b == ';' || b == '<' || b == '=' || b == '{')
             break;
-        if (b == ',' && index >= 0) {
+        if (b == ',' && index >= 0 && w->args[index].atrv.varType == QV_VAR_typedef) {
             text_byte(edt, w->out, ';');
             int pos = p + 1;
             write_argument_tokens(edt, t, &pos, w->end, w->out, w->source, &w->args[index],
@@ -782,9 +751,11 @@ static int substitute_parameter(REWRITE *w, int p, int index)
             if (pack && !w->initList)
                 report_pack(w, name, LOC_PACK_UNEXPANDED, 1);
             q = after;
+            int declares = w->declStart && !w->head && w->depth == 0 &&
+                           (a->atrv.varType == QV_VAR_typedef || a->atrv.varType == QV_VAR_mac);
             write_argument_tokens(edt, w->text, &q, w->end, w->out, w->source, a, w->templateRecord,
                                   w->args, w->count, w->kind, trailing);
-            if (!w->head && w->depth == 0)
+            if (declares)
                 q = continue_declaration(w, q, index, trailing);
             return q;
         }
@@ -797,9 +768,20 @@ static int substitute_parameter(REWRITE *w, int p, int index)
     } else {
         q = write_expansion(w, index, after, opsEnd, opsEnd, 1);
     }
-    if (!w->head && w->depth == 0)
-        q = continue_declaration(w, q, -1, 0);
     return q;
+}
+
+/* 1 for the words that may stand before the type of a declaration. */
+static int is_specifier_word(int k)
+{
+    switch (k) {
+    case QV_KEYWORD_const: case QV_KEYWORD_volatile: case QV_KEYWORD_static: case QV_KEYWORD_extern:
+    case QV_KEYWORD_mutable: case QV_KEYWORD_typename: case QV_KEYWORD_inline: case QV_KEYWORD_virtual:
+    case QV_KEYWORD_register: case QV_KEYWORD_typedef: case QV_KEYWORD_friend: case QV_KEYWORD_explicit:
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 /* 1 when the `<` at p opens a list (not `<<` or `<=`). */
@@ -831,7 +813,10 @@ static int rewrite_keyword(REWRITE *w, int p, int keyword)
             }
             /* A head nested deeper than the stack keeps its names until the
              * innermost recorded head ends. */
-            w->nestedHeadEnd = collect_nested_names(w, r);
+            unsigned char lastByte;
+            int lastName;
+            collect_template_parameter_names(edt, (unsigned char *)t, r, w->end, &lastByte, &lastName);
+            w->nestedHeadEnd = group_end(t, r, w->end);
         }
         break;
     case QV_KEYWORD_sizeof:
@@ -906,6 +891,11 @@ static int rewrite_name_token(REWRITE *w, int p, int fromDeclaration)
 {
     QVPP *edt = w->edt;
     const unsigned char *t = w->text;
+    if (p + 5 > w->end) {
+        /* A token cut by the end of the text. */
+        emit_token(w, p, w->end - p);
+        return w->end;
+    }
     int name = name_at(t, p, w->end);
     int keyword = keyword_at(edt, t, p, w->end);
     if (keyword)
@@ -1057,6 +1047,7 @@ void rewrite_template_text(QVPP *edt, const unsigned char *text, int length, TEM
     w.args = args;
     w.count = args ? count : 0;
     w.head = 1;
+    w.declStart = 1;
     w.funBase = edt->fun_acnt;
     w.constructor = cls_record_ok(edt, templateRecord) &&
                     QV_GET_PARA_NAME(edt, templateRecord) == QV_KEYW_CONSTRUCTOR;
@@ -1079,13 +1070,19 @@ void rewrite_template_text(QVPP *edt, const unsigned char *text, int length, TEM
         } else if (b == QV_HEAD_BYTE_LINE) {
             p += token_size(text, p, length);
         } else if (b == QV_HEAD_BYTE_VARIABLE) {
+            int k = keyword_at(edt, text, p, length);
+            int keepsStart = w.declStart && is_specifier_word(k);
             p = rewrite_name_token(&w, p, 0);
+            w.declStart = keepsStart;
         } else if (b >= QV_HEAD_BYTE_INCLUDE && b < QV_HEAD_BYTE_SHARP) {
             int n = token_size(text, p, length);
             emit_token(&w, p, n);
             w.trailing = 0;
+            w.declStart = 0;
             p += n;
         } else {
+            int scope = cls_is_scope((unsigned char *)text, p, length);
+            w.declStart = !scope && (b == ';' || b == '{' || b == '}' || b == ':');
             p = rewrite_punctuation(&w, p);
         }
     }
@@ -1116,18 +1113,102 @@ void rename_identifier_tokens(QVPP *edt, unsigned char *text, int end, int oldNa
     }
 }
 
+/* Appends the characters of name id to a spelled qualified name. */
+static int spell_append(QVPP *edt, char *spelled, int len, int cap, int id, int scope)
+{
+    int n = lk_hash_ok(edt, lk_last_component(edt, id)) ? QV_hashGetNamelen(edt->qv_hashptr, lk_last_component(edt, id)) : 0;
+    if (len < 0 || n <= 0 || len + n + (scope ? 2 : 0) > cap)
+        return -1;
+    if (scope) {
+        spelled[len++] = ':';
+        spelled[len++] = ':';
+    }
+    memcpy(spelled + len, QV_hashGetNamestrA(edt->qv_hashptr, lk_last_component(edt, id)), (size_t)n);
+    return len + n;
+}
+
 void fold_qualified_template_name(QVPP *edt, unsigned char *text, int *position, int end,
                                   int *record, int *name, int *templateRecord, unsigned char *byte,
                                   int foldPosition)
 {
-    (void)edt; (void)text; (void)end; (void)foldPosition;
-    (void)position;
     if (record)
         *record = 0;
     if (name)
         *name = 0;
     if (templateRecord)
         *templateRecord = 0;
+    unsigned char c;
+    int start = cls_next(edt, text, *position, end, &c);
+    if (c != QV_HEAD_BYTE_VARIABLE) {
+        if (byte)
+            *byte = c;
+        return;
+    }
+    int first = cls_token_id(edt, text, start, end);
+    char spelled[1024];
+    int len = spell_append(edt, spelled, 0, (int)sizeof spelled, first, 0);
+    int p = start + 5;
+    int q = cls_peek(edt, text, p, end, &c);
+    int rec = 0, last = first;
+    if (cls_is_scope(text, q, end)) {
+        /* Namespaces (and what their vector names reach) first, then the
+         * members of the classes named so far. */
+        int r = cls_next(edt, text, p, end, &c);
+        int line = edt->lineNo;
+        rec = QV_compile_get_namespace_element(edt, text, &r, end, first, &c, 0);
+        if (cls_record_ok(edt, rec)) {
+            for (int k = p; k < r; k += token_size(text, k, end))
+                if (text[k] == QV_HEAD_BYTE_VARIABLE && k + 5 <= r) {
+                    last = cls_token_id(edt, text, k, end);
+                    len = spell_append(edt, spelled, len, (int)sizeof spelled, last, 1);
+                }
+            p = r;
+        } else {
+            edt->lineNo = line;
+            rec = 0;
+        }
+        for (int guard = 0; rec && guard < 64; guard++) {
+            q = cls_peek(edt, text, p, end, &c);
+            int cls = cls_class_of(edt, rec);
+            if (!cls_is_scope(text, q, end) || !cls)
+                break;
+            int n = cls_next(edt, text, q + 2, end, &c);
+            int id = c == QV_HEAD_BYTE_VARIABLE ? cls_token_id(edt, text, n, end) : 0;
+            int m = cls_is_plain_name(id) ? find_class_member(edt, &cls, id, 1, 1) : 0;
+            if (!cls_record_ok(edt, m))
+                break;
+            cls_next(edt, text, p, end, &c);
+            rec = m;
+            last = id;
+            len = spell_append(edt, spelled, len, (int)sizeof spelled, id, 1);
+            p = n + 5;
+        }
+    } else {
+        int varpos = first;
+        int r = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
+        rec = cls_not_found(varpos) ? 0 : r;
+    }
+    int folded = last == first ? first : len > 0 ? QV_hashAddA(&edt->qv_hashptr, spelled, len) : 0;
+    if (folded > 0 && last != first && foldPosition >= 0 && foldPosition >= start && foldPosition + 5 <= p) {
+        /* Blanks over the qualified name, its newlines kept, one name token
+         * at the fold position. */
+        for (int k = start; k < p;) {
+            int n = token_size(text, k, end);
+            if (text[k] != QV_HEAD_OA)
+                memset(text + k, QV_HEAD_SPACE, (size_t)n);
+            k += n;
+        }
+        text[foldPosition] = QV_HEAD_BYTE_VARIABLE;
+        precode_put_i32(text + foldPosition + 1, folded);
+    }
+    *position = p;
+    cls_peek(edt, text, p, end, &c);
     if (byte)
-        *byte = 0;
+        *byte = c;
+    if (name)
+        *name = folded > 0 ? folded : first;
+    if (record)
+        *record = rec;
+    if (templateRecord && cls_record_ok(edt, rec) && cls_kind(edt, rec) == QV_VAR_template)
+        *templateRecord = rec;
 }

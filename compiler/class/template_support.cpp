@@ -62,7 +62,9 @@ void write_class_qualifier_tokens(QVPP *edt, unsigned char **text, int *length, 
     int n = 0;
     if (!cls_record_ok(edt, classRecord))
         return;
-    for (int c = QV_Get_STRUCT_parent(edt, classRecord); cls_record_ok(edt, c) && n < 64;
+    /* Qualifiers end at an enclosing instance, whose name is qualified. */
+    int levels = count_enclosing_classes(edt, classRecord);
+    for (int c = QV_Get_STRUCT_parent(edt, classRecord); cls_record_ok(edt, c) && n < 64 && n < levels;
          c = QV_VAR_FIELD(edt, c, VAR_STRUCTParentpos, int))
         chain[n++] = c;
     while (n-- > 0) {

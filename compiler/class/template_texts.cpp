@@ -53,7 +53,6 @@ static int resolve_qualified(QVPP *edt, unsigned char *t, int *p, int end)
     int q = cls_next(edt, t, *p, end, &c);
     int rec = 0;
     if (cls_is_scope(t, q, end)) {
-        q += 2;
         rec = QV_compile_get_namespace_element(edt, t, &q, end, 0, &c, 0);
     } else {
         int id = cls_token_id(edt, t, q, end);

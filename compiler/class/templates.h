@@ -138,6 +138,9 @@ int resolve_type_text(QVPP *edt, unsigned char **text, int *out, int *length,
 /* ------------------------------------------------------------------------
  * Argument lists (template_arguments.cpp, template_argument_checks.cpp)
  */
+/* The count of a template record's parameter records, *first the first
+ * (0 and 0 for anything that is no template with records). */
+int template_parameter_records(QVPP *edt, int templateRecord, int *first);
 void fill_default_template_arguments(QVPP *edt, int firstMissing, int paramsEnd, int templateRecord,
                                      unsigned char *tokens, ARGDATA *names, ARGDATA *args,
                                      int *count);
@@ -170,6 +173,10 @@ int make_instance_name(QVPP *edt, int templateName, ARGDATA *args, int count, in
 int spell_type_tokens(QVPP *edt, unsigned char *buffer, int position, int capacity,
                       QV_VAR_ATTR *attr);
 int instance_short_name(QVPP *edt, ARGDATA *args, int count, int templateRecord);
+/* The record a class or enumeration type is spelled by in keys and instance
+ * texts: a defined class names its first forward record in VAR_VALUEpos, so
+ * that uses before and after the definition spell the same. */
+int spelled_type_record(QVPP *edt, int rec);
 int count_enclosing_classes(QVPP *edt, int record);
 /* The arguments parsed back out of an instance name; -1 when it has no `<`. */
 int parse_instance_arguments(QVPP *edt, int instanceName, int templateRecord, ARGDATA *args);
@@ -198,6 +205,11 @@ void write_ptr_suffix(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg, const unsigne
 int skip_blank_tokens(QVPP *edt, const unsigned char *text, int position, int end,
                       unsigned char *byte, TEMPLATE_TEXT *out);
 void rename_identifier_tokens(QVPP *edt, unsigned char *text, int end, int oldName, int newName);
+/* Resolves the (qualified) name at *position, leaving it behind the name:
+ * *record the record named last, *name the qualified name's id, *template
+ * the record when it is a template, *byte the next byte. With foldPosition
+ * 0 or more (-1: none) the qualified name's tokens become blanks (newlines
+ * kept) and one name token at foldPosition. */
 void fold_qualified_template_name(QVPP *edt, unsigned char *text, int *position, int end,
                                   int *record, int *name, int *templateRecord, unsigned char *byte,
                                   int foldPosition);

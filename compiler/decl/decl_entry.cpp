@@ -23,6 +23,7 @@
 #include "compiler/decl/decl_private.h"
 #include "compiler/expr/lookup_util.h"
 #include "compiler/class/class_tokens.h"
+#include "compiler/class/templates.h"
 
 enum {
     LOC_EXPRESSION = 5101,
@@ -75,13 +76,42 @@ static int class_of_named(QVPP *edt, int named)
     return named;
 }
 
-/* A record that names a type: a typedef, a class or an enumeration. */
+/* A record that names a type: a typedef, a class or an enumeration, or a
+ * class or alias template (a function template names no type). */
 static int is_type_record(QVPP *edt, int rec)
 {
     if (!record_ok(edt, rec))
         return 0;
     VAR_HEAD *h = QV_var_head(edt, rec);
-    return h->type == QV_VAR_typedef || h->type == QV_VAR_template;
+    return h->type == QV_VAR_typedef ||
+           (h->type == QV_VAR_template &&
+            QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) != TEMP_IS_FUNC);
+}
+
+/* A class or alias template followed by its argument list at p: the
+ * instance's record (made or found), *pos behind the list; 0 when no `<`
+ * follows or no instance can be made (the list is passed then too). */
+static int template_instance_at(QVPP *edt, STATEMENT_STATE *st, int rec, int p, int *pos)
+{
+    if (!record_ok(edt, rec) || QV_var_head(edt, rec)->type != QV_VAR_template ||
+        QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC)
+        return 0;
+    unsigned char c = 0;
+    int q = decl_peek_token(edt, st->tokens, p, st->end, &c);
+    if (c != '<' || decl_token_is(st->tokens, q, st->end, '<', '<') ||
+        decl_token_is(st->tokens, q, st->end, '<', '='))
+        return 0;
+    int lt = decl_next_token(edt, st->tokens, p, st->end, &c);
+    int ip = lt, value = 0;
+    int inst = instantiate_template(edt, st->tokens, &ip, st->end, rec, &value, 0, 0);
+    if (ip <= lt) {
+        ip = lt;
+        skip_template_argument_list(edt, st->tokens, &ip, st->end);
+    }
+    *pos = ip;
+    if ((unsigned int)value == (unsigned int)QV_KEYW_hasName_noDef || !record_ok(edt, inst))
+        return -1;
+    return inst;
 }
 
 /* ------------------------------------------------------------------------
@@ -1127,8 +1157,14 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
                         edt->lineNo = line;
                     }
                 }
-                apply_named_type_specifier(edt, st, target);
-                *st->pos = q;
+                int behind = q;
+                int inst = template_instance_at(edt, st, target, q, &behind);
+                if (inst < 0) {
+                    *st->pos = decl_skip_to_statement_end(edt, t, behind, st->end);
+                    return STMT_DONE;
+                }
+                apply_named_type_specifier(edt, st, inst ? inst : target);
+                *st->pos = inst ? behind : q;
                 return STMT_NEXT;
             }
             if (!anything_pending(st))
@@ -1163,8 +1199,15 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             edt->lineNo = line;
         }
         if (!constructorName && is_type_record(edt, rec) && !type_pending(st) && !doubleColon) {
-            apply_named_type_specifier(edt, st, rec);
-            *st->pos = tp + 5;
+            int after = tp + 5;
+            int inst = template_instance_at(edt, st, rec, tp + 5, &after);
+            if (inst < 0) {
+                /* The instance could not be made (reported there). */
+                *st->pos = decl_skip_to_statement_end(edt, t, after, st->end);
+                return STMT_DONE;
+            }
+            apply_named_type_specifier(edt, st, inst ? inst : rec);
+            *st->pos = inst ? after : tp + 5;
             return STMT_NEXT;
         }
         if (edt->CC_KEYW_align && id == edt->CC_KEYW_align && next == '(') {

@@ -229,11 +229,18 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
                 int rec = lk_binding(edt, id);
                 if (rec && lk_kind(edt, rec) == QV_VAR_template &&
                     QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_CLASS) {
+                    /* Silent: the scan may pass a template's own text, whose
+                     * arguments name its parameters; what is wrong is
+                     * reported where the text is compiled. */
                     unsigned char savedNoCreate = edt->temp_no_create;
+                    int savedWarn = edt->nowr_warn, savedLine = edt->lineNo;
                     edt->temp_no_create = 1;
+                    edt->nowr_warn = 2;
                     int ip = q, name = id;
                     int inst = instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0);
                     edt->temp_no_create = savedNoCreate;
+                    edt->nowr_warn = savedWarn;
+                    edt->lineNo = savedLine;
                     if (lk_record_ok(edt, inst) && QV_VAR_FIELD(edt, inst, VAR_EDGEpos, unsigned char) != 0 &&
                         ip > p + 5 && ip <= end) {
                         int lines = 0;

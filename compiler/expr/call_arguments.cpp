@@ -501,6 +501,17 @@ static void compile_default_argument(CALL_STATE *cs, QV_VAR_ATTR *param)
 /* ------------------------------------------------------------------------
  * One argument from the source
  */
+/* 1 for an instance of std::initializer_list: a braced list argument for
+ * it is the list's operand (an object over a local array), not an
+ * initialiser of the class's members. */
+static int is_initializer_list_class(QVPP *edt, int cls)
+{
+    if (!cv_record_ok(edt, cls) || !IS_PARA_STATE(edt, cls, QV_VSTATE_class_from_temp))
+        return 0;
+    int templateRecord = QV_VAR_FIELD(edt, cls, VAR_tempClasspos, int);
+    return cv_record_ok(edt, templateRecord) && QV_PARA_NAME(edt, templateRecord) == edt->KEYW_initializer_list;
+}
+
 static void compile_one_argument(CALL_STATE *cs, int *p)
 {
     QVPP *edt = cs->edt;
@@ -523,7 +534,8 @@ static void compile_one_argument(CALL_STATE *cs, int *p)
     unsigned char next = 0;
     int kind;
     int c = next_token(cs, p);
-    if (c == '{' && cs->param && cv_class_value(&param) && !cv_ref(&param)) {
+    if (c == '{' && cs->param && cv_class_value(&param) && !cv_ref(&param) &&
+        !is_initializer_list_class(edt, param.varStructpos)) {
         /* A braced list initialises a class temporary that is passed. */
         int temp = alloc_local_temp(edt, cs->frame, param.varBaseSize);
         int run = 0, sizeOut = 0, endMax = 0;

@@ -7,6 +7,7 @@
  * costs the first one found stays. While a namespace is searched the
  * current path is switched to it and put back afterwards.
  */
+#include <stdlib.h>
 #include "compiler/expr/lookup_util.h"
 #include "compiler/front.h"
 
@@ -139,9 +140,17 @@ int argument_dependent_lookup(QVPP *edt, QV_VAR_ATTR *args, int argCount, int *v
             lt++;
         if (lt >= len)
             continue;
+        /* The key is parsed from a copy: the parse may add names, which can
+         * move the hash table's block. */
+        unsigned char *copy = (unsigned char *)malloc((size_t)len + QV_PRECODE_TAIL);
+        if (!copy)
+            continue;
+        memcpy(copy, text, (size_t)len);
+        memset(copy + len, 0, QV_PRECODE_TAIL);
         ARGDATA rows[QV_TMP_PARA_NUM];
         int p = lt;
-        int n = parse_template_args(edt, text, &p, len, rows, QV_TMP_PARA_NUM, 0, 0, 0, 0, NULL);
+        int n = parse_template_args(edt, copy, &p, len, rows, QV_TMP_PARA_NUM, 0, 0, 0, 0, NULL);
+        free(copy);
         for (int k = 0; k < n && k < QV_TMP_PARA_NUM; k++) {
             int c2 = argument_class(edt, &rows[k].atrv);
             if (c2)

@@ -22,6 +22,7 @@
 #include "compiler/decl/declarator.h"
 #include "compiler/decl/lifetime.h"
 #include "compiler/class/class.h"
+#include "compiler/class/templates.h"
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/preprocessor.h"
 
@@ -439,12 +440,27 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
     unsigned int mstate = GET_PARA_STATE(edt, member);
     int mkind = QV_VAR_FIELD(edt, member, VAR_TYPEpos, unsigned char);
     int q = peek_token(tokens, p, end, &c);
-    if ((mstate & QV_VSTATE_function) && (c == '(' || c == '<') &&
-        (QV_get_Func_Last_pos(edt, member) != 0 || c == '<')) {
+    /* A member function template: an overload set like an overloaded
+     * function; `<` opens its explicit arguments (not `<<`, `<=`). */
+    int functionTemplate = mkind == QV_VAR_template &&
+                           QV_VAR_FIELD(edt, member, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC;
+    if (c == '<' && q + 1 < end && (tokens[q + 1] == '<' || tokens[q + 1] == '='))
+        c = 0;
+    if (((mstate & QV_VSTATE_function) || functionTemplate) && (c == '(' || c == '<') &&
+        (QV_get_Func_Last_pos(edt, member) != 0 || c == '<' || functionTemplate)) {
         int errs = edt->lineErr;
+        if (c == '<' || functionTemplate)
+            instantiate_member_definitions(edt, objectClass, 0);
         int chosen = resolve_overload(edt, tokens, (void *)(intptr_t)q, end, member, c,
-                                      c == '(' ? OVL_MODE_CALL : OVL_MODE_ADDRESS, NULL, attr, NULL,
-                                      NULL, 0);
+                                      c == '(' || c == '<' ? OVL_MODE_CALL : OVL_MODE_ADDRESS, NULL,
+                                      attr, NULL, NULL, 0);
+        if (c == '<') {
+            // The call step reads the arguments behind the list.
+            int r = p;
+            skip_template_argument_list(edt, tokens, &r, end);
+            p = r;
+            q = peek_token(tokens, p, end, &c);
+        }
         if (!chosen) {
             if (edt->lineErr == errs && !edt->nowr_warn)
                 QV_compile_err(2244, edt, member, 44, 0, 0, QV_LINE_ERR);

@@ -125,6 +125,20 @@ static int compile_variable_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
 /* ------------------------------------------------------------------------
  * Functions
  */
+/* 1 when the overload chain at rec holds a function template. */
+static int chain_has_template(QVPP *edt, int rec)
+{
+    for (int guard = 0; record_valid(edt, rec) && guard < 100000; guard++) {
+        if (record_kind(edt, rec) == QV_VAR_template)
+            return 1;
+        int next = QV_get_Func_Last_pos(edt, rec);
+        if (next == rec)
+            break;
+        rec = next;
+    }
+    return 0;
+}
+
 static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                  int end, QV_VAR_ATTR *attr, OPERAND_STATE *st, int rec, int varpos)
 {
@@ -134,13 +148,15 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
     /* `f << x` and `f <= g` open no template argument list. */
     if (c == '<' && q + 1 < end && (tokens[q + 1] == '<' || tokens[q + 1] == '='))
         c = 0;
-    if (c == '<' && kind == QV_VAR_template) {
+    if (c == '<' && !chain_has_template(edt, rec))
+        c = 0;
+    if (c == '<') {
         /* name<args> without a call is the address of an instance, which
          * the initialization or assignment chooses for its target. */
-        int r = q;
+        int r = *pos;
+        int line = edt->lineNo;
         skip_template_argument_list(edt, tokens, &r, end);
         unsigned char after = 0;
-        int line = edt->lineNo;
         peek_token(tokens, r, end, &after);
         edt->lineNo = line;
         if (after != '(') {
@@ -160,9 +176,15 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
         if (c == '<' && edt->class_init_flag == 1)
             edt->nowr_warn = 1;
         int chosen = resolve_overload(edt, tokens, (void *)(intptr_t)q, end, rec, c,
-                                      c == '(' ? OVL_MODE_CALL : OVL_MODE_ADDRESS, NULL, NULL, NULL,
-                                      NULL, 0);
+                                      c == '(' || c == '<' ? OVL_MODE_CALL : OVL_MODE_ADDRESS, NULL,
+                                      NULL, NULL, NULL, 0);
         edt->nowr_warn = nowr;
+        if (c == '<' && record_valid(edt, chosen)) {
+            /* The call step reads the arguments behind the list. */
+            int r = *pos;
+            skip_template_argument_list(edt, tokens, &r, end);
+            *pos = r;
+        }
         // The dry run over a call's arguments names the function itself: the
         // call's candidates try its overloads for their parameters.
         if (!record_valid(edt, chosen) && c != '(' && c != '<' && edt->nowr_warn >= 2 &&
@@ -175,7 +197,7 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
                 QV_compile_err(2244, edt, rec, 43, 0, 0, QV_LINE_ERR);
             if (c == '<') {
                 // The explicit arguments and the call that was refused.
-                int r = q;
+                int r = *pos;
                 skip_template_argument_list(edt, tokens, &r, end);
                 unsigned char after = 0;
                 int line = edt->lineNo;
@@ -202,12 +224,6 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
         }
         rec = chosen;
         varpos = GET_PARA_VALUE(edt, rec);
-        if (c == '<') {
-            /* The explicit arguments were read by the resolution. */
-            int r = q;
-            skip_template_argument_list(edt, tokens, &r, end);
-            *pos = r;
-        }
     }
     unsigned int state = GET_PARA_STATE(edt, rec);
     int cls = QV_Get_STRUCT_parent(edt, rec);
@@ -290,6 +306,33 @@ static int compile_class_member_name(QVPP *edt, QV_BUFFER *code, unsigned char *
                                      int end, int *frame, QV_VAR_ATTR *attr, OPERAND_STATE *st,
                                      int typeRec);
 
+/* 1 when a template argument list opens at the next token (not `<<` or
+ * `<=`). */
+static int template_list_follows(const unsigned char *tokens, int p, int end)
+{
+    unsigned char c;
+    int q = peek_token(tokens, p, end, &c);
+    return c == '<' && !(q + 1 < end && (tokens[q + 1] == '<' || tokens[q + 1] == '='));
+}
+
+/* The instance of the class or alias template rec for the argument list
+ * at *pos; 0 when none can be made (the list passed all the same). */
+static int instantiate_at_list(QVPP *edt, unsigned char *tokens, int *pos, int end, int rec)
+{
+    unsigned char c;
+    int ip = next_token(edt, tokens, *pos, end, &c);
+    int name = 0;
+    int inst = instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0);
+    if (ip <= *pos) {
+        ip = *pos;
+        skip_template_argument_list(edt, tokens, &ip, end);
+    }
+    *pos = ip;
+    if ((unsigned int)name == (unsigned int)QV_KEYW_hasName_noDef || !record_valid(edt, inst))
+        return 0;
+    return inst;
+}
+
 /* A typedef name: a type operand, or with `::` a member of the class. */
 static int compile_typedef_name(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                 int end, int *frame, QV_VAR_ATTR *attr, OPERAND_STATE *st, int rec)
@@ -370,16 +413,34 @@ static int compile_class_member_name(QVPP *edt, QV_BUFFER *code, unsigned char *
                 attr->varArypos = m;
             continue;
         }
-        if (mkind == QV_VAR_template &&
-            QV_VAR_FIELD(edt, m, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC) {
-            st->qualified = 1;
-            st->thisVia = cls;
-            return compile_function_name(edt, code, tokens, pos, end, attr, st, m,
-                                         GET_PARA_VALUE(edt, m));
-        }
         if (mkind == QV_VAR_template) {
-            report_unsupported(edt, "template", 41);
-            return unusable_name(attr);
+            int tk = QV_VAR_FIELD(edt, m, VAR_TEMPisFuncpos, unsigned char);
+            if (tk == TEMP_IS_FUNC) {
+                instantiate_member_definitions(edt, cls, 0);
+                st->qualified = 1;
+                st->thisVia = cls;
+                return compile_function_name(edt, code, tokens, pos, end, attr, st, m,
+                                             GET_PARA_VALUE(edt, m));
+            }
+            if (!template_list_follows(tokens, *pos, end)) {
+                QV_compile_parapos_to_pattr(edt, m, attr);
+                attr->varType = QV_VAR_template;
+                attr->varParapos = m;
+                return QV_EXPIS_val;
+            }
+            int inst = instantiate_at_list(edt, tokens, pos, end, m);
+            if (!inst)
+                return unusable_name(attr);
+            rec = inst;
+            QV_compile_parapos_to_pattr(edt, inst, attr);
+            attr->varType = QV_VAR_typedef;
+            if (attr->varBaseType == QV_VAR_func || attr->varBaseType == QV_VAR_array)
+                attr->varArypos = inst;
+            unsigned char nc;
+            int nq = peek_token(tokens, *pos, end, &nc);
+            if (chars_at(tokens, nq, end, ':', ':'))
+                continue;
+            return compile_type_operand(edt, code, tokens, pos, end, frame, attr, st);
         }
         if (mstate & QV_VSTATE_function) {
             st->qualified = 1;
@@ -493,6 +554,37 @@ static int find_undeclared_name(QVPP *edt, unsigned char *tokens, int pos, int e
         }
     }
     return 0;
+}
+
+/* A template named in an expression: a class or alias template with its
+ * argument list is its instance, continued as a type; a function template
+ * is an overload set (a call, explicit arguments, or its operand for a
+ * target). */
+static int compile_template_name(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                                 int end, int *frame, QV_VAR_ATTR *attr, OPERAND_STATE *st, int rec,
+                                 int varpos)
+{
+    int tk = QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char);
+    if (tk == TEMP_IS_FUNC) {
+        int cls = QV_VAR_FIELD(edt, rec, VAR_STRUCTParentpos, int);
+        if (cls > 0 && !IS_PARA_STATE(edt, rec, QV_VSTATE_static) && inside_member_of(edt, cls) &&
+            compiling_static_member(edt)) {
+            QV_compile_err(2352, edt, rec, 1907, 0, 0, QV_LINE_ERR);
+            return unusable_name(attr);
+        }
+        return compile_function_name(edt, code, tokens, pos, end, attr, st, rec, varpos);
+    }
+    if (!template_list_follows(tokens, *pos, end)) {
+        // The template itself, as a template argument names it.
+        QV_compile_parapos_to_pattr(edt, rec, attr);
+        attr->varType = QV_VAR_template;
+        attr->varParapos = rec;
+        return QV_EXPIS_val;
+    }
+    int inst = instantiate_at_list(edt, tokens, pos, end, rec);
+    if (!inst)
+        return unusable_name(attr);
+    return compile_typedef_name(edt, code, tokens, pos, end, frame, attr, st, inst);
 }
 
 /* ------------------------------------------------------------------------
@@ -703,14 +795,8 @@ int compile_name_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
     }
     if (kind == QV_VAR_typedef)
         return compile_typedef_name(edt, code, tokens, pos, end, frame, attr, st, rec);
-    if (kind == QV_VAR_template &&
-        QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC)
-        return compile_function_name(edt, code, tokens, pos, end, attr, st, rec,
-                                     GET_PARA_VALUE(edt, rec));
-    if (kind == QV_VAR_template) {
-        report_unsupported(edt, "template", 42);
-        return unusable_name(attr);
-    }
+    if (kind == QV_VAR_template)
+        return compile_template_name(edt, code, tokens, pos, end, frame, attr, st, rec, varpos);
     if (kind == QV_VAR_namespace || kind == QV_VAR_defspace) {
         QV_compile_err(2059, edt, 0, id, 0, 517, QV_LINE_ERR);
         return unusable_name(attr);

@@ -400,12 +400,15 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
 
     /* Templates only when no plain candidate fits exactly. */
     if (!(rs.bestCost == 0 && rs.result != OVL_TIE) && rs.templates) {
-        int before = rs.result;
+        RESOLUTION before = rs;
         if (chainHead)
             score_templates(edt, &rs, chainHead, NULL, 0, args, count, 0);
         if (leftOperand && cv_record_ok(edt, globalChain))
             score_operator_templates(edt, &rs, globalChain, count > 0 ? args : NULL, leftOperand, 0);
-        if (rs.result != before && cv_record_ok(edt, rs.result))
+        /* An instance that only ties with the earlier result leaves it. */
+        if (rs.result == OVL_TIE && before.result != OVL_NO_RESULT)
+            rs = before;
+        if (rs.result != before.result && cv_record_ok(edt, rs.result))
             SET_PARA_STATE(edt, rs.result, QV_VSTATE_referenced);
     }
 

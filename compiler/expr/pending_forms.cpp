@@ -74,23 +74,3 @@ static int refused_operand(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *attr, const 
 /* ------------------------------------------------------------------------
  * Lambdas, braced-list operands, module loads
  */
-int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
-                                int end, int *frame, QV_VAR_ATTR *attr)
-{
-    (void)code; (void)frame;
-    // The list is skipped whole: from its `{` to the matching `}`.
-    report_unsupported(edt, "braced list", 10);
-    unsigned char c = 0;
-    int p = sget_nextchar_fast(edt, tokens, *pos, end, &c);
-    if (p < end && c == '{') {
-        p++;
-        QV_compile_skip_source_code(edt, tokens, &p, end, 2, NULL);
-        *pos = p;
-    }
-    if (attr) {
-        memset(attr, 0, sizeof *attr);
-        attr->varType = attr->varBaseType = QV_VAR_int;
-        attr->varBaseSize = 4;
-    }
-    return 0;
-}

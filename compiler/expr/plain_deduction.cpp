@@ -10,6 +10,7 @@
 #include "compiler/expr/pending.h"
 #include "compiler/expr/conv_util.h"
 #include "compiler/class/class.h"
+#include "compiler/decl/declarator.h"
 
 #define DEDUCE_LEVEL_COST   8
 #define DEDUCE_CONST_COST   1
@@ -30,11 +31,11 @@ int deduce_plain_type_parameter(QVPP *edt, int funcParam, int templateParam, ARG
         levels--;
 
     QV_VAR_ATTR t = *given;
-    if (t.arr_num > 0 && !isRef) {
-        /* An array decays to a pointer to its element. */
-        t.arr_num = 0;
+    if (t.varType == QV_VAR_array && QV_record_fits(edt, t.varArypos) && !isRef) {
+        /* An array decays to a pointer to its first element. */
+        QV_VAR_ATTR array = t;
+        make_subarray_type(edt, &array, array.varArypos, &t, 1);
         t.varStars++;
-        t.varArypos = 0;
         t.varType = QV_VAR_address;
     } else if ((given->varState & QV_VSTATE_function) && given->varStars == 0 && !isRef) {
         QV_VAR_ATTR f = *given;

@@ -51,5 +51,6 @@
 #include <dos.h>
 #include <typeinfo>
 #include <new>
+#include <initializer_list>
 
 #endif

@@ -602,16 +602,6 @@ const Row calls[] = {
       "        diag.c (2) : see declaration of 'int g()'"}},
 };
 
-// C++ constructs that are not compiled yet: named, never skipped.
-const Row unsupported[] = {
-    {"template declaration",
-     "template <class T> T twice(T x) { return x + x; }\n"
-     "int main(void) {\n"
-     "    return 0;\n"
-     "}\n",
-     {"diag.c (2):error C2999: 'template' : this construct is not supported yet   --34103"}},
-};
-
 template <size_t N>
 void check_rows(const Row (&rows)[N])
 {
@@ -623,7 +613,6 @@ TEST(CDiagnostics, Declarations) { check_rows(declarations); }
 TEST(CDiagnostics, Expressions) { check_rows(expressions); }
 TEST(CDiagnostics, Conversions) { check_rows(conversions); }
 TEST(CDiagnostics, Calls) { check_rows(calls); }
-TEST(CDiagnostics, ConstructsNotSupportedYet) { check_rows(unsupported); }
 
 // The braces of a list for an object that takes none are read for recovery
 // only: a nesting far deeper than the stack could follow ends with the

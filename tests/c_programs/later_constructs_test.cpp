@@ -15,7 +15,6 @@ struct LaterCase {
 TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
 {
     const LaterCase cases[] = {
-        { "template <class T> T id(T v) { return v; } int main() { return 0; }", "template" },
         // A member-function pointer holds a code address or the slot of a
         // table at a fixed offset: not one in a virtual base, nor a base's
         // function moved to a derived class at an offset.

@@ -14,18 +14,22 @@ const Row rows[] = {
      "template<class T> struct P<T, int> { enum { v = 1 }; };\n"
      "template<class T> struct P<int, T> { enum { v = 2 }; };\n"
      "int main() { return P<int, int>::v; }\n",
-     {"diag.cpp (5):error C2752: 'P(int,int)' more than one part specialization match template's parameter list"}},
+     {"diag.cpp (5):error C2752: 'P(int,int)' more than one part specialization match template's parameter list",
+      "        diag.cpp (4) : see declaration of 'template struct P<int,T>'",
+      "        diag.cpp (3) : see declaration of 'P(int,int)'",
+      "        diag.cpp (5) : while get template arguments 'template struct P<int,T>'"}},
     {"a parameter the pattern does not use",
      "template<class T> struct A { };\n"
      "template<class T, class U> struct A<T*> { };\n"
      "int main() { return 0; }\n",
-     {"diag.cpp (3):error C2764: 'U' : part specialization 'A' not use template parameter"}},
+     {"diag.cpp (3):error C2764: 'U' : part specialization 'template struct A' not use template parameter"}},
     {"the same pattern twice, its parameters renamed",
      "template<class T> struct A { };\n"
      "template<class T> struct A<T*> { };\n"
      "template<class U> struct A<U*> { };\n"
      "int main() { return 0; }\n",
-     {"diag.cpp (4):error C2953: 'A' : template class has already been defined   --11"}},
+     {"diag.cpp (4):error C2953: 'A' : template class has already been defined   --11",
+      "        diag.cpp (3) : see declaration of 'template struct A<T*>'"}},
 };
 
 TEST(PartialPatternErrors, GiveTheirMessages)

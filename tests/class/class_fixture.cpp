@@ -7,6 +7,13 @@
 
 static testing::Environment *const library_start = testing::AddGlobalTestEnvironment(new LibraryStart);
 
+void ClassTest::SetUp()
+{
+    CompileTest::SetUp();
+    if (edt)
+        enter_special_words();
+}
+
 void ClassTest::TearDown()
 {
     // The pre-code is the fixture's: the compile's end must not free it too.

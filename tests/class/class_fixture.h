@@ -17,6 +17,8 @@ protected:
     int preCount = 0;
 
     ClassTest() : CompileTest("cls", "#define QVNOH\n") {}
+    // The begun compile gets the special words a compiled source has.
+    void SetUp() override;
     void TearDown() override;
     // Preprocesses text; the pre-code is in pre[0 .. preCount).
     void source(const std::string &text);

@@ -8,11 +8,6 @@
 
 class InstanceNames : public ClassTest {
 protected:
-    void SetUp() override
-    {
-        ClassTest::SetUp();
-        enter_special_words();
-    }
     static ARGDATA type_arg(int base, int stars = 0, unsigned char isConst = 0, int cls = 0)
     {
         ARGDATA a;
@@ -191,4 +186,50 @@ TEST_F(InstanceNames, OverlongKeyIsRefused)
     args.resize(100);
     EXPECT_GT(make_instance_name(edt, id("X"), args.data(), 100, 0, &s, 0, nullptr, 0), 0)
         << "a key longer than 8,184 bytes fits";
+}
+
+// A key parses back into arguments that spell the same key; a template-id
+// written in source gives the key of the same arguments.
+TEST_F(InstanceNames, KeysParseBackToTheirArguments)
+{
+    int k = class_record("K");
+    QV_var_head(edt, k)->value = -1;
+    const char *names[3] = { "T", "U", "N" };
+    const int kinds[3] = { QV_VAR_typename, QV_VAR_typename, QV_VAR_int };
+    int scratch = edt->qv_stable_cnt + 4 * VAR_BLANK_HEAD;
+    QV_growRealloc(&edt->qv_sTable, edt->qv_stable_cnt, &edt->qv_stable_len, 8 * VAR_BLANK_HEAD, 1, 65536);
+    for (int i = 0; i < 3; i++) {
+        param(scratch + i * VAR_BLANK_HEAD, kinds[i]);
+        precode_put_i32(edt->qv_sTable + scratch + i * VAR_BLANK_HEAD + VAR_HEAD_SIZE + 4, id(names[i]));
+    }
+    int tmpl = QV_compile_create_variable(edt, id("X"), 1, scratch, 3 * VAR_BLANK_HEAD);
+    QV_var_head(edt, tmpl)->type = QV_VAR_template;
+    QV_var_head(edt, tmpl)->baseType = QV_VAR_template;
+    QV_VAR_FIELD(edt, tmpl, VAR_TypeNumPos, unsigned char) = 3;
+
+    std::vector<ARGDATA> args = { type_arg(QV_VAR_char, 1, 1), type_arg(QV_VAR_class, 0, 0, k),
+                                  value_arg(QV_VAR_int, 3) };
+    int inst = name(args);
+    ASSERT_GT(inst, 0);
+    ARGDATA back[QV_TMP_PARA_NUM];
+    ASSERT_EQ(parse_instance_arguments(edt, inst, tmpl, back), 3) << errors();
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(back[i].atrv.varpos, id(names[i])) << i;
+    int s = 0;
+    EXPECT_EQ(make_instance_name(edt, id("X"), back, 3, 0, &s, 0, nullptr, 0), inst);
+
+    // Pack marks are no part of the arguments.
+    args[1].has_more = 1;
+    int marked = name(args, "X", 0, nullptr, 1);
+    EXPECT_NE(marked, inst);
+    EXPECT_EQ(parse_instance_arguments(edt, marked, tmpl, back), 3) << errors();
+    EXPECT_EQ(make_instance_name(edt, id("X"), back, 3, 0, &s, 0, nullptr, 0), inst);
+    EXPECT_EQ(parse_instance_arguments(edt, id("X"), tmpl, back), -1) << "no argument list";
+
+    source("X<const char *, K, 1+2> x;");
+    int pos = find_char('<');
+    EXPECT_EQ(get_class_template_instance(edt, pre, &pos, preCount, tmpl, id("X"), &s), inst) << errors();
+    EXPECT_EQ(s, id("X"));
+    EXPECT_EQ(pos, find_char('>') + 1);
+    EXPECT_EQ(errors(), "");
 }

@@ -54,6 +54,7 @@ protected:
         QV_VAR_FIELD(edt, t, VAR_TEMPisFuncpos, unsigned char) = TEMP_IS_CLASS;
         QV_VAR_FIELD(edt, t, VAR_TypeNumPos, unsigned char) = (unsigned char)params.size();
         QV_VAR_FIELD(edt, t, VAR_SRCpos, int) = row;
+        QV_VAR_FIELD(edt, t, VAR_BITpos, unsigned char) = 1;   // defined
         QV_VAR_FIELD(edt, t, VAR_VALUEpos, int) = marker ? find_name(marker) + 5 : 0;
         QV_set_Func_Last_pos(edt, t, head);
         head = t;
@@ -121,8 +122,8 @@ TEST_F(PartialPatterns, TheMostSpecializedPointerPatternWins)
 
 TEST_F(PartialPatterns, ConstAndArrayAndConcretePatterns)
 {
-    texts("PC <const T> ; PA <T[N]> ; PI <T, int> ; PS <T, T*> ; PV <0, T> ;\n"
-          "XC1 <const int> ; XC2 <int> ; XA <char[8]> ;\n"
+    texts("PC <const T> ; PA <T[N]> ; PI <T, int> ; PS <T, T*> ; PV <0, T> ; PP <T*> ;\n"
+          "XC1 <const int> ; XC2 <int> ; XC3 <const char*> ; XA <char[8]> ;\n"
           "XI1 <char, int> ; XI2 <char, char> ; XI3 <char, char*> ; XV1 <0, int> ; XV2 <3, int> ;\n");
     int cPrimary = tmpl("C", { T }, nullptr);
     int cConst = tmpl("C", { T }, "PC");
@@ -131,6 +132,12 @@ TEST_F(PartialPatterns, ConstAndArrayAndConcretePatterns)
     ASSERT_NE(nullptr, binding("T", count));
     EXPECT_NE(0, binding("T", count)->atrv.varConst) << "the binding keeps the const";
     EXPECT_EQ(cPrimary, select("XC2", cPrimary, &count));
+    EXPECT_EQ(cPrimary, select("XC3", cPrimary, &count)) << "a pointer to const is no const type";
+    int cPointer = tmpl("C", { T }, "PP");
+    EXPECT_EQ(cPointer, select("XC3", cPrimary, &count)) << errors();
+    ASSERT_NE(nullptr, binding("T", count));
+    EXPECT_NE(0, binding("T", count)->atrv.varConst) << "T is const char";
+    EXPECT_EQ(0, binding("T", count)->atrv.varStars);
 
     head = chain = 0;
     int aPrimary = tmpl("Arr", { T }, nullptr);
@@ -208,6 +215,28 @@ TEST_F(PartialPatterns, APackTakesTheRemainingArguments)
     EXPECT_EQ("", errors());
 }
 
+TEST_F(PartialPatterns, BindingsNeverPassTheirLimit)
+{
+    // <T[N], Rest...> against 128 arguments would bind T, N and 127 more:
+    // no match. With one argument less it fits.
+    std::string list = "X <char[2]", shorter = "Y <char[2]";
+    for (int i = 1; i < QV_TMP_PARA_NUM; i++) {
+        list += ", int";
+        if (i > 1)
+            shorter += ", int";
+    }
+    texts("PB <T[N], Rest...> ;\n" + list + "> ;\n" + shorter + "> ;\n");
+    const Param Ts = { "Ts", QV_VAR_typename, QV_VSTATE_moreargs };
+    const Param Rest = { "Rest", QV_VAR_typename, QV_VSTATE_moreargs };
+    int primary = tmpl("L", { Ts }, nullptr);
+    int spec = tmpl("L", { T, N, Rest }, "PB");
+    int n = 0;
+    EXPECT_EQ(primary, select("X", primary, &n)) << errors();
+    EXPECT_EQ(QV_TMP_PARA_NUM, n);
+    EXPECT_EQ(spec, select("Y", primary, &n)) << errors();
+    EXPECT_EQ(QV_TMP_PARA_NUM, n);
+}
+
 TEST_F(PartialPatterns, EqualScoresAreAmbiguous)
 {
     texts("PA <T, int> ; PB <int, T> ;\n"
@@ -267,6 +296,10 @@ TEST_F(PartialPatterns, DeclarationsUseEveryParameterAndAddNewPatterns)
             EXPECT_EQ(before + 1, count(c.errNo)) << c.marker << "\n" << errors();
     }
     EXPECT_EQ(2, count(2764) + count(2953)) << errors();
+    // Declared only, then defined: the second is no duplicate.
+    QV_VAR_FIELD(edt, head, VAR_BITpos, unsigned char) = 0;
+    EXPECT_EQ(1, declare("PN", { T, N2 })) << errors();
+    EXPECT_EQ(1, count(2953));
 }
 
 } // namespace

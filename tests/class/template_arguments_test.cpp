@@ -17,6 +17,7 @@ protected:
     int parse(const std::string &decls, const std::string &list, int max = QV_TMP_PARA_NUM,
               bool store = true)
     {
+        enter_special_words();
         source(decls + "\nint X_;\n X" + list + " ;\n");
         int marker = find_char(';', find_name("X_")) + 1;
         int pos = 0, size = 0;
@@ -104,6 +105,23 @@ TEST_F(TemplateArguments, NestedListsAreSkippedWhileScanning)
     EXPECT_EQ(errors(), "");
 }
 
+TEST_F(TemplateArguments, DeepNestingIsScannedWithBoundedRecursion)
+{
+    const int depth = 3000;
+    std::string list = "<";
+    for (int i = 0; i < depth; i++)
+        list += "Y<";
+    list += "int";
+    for (int i = 0; i < depth; i++)
+        list += ">";
+    list += ">";
+    int n = parse("", list, QV_TMP_PARA_NUM, false);
+    EXPECT_EQ(1, n);
+    unsigned char c;
+    cls_peek(edt, pre, endPos, preCount, &c);
+    EXPECT_EQ(';', c) << "the position stands behind the outer list";
+}
+
 TEST_F(TemplateArguments, ErrorsAreReportedOnce)
 {
     struct Case {
@@ -157,6 +175,48 @@ TEST_F(TemplateArguments, NeverMoreRowsThanTheLimit)
     EXPECT_EQ(pre[endPos - 1], '>');
 }
 
+TEST_F(TemplateArguments, OfMarkedElementsOnlyTheChosenOneCounts)
+{
+    // `< 0nar 1, 0nar 2, 0nar 3, 4 >` as an instance text writes a pack
+    // expansion of a function template: temp_arg_pos picks the element.
+    enter_special_words();
+    std::vector<unsigned char> t;
+    auto name = [&](int id) {
+        t.push_back(QV_HEAD_BYTE_VARIABLE);
+        for (int k = 0; k < 4; k++)
+            t.push_back((unsigned char)(id >> (8 * k)));
+    };
+    auto value = [&](int v) {
+        t.push_back(QV_HEAD_BYTE_INT);
+        for (int k = 0; k < 4; k++)
+            t.push_back((unsigned char)(v >> (8 * k)));
+    };
+    t.push_back('<');
+    for (int v = 1; v <= 3; v++) {
+        name(edt->CC_KEYW_noarg);
+        value(v);
+        t.push_back(',');
+    }
+    value(4);
+    t.push_back('>');
+    t.push_back(';');
+    for (int k = 0; k < QV_PRECODE_TAIL; k++)
+        t.push_back(0);
+    int end = (int)t.size() - QV_PRECODE_TAIL;
+    for (int chosen = 0; chosen < 3; chosen++) {
+        edt->temp_arg_pos = (unsigned char)chosen;
+        int pos = 0;
+        int n = parse_template_args(edt, t.data(), &pos, end, rows, QV_TMP_PARA_NUM, 0, 0, 0, 0, NULL);
+        ASSERT_EQ(2, n) << chosen << "\n" << errors();
+        EXPECT_EQ(chosen + 1, rows[0].atrv.vInt);
+        EXPECT_TRUE(rows[0].atrv.varState & QV_VSTATE_noarg);
+        EXPECT_EQ(4, rows[1].atrv.vInt);
+        EXPECT_EQ(end - 1, pos);
+    }
+    edt->temp_arg_pos = 0;
+    EXPECT_EQ("", errors());
+}
+
 TEST_F(TemplateArguments, LinesAreCountedOnce)
 {
     source("int X_;\n X<int,\n 3,\n char> ;\n");
@@ -178,6 +238,7 @@ protected:
     // src: "template<...> X<args> ;" (the list after X is parsed later).
     void make_template(const std::string &src)
     {
+        enter_special_words();
         source(src);
         int at = find_char('<');
         int pos = at + 1;
@@ -255,6 +316,38 @@ TEST_F(TemplateArgumentChecks, ClassTemplateArgumentsAgainstParameters)
     }
 }
 
+TEST_F(TemplateArgumentChecks, ValuesTypedByEarlierParametersAndPacks)
+{
+    struct Case {
+        const char *head;
+        const char *list;
+        int fits;
+        int errNo;          // 0: none of the checks' own
+    } cases[] = {
+        { "template<class T, T v>", "<int, 3>", 1, 0 },
+        { "template<class T, T v>", "<int *, 3>", 0, 0 },   // silent: no diagnostic of its own
+        { "template<class T, class... U>", "<int, char, long>", 1, 0 },
+        { "template<class T, class... U>", "<int>", 1, 0 },
+        { "template<int N>", "<\"s\">", 0, 2440 },
+        { "template<>", "<>", 0, 2753 },
+    };
+    for (const Case &c : cases) {
+        reset();
+        make_template(std::string("const int N2 = 2;\n") + c.head + " ;\n Z" + c.list + " ;");
+        int n = list(0, 0);
+        int errorsBefore = edt->lineErr;
+        EXPECT_EQ(c.fits, check_template_arguments(edt, tmpl, rows, n, 0)) << c.head << c.list << "\n" << errors();
+        if (c.errNo) {
+            EXPECT_EQ(1, count(c.errNo)) << c.head << c.list << "\n" << errors();
+        } else {
+            EXPECT_EQ(errorsBefore, edt->lineErr) << c.head << c.list << "\n" << errors();
+        }
+        if (n > 1) {
+            EXPECT_EQ(QV_GET_PARA_NAME(edt, params + TEMP_PARAM_RECORD_SIZE), rows[n - 1].atrv.varpos) << c.list;
+        }
+    }
+}
+
 TEST_F(TemplateArgumentChecks, DefaultsFillTheMissingArguments)
 {
     make_template("template<class T, int N = 1 + 2, class U = char> ;\n Z<int> ;");
@@ -268,6 +361,62 @@ TEST_F(TemplateArgumentChecks, DefaultsFillTheMissingArguments)
     EXPECT_EQ(id("U"), rows[2].atrv.varpos);
     EXPECT_EQ(id("T"), rows[0].atrv.varpos);
     EXPECT_EQ(1, check_template_arguments(edt, tmpl, rows, n, 0));
+    EXPECT_EQ("", errors());
+}
+
+TEST_F(TemplateArgumentChecks, FailedArgumentsAreRefusedWithoutASecondReport)
+{
+    // A written argument: its parse reports; a default: reported when it is
+    // taken. Either way the check refuses without a diagnostic of its own.
+    const char *sources[] = {
+        "template<int N> ;\n Z<undeclared_name> ;",
+        "template<class T> ;\n Z<undeclared_name> ;",
+        "template<class T, int N = undeclared_name> ;\n Z<int> ;",
+    };
+    for (const char *src : sources) {
+        reset();
+        make_template(src);
+        int n = list(tmpl, 0);
+        EXPECT_EQ(paramCount, n) << src;
+        EXPECT_EQ(1, count(2065)) << src << "\n" << errors();
+        EXPECT_EQ(QV_VAR_none, rows[n - 1].atrv.varType) << src;
+        int before = edt->lineErr;
+        EXPECT_EQ(0, check_template_arguments(edt, tmpl, rows, n, 0)) << src;
+        EXPECT_EQ(before, edt->lineErr) << src << "\n" << errors();
+    }
+}
+
+TEST_F(TemplateArgumentChecks, DefaultsSeeTheEarlierArguments)
+{
+    make_template("template<class T, class U = T*, int N = sizeof(U)> ;\n Z<char> ;");
+    int n = list(tmpl, 0);
+    ASSERT_EQ(3, n) << errors();
+    EXPECT_EQ(QV_VAR_typedef, rows[1].atrv.varType);
+    EXPECT_EQ(QV_VAR_char, rows[1].atrv.varBaseType);
+    EXPECT_EQ(1, rows[1].atrv.varStars);
+    EXPECT_EQ(4, rows[2].atrv.vInt);
+    EXPECT_EQ(id("N"), rows[2].atrv.varpos);
+    EXPECT_EQ("", errors());
+}
+
+TEST_F(TemplateArgumentChecks, SubstitutedPatternIsParsedInScope)
+{
+    // A pattern `T*` with T bound to int: a pointer to int.
+    make_template("template<class T> ;\n Z<int> ;");
+    int n = list(tmpl, 0);
+    ASSERT_EQ(1, n) << errors();
+    rows[0].atrv.varpos = id("T");
+    unsigned char pattern[7];
+    pattern[0] = QV_HEAD_BYTE_VARIABLE;
+    precode_put_i32(pattern + 1, id("T"));
+    pattern[5] = '*';
+    pattern[6] = 0;
+    ARGDATA out;
+    memset(&out, 0, sizeof out);
+    parse_substituted_pattern(edt, pattern, 6, &out, pre, rows, 1, tmpl, 0, 0);
+    EXPECT_EQ(QV_VAR_typedef, out.atrv.varType) << errors();
+    EXPECT_EQ(QV_VAR_int, out.atrv.varBaseType);
+    EXPECT_EQ(1, out.atrv.varStars);
     EXPECT_EQ("", errors());
 }
 

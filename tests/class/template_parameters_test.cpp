@@ -107,23 +107,27 @@ TEST_F(TemplateParams, TypeAndValueParameters)
 
 TEST_F(TemplateParams, EvaluatedValueTypes)
 {
-    source("enum E { a, b }; template<enum E e, E f, unsigned long g, wchar_t w, enum class F : char { c } v> x");
-    int pos = find_name("enum") + 5, type = 0, size = 0, align = 0, body = 0;
-    int e = compile_class_specifier(edt, pre, &pos, preCount, &type, &size, &align, QV_KEYWORD_enum, 0,
-                                    STMT_MODE_FILE, 0, 0, &body);
-    ASSERT_GT(e, 0);
+    source("enum E { a, b }; typedef int Fn(int);\n"
+           "template<enum E e, E f, unsigned long g, wchar_t w, enum class F : char { c } v, Fn h> x");
+    int pos = 0, size = 0;
+    compile_statements(edt, pre, &pos, next_keyword(0, QV_KEYWORD_template), &edt->qv_CodeFunc, &size, NULL,
+                       0, 0, NULL, STMT_MODE_FILE);
+    ASSERT_EQ(errors(), "");
+    int varpos = id("E");
+    int e = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
+    ASSERT_FALSE(cls_not_found(varpos));
     int at = find_char('<') + 1, scan = at;
     parse_template_parameter_list(edt, pre, &scan, preCount, nullptr, nullptr, nullptr, '>', 0, 0);
-    int varpos = id("F");
+    varpos = id("F");
     int f = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
     ASSERT_FALSE(cls_not_found(varpos)) << "the scan defines an enumeration written in the list\n" << errors();
     ASSERT_GT(f, e);
     ParsedList l = parse('<');
-    ASSERT_EQ(l.records.size(), 5u) << errors();
+    ASSERT_EQ(l.records.size(), 6u) << errors();
     struct { int kind; int cls; unsigned int state; } rows[] = {
         { cls_base_kind(edt, e), e, 0 }, { cls_base_kind(edt, e), e, 0 },
         { QV_VAR_uint, 0, QV_VSTATE_long }, { QV_VAR_ushort, QV_VTYPE_wchar_t, 0 },
-        { cls_base_kind(edt, f), f, 0 },
+        { cls_base_kind(edt, f), f, 0 }, { QV_VAR_func, 0, 0 },
     };
     for (size_t i = 0; i < l.records.size(); i++) {
         EXPECT_EQ(head(l.records[i])->type, rows[i].kind) << i;
@@ -131,6 +135,8 @@ TEST_F(TemplateParams, EvaluatedValueTypes)
         EXPECT_EQ(head(l.records[i])->state, rows[i].state) << i;
     }
     EXPECT_EQ(name(l.records[4]), id("v"));
+    EXPECT_EQ(head(l.records[5])->stars, 1) << "a function parameter is its pointer";
+    EXPECT_NE(head(l.records[5])->funcRet, 0);
     EXPECT_EQ(errors(), "");
 }
 
@@ -193,11 +199,13 @@ TEST_F(TemplateParams, ScanCreatesAndReportsNothing)
 
 TEST_F(TemplateParams, FunctionParameterForms)
 {
+    int cls = record("A", QV_VAR_typedef, QV_VAR_class);
+    head(cls)->structPos = cls;
     source("template<class T, int N> void f(const T &a, T *const *b, int n, T c[3], void (*g)(T), "
-           "vector<T> v, T::X x, T &&r, ...) {}");
+           "vector<T> v, T::X x, T &&r, int A::*m, T A::*t, ...) {}");
     ParsedList outer;
     ParsedList l = parse_function(&outer);
-    ASSERT_EQ(l.records.size(), 8u) << errors();
+    ASSERT_EQ(l.records.size(), 10u) << errors();
     EXPECT_EQ(errors(), "");
     int vector = id("vector");
     struct { int kind; const char *name; int stars; int cst; unsigned int state; int value; } rows[] = {
@@ -209,6 +217,8 @@ TEST_F(TemplateParams, FunctionParameterForms)
         { QV_VAR_pos, "v", 0, 0, 0x10000000u, vector },
         { QV_VAR_none, "x", 0, 0, 0, 0 },
         { QV_VAR_mac, "r", 1, 0, QV_VSTATE_2refvar, 0 },
+        { QV_VAR_int, "m", 1, 0, 0, 0 },
+        { QV_VAR_mac, "t", 1, 0, 0, 0 },
     };
     for (size_t i = 0; i < l.records.size(); i++) {
         int r = l.records[i];
@@ -223,6 +233,10 @@ TEST_F(TemplateParams, FunctionParameterForms)
     }
     EXPECT_EQ(head(l.records[0])->lastPos & 0xFF, 0);
     EXPECT_EQ(head(l.records[6])->lastPos & 0xFF, 0);
+    for (int i : { 8, 9 }) {
+        EXPECT_TRUE(head(l.records[i])->state & QV_VSTATE_elementptr) << i;
+        EXPECT_EQ(head(l.records[i])->structParent, cls) << "member pointer of A";
+    }
     const SRCMEM *g = text(l.records[4]);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->flag, SRCMEM_OWNED);
@@ -317,6 +331,10 @@ TEST_F(TemplateParams, MergingDefaults)
 
 TEST_F(TemplateParams, TokenTexts)
 {
+    source("namespace N { struct C {}; struct D {}; }\n");
+    int at = 0, size = 0;
+    compile_statements(edt, pre, &at, preCount, &edt->qv_CodeFunc, &size, NULL, 0, 0, NULL, STMT_MODE_FILE);
+    ASSERT_EQ(errors(), "");
     // The template's parameters are U, V; the other list's are T, S.
     source("template<class U, class V> x");
     ParsedList b = parse('<');
@@ -332,6 +350,8 @@ TEST_F(TemplateParams, TokenTexts)
         { "A[3]", "A[4]", 0, 1 },
         { "int", "long", 0, 1 },
         { "f(int)", "f(int", 0, 1 },
+        { "N::C *", "::N::C *", 0, 0 },   // qualified names by what they name
+        { "N::C", "N::D", 0, 1 },
     };
     for (auto &row : rows) {
         source(row.a);

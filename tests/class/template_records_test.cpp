@@ -3,6 +3,8 @@
 // explicit specializations, and the rows of out-of-class member definitions.
 #include "class_fixture.h"
 #include "compiler/class/templates.h"
+#include "compiler/decl/statements.h"
+#include "compiler/driver/driver.h"
 
 namespace {
 
@@ -223,4 +225,110 @@ TEST_F(TemplateRecords, MemberDefinitionRows)
     EXPECT_EQ(precode_i32(t.buf + row.ipos + 1), id("n"));
     EXPECT_EQ(t.buf[t.len - 1], ';');
     EXPECT_EQ(count(2977), 1);
+}
+
+// An explicit instantiation hands its template back negated.
+TEST_F(TemplateRecords, FunctionInstantiationNegatesTheTemplate)
+{
+    declare_all("template<class T> void f(T) {}\n"
+                "template void f<int>(int);\n");
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(edt->class_func_parapos, -lookup("f"));
+    EXPECT_GT(edt->class_func_name, 0);
+}
+
+// A friend template defined in a class is kept with its `friend` word
+// blanked and becomes an ordinary template once the class is complete.
+TEST_F(TemplateRecords, FriendTemplateDefinitionIsDeferred)
+{
+    source("struct S { template<class T> friend int g(T) { return 1; } };\nint z_;\n");
+    int friendAt = find_name("friend");
+    ASSERT_GT(friendAt, 0);
+    int pos = 0, size = 0;
+    edt->pCmem = &edt->qv_CodeFunc;
+    compile_statements(edt, pre, &pos, preCount, &edt->qv_CodeFunc, &size, NULL, 0, 0, NULL,
+                       STMT_MODE_FILE);
+    for (int i = 0; i < 5; i++)
+        EXPECT_EQ(pre[friendAt + i], QV_HEAD_SPACE);
+    int g = lookup("g");
+    ASSERT_GT(g, 0);
+    EXPECT_EQ(QV_var_head(edt, g)->type, QV_VAR_template);
+    EXPECT_EQ(QV_var_head(edt, g)->bitLen, TEMP_IS_FUNC);
+    EXPECT_EQ(errors(), "");
+}
+
+// A member function named through the class's template-id is a row
+// compiled per instance; a template-id in the return type qualifies no
+// declarator, so that function is a function template of its own.
+TEST_F(TemplateRecords, MemberFunctionsThroughTheTemplateIdAreRows)
+{
+    declare_all("template<class T> struct A { T get(); typedef T type; };\n"
+                "template<class T> T A<T>::get() { return 0; }\n"
+                "template<class T> typename A<T>::type pick(T v) { return v; }\n");
+    int a = lookup("A");
+    ASSERT_GT(a, 0);
+    TEMP_STATICV row;
+    ASSERT_TRUE(read_member_definition(edt, QV_VAR_FIELD(edt, a + VAR_HEAD_SIZE, VAR_tempDefaultPos, int),
+                                       &row));
+    EXPECT_EQ(row.tempType, 1);
+    EXPECT_EQ(row.varpos, id("get"));
+    EXPECT_EQ(row.lastpos, 0);
+    EXPECT_EQ(edt->template_srcPointer[row.srcdat].buf[row.len - 1], '}');
+    int pick = lookup("pick");
+    ASSERT_GT(pick, 0);
+    EXPECT_EQ(QV_var_head(edt, pick)->type, QV_VAR_template);
+    EXPECT_EQ(QV_var_head(edt, pick)->bitLen, TEMP_IS_FUNC);
+    EXPECT_EQ(lookup("get"), 0) << "no function template named get";
+    EXPECT_EQ(errors(), "");
+}
+
+// The snapshot of the system headers keeps template texts and member rows
+// by position: a restored context finds the same record, the same text in
+// the row it names, and the member row's text through its row index (the
+// borrowed text of the source is stored as a copy).
+TEST_F(TemplateRecords, SnapshotKeepsTextsAndMemberRows)
+{
+    edt->is_compiling_qv_header = 1;
+    declare_all("template<class T> struct A { static int n; };\n"
+                "template<class T> int A<T>::n = 3;\n");
+    edt->is_compiling_qv_header = 0;
+    declare_all("template<class T> T id(T v) { return v; }\n");
+    int a = lookup("A"), f = lookup("id");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(f, 0);
+    EXPECT_EQ(text_of(a).flag, SRCMEM_OWNED);
+    EXPECT_EQ(text_of(f).flag, SRCMEM_BORROWED);
+    int head = QV_VAR_FIELD(edt, a + VAR_HEAD_SIZE, VAR_tempDefaultPos, int);
+    TEMP_STATICV row;
+    ASSERT_TRUE(read_member_definition(edt, head, &row));
+    std::string rowText((const char *)edt->template_srcPointer[row.srcdat].buf, (size_t)row.len);
+    std::string aText((const char *)text_of(a).buf, (size_t)text_of(a).len);
+    std::string fText((const char *)text_of(f).buf, (size_t)text_of(f).len);
+
+    int len = 0, fileLen = 0;
+    unsigned char *snap = write_header_snapshot(edt, &len);
+    ASSERT_NE(snap, nullptr);
+    unsigned char *file = make_support_file(snap, len, &fileLen);
+    free(snap);
+    ASSERT_NE(file, nullptr);
+    QVPP *other = (QVPP *)calloc(1, sizeof(QVPP));
+    QV_BUFFER cm = {};
+    char src[] = "#define QVNOH\n";
+    QV_compile_begin(other, src, (int)strlen(src), &cm, NULL, 0, 0, 0, -1);
+    ASSERT_EQ(load_header_snapshot(other, file, fileLen), 1);
+    free(file);
+    ASSERT_EQ(QV_var_head(other, a)->type, QV_VAR_template);
+    const SRCMEM &ra = other->template_srcPointer[QV_VAR_FIELD(other, a, VAR_SRCpos, int)];
+    const SRCMEM &rf = other->template_srcPointer[QV_VAR_FIELD(other, f, VAR_SRCpos, int)];
+    EXPECT_EQ(std::string((const char *)ra.buf, (size_t)ra.len), aText);
+    EXPECT_EQ(std::string((const char *)rf.buf, (size_t)rf.len), fText);
+    EXPECT_EQ(rf.flag, SRCMEM_OWNED) << "restored as the context's own copy";
+    TEMP_STATICV restored;
+    ASSERT_TRUE(read_member_definition(other, QV_VAR_FIELD(other, a + VAR_HEAD_SIZE, VAR_tempDefaultPos, int),
+                                       &restored));
+    EXPECT_EQ(restored.srcdat, row.srcdat);
+    EXPECT_EQ(std::string((const char *)other->template_srcPointer[restored.srcdat].buf, (size_t)restored.len),
+              rowText);
+    compile_close(other);
+    free(other);
 }

@@ -11,11 +11,6 @@ class TemplateRewrite : public ClassTest {
 protected:
     TEMPLATE_TEXT out = {};
 
-    void SetUp() override
-    {
-        ClassTest::SetUp();
-        enter_special_words();
-    }
     void TearDown() override
     {
         free(out.bytes);
@@ -130,11 +125,27 @@ TEST_F(TemplateRewrite, SelfNameAndParameters)
     EXPECT_EQ(rewrite("struct A { const T x; int n = sizeof T; }", ptrT, "A"),
               "struct Inst { char * const x ; int n = sizeof ( char *);}");
     // A pointer type in a declaration of two names declares two pointers.
-    EXPECT_EQ(rewrite("struct A { T x, y; }", ptrT, "A"), "struct Inst { char * x ; char * y ;}");
-    // A reference written behind a reference argument collapses.
+    EXPECT_EQ(rewrite("struct A { T x, y; const T z, *q; }", ptrT, "A"),
+              "struct Inst { char * x ; char * y ; char * const z ; char * const * q ;}");
+    // Only where the argument starts a declaration.
+    ARGDATA three;
+    memset(&three, 0, sizeof three);
+    three.atrv.varType = three.atrv.varBaseType = QV_VAR_int;
+    three.atrv.vInt = 3;
+    three.atrv.varpos = id("N");
+    EXPECT_EQ(rewrite("struct A { enum { v = N, w }; int f() { return g(N), N; } }", { three }, "A"),
+              "struct Inst { enum { v = 3 , w }; int f (){ return g ( 3 ), 3 ;}}");
+    // A reference written behind a reference argument collapses: an lvalue
+    // reference wins.
     std::vector<ARGDATA> refT = { type_arg("T", QV_VAR_int, 1, QV_VSTATE_refvar) };
-    EXPECT_EQ(rewrite("void g(T&& a) {}", refT, "g", 0, TEMP_IS_FUNC), "void Inst ( int && a ){}");
-    EXPECT_EQ(rewrite("void g(T a) {}", refT, "g", 0, TEMP_IS_FUNC), "void Inst ( int & a ){}");
+    std::vector<ARGDATA> rrefT = { type_arg("T", QV_VAR_int, 1, QV_VSTATE_2refvar) };
+    const char *texts[3] = { "void g(T a) {}", "void g(T & a) {}", "void g(T && a) {}" };
+    const char *lvalue[3] = { "void Inst ( int & a ){}", "void Inst ( int & a ){}", "void Inst ( int & a ){}" };
+    const char *rvalue[3] = { "void Inst ( int && a ){}", "void Inst ( int & a ){}", "void Inst ( int && a ){}" };
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(rewrite(texts[i], refT, "g", 0, TEMP_IS_FUNC), lvalue[i]) << i;
+        EXPECT_EQ(rewrite(texts[i], rrefT, "g", 0, TEMP_IS_FUNC), rvalue[i]) << i;
+    }
 }
 
 TEST_F(TemplateRewrite, PackExpansions)
@@ -149,6 +160,10 @@ TEST_F(TemplateRewrite, PackExpansions)
     EXPECT_EQ(rewrite(f, one, "B", tmpl), "struct Inst { void f ( 0beg 0end int a );}");
     EXPECT_EQ(rewrite("struct B { void f(T&... a); }", two, "B", tmpl),
               "struct Inst { void f ( 0beg int & a , 0end const char &);}");
+    std::vector<ARGDATA> refs = { type_arg("T", QV_VAR_int, 1, QV_VSTATE_refvar),
+                                  type_arg("T", QV_VAR_char, 1, QV_VSTATE_2refvar) };
+    refs[0].has_more = 1;
+    EXPECT_EQ(rewrite("void g(T&&... a) {}", refs, "g", tmpl, TEMP_IS_FUNC), "void Inst ( int & a , char &&){}");
     EXPECT_EQ(rewrite(f, { absent("T") }, "B", tmpl), "struct Inst { void f ( 0npk void );}");
     // A pack parameter whose arguments are not marked as a pack expands too.
     two[0].has_more = 0;
@@ -214,4 +229,61 @@ TEST_F(TemplateRewrite, OperatorAndPartialHeads)
     out = TEMPLATE_TEXT{};
     rewrite_template_text(edt, pre, preCount, &out, id("P"), id("Inst"), lt, 0, pre, intT.data(), 1, TEMP_IS_CLASS);
     EXPECT_EQ(render(out.bytes, out.length), "struct\nInst { Inst * self ;}");
+}
+
+// `K::f` in a template head: the member template is found through its
+// class, and the qualified name folds into one name token.
+TEST_F(TemplateRewrite, QualifiedNameFolds)
+{
+    int k = record("K", QV_VAR_typedef, QV_VAR_class);
+    unsigned int posWord = QV_var_head(edt, k)->filePos;
+    open_class_scope(edt, k, id("K"));
+    int f = record("f", QV_VAR_template, QV_VAR_template);
+    ASSERT_TRUE(close_class_scope(edt, k, id("K"), posWord, 1));
+    QV_var_head(edt, k)->structPos = k;
+    QV_var_head(edt, k)->bitPos = 4;
+    f = k + VAR_HEAD_SIZE;
+    QV_hashSetKey(edt->qv_hashptr, id("K"), k);
+
+    source("K::\nf<int> x;");
+    int pos = 0, rec = -1, name = -1, tmpl = -1;
+    unsigned char next = 0;
+    fold_qualified_template_name(edt, pre, &pos, preCount, &rec, &name, &tmpl, &next, find_name("K"));
+    EXPECT_EQ(rec, f) << errors();
+    EXPECT_EQ(tmpl, f);
+    EXPECT_EQ(next, '<');
+    EXPECT_EQ(pos, find_char('<'));
+    EXPECT_EQ(name, QV_hashFindA(edt->qv_hashptr, "K::f", 4));
+    EXPECT_EQ(render(pre, preCount), "K::f\n< int > x ;");
+
+    // An unqualified name is looked up as it stands; nothing is folded.
+    source("K x;");
+    pos = 0;
+    fold_qualified_template_name(edt, pre, &pos, preCount, &rec, &name, &tmpl, &next, 1);
+    EXPECT_EQ(rec, k);
+    EXPECT_EQ(tmpl, 0);
+    EXPECT_EQ(name, id("K"));
+    EXPECT_EQ(render(pre, preCount), "K x ;");
+}
+
+// Every prefix of a text (tokens cut at the end) is rewritten without
+// reading past it, and lineNo comes back.
+TEST_F(TemplateRewrite, CutTextsStayInBounds)
+{
+    int tmpl = template_record("B", "T");
+    std::vector<ARGDATA> two = { type_arg("T", QV_VAR_int), type_arg("T", QV_VAR_char, 1) };
+    two[0].has_more = 1;
+    source("struct B {\n template<class U> void g(U, T&... a) { sizeof...(T); x.B; B::f(); }\n const T y; };");
+    std::vector<unsigned char> text(pre, pre + preCount);
+    int line = edt->lineNo;
+    for (int n = 1; n <= (int)text.size(); n++) {
+        std::vector<unsigned char> cut(text.begin(), text.begin() + n);
+        free(out.bytes);
+        out = TEMPLATE_TEXT{};
+        rewrite_template_text(edt, cut.data(), n, &out, id("B"), id("Inst"), 0, tmpl, cut.data(), two.data(), 2,
+                              TEMP_IS_CLASS);
+        ASSERT_LE(out.length + 4, out.capacity) << n;
+        ASSERT_EQ(edt->lineNo, line) << n;
+        ASSERT_EQ(edt->fun_acnt, 0) << n;
+    }
 }

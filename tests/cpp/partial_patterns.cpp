@@ -4,6 +4,9 @@
 // parameter, function-pointer types, template-ids, template template
 // parameters, packs, concrete arguments next to parameters, a parameter
 // written twice, references), and the primary template when none matches.
+// tests/fixtures/templates_pending/templates_partial_patterns.cpp has the
+// same cases with several argument types per template, a recursive pack
+// and a member function of a chosen specialization.
 extern "C" int printf(const char *, ...);
 
 // Pointer levels: A<int**> takes A<T**> with T = int, not A<T*>.
@@ -11,7 +14,8 @@ template<class T> struct A { enum { kind = 0 }; typedef T elem; };
 template<class T> struct A<T*> { enum { kind = 1 }; typedef T elem; };
 template<class T> struct A<T**> { enum { kind = 2 }; typedef T elem; };
 
-// const: only a const argument matches, and it keeps its const.
+// const: only a const argument matches, and it keeps its const; a pointer
+// to const is no const type.
 template<class T> struct C { enum { kind = 0 }; };
 template<class T> struct C<const T> { enum { kind = 1 }; };
 
@@ -23,6 +27,19 @@ template<class T, int N> struct Arr<T[N]> { enum { kind = 1, n = N, elem = sizeo
 template<class T> struct Fn { enum { kind = 0, ret = 0, arg = 0 }; };
 template<class R, class P> struct Fn<R (*)(P)> { enum { kind = 1, ret = sizeof(R), arg = sizeof(P) }; };
 template<class R> struct Fn<R (*)()> { enum { kind = 2, ret = sizeof(R), arg = 0 }; };
+
+// Member function pointers, function references, variadic functions.
+struct S { int f(char) { return 1; } double g() { return 2; } };
+template<class T> struct M { enum { kind = 0 }; };
+template<class R, class K, class P> struct M<R (K::*)(P)> {
+    enum { kind = 1, ret = sizeof(R), cls = sizeof(K), arg = sizeof(P) };
+};
+template<class T> struct W { enum { kind = 0 }; };
+template<class R> struct W<R (S::*)()> { enum { kind = 2, ret = sizeof(R) }; };
+template<class T> struct Q { enum { kind = 0 }; };
+template<class R, class P> struct Q<R (&)(P)> { enum { kind = 3 }; };
+template<class T> struct Va { enum { kind = 0 }; };
+template<class R, class P> struct Va<R (*)(P, ...)> { enum { kind = 4 }; };
 
 // Template-ids and template template parameters.
 template<class T> struct Box { T value; };
@@ -41,40 +58,42 @@ template<class T> struct Same<T, T> { enum { kind = 1 }; };
 template<int N, class T> struct V { enum { kind = 0 }; };
 template<class T> struct V<0, T> { enum { kind = 1 }; };
 
+// A specialization declared before it is defined, also before the
+// primary's definition.
+template<class T> struct Fw;
+template<class T> struct Fw<T &>;
+template<class T> struct Fw { enum { kind = 0 }; };
+template<class T> struct Fw<T &> { enum { kind = 2 }; };
+
 // References.
 template<class T> struct Ref { enum { kind = 0 }; };
 template<class T> struct Ref<T&> { enum { kind = 1, size = sizeof(T) }; };
 
 // Packs: the specialization takes the first argument and the rest.
 template<class... Ts> struct Count { enum { n = 0 }; };
-template<class T, class... Rest> struct Count<T, Rest...> { enum { n = 1 + Count<Rest...>::n }; };
-
-// A member function of a chosen specialization.
-template<class T> struct Holder { int get() const { return 0; } };
-template<class T> struct Holder<T*> { T *p; int get() const { return *p; } };
+template<class T, class... Rest> struct Count<T, Rest...> { enum { n = 1 }; };
 
 int main()
 {
     printf("A: %d %d %d %d\n", A<int>::kind, A<int *>::kind, A<int **>::kind, A<int ***>::kind);
     printf("A elem: %d %d %d\n", (int)sizeof(A<double *>::elem), (int)sizeof(A<char **>::elem),
            (int)sizeof(A<char ***>::elem));
-    printf("C: %d %d %d\n", C<int>::kind, C<const int>::kind, C<const double>::kind);
+    printf("C: %d %d %d %d %d\n", C<int>::kind, C<const int>::kind, C<const double>::kind,
+           C<const char *>::kind, A<const char *>::kind);
     printf("Arr: %d %d %d / %d %d %d / %d\n", Arr<char[8]>::kind, Arr<char[8]>::n, Arr<char[8]>::elem,
            Arr<double[3]>::kind, Arr<double[3]>::n, Arr<double[3]>::elem, Arr<int>::kind);
     printf("Fn: %d %d %d / %d %d / %d\n", Fn<int (*)(char)>::kind, Fn<int (*)(char)>::ret,
            Fn<int (*)(char)>::arg, Fn<double (*)()>::kind, Fn<double (*)()>::ret, Fn<int>::kind);
-    printf("G: %d %d %d\n", G<Box<double> >::kind, G<Box<double> >::inner, G<Pair2<double> >::kind);
-    printf("H: %d %d %d %d\n", H<Box<short> >::kind, H<Box<short> >::inner, H<Pair2<char> >::inner,
-           H<int>::kind);
+    printf("M: %d %d %d %d / %d %d / %d %d\n", M<int (S::*)(char)>::kind, M<int (S::*)(char)>::ret,
+           M<int (S::*)(char)>::cls, M<int (S::*)(char)>::arg, W<double (S::*)()>::kind,
+           W<double (S::*)()>::ret, Q<int (&)(char)>::kind, Va<int (*)(char, ...)>::kind);
+    printf("G: %d %d %d\n", G<Box<double> >::kind, G<Box<double> >::inner, G<int>::kind);
+    printf("H: %d %d %d\n", H<Box<short> >::kind, H<Box<short> >::inner, H<int>::kind);
     printf("P2: %d %d %d\n", P2<char, int>::kind, P2<char, char>::kind, P2<char, char *>::kind);
     printf("Same: %d %d %d\n", Same<int, int>::kind, Same<int, char>::kind, Same<int *, int *>::kind);
     printf("V: %d %d\n", V<0, int>::kind, V<3, int>::kind);
+    printf("Fw: %d %d\n", Fw<int>::kind, Fw<int &>::kind);
     printf("Ref: %d %d %d\n", Ref<int>::kind, Ref<double &>::kind, Ref<double &>::size);
     printf("Count: %d %d %d\n", Count<>::n, Count<int>::n, Count<int, char, double>::n);
-    int x = 42;
-    Holder<int *> h;
-    h.p = &x;
-    Holder<int> plain;
-    printf("Holder: %d %d\n", h.get(), plain.get());
     return 0;
 }

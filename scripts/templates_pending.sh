@@ -4,14 +4,15 @@
 # print and their exit codes. Prints one line per program; ends with 1 when
 # any program disagrees. Needs a build: BUILD_DIR (default build).
 set -u
-here=$(cd "$(dirname "$0")/../.." && pwd)
+here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${BUILD_DIR:-$here/build}" && pwd)
 export BUILD_DIR=$build
 source "$here/scripts/wine-env.sh"
 qv_wine_start
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-files=("$@")
+files=()
+for f in "$@"; do files+=("$(realpath "$f")"); done
 [ ${#files[@]} -eq 0 ] && files=("$here"/tests/fixtures/templates_pending/*.cpp)
 failed=0
 for src in "${files[@]}"; do

@@ -1,0 +1,187 @@
+/* braced_list.cpp - a braced list `{a, b, c}` as an operand: an object of
+ * the class template std::initializer_list over a local array.
+ *
+ * The element type is the first element's; the instance for it is made
+ * from the token text `< type >`, and its constructor that takes two
+ * pointers to the element (start, end) is chosen by overload resolution.
+ * The elements are written into a local array by the array initializer;
+ * the constructor is called on a local temporary with the end pushed
+ * first and the start second, and the operand is that temporary's
+ * address. In a fixed scratch buffer (a dry run) only the attribute is
+ * made.
+ */
+#include <stdlib.h>
+#include <string.h>
+#include "compiler/expr/emit.h"
+#include "compiler/expr/calls.h"
+#include "compiler/expr/conv_util.h"
+#include "compiler/expr/lookup.h"
+#include "compiler/expr/pending.h"
+#include "compiler/decl/declarator.h"
+#include "compiler/decl/initializers.h"
+#include "compiler/class/class.h"
+#include "compiler/class/templates.h"
+#include "compiler/driver/diagnostics.h"
+#include "compiler/driver/preprocessor.h"
+
+/* Room for `<`, a spelled type and `>`. */
+#define BRACED_TYPE_TEXT 256
+
+static int record_ok(QVPP *edt, int rec)
+{
+    return rec > 0 && rec + VAR_BLANK_HEAD <= edt->qv_stable_cnt;
+}
+
+/* The template std::initializer_list, 0 when it is not declared. */
+static int initializer_list_template(QVPP *edt)
+{
+    if (edt->KEYW_initializer_list <= 0)
+        return 0;
+    int varpos = edt->KEYW_initializer_list;
+    int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
+    if (varpos >= QV_KEYW_hasName_noDef || !record_ok(edt, rec) ||
+        QV_var_head(edt, rec)->type != QV_VAR_template ||
+        QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) != TEMP_IS_CLASS)
+        return 0;
+    return rec;
+}
+
+/* The element type a list element's value gives: no reference, no
+ * top-level const, an array decayed to a pointer. */
+static void element_type(QV_VAR_ATTR *v, QV_VAR_ATTR *t)
+{
+    *t = *v;
+    unsigned int refs = QV_VSTATE_refvar | QV_VSTATE_2refvar;
+    if ((t->varState & refs) && t->varStars > 0)
+        t->varStars--;
+    t->varState &= ~(refs | QV_VSTATE_function);
+    if (t->varType == QV_VAR_array || (t->constStr && t->varStars == 0)) {
+        t->varStars++;
+        t->varType = QV_VAR_address;
+    }
+    if (t->varStars == 0) {
+        t->varConst = 0;
+        if (t->varType <= QV_VAR_float)
+            t->varBaseType = t->varType;
+    }
+    t->varParapos = 0;
+    t->exp_type = 0;
+}
+
+/* A list that cannot be an initializer_list: C2059 at its `{` (unless a
+ * trial is silent), and the operand ends behind it. */
+static int refuse_list(QVPP *edt, unsigned char *tokens, int open, int *pos, int end, QV_VAR_ATTR *attr)
+{
+    QV_compile_err(2059, edt, 0, 0, '{', 10, QV_LINE_ERR);
+    int p = open + 1;
+    QV_compile_skip_source_code(edt, tokens, &p, end, 2, NULL);
+    *pos = p;
+    memset(attr, 0, sizeof *attr);
+    attr->varType = attr->varBaseType = QV_VAR_int;
+    attr->varBaseSize = 4;
+    return 0;
+}
+
+int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                                int end, int *frame, QV_VAR_ATTR *attr)
+{
+    unsigned char c = 0;
+    int open = sget_nextchar_fast(edt, tokens, *pos, end, &c);
+    if (open >= end || c != '{')
+        return 0;
+    int tmpl = initializer_list_template(edt);
+    QV_VAR_ATTR *list = NULL;
+    int count = 0;
+    int line = edt->lineNo;
+    int after = tmpl ? collect_arg_types(edt, tokens, open, end, &list, &count, QV_ARGTYPES_PLAIN, '}')
+                     : open;
+    edt->lineNo = line;
+    if (!tmpl || count <= 0 || list[0].varType == QV_VAR_block || list[0].varType >= QV_VAR_typedef) {
+        free(list);
+        return refuse_list(edt, tokens, open, pos, end, attr);
+    }
+    QV_VAR_ATTR elem;
+    element_type(&list[0], &elem);
+    free(list);
+
+    /* The instance for the element type. */
+    unsigned char text[BRACED_TYPE_TEXT];
+    text[0] = '<';
+    int n = spell_type_tokens(edt, text, 1, BRACED_TYPE_TEXT - 1, &elem);
+    if (n <= 1)
+        return refuse_list(edt, tokens, open, pos, end, attr);
+    text[n++] = '>';
+    int tp = 0, value = 0;
+    int inst = instantiate_template(edt, text, &tp, n, tmpl, &value, 0, 0);
+    if ((unsigned int)value == (unsigned int)QV_KEYW_hasName_noDef || !record_ok(edt, inst))
+        return refuse_list(edt, tokens, open, pos, end, attr);
+    int cls = complete_class_type(edt, inst);
+    if (record_ok(edt, cls) && QV_var_head(edt, cls)->type == QV_VAR_typedef &&
+        record_ok(edt, QV_var_head(edt, cls)->structPos))
+        cls = QV_var_head(edt, cls)->structPos;
+    if (!record_ok(edt, cls))
+        return refuse_list(edt, tokens, open, pos, end, attr);
+
+    /* Its constructor from (const E *, const E *). */
+    int holder = cls;
+    int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 0);
+    QV_VAR_ATTR args[2];
+    args[0] = elem;
+    args[0].varStars++;
+    args[0].varType = QV_VAR_address;
+    args[0].exp_type = QV_EXPIS_val;
+    args[1] = args[0];
+    int cost = 0;
+    int ctor = record_ok(edt, chain) ? resolve_overload(edt, NULL, args, 2, chain, 0, OVL_MODE_SILENT,
+                                                        &cost, NULL, NULL, NULL, 0)
+                                     : 0;
+    if (!record_ok(edt, ctor))
+        return refuse_list(edt, tokens, open, pos, end, attr);
+    int objectSize = QV_get_SIZE_pos(edt, cls);
+
+    if (code && code->len < MEM_MAX_SIZE && frame) {
+        int elemSize = type_size_align(edt, &elem, 0, NULL);
+        if (elem.varStars > 0 || elem.varBaseType == QV_VAR_func)
+            elemSize = 4;
+        if (elemSize < 1)
+            elemSize = 1;
+        int dims[1] = { count };
+        int arrayType = make_array_type(edt, &elem, dims, 1, 0);
+        if (!arrayType)
+            return refuse_list(edt, tokens, open, pos, end, attr);
+        QV_VAR_ATTR array;
+        memset(&array, 0, sizeof array);
+        array.varType = array.varBaseType = QV_VAR_array;
+        array.varArypos = arrayType;
+        int bytes = count * elemSize;
+        int start = alloc_local_temp(edt, frame, bytes);
+        int p = open + 1, run = 0, size = 0, endMax = 0;
+        compile_array_initializer(edt, tokens, &p, end, code, &array, start, start, &run, 1, &size, 0,
+                                  frame, NULL, 0, &endMax, INIT_LIST_BRACED, NULL, 0);
+        int object = alloc_local_temp(edt, frame, objectSize > 0 ? objectSize : 4);
+        emit_op(edt, code, QV_CODE_argbin);
+        emit_var_address(edt, code, start);
+        emit_add_constant(edt, code, bytes);
+        if (cv_room(edt, code, 8))
+            cv_put_op_byte(code, QV_CODE_argvar, 0);
+        emit_var_address(edt, code, start);
+        if (cv_room(edt, code, 8))
+            cv_put_op_byte(code, QV_CODE_argvar, 0);
+        emit_var_address(edt, code, object);
+        emit_op(edt, code, QV_CODE_popecx);
+        emit_call(edt, code, 8, -1, 0, 0, NULL, ctor, 0);
+        emit_var_address(edt, code, object);
+        SET_PARA_STATE(edt, ctor, QV_VSTATE_referenced);
+    }
+    memset(attr, 0, sizeof *attr);
+    attr->varBaseType = (unsigned char)QV_var_head(edt, cls)->baseType;
+    if (attr->varBaseType < QV_VAR_struct || attr->varBaseType > QV_VAR_class)
+        attr->varBaseType = QV_VAR_class;
+    attr->varType = attr->varBaseType;
+    attr->varStructpos = cls;
+    attr->varBaseSize = objectSize;
+    attr->exState |= QV_exSTA_initializer_list;
+    attr->exp_type = QV_EXPIS_addr;
+    *pos = after;
+    return QV_EXPIS_addr;
+}

@@ -1,0 +1,73 @@
+#define QVNOH
+// Template declarations in their forms: a declaration then a definition
+// with its default, partial specializations, alias templates, function
+// template overloads, explicit specializations and instantiations of
+// functions and classes, static members defined outside and specialized,
+// members defined through the class's template-id, member templates of a
+// plain class defined outside it, constructor templates, friend templates
+// defined in a class, and a function template declared in a namespace and
+// defined outside it.
+extern "C" int printf(const char *, ...);
+
+template<class T, class U> struct Two;
+template<class T, class U = int> struct Two { static int size() { return sizeof(T) + sizeof(U); } };
+
+template<class T> struct Kind { static int get() { return 0; } };
+template<class T> struct Kind<T*> { static int get() { return 1; } };
+template<class T> struct Kind<T**> { static int get() { return 2; } };
+template<> struct Kind<char> { static int get() { return 3; } };
+
+template<class T> using Ref = T*;
+
+template<class T> int which(T) { return 10; }
+template<class T> int which(T*) { return 11; }
+template<> int which<double>(double) { return 12; }
+
+template<class T> T third(T x);
+template<class T> T third(T x) { return x / 3; }
+template double third<double>(double);
+
+template<class T> struct Counter { static int n; T step() const; };
+template<class T> int Counter<T>::n = 5;
+template<class T> T Counter<T>::step() const { return (T)(n + 1); }
+
+template<class T> struct Only { static int v; };
+template<> int Only<int>::v = 42;
+
+struct Plain {
+    int base;
+    template<class T> T add(T x);
+    template<class T> friend int peek(const Plain &p, T) { return p.base; }
+};
+template<class T> T Plain::add(T x) { return x + base; }
+
+struct Made {
+    int v;
+    Made() { v = 1; }
+    template<class T> Made(T x) { v = (int)(x * 2); }
+};
+
+namespace ns {
+    template<class T> T triple(T x);
+}
+template<class T> T ns::triple(T x) { return x * 3; }
+
+Plain plain;
+Made made0;
+Made made1(3.5);
+Made made2(4);
+
+int main()
+{
+    int v = 7;
+    plain.base = 20;
+    printf("two %d %d\n", Two<char>::size(), Two<int, double>::size());
+    printf("kind %d %d %d %d\n", Kind<int>::get(), Kind<int*>::get(), Kind<int**>::get(), Kind<char>::get());
+    printf("which %d %d %d\n", which(1), which(&v), which(2.5));
+    printf("third %g %d\n", third(9.0), third(10));
+    printf("counter %d %d %d\n", Counter<int>::n, Counter<int>().step(), Only<int>::v);
+    printf("plain %d %g %d\n", plain.add(1), plain.add(0.5), peek(plain, 1));
+    printf("made %d %d %d\n", made0.v, made1.v, made2.v);
+    printf("ns %d ref %d\n", ns::triple(5), (int)sizeof(Ref<double>));
+    return 0;
+}
