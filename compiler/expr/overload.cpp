@@ -502,6 +502,36 @@ int find_function_in_class_and_bases(QVPP *edt, int classRecord, QV_VAR_ATTR *ar
     return found;
 }
 
+/* The instance of a function template of the chain, deduced from the
+ * parameters of function type `type`, that has exactly that type; 0 when
+ * none has. */
+static int template_of_function_type(QVPP *edt, int head, int type)
+{
+    QV_VAR_ATTR params[QV_TMP_PARA_NUM];
+    int n = 0;
+    int first = type + VAR_HEAD_SIZE, end = first + EXDATlen(edt, type);
+    for (int p = first; p + VAR_BLANK_HEAD <= end && n < QV_TMP_PARA_NUM && EXDATlen(edt, p) >= 0;
+         p += THIS_ITEM_LEN(edt, p)) {
+        memset(&params[n], 0, sizeof params[n]);
+        QV_compile_parapos_to_pattr(edt, p, &params[n]);
+        params[n].exp_type = QV_EXPIS_val;
+        n++;
+    }
+    int guard = 0;
+    for (int rec = head; rec && guard < OVL_MAX_CHAIN; rec = next_overload(edt, rec), guard++) {
+        if (!is_function_template(edt, rec))
+            continue;
+        int cost = 0, deferred = 0;
+        int inst = instantiate_function_template_for_call(edt, rec, 0, NULL, 0, NULL, params, n,
+                                                          &cost, 0, &deferred, NULL);
+        if (cv_record_ok(edt, inst) && match_function_signature(edt, inst, type) == 0) {
+            SET_PARA_STATE(edt, inst, QV_VSTATE_referenced);
+            return inst;
+        }
+    }
+    return 0;
+}
+
 int select_overload_for_function_type(QVPP *edt, int *chain, unsigned char *tokens, int *pos,
                                       int end)
 {
@@ -522,6 +552,8 @@ int select_overload_for_function_type(QVPP *edt, int *chain, unsigned char *toke
         if (match_function_signature(edt, rec, type) == 0)
             chosen = rec;
     }
+    if (!chosen)
+        chosen = template_of_function_type(edt, *chain, type);
     edt->nowr_warn = nowr;
     if (chosen)
         *chain = chosen;
