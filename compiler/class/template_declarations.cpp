@@ -279,12 +279,6 @@ static void update_position_word(QVPP *edt, int rec, int line)
 /* ------------------------------------------------------------------------
  * Function-template heads
  */
-static int is_keyword_id(QVPP *edt, int id, int keyword)
-{
-    (void)edt;
-    return id == keyword;
-}
-
 /* The class a qualifier record names (a typedef of a class gives the
  * class), 0 when none. */
 static int qualifier_class(QVPP *edt, int rec)
@@ -851,9 +845,6 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
     f.qualifiedClass = cls;
     int nameOffset = namePos - td->textStart;
 
-    if (isConst && !edt->DeepPos && !cls) {
-        /* Reported once the record exists (its name is spelled). */
-    }
     int target = 0;
     int chain = 0;
     int declared = nameId;
