@@ -132,6 +132,21 @@ static int keep_text(QVPP *edt, unsigned char *t, int from, int to)
     return store_template_text(edt, t + from, to - from);
 }
 
+/* Blanks the tokens [from, to) of the pre-code, its line breaks kept: a
+ * qualifier that instances do not need (they are compiled in the
+ * template's namespace, or as members of its class). */
+static void blank_tokens(unsigned char *t, int from, int to)
+{
+    for (int i = from; i < to;) {
+        int size = precode_token_size(t + i);
+        if (size < 1)
+            size = 1;
+        if (t[i] != QV_HEAD_OA)
+            memset(t + i, QV_HEAD_SPACE, (size_t)size);
+        i += size;
+    }
+}
+
 int find_primary_template(QVPP *edt, int record, int *count)
 {
     int n = 0;
@@ -565,15 +580,43 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
     int trailNext = 0;
     parse_trailing_specifiers(edt, t, &p, end, &trailNext, 1);
     int q = cls_peek(edt, t, p, end, &c);
+    int qualifiedFound = 0;
     if (cls_is_scope(t, q, end)) {
-        cls_unsupported(edt, "class template named by a qualified name", LOC_TEMPLATE);
-        *pos = skip_to_semicolon(edt, t, q, end);
-        return 0;
+        /* `Outer::Inner`: a member template declared in its class, defined
+         * here; its text loses the qualifier (instances are compiled as
+         * members of the owner class). */
+        int s = namePos, saved = edt->qv_stable_cnt;
+        unsigned char nc = 0;
+        edt->qv_stable_cnt = td->gapBase;
+        int r = resolve_qualified_name(edt, t, &s, end, &nc, QNAME_NO_INSTANCE, 0);
+        edt->qv_stable_cnt = saved;
+        int last = -1;
+        for (int i = namePos; i < s;) {
+            if (t[i] == QV_HEAD_BYTE_VARIABLE || t[i] == QV_HEAD_BYTE_parapos)
+                last = i;
+            int size = precode_token_size(t + i);
+            i += size > 0 ? size : 1;
+        }
+        if (r <= 0 || !is_template(edt, r) || last < 0 ||
+            temp_kind(edt, r) != (alias ? TEMP_IS_USING : TEMP_IS_CLASS) ||
+            QV_VAR_FIELD(edt, r, VAR_STRUCTParentpos, int) == 0) {
+            cls_unsupported(edt, "class template named by a qualified name", LOC_TEMPLATE);
+            *pos = skip_to_semicolon(edt, t, q, end);
+            return 0;
+        }
+        blank_tokens(t, namePos, last);
+        nameId = QV_PARA_NAME(edt, r);
+        qualifiedFound = find_primary_template(edt, r, NULL);
+        p = s;
+        parse_trailing_specifiers(edt, t, &p, end, &trailNext, 1);
+        q = cls_peek(edt, t, p, end, &c);
     }
     int partial = c == '<';
     int declaredName = nameId;
-    int found = 0;
-    if (!partial) {
+    int found = qualifiedFound;
+    if (qualifiedFound) {
+        /* found above */
+    } else if (!partial) {
         found = td->noNamespace ? 0 : cls_namespace_lookup(edt, nameId, &declaredName);
         if (!found && declaredName == nameId)
             found = template_lookup(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
@@ -688,20 +731,6 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
 /* ------------------------------------------------------------------------
  * Function templates
  */
-/* Blanks the tokens [from, to) of the pre-code, its line breaks kept: a
- * qualifier that instances do not need (they are compiled in the
- * template's namespace, or as members of its class). */
-static void blank_tokens(unsigned char *t, int from, int to)
-{
-    for (int i = from; i < to;) {
-        int size = precode_token_size(t + i);
-        if (size < 1)
-            size = 1;
-        if (t[i] != QV_HEAD_OA)
-            memset(t + i, QV_HEAD_SPACE, (size_t)size);
-        i += size;
-    }
-}
 
 /* Same declaration: same extra length and count, equal parameter records,
  * same const-ness (and, unqualified, the same text before the name). */

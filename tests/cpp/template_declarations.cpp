@@ -7,7 +7,8 @@
 // plain class defined outside it, constructor templates, friend templates
 // defined in a class or declared there and defined outside (their
 // instances are friends), a friend class template, and a function template
-// declared in a namespace and defined outside it.
+// declared in a namespace and defined outside it, and a member class
+// template of a plain class defined outside it.
 extern "C" int printf(const char *, ...);
 
 template<class T, class U> struct Two;
@@ -45,6 +46,9 @@ struct Plain {
     template<class T> friend int peek(const Plain &p, T) { return p.base; }
 };
 template<class T> T Plain::add(T x) { return x + base; }
+
+struct Shelf { template<class U> struct Slot; int z; };
+template<class U> struct Shelf::Slot { U u; static int size() { return (int)sizeof(U); } };
 
 class Vault {
     int secret;
@@ -87,5 +91,6 @@ int main()
     printf("made %d %d %d\n", made0.v, made1.v, made2.v);
     printf("vault %d %g %d\n", reveal(vault, 1), reveal(vault, 0.5), Peek<char>::look(vault));
     printf("ns %d ref %d\n", ns::triple(5), (int)sizeof(Ref<double>));
+    printf("slot %d %d\n", Shelf::Slot<double>::size(), Shelf::Slot<char>::size());
     return 0;
 }
