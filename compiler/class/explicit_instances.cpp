@@ -423,6 +423,12 @@ static int explicit_function(QVPP *edt, unsigned char *tokens, int *pos, int end
         edt->class_func_parapos = kind == 2 ? -tmpl : tmpl;
         replace_token_span(edt, tokens, namePos, spanEnd, instance,
                            template_newlines(tokens, namePos, spanEnd), 0);
+        if (namePos != nameStart && QV_VAR_FIELD(edt, tmpl, VAR_STRUCTParentpos, int) == 0 &&
+            QV_get_nsID_pos(edt, tmpl) != 0) {
+            /* A namespace qualifier: the instance name names the template's
+             * namespace already, and the instance is declared under it. */
+            template_blank_tokens(tokens, nameStart, namePos);
+        }
     }
 done:
     free(attrs);

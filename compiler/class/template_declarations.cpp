@@ -132,10 +132,7 @@ static int keep_text(QVPP *edt, unsigned char *t, int from, int to)
     return store_template_text(edt, t + from, to - from);
 }
 
-/* Blanks the tokens [from, to) of the pre-code, its line breaks kept: a
- * qualifier that instances do not need (they are compiled in the
- * template's namespace, or as members of its class). */
-static void blank_tokens(unsigned char *t, int from, int to)
+void template_blank_tokens(unsigned char *t, int from, int to)
 {
     for (int i = from; i < to;) {
         int size = precode_token_size(t + i);
@@ -604,7 +601,7 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
             *pos = skip_to_semicolon(edt, t, q, end);
             return 0;
         }
-        blank_tokens(t, namePos, last);
+        template_blank_tokens(t, namePos, last);
         nameId = QV_PARA_NAME(edt, r);
         qualifiedFound = find_primary_template(edt, r, NULL);
         p = s;
@@ -921,7 +918,7 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
                     declared = QV_PARA_NAME(edt, found);
                     /* Instances are compiled inside the template's
                      * namespace: the qualifier leaves the text (lines kept). */
-                    blank_tokens(t, qualStart, namePos);
+                    template_blank_tokens(t, qualStart, namePos);
                 }
             } else {
                 found = td->noNamespace ? 0 : cls_namespace_lookup(edt, nameId, &declared);
@@ -964,7 +961,7 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
     }
 
     if (cls && qualStart >= 0 && qualStart < namePos)
-        blank_tokens(t, qualStart, namePos);
+        template_blank_tokens(t, qualStart, namePos);
     int row = keep_text(edt, t, td->textStart, textEnd);
     if (row < 0)
         f.value = 0;

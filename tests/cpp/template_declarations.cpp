@@ -71,6 +71,7 @@ namespace ns {
     template<class T> T triple(T x);
 }
 template<class T> T ns::triple(T x) { return x * 3; }
+template<> int ns::triple<int>(int x) { return -x; }
 
 Plain plain;
 Made made0;
@@ -90,7 +91,7 @@ int main()
     printf("plain %d %g %d\n", plain.add(1), plain.add(0.5), peek(plain, 1));
     printf("made %d %d %d\n", made0.v, made1.v, made2.v);
     printf("vault %d %g %d\n", reveal(vault, 1), reveal(vault, 0.5), Peek<char>::look(vault));
-    printf("ns %d ref %d\n", ns::triple(5), (int)sizeof(Ref<double>));
+    printf("ns %d %g ref %d\n", ns::triple(5), ns::triple(0.5), (int)sizeof(Ref<double>));
     printf("slot %d %d\n", Shelf::Slot<double>::size(), Shelf::Slot<char>::size());
     return 0;
 }
