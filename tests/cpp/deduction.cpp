@@ -6,8 +6,8 @@
 // and of functions, a pack deduced from a function type), plain T, T* and
 // T& with the pointer levels left over, explicit arguments before deduced
 // ones, defaults, packs with two elements, none and 128, a template that cannot
-// be deduced losing silently against one that can, and addresses of
-// instances.
+// be deduced losing silently against one that can, operator templates with
+// one or both operands deduced, and addresses of instances.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -48,6 +48,11 @@ static int pick(long) { return 2; }
 
 template<class T> T triple(T v) { return 3 * v; }
 
+template<class T> bool operator==(const box<T> &a, const box<T> &b) { return a.v == b.v; }
+template<class T> box<T> operator+(const box<T> &a, T d) { box<T> r = { a.v + d }; return r; }
+struct num { int n; };
+template<class T> int operator-(T a, num b) { return (int)a - b.n; }
+
 int main()
 {
     box<int> bi = { 7 };
@@ -79,6 +84,11 @@ int main()
     CHECK(count() == 0 && count(1, 'x') == 2 && count(1, 2.0, "three") == 3);
     CHECK(count(ONES64, ONES64) == 128);
     CHECK(pick(5) == 2);
+
+    box<int> b1 = { 1 }, b2 = { 1 }, b3 = { 2 };
+    box<int> b4 = b1 + 5;
+    num three = { 3 };
+    CHECK((b1 == b2) && !(b1 == b3) && b4.v == 6 && 10 - three == 7 && 2.5 - three == -1);
 
     int (*pt)(int) = triple<int>;
     double (*pd)(double) = triple<double>;

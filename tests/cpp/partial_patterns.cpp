@@ -104,11 +104,9 @@ template<class T> struct SameT<T, const T> { enum { v = 1 }; };
 template<class T> struct Ref { enum { kind = 0 }; };
 template<class T> struct Ref<T&> { enum { kind = 1, size = sizeof(T) }; };
 
-// Packs: the specialization takes the first argument and the rest
-// (tests/fixtures/templates_pending/templates_partial_patterns.cpp counts
-// them recursively).
+// Packs: the specialization takes the first argument and the rest.
 template<class... Ts> struct Count { enum { n = 0 }; };
-template<class T, class... Rest> struct Count<T, Rest...> { enum { n = 1 }; };
+template<class T, class... Rest> struct Count<T, Rest...> { enum { n = 1 + Count<Rest...>::n }; };
 
 // A member function of a chosen specialization.
 template<class T> struct Holder { int get() const { return 0; } };
