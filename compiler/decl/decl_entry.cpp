@@ -55,9 +55,11 @@ static int record_ok(QVPP *edt, int rec)
     return QV_record_fits(edt, rec);
 }
 
+/* `typename` is no type yet: the qualified name after it gives the type. */
 static int type_pending(const STATEMENT_STATE *st)
 {
-    return (st->specLow & QV_SPEC_TYPE_BITS) || (st->specHigh & QV_SPEC2_TYPE_BITS) || st->namedType;
+    return (st->specLow & QV_SPEC_TYPE_BITS) || (st->specHigh & (QV_SPEC2_TYPE_BITS & ~QV_SPEC2_typename)) ||
+           st->namedType;
 }
 
 /* The same, a pending `typename` aside: it announces the type named next. */
