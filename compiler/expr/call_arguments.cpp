@@ -512,6 +512,17 @@ static int is_initializer_list_class(QVPP *edt, int cls)
     return cv_record_ok(edt, templateRecord) && QV_PARA_NAME(edt, templateRecord) == edt->KEYW_initializer_list;
 }
 
+/* 1 when the braces at p hold nothing: `{}` makes the parameter's class
+ * by its default constructor. */
+static int empty_braces(CALL_STATE *cs, int p)
+{
+    int line = cs->edt->lineNo;
+    int q = p + 1;
+    int c = next_token(cs, &q);
+    cs->edt->lineNo = line;
+    return c == '}';
+}
+
 static void compile_one_argument(CALL_STATE *cs, int *p)
 {
     QVPP *edt = cs->edt;
@@ -535,7 +546,7 @@ static void compile_one_argument(CALL_STATE *cs, int *p)
     int kind;
     int c = next_token(cs, p);
     if (c == '{' && cs->param && cv_class_value(&param) && !cv_ref(&param) &&
-        !is_initializer_list_class(edt, param.varStructpos)) {
+        !(is_initializer_list_class(edt, param.varStructpos) && !empty_braces(cs, *p))) {
         /* A braced list initialises a class temporary that is passed. */
         int temp = alloc_local_temp(edt, cs->frame, param.varBaseSize);
         int run = 0, sizeOut = 0, endMax = 0;
