@@ -123,6 +123,24 @@ static int template_instance_at(QVPP *edt, STATEMENT_STATE *st, int rec, int p, 
     return inst;
 }
 
+/* 1 when the class or alias template rec is followed at p by an argument
+ * list and `::` (a qualified name through the instance). */
+static int template_id_qualifies(QVPP *edt, STATEMENT_STATE *st, int rec, int p)
+{
+    if (QV_var_head(edt, rec)->type != QV_VAR_template ||
+        QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC)
+        return 0;
+    int line = edt->lineNo, file = edt->qv_headCurrentNo;
+    unsigned char c = 0;
+    int q = decl_next_token(edt, st->tokens, p, st->end, &c);
+    int r = c == '<' ? cls_skip_group(edt, st->tokens, q, st->end) : st->end;
+    int s = decl_peek_token(edt, st->tokens, r, st->end, &c);
+    int scope = r < st->end && decl_token_is(st->tokens, s, st->end, ':', ':');
+    edt->lineNo = line;
+    edt->qv_headCurrentNo = file;
+    return scope;
+}
+
 /* ------------------------------------------------------------------------
  * Expression statements
  */
