@@ -28,6 +28,12 @@ template<class T, int N = 3, class U = T*> struct Box {
 };
 template<class T, T v> struct Constant { int get() const { return (int)v; } };
 template<class T, int N = sizeof(T)> struct Sized { int bytes() const { return N; } };
+namespace N {
+    const int k = 4;
+    struct Inner { int x; };
+    template<class T, int M = k, class U = Inner> struct B { int m() const { return M + (int)sizeof(U); } };
+}
+N::B<int> nb;       // defaults that name the template's own namespace
 Box<int> ga;
 Box<char, 5> gb;
 Box<short, (a > b)> gc;
@@ -54,6 +60,6 @@ int main()
     printf("boxes %d %d %d %d %d\n", ga.size(), gb.size(), gc.size(), gd.size(), (int)sizeof(ga.ptr));
     printf("nested %d %d %d\n", nested.size(), nested.value[1].size(), (int)sizeof(other.ptr));
     printf("constants %d %d\n", cx.get(), cy.get());
-    printf("sized %d %d\n", sd.bytes(), sb.bytes());
+    printf("sized %d %d namespace %d\n", sd.bytes(), sb.bytes(), nb.m());
     return 0;
 }
