@@ -274,9 +274,13 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
                     edt->lineNo = savedLine;
                     if (lk_record_ok(edt, inst) && QV_VAR_FIELD(edt, inst, VAR_EDGEpos, unsigned char) != 0 &&
                         ip > p + 5 && ip <= end) {
+                        /* Newline tokens only: operand bytes may hold the value 2. */
                         int lines = 0;
-                        for (int k = p; k < ip; k++)
+                        for (int k = p; k < ip;) {
+                            int n = precode_token_size(tokens + k);
                             lines += tokens[k] == QV_HEAD_OA;
+                            k += n > 0 ? n : 1;
+                        }
                         if (ip - p - lines >= 5)
                             replace_token_span(edt, tokens, p, ip, inst, lines, 1);
                         edt->lineNo += lines;

@@ -6,7 +6,7 @@
 // U), behind `const` (a constant pointer) and in declarations of several
 // names; the template's own name inside its body; members of other objects
 // named like the template; packs expanded into bases, parameter lists and
-// sizeof...; namespace templates reached through a typedef.
+// sizeof..., empty ones too; namespace templates reached through a typedef.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -36,6 +36,8 @@ struct red { int r() const { return 1; } };
 struct green { int g() const { return 20; } };
 template<class... Bases> struct mixed : Bases... { enum { bases = sizeof...(Bases) }; };
 template<class... A> int count_args(A...) { return sizeof...(A); }
+template<class T, class... R> int rest_count(T, R... r) { return sizeof...(R); }
+template<class... A> struct L { int g(A... a) { return sizeof...(A); } };
 
 template<class T> T pick(T a, T b) { return a < b ? b : a; }
 
@@ -74,6 +76,10 @@ int main()
     mixed<red, green> m;
     CHECK(count_types<>::value == 0 && count_types<int, char, double>::value == 3);
     CHECK(m.r() + m.g() == 21 && mixed<red, green>::bases == 2 && count_args(1, 2, 3) == 3);
+    L<> none;
+    L<int, char> two_args;
+    CHECK(count_args() == 0 && rest_count(1) == 0 && rest_count(1, 2, 'c') == 2 && none.g() == 0 &&
+          two_args.g(1, 'x') == 2);
     CHECK(pick(3, 9) == 9 && pick<double>(2, 2.5) == 2.5 && pick('a', 'b') == 'b');
 
     printf("instance texts %d\n", first_failure);
