@@ -1228,6 +1228,20 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             }
             edt->lineNo = line;
         }
+        if (!constructorName && is_type_record(edt, rec) && !type_given(st) && !doubleColon &&
+            next == '<' && template_id_qualifies(edt, st, rec, tp + 5)) {
+            /* X<args>::name: a member type of the instance is the type. */
+            int q = tp, line = edt->lineNo;
+            unsigned char uu = 0;
+            int target = resolve_qualified_name(edt, t, &q, st->end, &uu, QNAME_PLAIN, 0);
+            if (target > 0 && record_ok(edt, target) && is_type_record(edt, target) &&
+                QV_var_head(edt, target)->type == QV_VAR_typedef) {
+                apply_named_type_specifier(edt, st, target);
+                *st->pos = q;
+                return STMT_NEXT;
+            }
+            edt->lineNo = line;
+        }
         if (!constructorName && is_type_record(edt, rec) && !type_given(st) && !doubleColon) {
             int after = tp + 5;
             int inst = template_instance_at(edt, st, rec, tp + 5, &after);
