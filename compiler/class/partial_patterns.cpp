@@ -871,6 +871,113 @@ static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actua
     return -1;
 }
 
+/* The constant written from start to stop; 1 with *value when it is an
+ * integer constant without diagnostics. */
+static int evaluate_constant_text(QVPP *edt, const unsigned char *text, int start, int stop,
+                                  long long *value)
+{
+    TEXT_COPY t;
+    if (stop <= start || !copy_text(&t, text + start, stop - start))
+        return 0;
+    t.bytes[t.length] = ';';
+    int line = edt->lineNo, file = edt->qv_headCurrentNo;
+    int warn = edt->nowr_warn, errors = edt->lineErr;
+    edt->nowr_warn = 1;
+    QV_VAR_ATTR a;
+    memset(&a, 0, sizeof a);
+    int p = 0;
+    int kind = QV_compile_get_const_var(edt, t.bytes, &p, t.length + 1, &a, 0);
+    unsigned char c;
+    cls_next(edt, t.bytes, p, t.length + 1, &c);
+    int clean = edt->lineErr == errors && c == ';' && kind == QV_EXPIS_const &&
+                a.varType <= QV_VAR_uint64;
+    edt->lineErr = errors;
+    edt->nowr_warn = warn;
+    edt->lineNo = line;
+    edt->qv_headCurrentNo = file;
+    free_text(&t);
+    *value = value_of(&a);
+    return clean;
+}
+
+/* A pointer to an array against a pattern such as `T (*)[N]`: the element
+ * and the bounds are bound or compared. */
+static int match_array_pointer_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actual,
+                                       ARGDATA *bindings, int *count, int *score, int params,
+                                       int paramCount)
+{
+    const QV_VAR_ATTR *a = &actual->atrv;
+    unsigned char *text = pt->bytes;
+    int end = pt->length;
+    unsigned char c;
+    int p = skip_cv_words(edt, text, 0, end, &c);
+    if (c != QV_HEAD_BYTE_VARIABLE)
+        return 0;
+    int elemStart = p;
+    int elemName = cls_token_id(edt, text, p, end);
+    p += 5;
+    int elemLevels, elemRef;
+    count_ptr_operators(edt, text, &p, end, &c, &elemLevels, &elemRef);
+    int elemStop = p;
+    if (c != '(' || elemRef)
+        return -1;
+    int levels, ref;
+    p++;
+    count_ptr_operators(edt, text, &p, end, &c, &levels, &ref);
+    if (c != ')' || ref || levels != a->varStars)
+        return -1;
+    p = cls_next(edt, text, p + 1, end, &c);
+    int dims[64];
+    int n = array_bounds(edt, a, dims, 64);
+    int k = 0;
+    for (; c == '[' && k < n; k++) {
+        int q = cls_next(edt, text, p + 1, end, &c);
+        int close = q;
+        unsigned char d = c;
+        while (close < end && d != ']')
+            close = cls_next(edt, text, close + cls_token_size(text, close, end), end, &d);
+        if (close >= end)
+            return -1;
+        int id = c == QV_HEAD_BYTE_VARIABLE ? cls_token_id(edt, text, q, end) : 0;
+        int index = parameter_index(edt, params, paramCount, id);
+        unsigned char after;
+        cls_peek(edt, text, q + 5, end, &after);
+        if (q == close) {
+            if (dims[k] != -1)
+                return -1;
+        } else if (index >= 0 && after == ']' && !is_type_parameter(edt, params, index)) {
+            if (!bind_array_bound(bindings, count, param_name(edt, params, index), dims[k]))
+                return -1;
+            (*score)++;
+        } else {
+            long long v;
+            if (!evaluate_constant_text(edt, text, q, close, &v))
+                return 0;
+            if (v != dims[k])
+                return -1;
+        }
+        p = cls_next(edt, text, close + 1, end, &c);
+    }
+    if (k != n || p < end)
+        return -1;
+    ARGDATA elem = *actual;
+    make_subarray_type(edt, &elem.atrv, a->varArypos, &elem.atrv, n);
+    elem.atrv.varType = QV_VAR_typedef;
+    elem.len = 0;
+    elem.srpos = 0;
+    int index = parameter_index(edt, params, paramCount, elemName);
+    if (index >= 0 && is_type_parameter(edt, params, index)) {
+        ARGDATA ref2;
+        parameter_reference(&ref2, index, elemLevels, 0, 0);
+        if (*count >= QV_TMP_PARA_NUM ||
+            !bind_pattern_argument(edt, &ref2, &elem, bindings, count, params, paramCount, score))
+            return -1;
+        (*count)++;
+        return 1;
+    }
+    return concrete_type_agrees(edt, text, elemStart, elemStop, &elem.atrv);
+}
+
 static int match_text_pattern(QVPP *edt, const ARGDATA *pattern, const ARGDATA *actual,
                               ARGDATA *bindings, int *count, int *score, int params,
                               int paramCount, int depth)
@@ -884,6 +991,13 @@ static int match_text_pattern(QVPP *edt, const ARGDATA *pattern, const ARGDATA *
     if (is_type_argument(&actual->atrv) && actual->atrv.varBaseType == QV_VAR_func) {
         result = match_function_pattern(edt, &pt, actual, bindings, count, score, params,
                                         paramCount);
+        free_text(&pt);
+        return result;
+    }
+    if (is_type_argument(&actual->atrv) && actual->atrv.varBaseType == QV_VAR_array &&
+        actual->atrv.varStars > 0) {
+        result = match_array_pointer_pattern(edt, &pt, actual, bindings, count, score, params,
+                                             paramCount);
         free_text(&pt);
         return result;
     }

@@ -126,6 +126,24 @@ static int template_instance_at(QVPP *edt, STATEMENT_STATE *st, int rec, int p, 
     return inst;
 }
 
+/* 1 when the class or alias template rec is followed at p by an argument
+ * list and `::` (a qualified name through the instance). */
+static int template_id_qualifies(QVPP *edt, STATEMENT_STATE *st, int rec, int p)
+{
+    if (QV_var_head(edt, rec)->type != QV_VAR_template ||
+        QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC)
+        return 0;
+    int line = edt->lineNo, file = edt->qv_headCurrentNo;
+    unsigned char c = 0;
+    int q = decl_next_token(edt, st->tokens, p, st->end, &c);
+    int r = c == '<' ? cls_skip_group(edt, st->tokens, q, st->end) : st->end;
+    int s = decl_peek_token(edt, st->tokens, r, st->end, &c);
+    int scope = r < st->end && decl_token_is(st->tokens, s, st->end, ':', ':');
+    edt->lineNo = line;
+    edt->qv_headCurrentNo = file;
+    return scope;
+}
+
 /* ------------------------------------------------------------------------
  * Expression statements
  */
@@ -1204,6 +1222,20 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             int line = edt->lineNo;
             int target = resolve_qualified_name(edt, t, &q, st->end, &uu, QNAME_PLAIN, 0);
             if (target > 0 && record_ok(edt, target) && is_type_record(edt, target)) {
+                apply_named_type_specifier(edt, st, target);
+                *st->pos = q;
+                return STMT_NEXT;
+            }
+            edt->lineNo = line;
+        }
+        if (!constructorName && is_type_record(edt, rec) && !type_given(st) && !doubleColon &&
+            next == '<' && template_id_qualifies(edt, st, rec, tp + 5)) {
+            /* X<args>::name: a member type of the instance is the type. */
+            int q = tp, line = edt->lineNo;
+            unsigned char uu = 0;
+            int target = resolve_qualified_name(edt, t, &q, st->end, &uu, QNAME_PLAIN, 0);
+            if (target > 0 && record_ok(edt, target) && is_type_record(edt, target) &&
+                QV_var_head(edt, target)->type == QV_VAR_typedef) {
                 apply_named_type_specifier(edt, st, target);
                 *st->pos = q;
                 return STMT_NEXT;

@@ -25,6 +25,14 @@ const Row rows[] = {
       "diag.cpp (2):error C2079: 'r' uses undefined struct '" + deepest + "'",
       "        diag.cpp (2) : see declaration of '" + deepest + "'",
       "        diag.cpp (2) : while get template arguments 'template struct R'"}},
+    {"argument lists nested 13 deep (12 are accepted)",
+     "template<class T> struct A { T v; };\n"
+     "A<A<A<A<A<A<A<A<A<A<A<A<int> > > > > > > > > > > > fine;\n"
+     "A<A<A<A<A<A<A<A<A<A<A<A<A<int> > > > > > > > > > > > > deep;\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (4):error C1202: template struct A : template argument too complicated. it has 12 recursions.",
+      "        diag.cpp (2) : see declaration of 'template struct A'",
+      "        diag.cpp (4) : while get template arguments 'template struct A'"}},
 };
 
 TEST(TemplateLimitErrors, GiveTheirMessages)

@@ -2,7 +2,7 @@
 // Partial specializations of class templates: the most specialized pattern
 // is chosen (pointer levels, const, array bounds bound to a value
 // parameter, function-pointer types, template-ids, template template
-// parameters, member function pointers, packs, concrete arguments next to
+// parameters, member function pointers, pointers to arrays, packs, concrete arguments next to
 // parameters, a parameter written twice, references), several argument
 // types per template, specializations declared before they are defined, a
 // member function of a chosen specialization, and the primary template when
@@ -100,6 +100,12 @@ template<class T> struct If<true, T> { enum { kind = 1 }; };
 template<class T, class U> struct SameT { enum { v = 0 }; };
 template<class T> struct SameT<T, const T> { enum { v = 1 }; };
 
+// Pointers to arrays: the element and the bounds.
+template<class T> struct PA { enum { kind = 0, n = 0 }; };
+template<class T, int N> struct PA<T (*)[N]> { enum { kind = 1, n = N * 100 + sizeof(T) }; };
+template<class T> struct PA<T (*)[4]> { enum { kind = 2, n = sizeof(T) }; };
+template<class T, int N, int M> struct PA<T (*)[N][M]> { enum { kind = 3, n = N * 10 + M }; };
+
 // References.
 template<class T> struct Ref { enum { kind = 0 }; };
 template<class T> struct Ref<T&> { enum { kind = 1, size = sizeof(T) }; };
@@ -146,6 +152,9 @@ int main()
     printf("PR: %d %d %d\n", PR<int *&>::kind, PR<int &&>::kind, PR<int>::kind);
     printf("If: %d %d\n", If<true, int>::kind, If<false, int>::kind);
     printf("SameT: %d %d\n", SameT<int, const int>::v, SameT<int, int>::v);
+    printf("PA: %d %d / %d %d / %d %d / %d\n", PA<short (*)[3]>::kind, PA<short (*)[3]>::n,
+           PA<double (*)[4]>::kind, PA<double (*)[4]>::n, PA<char (*)[2][5]>::kind,
+           PA<char (*)[2][5]>::n, PA<int[3]>::kind);
     printf("Ref: %d %d %d\n", Ref<int>::kind, Ref<double &>::kind, Ref<double &>::size);
     printf("Count: %d %d %d\n", Count<>::n, Count<int>::n, Count<int, char, double>::n);
     int x = 42;
