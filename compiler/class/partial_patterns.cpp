@@ -520,10 +520,11 @@ static int resolve_leading_name(QVPP *edt, TEXT_COPY *t, int *nameEnd, unsigned 
     return rec;
 }
 
-/* Evaluates a type written from start to stop in text; 1 with *attr set
- * when it is a type without diagnostics. */
-static int evaluate_type_text(QVPP *edt, const unsigned char *text, int start, int stop,
-                              QV_VAR_ATTR *attr)
+/* Evaluates the text from start to stop as a silent trial: a type (with
+ * its pointer operators) when wantType is set, else an integer constant; 1
+ * with *attr set when it is one without diagnostics. */
+static int evaluate_text(QVPP *edt, const unsigned char *text, int start, int stop,
+                         QV_VAR_ATTR *attr, int wantType)
 {
     TEXT_COPY t;
     if (stop <= start || !copy_text(&t, text + start, stop - start))
@@ -534,16 +535,27 @@ static int evaluate_type_text(QVPP *edt, const unsigned char *text, int start, i
     edt->nowr_warn = 1;
     memset(attr, 0, sizeof *attr);
     int p = 0;
-    QV_compile_get_const_var(edt, t.bytes, &p, t.length + 1, attr, 0);
+    int kind = QV_compile_get_const_var(edt, t.bytes, &p, t.length + 1, attr, 0);
     unsigned char c;
-    p = parse_ptr_operators(edt, t.bytes, p, t.length + 1, attr, &c, PTROPS_NO_LIST, 0);
-    int clean = edt->lineErr == errors && c == ';';
+    if (wantType)
+        parse_ptr_operators(edt, t.bytes, p, t.length + 1, attr, &c, PTROPS_NO_LIST, 0);
+    else
+        cls_next(edt, t.bytes, p, t.length + 1, &c);
+    int clean = edt->lineErr == errors && c == ';' &&
+                (wantType ? attr->varType == QV_VAR_typedef
+                          : kind == QV_EXPIS_const && attr->varType <= QV_VAR_uint64);
     edt->lineErr = errors;
     edt->nowr_warn = warn;
     edt->lineNo = line;
     edt->qv_headCurrentNo = file;
     free_text(&t);
-    return clean && attr->varType == QV_VAR_typedef;
+    return clean;
+}
+
+static int evaluate_type_text(QVPP *edt, const unsigned char *text, int start, int stop,
+                              QV_VAR_ATTR *attr)
+{
+    return evaluate_text(edt, text, start, stop, attr, 1);
 }
 
 /* The type of a function parameter record, or of a function-type record's
@@ -667,6 +679,30 @@ static int match_element_lists(QVPP *edt, ARGDATA *pe, int pn, ARGDATA *ae, int 
     return k == an ? 1 : -1;
 }
 
+/* The type a declarator pattern begins with: `const`/`volatile` passed, a
+ * name and its pointer operators, from start to stop. */
+typedef struct LEADING_TYPE {
+    int start, stop;
+    int name;
+    int levels, reference;
+} LEADING_TYPE;
+
+/* Reads it at the start of text; the position behind it (*c the byte
+ * there), -1 when no name begins the text. */
+static int read_leading_type(QVPP *edt, unsigned char *text, int end, LEADING_TYPE *t,
+                             unsigned char *c)
+{
+    int p = skip_cv_words(edt, text, 0, end, c);
+    if (*c != QV_HEAD_BYTE_VARIABLE)
+        return -1;
+    t->start = p;
+    t->name = cls_token_id(edt, text, p, end);
+    p += 5;
+    count_ptr_operators(edt, text, &p, end, c, &t->levels, &t->reference);
+    t->stop = p;
+    return p;
+}
+
 /* A function type against a pattern such as `R (*)(P)`, `R (&)(P)`,
  * `R (K::*)(P)` or `R (P)`. */
 static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actual,
@@ -680,16 +716,11 @@ static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actua
     unsigned char *text = pt->bytes;
     int end = pt->length;
     unsigned char c;
-    int p = skip_cv_words(edt, text, 0, end, &c);
-    if (c != QV_HEAD_BYTE_VARIABLE)
+    LEADING_TYPE rt;
+    int p = read_leading_type(edt, text, end, &rt, &c);
+    if (p < 0)
         return 0;
-    int retStart = p;
-    int retName = cls_token_id(edt, text, p, end);
-    int retIndex = parameter_index(edt, params, paramCount, retName);
-    p += 5;
-    int retLevels, retRef;
-    count_ptr_operators(edt, text, &p, end, &c, &retLevels, &retRef);
-    int retStop = p;
+    int retIndex = parameter_index(edt, params, paramCount, rt.name);
     unsigned int call = 0;
     if (c == QV_HEAD_BYTE_VARIABLE) {
         int id = cls_token_id(edt, text, p, end);
@@ -706,12 +737,12 @@ static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actua
     ARGDATA ret;
     type_of_record(edt, ftype, &ret, 1);
     if (retIndex >= 0 && is_type_parameter(edt, params, retIndex)) {
-        if (!bind_in_function(edt, retIndex, retLevels, retRef, &ret, bindings, count, score,
+        if (!bind_in_function(edt, retIndex, rt.levels, rt.reference, &ret, bindings, count, score,
                               params, paramCount))
             return -1;
     } else {
         /* A concrete return type must be the function's return type. */
-        int r = concrete_type_agrees(edt, text, retStart, retStop, &ret.atrv);
+        int r = concrete_type_agrees(edt, text, rt.start, rt.stop, &ret.atrv);
         if (r < 1)
             return r;
     }
@@ -871,33 +902,14 @@ static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actua
     return -1;
 }
 
-/* The constant written from start to stop; 1 with *value when it is an
- * integer constant without diagnostics. */
+/* The integer constant written from start to stop; 1 with *value. */
 static int evaluate_constant_text(QVPP *edt, const unsigned char *text, int start, int stop,
                                   long long *value)
 {
-    TEXT_COPY t;
-    if (stop <= start || !copy_text(&t, text + start, stop - start))
-        return 0;
-    t.bytes[t.length] = ';';
-    int line = edt->lineNo, file = edt->qv_headCurrentNo;
-    int warn = edt->nowr_warn, errors = edt->lineErr;
-    edt->nowr_warn = 1;
     QV_VAR_ATTR a;
-    memset(&a, 0, sizeof a);
-    int p = 0;
-    int kind = QV_compile_get_const_var(edt, t.bytes, &p, t.length + 1, &a, 0);
-    unsigned char c;
-    cls_next(edt, t.bytes, p, t.length + 1, &c);
-    int clean = edt->lineErr == errors && c == ';' && kind == QV_EXPIS_const &&
-                a.varType <= QV_VAR_uint64;
-    edt->lineErr = errors;
-    edt->nowr_warn = warn;
-    edt->lineNo = line;
-    edt->qv_headCurrentNo = file;
-    free_text(&t);
+    int ok = evaluate_text(edt, text, start, stop, &a, 0);
     *value = value_of(&a);
-    return clean;
+    return ok;
 }
 
 /* A pointer to an array against a pattern such as `T (*)[N]`: the element
@@ -910,16 +922,11 @@ static int match_array_pointer_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *
     unsigned char *text = pt->bytes;
     int end = pt->length;
     unsigned char c;
-    int p = skip_cv_words(edt, text, 0, end, &c);
-    if (c != QV_HEAD_BYTE_VARIABLE)
+    LEADING_TYPE et;
+    int p = read_leading_type(edt, text, end, &et, &c);
+    if (p < 0)
         return 0;
-    int elemStart = p;
-    int elemName = cls_token_id(edt, text, p, end);
-    p += 5;
-    int elemLevels, elemRef;
-    count_ptr_operators(edt, text, &p, end, &c, &elemLevels, &elemRef);
-    int elemStop = p;
-    if (c != '(' || elemRef)
+    if (c != '(' || et.reference)
         return -1;
     int levels, ref;
     p++;
@@ -965,17 +972,17 @@ static int match_array_pointer_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *
     elem.atrv.varType = QV_VAR_typedef;
     elem.len = 0;
     elem.srpos = 0;
-    int index = parameter_index(edt, params, paramCount, elemName);
+    int index = parameter_index(edt, params, paramCount, et.name);
     if (index >= 0 && is_type_parameter(edt, params, index)) {
         ARGDATA ref2;
-        parameter_reference(&ref2, index, elemLevels, 0, 0);
+        parameter_reference(&ref2, index, et.levels, 0, 0);
         if (*count >= QV_TMP_PARA_NUM ||
             !bind_pattern_argument(edt, &ref2, &elem, bindings, count, params, paramCount, score))
             return -1;
         (*count)++;
         return 1;
     }
-    return concrete_type_agrees(edt, text, elemStart, elemStop, &elem.atrv);
+    return concrete_type_agrees(edt, text, et.start, et.stop, &elem.atrv);
 }
 
 static int match_text_pattern(QVPP *edt, const ARGDATA *pattern, const ARGDATA *actual,
