@@ -106,6 +106,24 @@ template<class T, int N> struct PA<T (*)[N]> { enum { kind = 1, n = N * 100 + si
 template<class T> struct PA<T (*)[4]> { enum { kind = 2, n = sizeof(T) }; };
 template<class T, int N, int M> struct PA<T (*)[N][M]> { enum { kind = 3, n = N * 10 + M }; };
 
+// Specializations in a namespace (added in a second block), of a member
+// template of a class, and of a member template of a class template whose
+// pattern names the outer parameter.
+namespace lib {
+template<class T> struct NsA { enum { kind = 0 }; };
+template<class T> struct NsA<T*> { enum { kind = 1 }; };
+}
+namespace lib {
+template<class T> struct NsA<T&> { enum { kind = 2 }; };
+}
+struct O {
+    template<class T> struct I { enum { kind = 0 }; };
+    template<class T> struct I<T*> { enum { kind = 1 }; };
+};
+template<class T> struct Outer {
+    template<class U, class V> struct In { enum { kind = 0 }; };
+    template<class U> struct In<U, T> { enum { kind = 1 }; };
+};
 // References.
 template<class T> struct Ref { enum { kind = 0 }; };
 template<class T> struct Ref<T&> { enum { kind = 1, size = sizeof(T) }; };
@@ -155,6 +173,9 @@ int main()
     printf("PA: %d %d / %d %d / %d %d / %d\n", PA<short (*)[3]>::kind, PA<short (*)[3]>::n,
            PA<double (*)[4]>::kind, PA<double (*)[4]>::n, PA<char (*)[2][5]>::kind,
            PA<char (*)[2][5]>::n, PA<int[3]>::kind);
+    printf("ns: %d %d %d\n", lib::NsA<int>::kind, lib::NsA<int *>::kind, lib::NsA<int &>::kind);
+    printf("member: %d %d\n", O::I<int>::kind, O::I<int *>::kind);
+    printf("outer: %d %d\n", Outer<int>::In<char, int>::kind, Outer<int>::In<char, char>::kind);
     printf("Ref: %d %d %d\n", Ref<int>::kind, Ref<double &>::kind, Ref<double &>::size);
     printf("Count: %d %d %d\n", Count<>::n, Count<int>::n, Count<int, char, double>::n);
     int x = 42;
