@@ -8,8 +8,9 @@
  * the `<`); the pattern is parsed again with the specialization's own
  * parameter records in scope, so that a bare parameter reads as a
  * parameter reference (kind 23, tempMac = index + 1), a form built around
- * a parameter (`B<T>`, `R (*)(P)`) stays text (kind 24) and anything else
- * is a concrete type or value.
+ * a parameter (`B<T>`, `R (*)(P)`, `T (*)[N]`) stays text (kind 24) and
+ * anything else is a concrete type or value. The const byte of a pointer
+ * or reference type is its pointee's: `const T` takes no `const char *`.
  *
  * Each pattern is matched against the actual arguments in order. A match
  * binds the specialization's parameters (ARGDATA named after them) and
@@ -1363,7 +1364,7 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
          r = QV_get_Func_Last_pos(edt, r), guard++)
         if (has_pattern(edt, r))
             candidates++;
-    (void)chainCount;
+    (void)chainCount;   /* the walk counts the candidates itself */
     if (candidates == 0) {
         int n = name_primary_arguments(edt, primary, args, *count);
         edt->lineNo = line;
