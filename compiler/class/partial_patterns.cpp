@@ -23,9 +23,11 @@
  *   a parameter bound inside a function-type pattern    + 1 each
  *   a template-id of the pattern naming the argument's  - 1
  *   an argument taken by a pack                         + 1 each
+ *   a parameter written again, agreeing with its binding - 1
  *
- * The last two rank `B<B<T>>` above `B<T>` and `Tup<T, Ts...>` above
- * `Tup<Ts...>`, which would tie otherwise.
+ * The last three rank `B<B<T>>` above `B<T>`, `Tup<T, Ts...>` above
+ * `Tup<Ts...>` and `P<A*, A*>` above `P<A*, B*>`, which would tie
+ * otherwise.
  *
  * The lowest score wins; two at the lowest are ambiguous (C2752) and the
  * primary template is used. A text pattern that cannot be decided before
@@ -349,6 +351,8 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
             ((a->varState ^ e->varState) & QV_VSTATE_volatile) ||
             !same_class_field(edt, a->varStructpos, e->varStructpos))
             return 0;
+        /* The second use constrains like a concrete argument. */
+        (*score)--;
         bindings[*count] = *earlier;
         return 1;
     }

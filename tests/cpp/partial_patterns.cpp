@@ -68,6 +68,13 @@ template<class T> struct P2<T, int> { enum { kind = 1 }; };
 template<class T> struct P2<T, T*> { enum { kind = 2 }; };
 template<class T, class U> struct Same { enum { kind = 0 }; };
 template<class T> struct Same<T, T> { enum { kind = 1 }; };
+template<class A, class B> struct Pick { enum { kind = 0 }; };
+template<class A, class B> struct Pick<A *, B *> { enum { kind = 4 }; };
+template<class A> struct Pick<A *, A *> { enum { kind = 5 }; };
+template<class H, class R> struct Cell { };
+template<class L, class T> struct Find { enum { kind = 0 }; };
+template<class T, class R> struct Find<Cell<T, R>, T> { enum { kind = 1 }; };
+template<class H, class R, class T> struct Find<Cell<H, R>, T> { enum { kind = 2 }; };
 template<int N, class T> struct V { enum { kind = 0 }; };
 template<class T> struct V<0, T> { enum { kind = 1 }; };
 
@@ -160,6 +167,8 @@ int main()
            Nest<Box<char> *>::n, Nest<int *>::kind, Nest<int *>::n, Nest<int>::kind);
     printf("P2: %d %d %d\n", P2<char, int>::kind, P2<char, char>::kind, P2<char, char *>::kind);
     printf("Same: %d %d %d\n", Same<int, int>::kind, Same<int, char>::kind, Same<int *, int *>::kind);
+    printf("Pick: %d %d / Find: %d %d %d\n", Pick<int *, char *>::kind, Pick<int *, int *>::kind,
+           Find<Cell<char, int>, char>::kind, Find<Cell<char, int>, int>::kind, Find<int, int>::kind);
     printf("V: %d %d\n", V<0, int>::kind, V<3, int>::kind);
     printf("Fw: %d %d\n", Fw<int>::kind, Fw<int &>::kind);
     printf("D: %d %d %d %d\n", D<int>::kind, D<int *>::kind, D<int *, char>::kind, D<int *, long>::kind);
