@@ -20,6 +20,11 @@
  *   an array bound taken by a value parameter           + 1 each
  *   a concrete pattern argument equal to the argument   - 1
  *   a parameter bound inside a function-type pattern    + 1 each
+ *   a template-id of the pattern naming the argument's  - 1
+ *   an argument taken by a pack                         + 1 each
+ *
+ * The last two rank `B<B<T>>` above `B<T>` and `Tup<T, Ts...>` above
+ * `Tup<Ts...>`, which would tie otherwise.
  *
  * The lowest score wins; two at the lowest are ambiguous (C2752) and the
  * primary template is used. A text pattern that cannot be decided before
@@ -639,6 +644,7 @@ static int match_element_lists(QVPP *edt, ARGDATA *pe, int pn, ARGDATA *ae, int 
                 b->atrv.varpos = name;
                 b->initpos = 0;
                 b->has_more = (unsigned char)(j == k);
+                (*score)++;
             }
             return 1;
         }
@@ -980,6 +986,8 @@ static int match_text_pattern(QVPP *edt, const ARGDATA *pattern, const ARGDATA *
         }
         result = match_element_lists(edt, pe, pn, ae, an, bindings, count, score, params,
                                      paramCount, depth);
+        if (result == 1)
+            (*score)--;
         goto done;
     }
     result = aRec && pRec ? -1 : 0;
@@ -1031,6 +1039,7 @@ static int match_candidate(QVPP *edt, unsigned char *tokens, int spec, ARGDATA *
                 x->atrv.varpos = name;
                 x->initpos = 0;
                 x->has_more = (unsigned char)(j == k);
+                b->score++;
             }
             consumed = count;
             k = pn;
@@ -1198,10 +1207,13 @@ static void report_ambiguity(QVPP *edt, int first, int second, const ARGDATA *ar
     if (shown) {
         memcpy(shown, args, sizeof(ARGDATA) * (size_t)count);
         for (int k = 0; k < count; k++)
-            if (is_type_argument(&shown[k].atrv))
+            if (is_type_argument(&shown[k].atrv)) {
                 shown[k].atrv.varType = (unsigned char)(shown[k].atrv.varStars > 0
                                                             ? QV_VAR_address
                                                             : shown[k].atrv.varBaseType);
+                shown[k].atrv.varParapos = 0;
+                shown[k].atrv.varpos = 0;
+            }
     }
     QV_compile_err(2752, edt, first, shown ? count : 0, (intptr_t)shown, second, QV_LINE_ERR);
     free(shown);

@@ -62,8 +62,7 @@ static int is_name_token(unsigned char c)
     return c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos;
 }
 
-/* The name id of the token at p: a record token gives its record's name. */
-static int token_name(QVPP *edt, unsigned char *t, int p, int end)
+int template_token_name(QVPP *edt, unsigned char *t, int p, int end)
 {
     int id = cls_token_id(edt, t, p, end);
     if (id < 0 && cls_record_ok(edt, -id))
@@ -71,14 +70,24 @@ static int token_name(QVPP *edt, unsigned char *t, int p, int end)
     return id;
 }
 
+int template_newlines(const unsigned char *t, int from, int to)
+{
+    int n = 0;
+    for (int i = from; i < to;) {
+        if (t[i] == QV_HEAD_OA)
+            n++;
+        int size = precode_token_size(t + i);
+        i += size > 0 ? size : 1;
+    }
+    return n;
+}
+
 static int reserved_name(int id)
 {
     return id == QV_KEYW_noName || id >= QV_INNER_BASE || id <= 0;
 }
 
-/* The record nameId names (using records followed), looked up with the
- * table cut back to limit (the parameter records stay out of sight). */
-static int lookup_before(QVPP *edt, int nameId, int search, int limit)
+int template_lookup(QVPP *edt, int nameId, int search, int limit)
 {
     if (!cls_is_plain_name(nameId))
         return 0;
@@ -231,9 +240,15 @@ static void fill_record(QVPP *edt, int rec, const RECORD_FILL *f, int isNew)
 }
 
 /* A new template record over the parameter records at params (bytes of
- * extra data); the table's end must be back before the gap. */
+ * extra data); the table's end must be back before the gap. Records that
+ * outgrew the gap could be overwritten by the record itself: C1111. */
 static int create_template_record(QVPP *edt, int nameId, int line, int params, int bytes)
 {
+    if (bytes > TEMP_PARAM_GAP_BYTES - VAR_BLANK_HEAD ||
+        (long long)edt->qv_stable_cnt + bytes + VAR_BLANK_HEAD >= edt->qv_stable_len) {
+        QV_compile_err(1111, edt, LOC_GAP, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
     return QV_compile_create_variable(edt, nameId, line, params, bytes);
 }
 
@@ -385,7 +400,7 @@ static int read_function_head(QVPP *edt, unsigned char *tokens, int *pos, int en
             continue;
         }
         /* A name: a qualifier, a type name or the declarator's name. */
-        int nm = token_name(edt, tokens, p, end);
+        int nm = template_token_name(edt, tokens, p, end);
         int q = cls_next(edt, tokens, p + 5, end, &c);
         if (c == '<') {
             int g = cls_skip_group(edt, tokens, q, end);
@@ -414,7 +429,7 @@ static int read_function_head(QVPP *edt, unsigned char *tokens, int *pos, int en
                 qualifiedByTemplate = 1;
                 cls = 0;
             } else if (!qualifiedByTemplate) {
-                int rec = cls ? 0 : lookup_before(edt, nm, QV_SEARCH_ALL, params > 0 ? params : 0);
+                int rec = cls ? 0 : template_lookup(edt, nm, QV_SEARCH_ALL, params > 0 ? params : 0);
                 int found = cls;
                 if (cls) {
                     int k = cls;
@@ -545,7 +560,7 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
     unsigned char c;
     int alias = keyword == QV_KEYWORD_using;
     int p = namePos;
-    int nameId = token_name(edt, t, p, end);
+    int nameId = template_token_name(edt, t, p, end);
     if (cls_is_keyword(nameId) || reserved_name(nameId)) {
         QV_compile_err(2115, edt, nameId, LOC_NO_NAME, 0, 0, QV_LINE_ERR);
         *pos = skip_to_semicolon(edt, t, p, end);
@@ -567,12 +582,12 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
     if (!partial) {
         found = td->noNamespace ? 0 : cls_namespace_lookup(edt, nameId, &declaredName);
         if (!found && declaredName == nameId)
-            found = lookup_before(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
+            found = template_lookup(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
     } else {
         int vector = nameId;
         found = cls_namespace_lookup(edt, nameId, &vector);
         if (!found)
-            found = lookup_before(edt, nameId, QV_SEARCH_ALL, td->gapBase);
+            found = template_lookup(edt, nameId, QV_SEARCH_ALL, td->gapBase);
         else
             declaredName = QV_PARA_NAME(edt, found);
     }
@@ -891,10 +906,10 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
             } else {
                 found = td->noNamespace ? 0 : cls_namespace_lookup(edt, nameId, &declared);
                 if (!found && declared == nameId)
-                    found = lookup_before(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
+                    found = template_lookup(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
             }
         } else if (nameId > 0) {
-            found = lookup_before(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
+            found = template_lookup(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
         }
         /* A namespace qualifier is not part of the text before the name. */
         int before = qualStart >= 0 && qualStart < namePos ? qualStart - td->textStart : nameOffset;
@@ -966,7 +981,7 @@ static int compile_friend_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int f
     if (id == QV_KEYWORD_class || id == QV_KEYWORD_struct || id == QV_KEYWORD_union) {
         int p = namePos + 5;
         int q = cls_next(edt, t, p, end, &c);
-        int name = is_name_token(c) ? token_name(edt, t, q, end) : QV_KEYW_noName;
+        int name = is_name_token(c) ? template_token_name(edt, t, q, end) : QV_KEYW_noName;
         int rec = 0;
         p = q + (is_name_token(c) ? 5 : 0);
         int r = cls_peek(edt, t, p, end, &c);
@@ -981,7 +996,7 @@ static int compile_friend_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int f
                 rec = 0;
             }
         } else {
-            rec = lookup_before(edt, name, QV_SEARCH_ALL, td->gapBase);
+            rec = template_lookup(edt, name, QV_SEARCH_ALL, td->gapBase);
         }
         close_parameter_gap(edt, td);
         if (edt->DeepPos && name != QV_KEYW_noName)
@@ -1016,7 +1031,7 @@ static int compile_friend_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int f
         return 1;
     }
     if (edt->DeepPos && nameId != QV_KEYW_noName) {
-        int rec = cls ? 0 : lookup_before(edt, nameId, QV_SEARCH_ALL, 0);
+        int rec = cls ? 0 : template_lookup(edt, nameId, QV_SEARCH_ALL, 0);
         if (cls) {
             int k = cls;
             rec = find_class_member(edt, &k, nameId, 0, 1);
@@ -1038,12 +1053,12 @@ int add_template_friend(QVPP *edt, unsigned char *tokens, int *pos, int end, int
     int p = cls_next(edt, tokens, *pos, end, &c);
     if (is_name_token(c)) {
         if (nameId <= 0 || nameId == QV_KEYW_noName)
-            nameId = token_name(edt, tokens, p, end);
+            nameId = template_token_name(edt, tokens, p, end);
         p = cls_next(edt, tokens, p + 5, end, &c);
     }
     int rec = templateRecord;
     if (!is_template(edt, rec))
-        rec = lookup_before(edt, nameId, QV_SEARCH_ALL, 0);
+        rec = template_lookup(edt, nameId, QV_SEARCH_ALL, 0);
     if (!is_template(edt, rec))
         return 0;
     if (c == '<') {

@@ -607,6 +607,9 @@ static int parse_source_list(QVPP *edt, unsigned char *tokens, int *pos, int end
     int first = find_primary_template(edt, templateRecord, &chain);
     if (!first)
         first = templateRecord;
+    /* Defaults come only from a template's parameter records. */
+    if (!cls_record_ok(edt, first) || cls_kind(edt, first) != QV_VAR_template)
+        first = 0;
     *primary = first;
     int count = parse_template_args(edt, tokens, pos, end, args, QV_TMP_PARA_NUM, first, 0, 0, first, NULL);
     if (count < 0)

@@ -100,6 +100,15 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
                               int params, int paramCount, int defFlag, int tempType);
 /* The row at a pool offset of arg_defPtr, copied out (0 when out of range). */
 int read_member_definition(QVPP *edt, int offset, TEMP_STATICV *row);
+/* Name id of the identifier token at p; a record token gives its record's
+ * name. */
+int template_token_name(QVPP *edt, unsigned char *tokens, int p, int end);
+/* The record nameId names (using records followed), 0 when none; with a
+ * limit the table is cut back to it for the lookup (parameter records
+ * behind the gap stay out of sight). */
+int template_lookup(QVPP *edt, int nameId, int search, int limit);
+/* Line breaks among the tokens [from, to). */
+int template_newlines(const unsigned char *tokens, int from, int to);
 /* The first record along VAR_LastPos from record that is a function or alias
  * template or a primary class template; *count the templates passed. */
 int find_primary_template(QVPP *edt, int record, int *count);

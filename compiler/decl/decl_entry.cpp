@@ -62,6 +62,13 @@ static int type_pending(const STATEMENT_STATE *st)
            st->namedType;
 }
 
+/* The same, a pending `typename` aside: it announces the type named next. */
+static int type_given(const STATEMENT_STATE *st)
+{
+    return (st->specLow & QV_SPEC_TYPE_BITS) || (st->specHigh & QV_SPEC2_TYPE_BITS & ~QV_SPEC2_typename) ||
+           st->namedType;
+}
+
 static int anything_pending(const STATEMENT_STATE *st)
 {
     return st->specLow || st->specHigh || st->starCount || st->constCount || st->namedType;
@@ -1147,7 +1154,7 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
                 *st->pos = q;
                 return STMT_DONE;
             }
-            if (is_type_record(edt, target) && !type_pending(st)) {
+            if (is_type_record(edt, target) && !type_given(st)) {
                 unsigned char after = 0;
                 int r = decl_peek_token(edt, t, q, st->end, &after);
                 int special = after == ':' && decl_token_is(t, r, st->end, ':', ':')
@@ -1192,11 +1199,11 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             int bk = statement_base_kind(edt, st);
             return declare_named(edt, st, bk, QV_PARA_NAME(edt, target), q, specialMark, 0, NULL, target, 0);
         }
-        int special = record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st)
+        int special = record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_given(st)
                           ? out_of_class_special_member(edt, st, nextPos + 2, id) : 0;
         if (special)
             return declare_named(edt, st, special_member_kind(edt, st), id, tp + 5, special, 0, NULL, 0, 0);
-        if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st)) {
+        if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_given(st)) {
             /* C::operator T(): a conversion function defined outside its
              * class; T is the declaration's type. */
             int at = out_of_class_conversion(edt, st, nextPos + 2);
@@ -1204,7 +1211,7 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             if (at > 0 && decl_read_conversion_type(edt, st, at, &notType) > 0)
                 return declarator(edt, st, statement_base_kind(edt, st), 0);
         }
-        if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st)) {
+        if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_given(st)) {
             /* C::name: a type nested in a class is the declaration's type;
              * any other member starts an expression. */
             int q = tp;
@@ -1218,7 +1225,7 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             }
             edt->lineNo = line;
         }
-        if (!constructorName && is_type_record(edt, rec) && !type_pending(st) && !doubleColon &&
+        if (!constructorName && is_type_record(edt, rec) && !type_given(st) && !doubleColon &&
             next == '<' && template_id_qualifies(edt, st, rec, tp + 5)) {
             /* X<args>::name: a member type of the instance is the type. */
             int q = tp, line = edt->lineNo;
@@ -1232,7 +1239,7 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             }
             edt->lineNo = line;
         }
-        if (!constructorName && is_type_record(edt, rec) && !type_pending(st) && !doubleColon) {
+        if (!constructorName && is_type_record(edt, rec) && !type_given(st) && !doubleColon) {
             int after = tp + 5;
             int inst = template_instance_at(edt, st, rec, tp + 5, &after);
             if (inst < 0) {

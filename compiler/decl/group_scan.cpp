@@ -137,6 +137,37 @@ static void ensure_subarray(QVPP *edt, int id)
     make_subarray_type(edt, NULL, QV_get_ArrayPos(edt, rec), &tmp, 1);
 }
 
+/* 1 when every name in the template argument list at p (its `<`) is
+ * declared: a template's parameters are not, outside its instances. */
+static int arguments_declared(QVPP *edt, unsigned char *tokens, int p, int end)
+{
+    int depth = 0;
+    for (int q = p; q < end;) {
+        unsigned char c = tokens[q];
+        int n = precode_token_size(tokens + q);
+        if (n <= 0 || q + n > end)
+            return 0;
+        if (c == '<' || c == '(' || c == '[') {
+            depth++;
+        } else if (c == '>' || c == ')' || c == ']') {
+            if (--depth <= 0)
+                return 1;
+        } else if (c == ';' || c == '{' || c == '}') {
+            return 0;
+        } else if (c == QV_HEAD_BYTE_VARIABLE) {
+            int id = id_at(edt, tokens, q, end);
+            if (id > 0 && id < QV_KEYW_BASE) {
+                int vp = id;
+                QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
+                if (vp == QV_KEYW_hasName_noDef || vp == QV_KEYW_noName)
+                    return 0;
+            }
+        }
+        q += n;
+    }
+    return 0;
+}
+
 /* Walks a group from p at the given depth of brackets of any kind: the
  * closing byte that ends it, 0 at the end of the text, -1 when it nests
  * deeper than limit. Counts nothing and applies no mark. */
@@ -229,17 +260,17 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
                 int rec = lk_binding(edt, id);
                 if (rec && lk_kind(edt, rec) == QV_VAR_template &&
                     QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_CLASS) {
-                    /* Silent: the scan may pass a template's own text, whose
-                     * arguments name its parameters; what is wrong is
-                     * reported where the text is compiled. */
+                    /* The scan also passes templates' own texts, whose
+                     * arguments name their parameters: those template-ids
+                     * are left to the instances. */
                     unsigned char savedNoCreate = edt->temp_no_create;
-                    int savedWarn = edt->nowr_warn, savedLine = edt->lineNo;
+                    int savedLine = edt->lineNo;
                     edt->temp_no_create = 1;
-                    edt->nowr_warn = 2;
                     int ip = q, name = id;
-                    int inst = instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0);
+                    int inst = arguments_declared(edt, tokens, q, end)
+                                   ? instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0)
+                                   : 0;
                     edt->temp_no_create = savedNoCreate;
-                    edt->nowr_warn = savedWarn;
                     edt->lineNo = savedLine;
                     if (lk_record_ok(edt, inst) && QV_VAR_FIELD(edt, inst, VAR_EDGEpos, unsigned char) != 0 &&
                         ip > p + 5 && ip <= end) {

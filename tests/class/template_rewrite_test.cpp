@@ -287,3 +287,12 @@ TEST_F(TemplateRewrite, CutTextsStayInBounds)
         ASSERT_EQ(edt->fun_acnt, 0) << n;
     }
 }
+
+// An explicit specialization's body: its own name renamed up to the brace
+// that closes the body, another template-id and what follows untouched.
+TEST_F(TemplateRewrite, RenamesTheNameOfABody)
+{
+    source("struct A { A(); A *p; A<char> q; struct In { A a; }; } A b;");
+    rename_identifier_tokens(edt, pre, preCount, id("A"), id("Inst"));
+    EXPECT_EQ(render(pre, preCount), "struct Inst { Inst (); Inst * p ; A < char > q ; struct In { Inst a ;};} A b ;");
+}

@@ -27,6 +27,10 @@ template<class T> T third(T x);
 template<class T> T third(T x) { return x / 3; }
 template double third<double>(double);
 
+template<class T> T ident(T v) { return v; }
+template int ident<int>(int);
+template<> char ident<char>(char c) { return (char)(c + 1); }
+
 template<class T> struct Counter { static int n; T step() const; };
 template<class T> int Counter<T>::n = 5;
 template<class T> T Counter<T>::step() const { return (T)(n + 1); }
@@ -65,6 +69,7 @@ int main()
     printf("kind %d %d %d %d\n", Kind<int>::get(), Kind<int*>::get(), Kind<int**>::get(), Kind<char>::get());
     printf("which %d %d %d\n", which(1), which(&v), which(2.5));
     printf("third %g %d\n", third(9.0), third(10));
+    printf("ident %d %c\n", ident(5), ident('a'));
     printf("counter %d %d %d\n", Counter<int>::n, Counter<int>().step(), Only<int>::v);
     printf("plain %d %g %d\n", plain.add(1), plain.add(0.5), peek(plain, 1));
     printf("made %d %d %d\n", made0.v, made1.v, made2.v);
