@@ -292,8 +292,9 @@ TEST_F(PartialPatterns, DeclarationsUseEveryParameterAndAddNewPatterns)
     for (const Case &c : cases) {
         int before = c.errNo ? count(c.errNo) : 0;
         EXPECT_EQ(c.accepted, declare(c.marker, c.params)) << c.marker << "\n" << errors();
-        if (c.errNo)
+        if (c.errNo) {
             EXPECT_EQ(before + 1, count(c.errNo)) << c.marker << "\n" << errors();
+        }
     }
     EXPECT_EQ(2, count(2764) + count(2953)) << errors();
     // Declared only, then defined: the second is no duplicate.
