@@ -375,6 +375,19 @@ void write_argument_tokens(QVPP *edt, const unsigned char *text, int *position, 
                 text_byte(edt, out, ')');
         } else {
             int paren = trailingWord == QV_KEYWORD_sizeof;
+            int named = derived_type_name(edt, a);
+            if (named) {
+                /* Read back as a typedef name is: `const` behind it makes
+                 * the whole type constant. */
+                if (paren)
+                    text_byte(edt, out, '(');
+                text_record(edt, out, named);
+                if (trailingWord == QV_KEYWORD_const)
+                    text_word(edt, out, edt->KEYW_const);
+                if (paren)
+                    text_byte(edt, out, ')');
+                return;
+            }
             int n = a->varStars;
             int ref = (st & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) != 0;
             if (paren)

@@ -41,6 +41,15 @@ template<class... A> struct L { int g(A... a) { return sizeof...(A); } };
 
 template<class T> T pick(T a, T b) { return a < b ? b : a; }
 
+// Function, array and member-pointer types as arguments, written out or
+// through typedefs (one instance per type).
+template<class T> struct Of { static int made; T t; };
+template<class T> int Of<T>::made = (int)sizeof(T);
+static int next_char(char c) { return c + 1; }
+typedef char Three[3];
+typedef int (*CharFn)(char);
+struct H { int h; };
+
 int main()
 {
     Arr<char, 3> c3;
@@ -81,6 +90,15 @@ int main()
     CHECK(count_args() == 0 && rest_count(1) == 0 && rest_count(1, 2, 'c') == 2 && none.g() == 0 &&
           two_args.g(1, 'x') == 2);
     CHECK(pick(3, 9) == 9 && pick<double>(2, 2.5) == 2.5 && pick('a', 'b') == 'b');
+
+    Of<int (*)(char)> fp;
+    fp.t = next_char;
+    Of<CharFn> fq;
+    fq.t = next_char;
+    Of<char[3]> ar;
+    CHECK(fp.t('a') == 'b' && fq.t('b') == 'c' && sizeof(ar) == 3 && Of<Three>::made == 3 && Of<char[3]>::made == 3);
+    Of<char[3]>::made = 9;
+    CHECK(Of<Three>::made == 9 && Of<int H::*>::made == 4 && Of<char>::made == 1);
 
     printf("instance texts %d\n", first_failure);
     return first_failure != 0;
