@@ -97,6 +97,7 @@ static int is_type_record(QVPP *edt, int rec)
             QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) != TEMP_IS_FUNC);
 }
 
+
 /* A class or alias template followed by its argument list at p: the
  * instance's record (made or found), *pos behind the list; 0 when no `<`
  * follows or no instance can be made (the list is passed then too). */
@@ -110,6 +111,8 @@ static int template_instance_at(QVPP *edt, STATEMENT_STATE *st, int rec, int p, 
     if (c != '<' || decl_token_is(st->tokens, q, st->end, '<', '<') ||
         decl_token_is(st->tokens, q, st->end, '<', '='))
         return 0;
+    if (template_arguments_state(edt, st->tokens, q, st->end) == TEMPLATE_ARGS_PARAMETER)
+        return 0;
     int lt = decl_next_token(edt, st->tokens, p, st->end, &c);
     int ip = lt, value = 0;
     int inst = instantiate_template(edt, st->tokens, &ip, st->end, rec, &value, 0, 0);
@@ -121,6 +124,24 @@ static int template_instance_at(QVPP *edt, STATEMENT_STATE *st, int rec, int p, 
     if ((unsigned int)value == (unsigned int)QV_KEYW_hasName_noDef || !record_ok(edt, inst))
         return -1;
     return inst;
+}
+
+/* 1 when the class or alias template rec is followed at p by an argument
+ * list and `::` (a qualified name through the instance). */
+static int template_id_qualifies(QVPP *edt, STATEMENT_STATE *st, int rec, int p)
+{
+    if (QV_var_head(edt, rec)->type != QV_VAR_template ||
+        QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC)
+        return 0;
+    int line = edt->lineNo, file = edt->qv_headCurrentNo;
+    unsigned char c = 0;
+    int q = decl_next_token(edt, st->tokens, p, st->end, &c);
+    int r = c == '<' ? cls_skip_group(edt, st->tokens, q, st->end) : st->end;
+    int s = decl_peek_token(edt, st->tokens, r, st->end, &c);
+    int scope = r < st->end && decl_token_is(st->tokens, s, st->end, ':', ':');
+    edt->lineNo = line;
+    edt->qv_headCurrentNo = file;
+    return scope;
 }
 
 /* ------------------------------------------------------------------------
@@ -1201,6 +1222,20 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             int line = edt->lineNo;
             int target = resolve_qualified_name(edt, t, &q, st->end, &uu, QNAME_PLAIN, 0);
             if (target > 0 && record_ok(edt, target) && is_type_record(edt, target)) {
+                apply_named_type_specifier(edt, st, target);
+                *st->pos = q;
+                return STMT_NEXT;
+            }
+            edt->lineNo = line;
+        }
+        if (!constructorName && is_type_record(edt, rec) && !type_given(st) && !doubleColon &&
+            next == '<' && template_id_qualifies(edt, st, rec, tp + 5)) {
+            /* X<args>::name: a member type of the instance is the type. */
+            int q = tp, line = edt->lineNo;
+            unsigned char uu = 0;
+            int target = resolve_qualified_name(edt, t, &q, st->end, &uu, QNAME_PLAIN, 0);
+            if (target > 0 && record_ok(edt, target) && is_type_record(edt, target) &&
+                QV_var_head(edt, target)->type == QV_VAR_typedef) {
                 apply_named_type_specifier(edt, st, target);
                 *st->pos = q;
                 return STMT_NEXT;
