@@ -7,7 +7,8 @@
 // T& with the pointer levels left over, explicit arguments before deduced
 // ones, defaults, packs with two elements, none and 128, a template that cannot
 // be deduced losing silently against one that can, operator templates with
-// one or both operands deduced, and addresses of instances.
+// one or both operands deduced, explicit specializations and instantiations
+// whose arguments come from their declared types, and addresses of instances.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -47,6 +48,12 @@ template<class T> int pick(T, typename T::missing = 0) { return 1; }
 static int pick(long) { return 2; }
 
 template<class T> T triple(T v) { return 3 * v; }
+
+template<class T> int kind(T) { return 1; }
+template<> int kind(double) { return 2; }
+template<> int kind<char>(char) { return 3; }
+template<class T> T *same(T *p, int) { return p; }
+template int *same(int *, int);
 
 template<class T> bool operator==(const box<T> &a, const box<T> &b) { return a.v == b.v; }
 template<class T> box<T> operator+(const box<T> &a, T d) { box<T> r = { a.v + d }; return r; }
@@ -89,6 +96,8 @@ int main()
     box<int> b4 = b1 + 5;
     num three = { 3 };
     CHECK((b1 == b2) && !(b1 == b3) && b4.v == 6 && 10 - three == 7 && 2.5 - three == -1);
+
+    CHECK(kind(1) == 1 && kind(1.5) == 2 && kind('c') == 3 && kind<long>(2) == 1 && same(&i, 0) == &i);
 
     int (*pt)(int) = triple<int>;
     double (*pd)(double) = triple<double>;
