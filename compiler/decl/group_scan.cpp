@@ -231,16 +231,21 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
                     QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_CLASS) {
                     /* Silent: the scan may pass a template's own text, whose
                      * arguments name its parameters; what is wrong is
-                     * reported where the text is compiled. */
+                     * reported where the text is compiled. The errors are
+                     * counted (and put back): an argument that did not parse
+                     * must not leave an instance written into the text. */
                     unsigned char savedNoCreate = edt->temp_no_create;
-                    int savedWarn = edt->nowr_warn, savedLine = edt->lineNo;
+                    int savedWarn = edt->nowr_warn, savedLine = edt->lineNo, savedErrors = edt->lineErr;
                     edt->temp_no_create = 1;
-                    edt->nowr_warn = 2;
+                    edt->nowr_warn = 1;
                     int ip = q, name = id;
                     int inst = instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0);
+                    if (edt->lineErr != savedErrors)
+                        inst = 0;
                     edt->temp_no_create = savedNoCreate;
                     edt->nowr_warn = savedWarn;
                     edt->lineNo = savedLine;
+                    edt->lineErr = savedErrors;
                     if (lk_record_ok(edt, inst) && QV_VAR_FIELD(edt, inst, VAR_EDGEpos, unsigned char) != 0 &&
                         ip > p + 5 && ip <= end) {
                         int lines = 0;

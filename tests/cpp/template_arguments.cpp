@@ -5,7 +5,8 @@
 // values, array and function pointer types, and an overloaded function
 // picked by the parameter's type; class template arguments with the same
 // forms, instances as arguments, values typed by an earlier parameter, and
-// defaults computed from the earlier arguments.
+// defaults computed from the earlier arguments; template bodies that name
+// other instances with expressions of their own parameters.
 extern "C" int printf(const char *, ...);
 
 const int a = 5, b = 2;
@@ -34,6 +35,13 @@ namespace N {
     template<class T, int M = k, class U = Inner> struct B { int m() const { return M + (int)sizeof(U); } };
 }
 N::B<int> nb;       // defaults that name the template's own namespace
+// Bodies that name other instances with expressions of their parameters.
+template<int I> struct Count { enum { value = I }; };
+template<int I> struct Prev {
+    enum { value = Count<I - 1>::value + 1, twice = Count<I * 2>::value };
+    int get() const { return Count<I + 2>::value + Count<(I > 3)>::value; }
+};
+Prev<5> pv;
 Box<int> ga;
 Box<char, 5> gb;
 Box<short, (a > b)> gc;
@@ -61,5 +69,6 @@ int main()
     printf("nested %d %d %d\n", nested.size(), nested.value[1].size(), (int)sizeof(other.ptr));
     printf("constants %d %d\n", cx.get(), cy.get());
     printf("sized %d %d namespace %d\n", sd.bytes(), sb.bytes(), nb.m());
+    printf("bodies %d %d %d\n", (int)Prev<5>::value, (int)Prev<5>::twice, pv.get());
     return 0;
 }
