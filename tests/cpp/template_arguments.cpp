@@ -35,7 +35,9 @@ namespace N {
     template<class T, int M = k, class U = Inner> struct B { int m() const { return M + (int)sizeof(U); } };
 }
 N::B<int> nb;       // defaults that name the template's own namespace
-// Bodies that name other instances with expressions of their parameters.
+// Bodies that name other instances with expressions of their parameters (a
+// global of a parameter's name is no constant and stays out of them).
+int I = 3;
 template<int I> struct Count { enum { value = I }; };
 template<int I> struct Prev {
     enum { value = Count<I - 1>::value + 1, twice = Count<I * 2>::value };
