@@ -6,7 +6,8 @@
 // picked by the parameter's type; class template arguments with the same
 // forms, instances as arguments, values typed by an earlier parameter, and
 // defaults computed from the earlier arguments; template bodies that name
-// other instances with expressions of their own parameters.
+// other instances with expressions of their own parameters; a template as
+// an argument and packs.
 extern "C" int printf(const char *, ...);
 
 const int a = 5, b = 2;
@@ -44,6 +45,16 @@ template<int I> struct Prev {
     int get() const { return Count<I + 2>::value + Count<(I > 3)>::value; }
 };
 Prev<5> pv;
+// A template as an argument, and packs of none, one and three types.
+template<class T> struct Holder { T v; int size() const { return (int)sizeof(T); } };
+template<template<class> class C, class T = char> struct Wrap {
+    C<T> c;
+    C<int> d;
+    int sizes() const { return c.size() * 10 + d.size(); }
+};
+template<class... Ts> struct Many { enum { value = sizeof...(Ts) }; };
+Wrap<Holder> w1;
+Wrap<Holder, double> w2;
 Box<int> ga;
 Box<char, 5> gb;
 Box<short, (a > b)> gc;
@@ -72,5 +83,7 @@ int main()
     printf("constants %d %d\n", cx.get(), cy.get());
     printf("sized %d %d namespace %d\n", sd.bytes(), sb.bytes(), nb.m());
     printf("bodies %d %d %d\n", (int)Prev<5>::value, (int)Prev<5>::twice, pv.get());
+    printf("templates %d %d packs %d %d %d\n", w1.sizes(), w2.sizes(), (int)Many<>::value,
+           (int)Many<int>::value, (int)Many<int, char, double>::value);
     return 0;
 }
