@@ -156,13 +156,15 @@ static int is_function_argument(const ARGDATA *a)
 }
 
 /* 0 when an arithmetic value parameter (no pointer levels) is given a value
- * that is no constant (a variable's value). */
+ * that is no constant (a variable's value); a row that says nothing of its
+ * result kind (0) is taken as a constant. */
 static int constant_enough(QVPP *edt, int paramRecord, const ARGDATA *a)
 {
     if (cls_stars(edt, paramRecord) != 0 || cls_base_kind(edt, paramRecord) > QV_VAR_float ||
         (GET_PARA_STATE(edt, paramRecord) & (QV_VSTATE_refvar | QV_VSTATE_2refvar)))
         return 1;
-    return a->atrv.varStars != 0 || a->atrv.exp_type == QV_EXPIS_const;
+    return a->atrv.varStars != 0 ||
+           (a->atrv.exp_type != QV_EXPIS_val && a->atrv.exp_type != QV_EXPIS_addr);
 }
 
 int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int count,
