@@ -832,6 +832,23 @@ static int has_explicit_row(QVPP *edt, int head, int instName, int except)
     return 0;
 }
 
+/* 1 when a row without parameters defines the member varpos for the
+ * instance (`template<> int A<int>::n = 1;`): the generic definition of
+ * that member is not compiled for it. */
+static int has_explicit_member(QVPP *edt, int head, int instName, int varpos)
+{
+    int guard = 0;
+    for (int off = head; off > 0 && guard < 1000000; guard++) {
+        TEMP_STATICV *r = row_at(edt, off);
+        if (!r)
+            break;
+        if (r->tempType == 1 && r->tabnum == 0 && r->eleName == instName && r->varpos == varpos)
+            return 1;
+        off = r->lastpos;
+    }
+    return 0;
+}
+
 /* Rewrites a definition's text for the instance and compiles it as one
  * statement (inside the instance count, so that bodies are copied). */
 static void compile_definition_text(QVPP *edt, const unsigned char *src, int len, int line, int file,
@@ -1064,6 +1081,9 @@ void instantiate_member_definitions(QVPP *edt, int instance, int nestedOnly)
                     else if (has_explicit_row(edt, head, instName, off))
                         skip = 1;
                 }
+                if (!skip && tempType == 1 && tabnum > 0 &&
+                    has_explicit_member(edt, head, instName, r->varpos))
+                    skip = 1;
                 if (!skip) {
                     mark_row_done(edt, instName, off);
                     compile_member_row(edt, off, tpl, instance, instName, shortName, w->args, count,
