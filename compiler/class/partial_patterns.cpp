@@ -374,6 +374,19 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
         (*score)++;
     if ((p->varState & QV_VSTATE_volatile) && !(a->varState & QV_VSTATE_volatile))
         return 0;
+    /* The qualifiers the pattern writes are not the parameter's: `const T`
+     * with `const int` binds T = int (with the const kept, `kind<T>` inside
+     * `kind<const T>` named itself). */
+    if (p->varConst) {
+        b.atrv.varConst = 0;
+        b.len = 0;
+        b.srpos = 0;
+    }
+    if (p->varState & QV_VSTATE_volatile) {
+        b.atrv.varState &= ~QV_VSTATE_volatile;
+        b.len = 0;
+        b.srpos = 0;
+    }
     int saved = *count;
     if (p->varType == QV_VAR_mac && p->arr_num > 0) {
         int pd[9], ad[64];

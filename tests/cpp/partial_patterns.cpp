@@ -14,10 +14,10 @@ template<class T> struct A { enum { kind = 0 }; typedef T elem; };
 template<class T> struct A<T*> { enum { kind = 1 }; typedef T elem; };
 template<class T> struct A<T**> { enum { kind = 2 }; typedef T elem; };
 
-// const: only a const argument matches, and it keeps its const; a pointer
-// to const is no const type.
+// const: only a const argument matches, and T is the type without it; a
+// pointer to const is no const type.
 template<class T> struct C { enum { kind = 0 }; };
-template<class T> struct C<const T> { enum { kind = 1 }; };
+template<class T> struct C<const T> { enum { kind = 1 + 10 * C<T>::kind }; };
 
 // Array bounds: T and N both come from char[8].
 template<class T> struct Arr { enum { kind = 0, n = 0, elem = 0 }; };
@@ -98,7 +98,7 @@ template<class T> struct Arr2 { enum { kind = 0 }; };
 template<class T, int N, int M> struct Arr2<T[N][M]> { enum { kind = 1, n = N * 10 + M }; };
 template<class T> struct Arr2<T[]> { enum { kind = 2, n = 0 }; };
 template<class T> struct Vo { enum { kind = 0 }; };
-template<class T> struct Vo<volatile T> { enum { kind = 1 }; };
+template<class T> struct Vo<volatile T> { enum { kind = 1 + 10 * Vo<T>::kind }; };
 template<class T> struct PR { enum { kind = 0 }; };
 template<class T> struct PR<T*&> { enum { kind = 1 }; };
 template<class T> struct PR<T&&> { enum { kind = 2 }; };
