@@ -97,6 +97,7 @@ static int is_type_record(QVPP *edt, int rec)
             QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) != TEMP_IS_FUNC);
 }
 
+
 /* A class or alias template followed by its argument list at p: the
  * instance's record (made or found), *pos behind the list; 0 when no `<`
  * follows or no instance can be made (the list is passed then too). */
@@ -109,6 +110,8 @@ static int template_instance_at(QVPP *edt, STATEMENT_STATE *st, int rec, int p, 
     int q = decl_peek_token(edt, st->tokens, p, st->end, &c);
     if (c != '<' || decl_token_is(st->tokens, q, st->end, '<', '<') ||
         decl_token_is(st->tokens, q, st->end, '<', '='))
+        return 0;
+    if (template_arguments_state(edt, st->tokens, q, st->end) == TEMPLATE_ARGS_PARAMETER)
         return 0;
     int lt = decl_next_token(edt, st->tokens, p, st->end, &c);
     int ip = lt, value = 0;

@@ -20,6 +20,7 @@
  */
 #include <string.h>
 #include "compiler/front.h"
+#include "compiler/decl/declarator.h"
 #include "compiler/expr/lookup_util.h"
 
 #define SCAN_DEPTH_MAX 100000
@@ -137,35 +138,37 @@ static void ensure_subarray(QVPP *edt, int id)
     make_subarray_type(edt, NULL, QV_get_ArrayPos(edt, rec), &tmp, 1);
 }
 
-/* 1 when every name in the template argument list at p (its `<`) is
- * declared: a template's parameters are not, outside its instances. */
-static int arguments_declared(QVPP *edt, unsigned char *tokens, int p, int end)
+int template_arguments_state(QVPP *edt, unsigned char *tokens, int p, int end)
 {
-    int depth = 0;
+    int depth = 0, state = TEMPLATE_ARGS_CONCRETE;
     for (int q = p; q < end;) {
         unsigned char c = tokens[q];
         int n = precode_token_size(tokens + q);
         if (n <= 0 || q + n > end)
-            return 0;
+            return TEMPLATE_ARGS_UNDECLARED;
         if (c == '<' || c == '(' || c == '[') {
             depth++;
         } else if (c == '>' || c == ')' || c == ']') {
             if (--depth <= 0)
-                return 1;
+                return state;
         } else if (c == ';' || c == '{' || c == '}') {
-            return 0;
+            return TEMPLATE_ARGS_UNDECLARED;
         } else if (c == QV_HEAD_BYTE_VARIABLE) {
             int id = id_at(edt, tokens, q, end);
             if (id > 0 && id < QV_KEYW_BASE) {
                 int vp = id;
-                QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
-                if (vp == QV_KEYW_hasName_noDef || vp == QV_KEYW_noName)
-                    return 0;
+                int rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
+                int k = vp != QV_KEYW_hasName_noDef && vp != QV_KEYW_noName && lk_record_ok(edt, rec)
+                            ? lk_kind(edt, rec) : -1;
+                if (k == QV_VAR_typename || k == QV_VAR_mac || k == QV_VAR_pos)
+                    return TEMPLATE_ARGS_PARAMETER;
+                if (k < 0)
+                    state = TEMPLATE_ARGS_UNDECLARED;
             }
         }
         q += n;
     }
-    return 0;
+    return TEMPLATE_ARGS_UNDECLARED;
 }
 
 /* Walks a group from p at the given depth of brackets of any kind: the
@@ -267,7 +270,7 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
                     int savedLine = edt->lineNo;
                     edt->temp_no_create = 1;
                     int ip = q, name = id;
-                    int inst = arguments_declared(edt, tokens, q, end)
+                    int inst = template_arguments_state(edt, tokens, q, end) == TEMPLATE_ARGS_CONCRETE
                                    ? instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0)
                                    : 0;
                     edt->temp_no_create = savedNoCreate;

@@ -120,6 +120,23 @@ static int skip_braces(unsigned char *tokens, int p, int end)
     return p < end ? p : end;
 }
 
+/* After an argument: 1 with *p behind the `,` when another one follows;
+ * 0 at the end of the list (*complete set when it closed). */
+static int next_argument(QVPP *edt, unsigned char *tokens, int *p, int end, int closing,
+                         int *complete)
+{
+    int c = next_char(edt, tokens, p, end);
+    if (c == ',') {
+        (*p)++;
+        return 1;
+    }
+    if (c == closing) {
+        (*p)++;
+        *complete = 1;
+    }
+    return 0;
+}
+
 /* 1 with *p behind a `...` that follows. */
 static int dots_follow(QVPP *edt, unsigned char *tokens, int *p, int end)
 {
@@ -231,15 +248,8 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
         if (empty_pack_expansion(edt, tokens, p, end, &behind)) {
             /* name... over an empty pack: no argument. */
             p = behind;
-            c = next_char(edt, tokens, &p, end);
-            if (c == ',') {
-                p++;
+            if (next_argument(edt, tokens, &p, end, closing, &complete))
                 continue;
-            }
-            if (c == closing) {
-                p++;
-                complete = 1;
-            }
             break;
         }
         if (c == '{') {
@@ -277,15 +287,8 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
                     outOfMemory = 1;
                     break;
                 }
-                c = next_char(edt, tokens, &p, end);
-                if (c == ',') {
-                    p++;
+                if (next_argument(edt, tokens, &p, end, closing, &complete))
                     continue;
-                }
-                if (c == closing) {
-                    p++;
-                    complete = 1;
-                }
                 break;
             }
         }
@@ -295,15 +298,8 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
             outOfMemory = 1;
             break;
         }
-        c = next_char(edt, tokens, &p, end);
-        if (c == ',') {
-            p++;
+        if (next_argument(edt, tokens, &p, end, closing, &complete))
             continue;
-        }
-        if (c == closing) {
-            p++;
-            complete = 1;
-        }
         break;
     }
     if (!complete) {

@@ -3,7 +3,9 @@
 // inside (kept in their argument) and in parentheses, arithmetic, types with
 // pointer levels, cv words and multi-word names, bool, char and negative
 // values, array and function pointer types, and an overloaded function
-// picked by the parameter's type.
+// picked by the parameter's type; class template arguments with the same
+// forms, instances as arguments, values typed by an earlier parameter, and
+// defaults computed from the earlier arguments.
 extern "C" int printf(const char *, ...);
 
 const int a = 5, b = 2;
@@ -19,6 +21,30 @@ int g(char c) { return c + 100; }
 template<int (*F)(int)> int call(int v) { return F(v); }
 template<int (*F)(char)> int call_char(char v) { return F(v); }
 
+template<class T, int N = 3, class U = T*> struct Box {
+    T value[N];
+    U ptr;
+    int size() const { return N; }
+};
+template<class T, T v> struct Constant { int get() const { return (int)v; } };
+template<class T, int N = sizeof(T)> struct Sized { int bytes() const { return N; } };
+namespace N {
+    const int k = 4;
+    struct Inner { int x; };
+    template<class T, int M = k, class U = Inner> struct B { int m() const { return M + (int)sizeof(U); } };
+}
+N::B<int> nb;       // defaults that name the template's own namespace
+Box<int> ga;
+Box<char, 5> gb;
+Box<short, (a > b)> gc;
+Box<long, a >= b> gd;
+Box<Box<int>, 2> nested;
+Box<int, 2, double> other;
+Constant<char, 'x'> cx;
+Constant<int, a * b> cy;
+Sized<double> sd;
+Sized<Box<char, 7> > sb;
+
 int main()
 {
     printf("compare %d %d %d %d\n", value<a >= b>(), value<(a > b)>(), value<(a < b)>(), value<a <= b>());
@@ -30,5 +56,10 @@ int main()
     printf("functions %d %d %d\n", call<g>(4), call_char<g>('a'), call<&g>(6));
     printf("derived %d %d %d\n", size_of<int[3]>(), size_of<int (*)(char)>(), size_of<char[2][3]>());
     printf("defaults %d %d\n", times<int, 2>(3), pointer_size<char, double>());
+    ga.ptr = &ga.value[0];
+    printf("boxes %d %d %d %d %d\n", ga.size(), gb.size(), gc.size(), gd.size(), (int)sizeof(ga.ptr));
+    printf("nested %d %d %d\n", nested.size(), nested.value[1].size(), (int)sizeof(other.ptr));
+    printf("constants %d %d\n", cx.get(), cy.get());
+    printf("sized %d %d namespace %d\n", sd.bytes(), sb.bytes(), nb.m());
     return 0;
 }
