@@ -821,32 +821,19 @@ static TEMP_STATICV *row_at(QVPP *edt, int off)
 }
 
 /* 1 when another row of the template is an explicit definition for the
- * instance (its eleName is the instance name). */
-static int has_explicit_row(QVPP *edt, int head, int instName, int except)
+ * instance: with member 0 a nested class (its eleName is the instance
+ * name); otherwise a row without parameters defining that member
+ * (`template<> int A<int>::n = 1;`), whose generic definition is then not
+ * compiled for the instance. */
+static int has_explicit_row(QVPP *edt, int head, int instName, int except, int member)
 {
     int guard = 0;
     for (int off = head; off > 0 && guard < 1000000; guard++) {
         TEMP_STATICV *r = row_at(edt, off);
         if (!r)
             break;
-        if (off != except && r->tempType == 0 && r->eleName == instName)
-            return 1;
-        off = r->lastpos;
-    }
-    return 0;
-}
-
-/* 1 when a row without parameters defines the member varpos for the
- * instance (`template<> int A<int>::n = 1;`): the generic definition of
- * that member is not compiled for it. */
-static int has_explicit_member(QVPP *edt, int head, int instName, int varpos)
-{
-    int guard = 0;
-    for (int off = head; off > 0 && guard < 1000000; guard++) {
-        TEMP_STATICV *r = row_at(edt, off);
-        if (!r)
-            break;
-        if (r->tempType == 1 && r->tabnum == 0 && r->eleName == instName && r->varpos == varpos)
+        if (off != except && r->eleName == instName &&
+            (member ? r->tempType == 1 && r->tabnum == 0 && r->varpos == member : r->tempType == 0))
             return 1;
         off = r->lastpos;
     }
@@ -1082,11 +1069,11 @@ void instantiate_member_definitions(QVPP *edt, int instance, int nestedOnly)
                 if (!skip && tempType == 0) {
                     if (eleName == instName)
                         last = 1;
-                    else if (has_explicit_row(edt, head, instName, off))
+                    else if (has_explicit_row(edt, head, instName, off, 0))
                         skip = 1;
                 }
                 if (!skip && tempType == 1 && tabnum > 0 &&
-                    has_explicit_member(edt, head, instName, r->varpos))
+                    has_explicit_row(edt, head, instName, off, r->varpos))
                     skip = 1;
                 if (!skip) {
                     mark_row_done(edt, instName, off);
