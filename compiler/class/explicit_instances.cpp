@@ -241,7 +241,6 @@ static int explicit_function(QVPP *edt, unsigned char *tokens, int *pos, int end
     QV_VAR_ATTR *attrs = (QV_VAR_ATTR *)calloc(EXPLICIT_PARAM_MAX + 1, sizeof(QV_VAR_ATTR));
     ARGDATA *bindings = (ARGDATA *)calloc(QV_TMP_PARA_NUM, sizeof(ARGDATA));
     ARGDATA *explicitArgs = (ARGDATA *)calloc(QV_TMP_PARA_NUM, sizeof(ARGDATA));
-    int handled = 0;
     if (!attrs || !bindings || !explicitArgs) {
         QV_compile_err(1111, edt, LOC_MEMORY, 0, 0, 0, QV_LINE_ERR);
         goto done;
@@ -424,13 +423,17 @@ static int explicit_function(QVPP *edt, unsigned char *tokens, int *pos, int end
         edt->class_func_parapos = kind == 2 ? -tmpl : tmpl;
         replace_token_span(edt, tokens, namePos, spanEnd, instance,
                            template_newlines(tokens, namePos, spanEnd), 0);
-        handled = 1;
+        if (namePos != nameStart && QV_VAR_FIELD(edt, tmpl, VAR_STRUCTParentpos, int) == 0 &&
+            QV_get_nsID_pos(edt, tmpl) != 0) {
+            /* A namespace qualifier: the instance name names the template's
+             * namespace already, and the instance is declared under it. */
+            template_blank_tokens(tokens, nameStart, namePos);
+        }
     }
 done:
     free(attrs);
     free(bindings);
     free(explicitArgs);
-    (void)handled;
     edt->lineNo = line;
     edt->qv_headCurrentNo = file;
     *pos = start;

@@ -202,6 +202,7 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
     ARGDATA *chosen = args + QV_TMP_PARA_NUM;
     int ap = lt;
     int savedLine = edt->lineNo;
+    int errorsBefore = edt->lineErr;
     int n = parse_template_args(edt, tokens, &ap, end, args, QV_TMP_PARA_NUM, primary, params,
                                 paramCount, primary, NULL);
     edt->lineNo = savedLine;
@@ -317,7 +318,10 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
     /* The parameters against the template's. */
     int templateCount = QV_VAR_FIELD(edt, selected, VAR_TypeNumPos, unsigned char);
     if (paramCount > TEMP_STATICV_NAMES) {
-        QV_compile_err(2977, edt, selected, paramCount, TEMP_STATICV_NAMES, LOC_COUNT, QV_LINE_ERR);
+        /* A row keeps the names of 128 parameters; the argument list may
+         * have said so already. */
+        if (edt->lineErr == errorsBefore)
+            QV_compile_err(2977, edt, selected, paramCount, TEMP_STATICV_NAMES, LOC_COUNT, QV_LINE_ERR);
         free(args);
         return 1;
     }

@@ -8,8 +8,9 @@
  * the `<`); the pattern is parsed again with the specialization's own
  * parameter records in scope, so that a bare parameter reads as a
  * parameter reference (kind 23, tempMac = index + 1), a form built around
- * a parameter (`B<T>`, `R (*)(P)`) stays text (kind 24) and anything else
- * is a concrete type or value.
+ * a parameter (`B<T>`, `R (*)(P)`, `T (*)[N]`) stays text (kind 24) and
+ * anything else is a concrete type or value. The const byte of a pointer
+ * or reference type is its pointee's: `const T` takes no `const char *`.
  *
  * Each pattern is matched against the actual arguments in order. A match
  * binds the specialization's parameters (ARGDATA named after them) and
@@ -22,9 +23,11 @@
  *   a parameter bound inside a function-type pattern    + 1 each
  *   a template-id of the pattern naming the argument's  - 1
  *   an argument taken by a pack                         + 1 each
+ *   a parameter written again, agreeing with its binding - 1
  *
- * The last two rank `B<B<T>>` above `B<T>` and `Tup<T, Ts...>` above
- * `Tup<Ts...>`, which would tie otherwise.
+ * The last three rank `B<B<T>>` above `B<T>`, `Tup<T, Ts...>` above
+ * `Tup<Ts...>` and `P<A*, A*>` above `P<A*, B*>`, which would tie
+ * otherwise.
  *
  * The lowest score wins; two at the lowest are ambiguous (C2752) and the
  * primary template is used. A text pattern that cannot be decided before
@@ -348,6 +351,8 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
             ((a->varState ^ e->varState) & QV_VSTATE_volatile) ||
             !same_class_field(edt, a->varStructpos, e->varStructpos))
             return 0;
+        /* The second use constrains like a concrete argument. */
+        (*score)--;
         bindings[*count] = *earlier;
         return 1;
     }
@@ -369,6 +374,19 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
         (*score)++;
     if ((p->varState & QV_VSTATE_volatile) && !(a->varState & QV_VSTATE_volatile))
         return 0;
+    /* The qualifiers the pattern writes are not the parameter's: `const T`
+     * with `const int` binds T = int (with the const kept, `kind<T>` inside
+     * `kind<const T>` named itself). */
+    if (p->varConst) {
+        b.atrv.varConst = 0;
+        b.len = 0;
+        b.srpos = 0;
+    }
+    if (p->varState & QV_VSTATE_volatile) {
+        b.atrv.varState &= ~QV_VSTATE_volatile;
+        b.len = 0;
+        b.srpos = 0;
+    }
     int saved = *count;
     if (p->varType == QV_VAR_mac && p->arr_num > 0) {
         int pd[9], ad[64];
@@ -520,10 +538,11 @@ static int resolve_leading_name(QVPP *edt, TEXT_COPY *t, int *nameEnd, unsigned 
     return rec;
 }
 
-/* Evaluates a type written from start to stop in text; 1 with *attr set
- * when it is a type without diagnostics. */
-static int evaluate_type_text(QVPP *edt, const unsigned char *text, int start, int stop,
-                              QV_VAR_ATTR *attr)
+/* Evaluates the text from start to stop as a silent trial: a type (with
+ * its pointer operators) when wantType is set, else an integer constant; 1
+ * with *attr set when it is one without diagnostics. */
+static int evaluate_text(QVPP *edt, const unsigned char *text, int start, int stop,
+                         QV_VAR_ATTR *attr, int wantType)
 {
     TEXT_COPY t;
     if (stop <= start || !copy_text(&t, text + start, stop - start))
@@ -534,16 +553,27 @@ static int evaluate_type_text(QVPP *edt, const unsigned char *text, int start, i
     edt->nowr_warn = 1;
     memset(attr, 0, sizeof *attr);
     int p = 0;
-    QV_compile_get_const_var(edt, t.bytes, &p, t.length + 1, attr, 0);
+    int kind = QV_compile_get_const_var(edt, t.bytes, &p, t.length + 1, attr, 0);
     unsigned char c;
-    p = parse_ptr_operators(edt, t.bytes, p, t.length + 1, attr, &c, PTROPS_NO_LIST, 0);
-    int clean = edt->lineErr == errors && c == ';';
+    if (wantType)
+        parse_ptr_operators(edt, t.bytes, p, t.length + 1, attr, &c, PTROPS_NO_LIST, 0);
+    else
+        cls_next(edt, t.bytes, p, t.length + 1, &c);
+    int clean = edt->lineErr == errors && c == ';' &&
+                (wantType ? attr->varType == QV_VAR_typedef
+                          : kind == QV_EXPIS_const && attr->varType <= QV_VAR_uint64);
     edt->lineErr = errors;
     edt->nowr_warn = warn;
     edt->lineNo = line;
     edt->qv_headCurrentNo = file;
     free_text(&t);
-    return clean && attr->varType == QV_VAR_typedef;
+    return clean;
+}
+
+static int evaluate_type_text(QVPP *edt, const unsigned char *text, int start, int stop,
+                              QV_VAR_ATTR *attr)
+{
+    return evaluate_text(edt, text, start, stop, attr, 1);
 }
 
 /* The type of a function parameter record, or of a function-type record's
@@ -667,6 +697,30 @@ static int match_element_lists(QVPP *edt, ARGDATA *pe, int pn, ARGDATA *ae, int 
     return k == an ? 1 : -1;
 }
 
+/* The type a declarator pattern begins with: `const`/`volatile` passed, a
+ * name and its pointer operators, from start to stop. */
+typedef struct LEADING_TYPE {
+    int start, stop;
+    int name;
+    int levels, reference;
+} LEADING_TYPE;
+
+/* Reads it at the start of text; the position behind it (*c the byte
+ * there), -1 when no name begins the text. */
+static int read_leading_type(QVPP *edt, unsigned char *text, int end, LEADING_TYPE *t,
+                             unsigned char *c)
+{
+    int p = skip_cv_words(edt, text, 0, end, c);
+    if (*c != QV_HEAD_BYTE_VARIABLE)
+        return -1;
+    t->start = p;
+    t->name = cls_token_id(edt, text, p, end);
+    p += 5;
+    count_ptr_operators(edt, text, &p, end, c, &t->levels, &t->reference);
+    t->stop = p;
+    return p;
+}
+
 /* A function type against a pattern such as `R (*)(P)`, `R (&)(P)`,
  * `R (K::*)(P)` or `R (P)`. */
 static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actual,
@@ -680,16 +734,11 @@ static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actua
     unsigned char *text = pt->bytes;
     int end = pt->length;
     unsigned char c;
-    int p = skip_cv_words(edt, text, 0, end, &c);
-    if (c != QV_HEAD_BYTE_VARIABLE)
+    LEADING_TYPE rt;
+    int p = read_leading_type(edt, text, end, &rt, &c);
+    if (p < 0)
         return 0;
-    int retStart = p;
-    int retName = cls_token_id(edt, text, p, end);
-    int retIndex = parameter_index(edt, params, paramCount, retName);
-    p += 5;
-    int retLevels, retRef;
-    count_ptr_operators(edt, text, &p, end, &c, &retLevels, &retRef);
-    int retStop = p;
+    int retIndex = parameter_index(edt, params, paramCount, rt.name);
     unsigned int call = 0;
     if (c == QV_HEAD_BYTE_VARIABLE) {
         int id = cls_token_id(edt, text, p, end);
@@ -706,12 +755,12 @@ static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actua
     ARGDATA ret;
     type_of_record(edt, ftype, &ret, 1);
     if (retIndex >= 0 && is_type_parameter(edt, params, retIndex)) {
-        if (!bind_in_function(edt, retIndex, retLevels, retRef, &ret, bindings, count, score,
+        if (!bind_in_function(edt, retIndex, rt.levels, rt.reference, &ret, bindings, count, score,
                               params, paramCount))
             return -1;
     } else {
         /* A concrete return type must be the function's return type. */
-        int r = concrete_type_agrees(edt, text, retStart, retStop, &ret.atrv);
+        int r = concrete_type_agrees(edt, text, rt.start, rt.stop, &ret.atrv);
         if (r < 1)
             return r;
     }
@@ -871,33 +920,14 @@ static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actua
     return -1;
 }
 
-/* The constant written from start to stop; 1 with *value when it is an
- * integer constant without diagnostics. */
+/* The integer constant written from start to stop; 1 with *value. */
 static int evaluate_constant_text(QVPP *edt, const unsigned char *text, int start, int stop,
                                   long long *value)
 {
-    TEXT_COPY t;
-    if (stop <= start || !copy_text(&t, text + start, stop - start))
-        return 0;
-    t.bytes[t.length] = ';';
-    int line = edt->lineNo, file = edt->qv_headCurrentNo;
-    int warn = edt->nowr_warn, errors = edt->lineErr;
-    edt->nowr_warn = 1;
     QV_VAR_ATTR a;
-    memset(&a, 0, sizeof a);
-    int p = 0;
-    int kind = QV_compile_get_const_var(edt, t.bytes, &p, t.length + 1, &a, 0);
-    unsigned char c;
-    cls_next(edt, t.bytes, p, t.length + 1, &c);
-    int clean = edt->lineErr == errors && c == ';' && kind == QV_EXPIS_const &&
-                a.varType <= QV_VAR_uint64;
-    edt->lineErr = errors;
-    edt->nowr_warn = warn;
-    edt->lineNo = line;
-    edt->qv_headCurrentNo = file;
-    free_text(&t);
+    int ok = evaluate_text(edt, text, start, stop, &a, 0);
     *value = value_of(&a);
-    return clean;
+    return ok;
 }
 
 /* A pointer to an array against a pattern such as `T (*)[N]`: the element
@@ -910,16 +940,11 @@ static int match_array_pointer_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *
     unsigned char *text = pt->bytes;
     int end = pt->length;
     unsigned char c;
-    int p = skip_cv_words(edt, text, 0, end, &c);
-    if (c != QV_HEAD_BYTE_VARIABLE)
+    LEADING_TYPE et;
+    int p = read_leading_type(edt, text, end, &et, &c);
+    if (p < 0)
         return 0;
-    int elemStart = p;
-    int elemName = cls_token_id(edt, text, p, end);
-    p += 5;
-    int elemLevels, elemRef;
-    count_ptr_operators(edt, text, &p, end, &c, &elemLevels, &elemRef);
-    int elemStop = p;
-    if (c != '(' || elemRef)
+    if (c != '(' || et.reference)
         return -1;
     int levels, ref;
     p++;
@@ -965,17 +990,17 @@ static int match_array_pointer_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *
     elem.atrv.varType = QV_VAR_typedef;
     elem.len = 0;
     elem.srpos = 0;
-    int index = parameter_index(edt, params, paramCount, elemName);
+    int index = parameter_index(edt, params, paramCount, et.name);
     if (index >= 0 && is_type_parameter(edt, params, index)) {
         ARGDATA ref2;
-        parameter_reference(&ref2, index, elemLevels, 0, 0);
+        parameter_reference(&ref2, index, et.levels, 0, 0);
         if (*count >= QV_TMP_PARA_NUM ||
             !bind_pattern_argument(edt, &ref2, &elem, bindings, count, params, paramCount, score))
             return -1;
         (*count)++;
         return 1;
     }
-    return concrete_type_agrees(edt, text, elemStart, elemStop, &elem.atrv);
+    return concrete_type_agrees(edt, text, et.start, et.stop, &elem.atrv);
 }
 
 static int match_text_pattern(QVPP *edt, const ARGDATA *pattern, const ARGDATA *actual,
@@ -1356,7 +1381,7 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
          r = QV_get_Func_Last_pos(edt, r), guard++)
         if (has_pattern(edt, r))
             candidates++;
-    (void)chainCount;
+    (void)chainCount;   /* the walk counts the candidates itself */
     if (candidates == 0) {
         int n = name_primary_arguments(edt, primary, args, *count);
         edt->lineNo = line;

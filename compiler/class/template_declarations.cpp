@@ -132,6 +132,18 @@ static int keep_text(QVPP *edt, unsigned char *t, int from, int to)
     return store_template_text(edt, t + from, to - from);
 }
 
+void template_blank_tokens(unsigned char *t, int from, int to)
+{
+    for (int i = from; i < to;) {
+        int size = precode_token_size(t + i);
+        if (size < 1)
+            size = 1;
+        if (t[i] != QV_HEAD_OA)
+            memset(t + i, QV_HEAD_SPACE, (size_t)size);
+        i += size;
+    }
+}
+
 int find_primary_template(QVPP *edt, int record, int *count)
 {
     int n = 0;
@@ -279,12 +291,6 @@ static void update_position_word(QVPP *edt, int rec, int line)
 /* ------------------------------------------------------------------------
  * Function-template heads
  */
-static int is_keyword_id(QVPP *edt, int id, int keyword)
-{
-    (void)edt;
-    return id == keyword;
-}
-
 /* The class a qualifier record names (a typedef of a class gives the
  * class), 0 when none. */
 static int qualifier_class(QVPP *edt, int rec)
@@ -571,15 +577,43 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
     int trailNext = 0;
     parse_trailing_specifiers(edt, t, &p, end, &trailNext, 1);
     int q = cls_peek(edt, t, p, end, &c);
+    int qualifiedFound = 0;
     if (cls_is_scope(t, q, end)) {
-        cls_unsupported(edt, "class template named by a qualified name", LOC_TEMPLATE);
-        *pos = skip_to_semicolon(edt, t, q, end);
-        return 0;
+        /* `Outer::Inner`: a member template declared in its class, defined
+         * here; its text loses the qualifier (instances are compiled as
+         * members of the owner class). */
+        int s = namePos, saved = edt->qv_stable_cnt;
+        unsigned char nc = 0;
+        edt->qv_stable_cnt = td->gapBase;
+        int r = resolve_qualified_name(edt, t, &s, end, &nc, QNAME_NO_INSTANCE, 0);
+        edt->qv_stable_cnt = saved;
+        int last = -1;
+        for (int i = namePos; i < s;) {
+            if (t[i] == QV_HEAD_BYTE_VARIABLE || t[i] == QV_HEAD_BYTE_parapos)
+                last = i;
+            int size = precode_token_size(t + i);
+            i += size > 0 ? size : 1;
+        }
+        if (r <= 0 || !is_template(edt, r) || last < 0 ||
+            temp_kind(edt, r) != (alias ? TEMP_IS_USING : TEMP_IS_CLASS) ||
+            QV_VAR_FIELD(edt, r, VAR_STRUCTParentpos, int) == 0) {
+            cls_unsupported(edt, "class template named by a qualified name", LOC_TEMPLATE);
+            *pos = skip_to_semicolon(edt, t, q, end);
+            return 0;
+        }
+        template_blank_tokens(t, namePos, last);
+        nameId = QV_PARA_NAME(edt, r);
+        qualifiedFound = find_primary_template(edt, r, NULL);
+        p = s;
+        parse_trailing_specifiers(edt, t, &p, end, &trailNext, 1);
+        q = cls_peek(edt, t, p, end, &c);
     }
     int partial = c == '<';
     int declaredName = nameId;
-    int found = 0;
-    if (!partial) {
+    int found = qualifiedFound;
+    if (qualifiedFound) {
+        /* found above */
+    } else if (!partial) {
         found = td->noNamespace ? 0 : cls_namespace_lookup(edt, nameId, &declaredName);
         if (!found && declaredName == nameId)
             found = template_lookup(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
@@ -694,20 +728,6 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
 /* ------------------------------------------------------------------------
  * Function templates
  */
-/* Blanks the tokens [from, to) of the pre-code, its line breaks kept: a
- * qualifier that instances do not need (they are compiled in the
- * template's namespace, or as members of its class). */
-static void blank_tokens(unsigned char *t, int from, int to)
-{
-    for (int i = from; i < to;) {
-        int size = precode_token_size(t + i);
-        if (size < 1)
-            size = 1;
-        if (t[i] != QV_HEAD_OA)
-            memset(t + i, QV_HEAD_SPACE, (size_t)size);
-        i += size;
-    }
-}
 
 /* Same declaration: same extra length and count, equal parameter records,
  * same const-ness (and, unqualified, the same text before the name). */
@@ -851,9 +871,6 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
     f.qualifiedClass = cls;
     int nameOffset = namePos - td->textStart;
 
-    if (isConst && !edt->DeepPos && !cls) {
-        /* Reported once the record exists (its name is spelled). */
-    }
     int target = 0;
     int chain = 0;
     int declared = nameId;
@@ -901,7 +918,7 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
                     declared = QV_PARA_NAME(edt, found);
                     /* Instances are compiled inside the template's
                      * namespace: the qualifier leaves the text (lines kept). */
-                    blank_tokens(t, qualStart, namePos);
+                    template_blank_tokens(t, qualStart, namePos);
                 }
             } else {
                 found = td->noNamespace ? 0 : cls_namespace_lookup(edt, nameId, &declared);
@@ -944,7 +961,7 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
     }
 
     if (cls && qualStart >= 0 && qualStart < namePos)
-        blank_tokens(t, qualStart, namePos);
+        template_blank_tokens(t, qualStart, namePos);
     int row = keep_text(edt, t, td->textStart, textEnd);
     if (row < 0)
         f.value = 0;

@@ -342,6 +342,29 @@ static int compile_instance_text(QVPP *edt, INSTANCE_WORK *w, int templateRecord
     return compiled;
 }
 
+/* C1203, reported even inside a silent trial; the trial stays silent after. */
+static void report_nesting_limit(QVPP *edt, int templateRecord, int depth)
+{
+    int warn = edt->nowr_warn;
+    edt->nowr_warn = 0;
+    QV_compile_err(1203, edt, templateRecord, depth, 0, 0, QV_LINE_ERR);
+    edt->nowr_warn = warn;
+}
+
+/* The depth of the function instance whose body is being compiled: the
+ * asm word of its instance name (0 for a function of the program). */
+static int function_chain_depth(QVPP *edt)
+{
+    int f = edt->compiling_funcParapos;
+    if (!cls_record_ok(edt, f) || !IS_PARA_STATE(edt, f, QV_VSTATE_func_from_temp))
+        return 0;
+    int name = QV_PARA_NAME(edt, f);
+    if (name <= 0 || !edt->qv_hashptr || name >= edt->qv_hashptr->used)
+        return 0;
+    int depth = QV_hashGetAsm(edt->qv_hashptr, name);
+    return depth > 0 && depth < TEMP_NEST_MAX ? depth : 0;
+}
+
 /* Path D: the class instance is only declared. */
 static int declare_instance(QVPP *edt, int instName, int secondName, int chosen, int owner,
                             int *nameId)
@@ -523,11 +546,7 @@ int instantiate_template(QVPP *edt, unsigned char *tokens, int *pos, int endOrCo
         }
 
         if (edt->templateCnt >= TEMP_NEST_MAX) {
-            /* Reported even inside a silent trial; the trial stays silent after. */
-            int warn = edt->nowr_warn;
-            edt->nowr_warn = 0;
-            QV_compile_err(1203, edt, templateRecord, edt->templateCnt, 0, 0, QV_LINE_ERR);
-            edt->nowr_warn = warn;
+            report_nesting_limit(edt, templateRecord, edt->templateCnt);
             result = declare_forward_class(edt, instName, QV_VAR_struct, 0, 0, edt->lineNo);
             if (result) {
                 QV_VAR_FIELD(edt, result, VAR_tempClasspos, int) = templateRecord;
@@ -588,10 +607,22 @@ int instantiate_template(QVPP *edt, unsigned char *tokens, int *pos, int endOrCo
             queue_template_instance(edt, instName, kind, templateRecord, 0, owner);
             waitRow = edt->wait_temp_cnt > before ? edt->wait_temp_cnt - 1 : -1;
         }
+        int chainDepth = 0;
         if (tplKind == TEMP_IS_FUNC) {
             if (form1 && !function_arguments_fit(edt, templateRecord, args, count))
                 goto done;
             name_arguments(edt, templateRecord, args, count);
+            /* Function instances nest through bodies compiled later, not
+             * through the instance stack: the depth of the chain is kept on
+             * the instance names. */
+            chainDepth = function_chain_depth(edt) + 1;
+            if (chainDepth >= TEMP_NEST_MAX) {
+                /* Once per instance: a call is tried more than once. */
+                if (QV_hashGetAsm(edt->qv_hashptr, instName) != TEMP_NEST_MAX)
+                    report_nesting_limit(edt, templateRecord, chainDepth);
+                QV_hashSetAsm(edt->qv_hashptr, instName, TEMP_NEST_MAX);
+                goto done;
+            }
         }
 
         if (!compile_instance_text(edt, w, templateRecord, chosen, tplKind, shortName, instName,
@@ -625,6 +656,8 @@ int instantiate_template(QVPP *edt, unsigned char *tokens, int *pos, int endOrCo
         result = rec;
         if (tplKind == TEMP_IS_CLASS)
             instantiate_member_definitions(edt, rec, 1);
+        if (tplKind == TEMP_IS_FUNC && QV_hashGetAsm(edt->qv_hashptr, instName) < chainDepth)
+            QV_hashSetAsm(edt->qv_hashptr, instName, chainDepth);
     }
 
 done:

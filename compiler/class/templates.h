@@ -109,6 +109,10 @@ int template_token_name(QVPP *edt, unsigned char *tokens, int p, int end);
 int template_lookup(QVPP *edt, int nameId, int search, int limit);
 /* Line breaks among the tokens [from, to). */
 int template_newlines(const unsigned char *tokens, int from, int to);
+/* Blanks the tokens [from, to), line breaks kept: a qualifier that
+ * instances do not need (they are compiled in the template's namespace or
+ * as members of its class). */
+void template_blank_tokens(unsigned char *tokens, int from, int to);
 /* The first record along VAR_LastPos from record that is a function or alias
  * template or a primary class template; *count the templates passed. */
 int find_primary_template(QVPP *edt, int record, int *count);

@@ -14,10 +14,10 @@ template<class T> struct A { enum { kind = 0 }; typedef T elem; };
 template<class T> struct A<T*> { enum { kind = 1 }; typedef T elem; };
 template<class T> struct A<T**> { enum { kind = 2 }; typedef T elem; };
 
-// const: only a const argument matches, and it keeps its const; a pointer
-// to const is no const type.
+// const: only a const argument matches, and T is the type without it; a
+// pointer to const is no const type.
 template<class T> struct C { enum { kind = 0 }; };
-template<class T> struct C<const T> { enum { kind = 1 }; };
+template<class T> struct C<const T> { enum { kind = 1 + 10 * C<T>::kind }; };
 
 // Array bounds: T and N both come from char[8].
 template<class T> struct Arr { enum { kind = 0, n = 0, elem = 0 }; };
@@ -68,6 +68,13 @@ template<class T> struct P2<T, int> { enum { kind = 1 }; };
 template<class T> struct P2<T, T*> { enum { kind = 2 }; };
 template<class T, class U> struct Same { enum { kind = 0 }; };
 template<class T> struct Same<T, T> { enum { kind = 1 }; };
+template<class A, class B> struct Pick { enum { kind = 0 }; };
+template<class A, class B> struct Pick<A *, B *> { enum { kind = 4 }; };
+template<class A> struct Pick<A *, A *> { enum { kind = 5 }; };
+template<class H, class R> struct Cell { };
+template<class L, class T> struct Find { enum { kind = 0 }; };
+template<class T, class R> struct Find<Cell<T, R>, T> { enum { kind = 1 }; };
+template<class H, class R, class T> struct Find<Cell<H, R>, T> { enum { kind = 2 }; };
 template<int N, class T> struct V { enum { kind = 0 }; };
 template<class T> struct V<0, T> { enum { kind = 1 }; };
 
@@ -91,7 +98,7 @@ template<class T> struct Arr2 { enum { kind = 0 }; };
 template<class T, int N, int M> struct Arr2<T[N][M]> { enum { kind = 1, n = N * 10 + M }; };
 template<class T> struct Arr2<T[]> { enum { kind = 2, n = 0 }; };
 template<class T> struct Vo { enum { kind = 0 }; };
-template<class T> struct Vo<volatile T> { enum { kind = 1 }; };
+template<class T> struct Vo<volatile T> { enum { kind = 1 + 10 * Vo<T>::kind }; };
 template<class T> struct PR { enum { kind = 0 }; };
 template<class T> struct PR<T*&> { enum { kind = 1 }; };
 template<class T> struct PR<T&&> { enum { kind = 2 }; };
@@ -106,6 +113,24 @@ template<class T, int N> struct PA<T (*)[N]> { enum { kind = 1, n = N * 100 + si
 template<class T> struct PA<T (*)[4]> { enum { kind = 2, n = sizeof(T) }; };
 template<class T, int N, int M> struct PA<T (*)[N][M]> { enum { kind = 3, n = N * 10 + M }; };
 
+// Specializations in a namespace (added in a second block), of a member
+// template of a class, and of a member template of a class template whose
+// pattern names the outer parameter.
+namespace lib {
+template<class T> struct NsA { enum { kind = 0 }; };
+template<class T> struct NsA<T*> { enum { kind = 1 }; };
+}
+namespace lib {
+template<class T> struct NsA<T&> { enum { kind = 2 }; };
+}
+struct O {
+    template<class T> struct I { enum { kind = 0 }; };
+    template<class T> struct I<T*> { enum { kind = 1 }; };
+};
+template<class T> struct Outer {
+    template<class U, class V> struct In { enum { kind = 0 }; };
+    template<class U> struct In<U, T> { enum { kind = 1 }; };
+};
 // References.
 template<class T> struct Ref { enum { kind = 0 }; };
 template<class T> struct Ref<T&> { enum { kind = 1, size = sizeof(T) }; };
@@ -142,6 +167,8 @@ int main()
            Nest<Box<char> *>::n, Nest<int *>::kind, Nest<int *>::n, Nest<int>::kind);
     printf("P2: %d %d %d\n", P2<char, int>::kind, P2<char, char>::kind, P2<char, char *>::kind);
     printf("Same: %d %d %d\n", Same<int, int>::kind, Same<int, char>::kind, Same<int *, int *>::kind);
+    printf("Pick: %d %d / Find: %d %d %d\n", Pick<int *, char *>::kind, Pick<int *, int *>::kind,
+           Find<Cell<char, int>, char>::kind, Find<Cell<char, int>, int>::kind, Find<int, int>::kind);
     printf("V: %d %d\n", V<0, int>::kind, V<3, int>::kind);
     printf("Fw: %d %d\n", Fw<int>::kind, Fw<int &>::kind);
     printf("D: %d %d %d %d\n", D<int>::kind, D<int *>::kind, D<int *, char>::kind, D<int *, long>::kind);
@@ -155,6 +182,9 @@ int main()
     printf("PA: %d %d / %d %d / %d %d / %d\n", PA<short (*)[3]>::kind, PA<short (*)[3]>::n,
            PA<double (*)[4]>::kind, PA<double (*)[4]>::n, PA<char (*)[2][5]>::kind,
            PA<char (*)[2][5]>::n, PA<int[3]>::kind);
+    printf("ns: %d %d %d\n", lib::NsA<int>::kind, lib::NsA<int *>::kind, lib::NsA<int &>::kind);
+    printf("member: %d %d\n", O::I<int>::kind, O::I<int *>::kind);
+    printf("outer: %d %d\n", Outer<int>::In<char, int>::kind, Outer<int>::In<char, char>::kind);
     printf("Ref: %d %d %d\n", Ref<int>::kind, Ref<double &>::kind, Ref<double &>::size);
     printf("Count: %d %d %d\n", Count<>::n, Count<int>::n, Count<int, char, double>::n);
     int x = 42;
