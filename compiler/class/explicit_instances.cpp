@@ -34,34 +34,9 @@ static int is_name_token(unsigned char c)
     return c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos;
 }
 
-static int token_name(QVPP *edt, unsigned char *t, int p, int end)
-{
-    int id = cls_token_id(edt, t, p, end);
-    if (id < 0 && cls_record_ok(edt, -id))
-        return QV_PARA_NAME(edt, -id);
-    return id;
-}
-
 static int is_template(QVPP *edt, int rec)
 {
     return cls_record_ok(edt, rec) && cls_kind(edt, rec) == QV_VAR_template;
-}
-
-static int lookup(QVPP *edt, int nameId)
-{
-    if (!cls_is_plain_name(nameId))
-        return 0;
-    int varpos = nameId;
-    int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
-    if (cls_not_found(varpos) || !cls_record_ok(edt, rec))
-        return 0;
-    for (int guard = 0; guard < 16 && cls_kind(edt, rec) == QV_VAR_using; guard++) {
-        int target = GET_PARA_VALUE(edt, rec);
-        if (!cls_record_ok(edt, target))
-            return 0;
-        rec = target;
-    }
-    return rec;
 }
 
 /* ------------------------------------------------------------------------
@@ -74,7 +49,7 @@ static int explicit_class(QVPP *edt, unsigned char *tokens, int *pos, int end, i
     int start = *pos;
     int p = cls_next(edt, tokens, start + 5, end, &c);
     int behindKey = start + 5;
-    int nameId = is_name_token(c) ? token_name(edt, tokens, p, end) : QV_KEYW_noName;
+    int nameId = is_name_token(c) ? template_token_name(edt, tokens, p, end) : QV_KEYW_noName;
     if (!is_name_token(c) || cls_is_keyword(nameId) || nameId >= QV_INNER_BASE || nameId <= 0) {
         QV_compile_err(2332, edt, nameId, 0, 0, 0, QV_LINE_ERR);
         *pos = cls_skip_declaration(edt, tokens, p, end);
@@ -91,7 +66,7 @@ static int explicit_class(QVPP *edt, unsigned char *tokens, int *pos, int end, i
             q = cls_peek(edt, tokens, s, end, &c);
         }
     } else {
-        rec = lookup(edt, nameId);
+        rec = template_lookup(edt, nameId, QV_SEARCH_ALL, 0);
     }
     int count = 0;
     int primary = is_template(edt, rec) ? find_primary_template(edt, rec, &count) : 0;
@@ -160,7 +135,7 @@ int read_specialization_head(QVPP *edt, unsigned char *tokens, int *pos, int end
         return 0;
     *pos = p;
     if (found) {
-        int rec = lookup(edt, name);
+        int rec = template_lookup(edt, name, QV_SEARCH_ALL, 0);
         *found = rec;
     }
     return name;
@@ -258,18 +233,6 @@ static int bindings_fit(QVPP *edt, int tmpl, ARGDATA *bindings, int count, QV_VA
     return 1;
 }
 
-static int newlines_in(const unsigned char *t, int from, int to)
-{
-    int n = 0;
-    for (int i = from; i < to;) {
-        if (t[i] == QV_HEAD_OA)
-            n++;
-        int size = precode_token_size(t + i);
-        i += size > 0 ? size : 1;
-    }
-    return n;
-}
-
 static int explicit_function(QVPP *edt, unsigned char *tokens, int *pos, int end, int kind)
 {
     unsigned char c;
@@ -278,7 +241,6 @@ static int explicit_function(QVPP *edt, unsigned char *tokens, int *pos, int end
     QV_VAR_ATTR *attrs = (QV_VAR_ATTR *)calloc(EXPLICIT_PARAM_MAX + 1, sizeof(QV_VAR_ATTR));
     ARGDATA *bindings = (ARGDATA *)calloc(QV_TMP_PARA_NUM, sizeof(ARGDATA));
     ARGDATA *explicitArgs = (ARGDATA *)calloc(QV_TMP_PARA_NUM, sizeof(ARGDATA));
-    int handled = 0;
     if (!attrs || !bindings || !explicitArgs) {
         QV_compile_err(1111, edt, LOC_MEMORY, 0, 0, 0, QV_LINE_ERR);
         goto done;
@@ -302,7 +264,7 @@ static int explicit_function(QVPP *edt, unsigned char *tokens, int *pos, int end
             /* `Name<args>::member` of a class template: a member of the
              * instance, kept as a member-definition row. */
             int r = cls_peek(edt, tokens, q + 5, end, &c);
-            int tmpl = c == '<' ? lookup(edt, token_name(edt, tokens, q, end)) : 0;
+            int tmpl = c == '<' ? template_lookup(edt, template_token_name(edt, tokens, q, end), QV_SEARCH_ALL, 0) : 0;
             if (is_template(edt, tmpl) &&
                 QV_VAR_FIELD(edt, tmpl, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_CLASS) {
                 int g = cls_skip_group(edt, tokens, r, end);
@@ -339,7 +301,7 @@ static int explicit_function(QVPP *edt, unsigned char *tokens, int *pos, int end
                 continue;
             }
             namePos = q;
-            nameId = token_name(edt, tokens, q, end);
+            nameId = template_token_name(edt, tokens, q, end);
             q = r;
             break;
         }
@@ -353,7 +315,7 @@ static int explicit_function(QVPP *edt, unsigned char *tokens, int *pos, int end
             if (rec < 0)
                 rec = 0;
         } else {
-            rec = lookup(edt, nameId);
+            rec = template_lookup(edt, nameId, QV_SEARCH_ALL, 0);
         }
         int spanEnd = q;
         int ne = 0;
@@ -460,14 +422,18 @@ static int explicit_function(QVPP *edt, unsigned char *tokens, int *pos, int end
         edt->class_func_name = instance;
         edt->class_func_parapos = kind == 2 ? -tmpl : tmpl;
         replace_token_span(edt, tokens, namePos, spanEnd, instance,
-                           newlines_in(tokens, namePos, spanEnd), 0);
-        handled = 1;
+                           template_newlines(tokens, namePos, spanEnd), 0);
+        if (namePos != nameStart && QV_VAR_FIELD(edt, tmpl, VAR_STRUCTParentpos, int) == 0 &&
+            QV_get_nsID_pos(edt, tmpl) != 0) {
+            /* A namespace qualifier: the instance name names the template's
+             * namespace already, and the instance is declared under it. */
+            template_blank_tokens(tokens, nameStart, namePos);
+        }
     }
 done:
     free(attrs);
     free(bindings);
     free(explicitArgs);
-    (void)handled;
     edt->lineNo = line;
     edt->qv_headCurrentNo = file;
     *pos = start;

@@ -12,6 +12,7 @@
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "compiler/class/class_tokens.h"
+#include "compiler/class/templates.h"
 #include "compiler/expr/lookup.h"
 #include "compiler/expr/lookup_util.h"
 
@@ -237,12 +238,35 @@ static int compiling_operator_function(QVPP *edt)
 }
 
 /* The candidate (name id name, record cand) is named by friend record r. */
+/* The template a class or function was generated from, 0 when none. */
+static int generated_from(QVPP *edt, int cand)
+{
+    if (!cls_record_ok(edt, cand))
+        return 0;
+    int t = 0;
+    if (cls_is_function(edt, cand) && IS_PARA_STATE(edt, cand, QV_VSTATE_func_from_temp))
+        t = QV_VAR_FIELD(edt, cand, VAR_tempFuncpos, int);
+    else if (!cls_is_function(edt, cand) && IS_PARA_STATE(edt, cand, QV_VSTATE_class_from_temp))
+        t = QV_VAR_FIELD(edt, cand, VAR_tempClasspos, int);
+    return cls_record_ok(edt, t) && cls_kind(edt, t) == QV_VAR_template ? find_primary_template(edt, t, NULL)
+                                                                          : 0;
+}
+
 static int friend_matches(QVPP *edt, int r, int cand, int name)
 {
     int fname = QV_VAR_FIELD(edt, r, VAR_FRIENDpos, int);
     int frec = QV_VAR_FIELD(edt, r, VAR_FRIENDparaPos, int);
     if (!cls_record_ok(edt, frec))
         frec = 0;
+    /* A friend template befriends its instances. */
+    int from = generated_from(edt, cand);
+    if (from) {
+        if (frec && cls_kind(edt, frec) == QV_VAR_template)
+            return find_primary_template(edt, frec, NULL) == from;
+        if (!frec && fname > 0 &&
+            lk_last_component(edt, fname) == lk_last_component(edt, QV_PARA_NAME(edt, from)))
+            return 1;
+    }
     if (name == QV_KEYW_CONSTRUCTOR || name == QV_KEYW_DESTRUCTOR) {
         /* Only a qualified friend names these: the record's class must be
          * the candidate's. */

@@ -781,6 +781,17 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
             SET_PARA_STATE(edt, declared, QV_VSTATE_function);
             int link = chain && chain != declared ? chain : 0;
             QV_set_Func_Last_pos(edt, declared, link);
+            int tmpl = edt->temp_funcPos;
+            if (edt->templateCnt && cls_record_ok(edt, tmpl) && cls_kind(edt, tmpl) == QV_VAR_template &&
+                QV_VAR_FIELD(edt, tmpl, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC &&
+                !IS_PARA_STATE(edt, declared, QV_VSTATE_func_from_temp)) {
+                /* The function an instance text declares: made from the
+                 * template being instantiated. */
+                QV_VAR_FIELD(edt, declared, VAR_tempFuncpos, int) = tmpl;
+                SET_PARA_STATE(edt, declared, QV_VSTATE_func_from_temp);
+                if (IS_PARA_STATE(edt, tmpl, QV_VSTATE_static))
+                    SET_PARA_STATE(edt, declared, QV_VSTATE_static);
+            }
             if (edt->qv_layer == 0 && cls_is_plain_name(nameId) && edt->qv_hashptr &&
                 nameId < edt->qv_hashptr->used)
                 QV_hashSetKey(edt->qv_hashptr, nameId, declared);

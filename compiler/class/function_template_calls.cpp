@@ -28,7 +28,6 @@
 #define LOC_NOT_DEDUCED_CALL    11
 #define LOC_NOT_DEDUCED_OPER    22
 #define LOC_TOO_MANY_EXPLICIT   555
-#define FT_FAILED_PAIR_COST     10
 #define FT_DEFAULT_TEXT_BUFFER  128
 
 /* The template's parameter records and its function parameter records. */
@@ -295,36 +294,24 @@ static int is_valid_function(QVPP *edt, int rec)
            QV_VAR_FIELD(edt, rec, VAR_STRUCTpos, int) != QV_VTYPE_invalid;
 }
 
-/* The cost of calling func with the arguments by parameter probes, -1
- * when it cannot take them. */
+/* The cost of calling func with the arguments, -1 when it cannot take
+ * them: the prices the call itself will pay (packs stepped over, defaults
+ * taken, references and arrays bound as the call binds them). */
 static int probe_candidate(QVPP *edt, int func, QV_VAR_ATTR *callArgs, int argCount)
 {
-    int params[QV_TMP_PARA_NUM];
-    int n = param_records(edt, func, params, QV_TMP_PARA_NUM);
-    if (n < argCount && !IS_PARA_STATE(edt, func, QV_VSTATE_moreargs))
+    /* On a copy: matching may rename a function argument to the overload
+     * it takes. */
+    QV_VAR_ATTR fixed[8];
+    QV_VAR_ATTR *copy = argCount <= 8 ? fixed : (QV_VAR_ATTR *)malloc(sizeof(QV_VAR_ATTR) * (size_t)argCount);
+    if (!copy)
         return -1;
-    if (n > argCount && QV_get_default_pos(edt, params[argCount]) == 0)
-        return -1;
-    int total = 0;
-    for (int m = 0; m < argCount && m < n; m++) {
-        /* argument_cost probes reference and array parameters as the call
-         * will bind them; a failing arithmetic pair still converts. */
-        QV_VAR_ATTR A = callArgs[m];
-        int c = 0;
-        if (argument_cost(edt, params[m], &A, &c, func, 0) == 0) {
-            total += c;
-            continue;
-        }
-        QV_VAR_ATTR P;
-        memset(&P, 0, sizeof P);
-        QV_compile_parapos_to_pattr(edt, params[m], &P);
-        if (P.varType <= QV_VAR_float && callArgs[m].varType <= QV_VAR_float) {
-            total += FT_FAILED_PAIR_COST;
-            continue;
-        }
-        return -1;
-    }
-    return total;
+    if (argCount > 0)
+        memcpy(copy, callArgs, sizeof(QV_VAR_ATTR) * (size_t)argCount);
+    int c = 0;
+    int r = match_argument_list(edt, func, copy, argCount, &c, NULL, NULL) == 0 ? c : -1;
+    if (copy != fixed)
+        free(copy);
+    return r;
 }
 
 static int rank_chain(QVPP *edt, int first, QV_VAR_ATTR *callArgs, int argCount)
@@ -828,7 +815,7 @@ static int try_address(QVPP *edt, int templ, ARGDATA *explicitArgs, int explicit
         if (!inst)
             inst = make_instance(edt, templ, work, count);
     }
-    if (inst && edt->lineErr == savedErrors) {
+    if (inst && edt->lineErr == savedErrors && target) {
         QV_VAR_ATTR a;
         QV_compile_parapos_to_pattr(edt, inst, &a);
         a.exp_type = QV_EXPIS_val;
@@ -836,7 +823,7 @@ static int try_address(QVPP *edt, int templ, ARGDATA *explicitArgs, int explicit
         edt->nowr_warn = 2;
         if (check_implicit_conversion(edt, NULL, &t, &a, convMode, QV_EXPIS_val) != 0)
             inst = 0;
-    } else {
+    } else if (edt->lineErr != savedErrors) {
         inst = 0;
     }
     if (edt->lineErr != savedErrors)
@@ -872,7 +859,7 @@ int compile_template_function_address(QVPP *edt, unsigned char *tokens, int *pos
     *pos = p;
     int found = 0;
     int head = chain ? chain->varParapos : 0;
-    if (target && count >= 0 && cls_record_ok(edt, head)) {
+    if (count >= 0 && cls_record_ok(edt, head)) {
         int guard = 0;
         for (int rec = head; cls_record_ok(edt, rec) && !found && guard < 4096; guard++) {
             if (is_function_template(edt, rec))

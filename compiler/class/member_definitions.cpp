@@ -32,35 +32,6 @@ static int is_name_token(unsigned char c)
     return c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos;
 }
 
-static int token_name(QVPP *edt, unsigned char *t, int p, int end)
-{
-    int id = cls_token_id(edt, t, p, end);
-    if (id < 0 && cls_record_ok(edt, -id))
-        return QV_PARA_NAME(edt, -id);
-    return id;
-}
-
-static int lookup(QVPP *edt, int nameId, int limit)
-{
-    if (!cls_is_plain_name(nameId))
-        return 0;
-    int saved = edt->qv_stable_cnt;
-    if (limit > 0 && limit < saved)
-        edt->qv_stable_cnt = limit;
-    int varpos = nameId;
-    int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
-    edt->qv_stable_cnt = saved;
-    if (cls_not_found(varpos) || !cls_record_ok(edt, rec))
-        return 0;
-    for (int guard = 0; guard < 16 && cls_kind(edt, rec) == QV_VAR_using; guard++) {
-        int target = GET_PARA_VALUE(edt, rec);
-        if (!cls_record_ok(edt, target))
-            return 0;
-        rec = target;
-    }
-    return rec;
-}
-
 /* Index (0-based) of the definition's parameter named nameId, -1 when none. */
 static int parameter_index(QVPP *edt, int nameId, int params, int count)
 {
@@ -79,18 +50,6 @@ static int last_name_component(QVPP *edt, int id)
     if (w && len >= 8 && len % 4 == 0 && w[0] >= 1 && w[0] < NS_DEEP && 4 * (w[0] + 1) == len)
         return w[w[0]];
     return id;
-}
-
-static int newlines_in(const unsigned char *t, int from, int to)
-{
-    int n = 0;
-    for (int i = from; i < to;) {
-        if (t[i] == QV_HEAD_OA)
-            n++;
-        int size = precode_token_size(t + i);
-        i += size > 0 ? size : 1;
-    }
-    return n;
 }
 
 /* Behind the tokens up to a `;` or a body at depth 0, from p; the `{` of a
@@ -141,6 +100,9 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
     int p = textStart;
     int classKey = 0;
     int qualStart = -1, lt = -1, qualEnd = -1, rec = 0;
+    /* The definition's own parameters lie behind the gap: names are looked
+     * up in front of it. */
+    int gapBase = params > TEMP_PARAM_GAP_BYTES ? params - TEMP_PARAM_GAP_BYTES : 0;
 
     /* The qualified name, past the declaration's type words. */
     for (int guard = 0; guard < 4096; guard++) {
@@ -172,11 +134,11 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
             p += 5;
             continue;
         }
-        int nm = token_name(edt, tokens, p, end);
+        int nm = template_token_name(edt, tokens, p, end);
         int q = cls_next(edt, tokens, p + 5, end, &c);
         int isParam = parameter_index(edt, nm, params, paramCount) >= 0;
         if (c == '<') {
-            int r0 = isParam ? 0 : lookup(edt, nm, params > TEMP_PARAM_GAP_BYTES ? params - TEMP_PARAM_GAP_BYTES : 0);
+            int r0 = isParam ? 0 : template_lookup(edt, nm, QV_SEARCH_ALL, gapBase);
             int g = cls_skip_group(edt, tokens, q, end);
             if (!isParam && !(cls_record_ok(edt, r0) && cls_kind(edt, r0) == QV_VAR_template)) {
                 QV_compile_err(2988, edt, nm, LOC_QUALIFIER, 0, 0, QV_LINE_ERR);
@@ -197,7 +159,7 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
         }
         if (cls_is_scope(tokens, q, end)) {
             if (!isParam) {
-                int r0 = lookup(edt, nm, params > TEMP_PARAM_GAP_BYTES ? params - TEMP_PARAM_GAP_BYTES : 0);
+                int r0 = template_lookup(edt, nm, QV_SEARCH_ALL, gapBase);
                 if (!r0) {
                     QV_compile_err(2653, edt, QV_KEYW_hasName_noDef, nm, LOC_QUALIFIER, 0, QV_LINE_ERR);
                     *pos = cls_skip_declaration(edt, tokens, q, end);
@@ -226,7 +188,7 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
     int chainCount = 0;
     int primary = find_primary_template(edt, rec, &chainCount);
     if (!primary) {
-        QV_compile_err(2988, edt, token_name(edt, tokens, qualStart, end), LOC_QUALIFIER, 0, 0,
+        QV_compile_err(2988, edt, template_token_name(edt, tokens, qualStart, end), LOC_QUALIFIER, 0, 0,
                        QV_LINE_ERR);
         *pos = cls_skip_declaration(edt, tokens, qualEnd, end);
         return 0;
@@ -240,6 +202,7 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
     ARGDATA *chosen = args + QV_TMP_PARA_NUM;
     int ap = lt;
     int savedLine = edt->lineNo;
+    int errorsBefore = edt->lineErr;
     int n = parse_template_args(edt, tokens, &ap, end, args, QV_TMP_PARA_NUM, primary, params,
                                 paramCount, primary, NULL);
     edt->lineNo = savedLine;
@@ -286,7 +249,7 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
             break;
         }
         memberPos = q;
-        memberId = token_name(edt, tokens, q, end);
+        memberId = template_token_name(edt, tokens, q, end);
         int r = cls_next(edt, tokens, q + 5, end, &c);
         if (c == '<') {
             int g = cls_skip_group(edt, tokens, r, end);
@@ -350,12 +313,15 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
     /* The template-id naming the class becomes one name token. */
     int className = defFlag == 1 && instance > 0 ? instance : QV_PARA_NAME(edt, primary);
     replace_token_span(edt, tokens, qualStart, qualEnd, className,
-                       newlines_in(tokens, qualStart, qualEnd), 0);
+                       template_newlines(tokens, qualStart, qualEnd), 0);
 
     /* The parameters against the template's. */
     int templateCount = QV_VAR_FIELD(edt, selected, VAR_TypeNumPos, unsigned char);
     if (paramCount > TEMP_STATICV_NAMES) {
-        QV_compile_err(2977, edt, selected, paramCount, TEMP_STATICV_NAMES, LOC_COUNT, QV_LINE_ERR);
+        /* A row keeps the names of 128 parameters; the argument list may
+         * have said so already. */
+        if (edt->lineErr == errorsBefore)
+            QV_compile_err(2977, edt, selected, paramCount, TEMP_STATICV_NAMES, LOC_COUNT, QV_LINE_ERR);
         free(args);
         return 1;
     }

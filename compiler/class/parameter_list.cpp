@@ -170,6 +170,20 @@ int compile_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, int end, 
             q++;
             break;
         }
+        if (c == QV_HEAD_BYTE_VARIABLE && edt->CC_KEYW_npack > 0 && q + 5 <= end &&
+            precode_i32(tokens + q + 1) == edt->CC_KEYW_npack) {
+            /* An empty pack expanded in an instance text (`0npk void`)
+             * declares no parameter. */
+            int r = cls_next(edt, tokens, q + 5, end, &c);
+            if (c == QV_HEAD_BYTE_VARIABLE && cls_token_id(edt, tokens, r, end) == QV_KEYWORD_void)
+                r = cls_next(edt, tokens, r + 5, end, &c);
+            if (c == ',' || c == ')') {
+                q = r + 1;
+                if (c == ')')
+                    break;
+                continue;
+            }
+        }
         compile_statements(edt, tokens, &q, end, &scratch.code, &acc, NULL, 0, 0, context,
                            STMT_MODE_PARAMS);
         scratch.code.cnt = 0;

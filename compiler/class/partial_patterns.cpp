@@ -8,8 +8,9 @@
  * the `<`); the pattern is parsed again with the specialization's own
  * parameter records in scope, so that a bare parameter reads as a
  * parameter reference (kind 23, tempMac = index + 1), a form built around
- * a parameter (`B<T>`, `R (*)(P)`) stays text (kind 24) and anything else
- * is a concrete type or value.
+ * a parameter (`B<T>`, `R (*)(P)`, `T (*)[N]`) stays text (kind 24) and
+ * anything else is a concrete type or value. The const byte of a pointer
+ * or reference type is its pointee's: `const T` takes no `const char *`.
  *
  * Each pattern is matched against the actual arguments in order. A match
  * binds the specialization's parameters (ARGDATA named after them) and
@@ -20,6 +21,13 @@
  *   an array bound taken by a value parameter           + 1 each
  *   a concrete pattern argument equal to the argument   - 1
  *   a parameter bound inside a function-type pattern    + 1 each
+ *   a template-id of the pattern naming the argument's  - 1
+ *   an argument taken by a pack                         + 1 each
+ *   a parameter written again, agreeing with its binding - 1
+ *
+ * The last three rank `B<B<T>>` above `B<T>`, `Tup<T, Ts...>` above
+ * `Tup<Ts...>` and `P<A*, A*>` above `P<A*, B*>`, which would tie
+ * otherwise.
  *
  * The lowest score wins; two at the lowest are ambiguous (C2752) and the
  * primary template is used. A text pattern that cannot be decided before
@@ -343,6 +351,8 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
             ((a->varState ^ e->varState) & QV_VSTATE_volatile) ||
             !same_class_field(edt, a->varStructpos, e->varStructpos))
             return 0;
+        /* The second use constrains like a concrete argument. */
+        (*score)--;
         bindings[*count] = *earlier;
         return 1;
     }
@@ -364,6 +374,19 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
         (*score)++;
     if ((p->varState & QV_VSTATE_volatile) && !(a->varState & QV_VSTATE_volatile))
         return 0;
+    /* The qualifiers the pattern writes are not the parameter's: `const T`
+     * with `const int` binds T = int (with the const kept, `kind<T>` inside
+     * `kind<const T>` named itself). */
+    if (p->varConst) {
+        b.atrv.varConst = 0;
+        b.len = 0;
+        b.srpos = 0;
+    }
+    if (p->varState & QV_VSTATE_volatile) {
+        b.atrv.varState &= ~QV_VSTATE_volatile;
+        b.len = 0;
+        b.srpos = 0;
+    }
     int saved = *count;
     if (p->varType == QV_VAR_mac && p->arr_num > 0) {
         int pd[9], ad[64];
@@ -515,10 +538,11 @@ static int resolve_leading_name(QVPP *edt, TEXT_COPY *t, int *nameEnd, unsigned 
     return rec;
 }
 
-/* Evaluates a type written from start to stop in text; 1 with *attr set
- * when it is a type without diagnostics. */
-static int evaluate_type_text(QVPP *edt, const unsigned char *text, int start, int stop,
-                              QV_VAR_ATTR *attr)
+/* Evaluates the text from start to stop as a silent trial: a type (with
+ * its pointer operators) when wantType is set, else an integer constant; 1
+ * with *attr set when it is one without diagnostics. */
+static int evaluate_text(QVPP *edt, const unsigned char *text, int start, int stop,
+                         QV_VAR_ATTR *attr, int wantType)
 {
     TEXT_COPY t;
     if (stop <= start || !copy_text(&t, text + start, stop - start))
@@ -529,16 +553,27 @@ static int evaluate_type_text(QVPP *edt, const unsigned char *text, int start, i
     edt->nowr_warn = 1;
     memset(attr, 0, sizeof *attr);
     int p = 0;
-    QV_compile_get_const_var(edt, t.bytes, &p, t.length + 1, attr, 0);
+    int kind = QV_compile_get_const_var(edt, t.bytes, &p, t.length + 1, attr, 0);
     unsigned char c;
-    p = parse_ptr_operators(edt, t.bytes, p, t.length + 1, attr, &c, PTROPS_NO_LIST, 0);
-    int clean = edt->lineErr == errors && c == ';';
+    if (wantType)
+        parse_ptr_operators(edt, t.bytes, p, t.length + 1, attr, &c, PTROPS_NO_LIST, 0);
+    else
+        cls_next(edt, t.bytes, p, t.length + 1, &c);
+    int clean = edt->lineErr == errors && c == ';' &&
+                (wantType ? attr->varType == QV_VAR_typedef
+                          : kind == QV_EXPIS_const && attr->varType <= QV_VAR_uint64);
     edt->lineErr = errors;
     edt->nowr_warn = warn;
     edt->lineNo = line;
     edt->qv_headCurrentNo = file;
     free_text(&t);
-    return clean && attr->varType == QV_VAR_typedef;
+    return clean;
+}
+
+static int evaluate_type_text(QVPP *edt, const unsigned char *text, int start, int stop,
+                              QV_VAR_ATTR *attr)
+{
+    return evaluate_text(edt, text, start, stop, attr, 1);
 }
 
 /* The type of a function parameter record, or of a function-type record's
@@ -639,6 +674,7 @@ static int match_element_lists(QVPP *edt, ARGDATA *pe, int pn, ARGDATA *ae, int 
                 b->atrv.varpos = name;
                 b->initpos = 0;
                 b->has_more = (unsigned char)(j == k);
+                (*score)++;
             }
             return 1;
         }
@@ -661,6 +697,30 @@ static int match_element_lists(QVPP *edt, ARGDATA *pe, int pn, ARGDATA *ae, int 
     return k == an ? 1 : -1;
 }
 
+/* The type a declarator pattern begins with: `const`/`volatile` passed, a
+ * name and its pointer operators, from start to stop. */
+typedef struct LEADING_TYPE {
+    int start, stop;
+    int name;
+    int levels, reference;
+} LEADING_TYPE;
+
+/* Reads it at the start of text; the position behind it (*c the byte
+ * there), -1 when no name begins the text. */
+static int read_leading_type(QVPP *edt, unsigned char *text, int end, LEADING_TYPE *t,
+                             unsigned char *c)
+{
+    int p = skip_cv_words(edt, text, 0, end, c);
+    if (*c != QV_HEAD_BYTE_VARIABLE)
+        return -1;
+    t->start = p;
+    t->name = cls_token_id(edt, text, p, end);
+    p += 5;
+    count_ptr_operators(edt, text, &p, end, c, &t->levels, &t->reference);
+    t->stop = p;
+    return p;
+}
+
 /* A function type against a pattern such as `R (*)(P)`, `R (&)(P)`,
  * `R (K::*)(P)` or `R (P)`. */
 static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actual,
@@ -674,16 +734,11 @@ static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actua
     unsigned char *text = pt->bytes;
     int end = pt->length;
     unsigned char c;
-    int p = skip_cv_words(edt, text, 0, end, &c);
-    if (c != QV_HEAD_BYTE_VARIABLE)
+    LEADING_TYPE rt;
+    int p = read_leading_type(edt, text, end, &rt, &c);
+    if (p < 0)
         return 0;
-    int retStart = p;
-    int retName = cls_token_id(edt, text, p, end);
-    int retIndex = parameter_index(edt, params, paramCount, retName);
-    p += 5;
-    int retLevels, retRef;
-    count_ptr_operators(edt, text, &p, end, &c, &retLevels, &retRef);
-    int retStop = p;
+    int retIndex = parameter_index(edt, params, paramCount, rt.name);
     unsigned int call = 0;
     if (c == QV_HEAD_BYTE_VARIABLE) {
         int id = cls_token_id(edt, text, p, end);
@@ -700,12 +755,12 @@ static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actua
     ARGDATA ret;
     type_of_record(edt, ftype, &ret, 1);
     if (retIndex >= 0 && is_type_parameter(edt, params, retIndex)) {
-        if (!bind_in_function(edt, retIndex, retLevels, retRef, &ret, bindings, count, score,
+        if (!bind_in_function(edt, retIndex, rt.levels, rt.reference, &ret, bindings, count, score,
                               params, paramCount))
             return -1;
     } else {
         /* A concrete return type must be the function's return type. */
-        int r = concrete_type_agrees(edt, text, retStart, retStop, &ret.atrv);
+        int r = concrete_type_agrees(edt, text, rt.start, rt.stop, &ret.atrv);
         if (r < 1)
             return r;
     }
@@ -865,6 +920,89 @@ static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actua
     return -1;
 }
 
+/* The integer constant written from start to stop; 1 with *value. */
+static int evaluate_constant_text(QVPP *edt, const unsigned char *text, int start, int stop,
+                                  long long *value)
+{
+    QV_VAR_ATTR a;
+    int ok = evaluate_text(edt, text, start, stop, &a, 0);
+    *value = value_of(&a);
+    return ok;
+}
+
+/* A pointer to an array against a pattern such as `T (*)[N]`: the element
+ * and the bounds are bound or compared. */
+static int match_array_pointer_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actual,
+                                       ARGDATA *bindings, int *count, int *score, int params,
+                                       int paramCount)
+{
+    const QV_VAR_ATTR *a = &actual->atrv;
+    unsigned char *text = pt->bytes;
+    int end = pt->length;
+    unsigned char c;
+    LEADING_TYPE et;
+    int p = read_leading_type(edt, text, end, &et, &c);
+    if (p < 0)
+        return 0;
+    if (c != '(' || et.reference)
+        return -1;
+    int levels, ref;
+    p++;
+    count_ptr_operators(edt, text, &p, end, &c, &levels, &ref);
+    if (c != ')' || ref || levels != a->varStars)
+        return -1;
+    p = cls_next(edt, text, p + 1, end, &c);
+    int dims[64];
+    int n = array_bounds(edt, a, dims, 64);
+    int k = 0;
+    for (; c == '[' && k < n; k++) {
+        int q = cls_next(edt, text, p + 1, end, &c);
+        int close = q;
+        unsigned char d = c;
+        while (close < end && d != ']')
+            close = cls_next(edt, text, close + cls_token_size(text, close, end), end, &d);
+        if (close >= end)
+            return -1;
+        int id = c == QV_HEAD_BYTE_VARIABLE ? cls_token_id(edt, text, q, end) : 0;
+        int index = parameter_index(edt, params, paramCount, id);
+        unsigned char after;
+        cls_peek(edt, text, q + 5, end, &after);
+        if (q == close) {
+            if (dims[k] != -1)
+                return -1;
+        } else if (index >= 0 && after == ']' && !is_type_parameter(edt, params, index)) {
+            if (!bind_array_bound(bindings, count, param_name(edt, params, index), dims[k]))
+                return -1;
+            (*score)++;
+        } else {
+            long long v;
+            if (!evaluate_constant_text(edt, text, q, close, &v))
+                return 0;
+            if (v != dims[k])
+                return -1;
+        }
+        p = cls_next(edt, text, close + 1, end, &c);
+    }
+    if (k != n || p < end)
+        return -1;
+    ARGDATA elem = *actual;
+    make_subarray_type(edt, &elem.atrv, a->varArypos, &elem.atrv, n);
+    elem.atrv.varType = QV_VAR_typedef;
+    elem.len = 0;
+    elem.srpos = 0;
+    int index = parameter_index(edt, params, paramCount, et.name);
+    if (index >= 0 && is_type_parameter(edt, params, index)) {
+        ARGDATA ref2;
+        parameter_reference(&ref2, index, et.levels, 0, 0);
+        if (*count >= QV_TMP_PARA_NUM ||
+            !bind_pattern_argument(edt, &ref2, &elem, bindings, count, params, paramCount, score))
+            return -1;
+        (*count)++;
+        return 1;
+    }
+    return concrete_type_agrees(edt, text, et.start, et.stop, &elem.atrv);
+}
+
 static int match_text_pattern(QVPP *edt, const ARGDATA *pattern, const ARGDATA *actual,
                               ARGDATA *bindings, int *count, int *score, int params,
                               int paramCount, int depth)
@@ -878,6 +1016,13 @@ static int match_text_pattern(QVPP *edt, const ARGDATA *pattern, const ARGDATA *
     if (is_type_argument(&actual->atrv) && actual->atrv.varBaseType == QV_VAR_func) {
         result = match_function_pattern(edt, &pt, actual, bindings, count, score, params,
                                         paramCount);
+        free_text(&pt);
+        return result;
+    }
+    if (is_type_argument(&actual->atrv) && actual->atrv.varBaseType == QV_VAR_array &&
+        actual->atrv.varStars > 0) {
+        result = match_array_pointer_pattern(edt, &pt, actual, bindings, count, score, params,
+                                             paramCount);
         free_text(&pt);
         return result;
     }
@@ -980,6 +1125,8 @@ static int match_text_pattern(QVPP *edt, const ARGDATA *pattern, const ARGDATA *
         }
         result = match_element_lists(edt, pe, pn, ae, an, bindings, count, score, params,
                                      paramCount, depth);
+        if (result == 1)
+            (*score)--;
         goto done;
     }
     result = aRec && pRec ? -1 : 0;
@@ -1031,6 +1178,7 @@ static int match_candidate(QVPP *edt, unsigned char *tokens, int spec, ARGDATA *
                 x->atrv.varpos = name;
                 x->initpos = 0;
                 x->has_more = (unsigned char)(j == k);
+                b->score++;
             }
             consumed = count;
             k = pn;
@@ -1198,10 +1346,13 @@ static void report_ambiguity(QVPP *edt, int first, int second, const ARGDATA *ar
     if (shown) {
         memcpy(shown, args, sizeof(ARGDATA) * (size_t)count);
         for (int k = 0; k < count; k++)
-            if (is_type_argument(&shown[k].atrv))
+            if (is_type_argument(&shown[k].atrv)) {
                 shown[k].atrv.varType = (unsigned char)(shown[k].atrv.varStars > 0
                                                             ? QV_VAR_address
                                                             : shown[k].atrv.varBaseType);
+                shown[k].atrv.varParapos = 0;
+                shown[k].atrv.varpos = 0;
+            }
     }
     QV_compile_err(2752, edt, first, shown ? count : 0, (intptr_t)shown, second, QV_LINE_ERR);
     free(shown);
@@ -1230,7 +1381,7 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
          r = QV_get_Func_Last_pos(edt, r), guard++)
         if (has_pattern(edt, r))
             candidates++;
-    (void)chainCount;
+    (void)chainCount;   /* the walk counts the candidates itself */
     if (candidates == 0) {
         int n = name_primary_arguments(edt, primary, args, *count);
         edt->lineNo = line;

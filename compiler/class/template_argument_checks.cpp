@@ -290,6 +290,9 @@ int match_template_parameter(QVPP *edt, int templateRecord, int paramRecord, ARG
 {
     if (!edt || !arg || !cls_record_ok(edt, paramRecord))
         return 1;
+    /* An argument that failed its own parse was reported there. */
+    if (arg->atrv.varType == QV_VAR_none)
+        return 1;
     int pk = cls_kind(edt, paramRecord);
     int name = QV_GET_PARA_NAME(edt, paramRecord);
     const QV_VAR_ATTR *v = &arg->atrv;

@@ -309,7 +309,6 @@ static int names_overload_set(QVPP *edt, unsigned char *t, int p, int stop)
 static int parse_argument_value(QVPP *edt, ARG_LIST *L, int p, int stop, ARGDATA *a)
 {
     unsigned char *t = L->tokens;
-    int errors = edt->lineErr;
     int savedReload = edt->reload_func_pos;
     edt->reload_func_pos = 0;
     /* Leading cv words are read here, so that a repeated one is seen. */
@@ -322,6 +321,8 @@ static int parse_argument_value(QVPP *edt, ARG_LIST *L, int p, int stop, ARGDATA
         apply_cv_qualifier(edt, id, &cv);
         q = cls_next(edt, t, q + 5, stop, &c);
     }
+    /* A repeated qualifier is reported, yet the type still parses. */
+    int errors = edt->lineErr;
     /* An overloaded function named alone stays the whole overload set: the
      * parameter's type picks the overload when the arguments are checked. */
     int savedWarn = edt->nowr_warn;

@@ -62,8 +62,7 @@ static int is_name_token(unsigned char c)
     return c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos;
 }
 
-/* The name id of the token at p: a record token gives its record's name. */
-static int token_name(QVPP *edt, unsigned char *t, int p, int end)
+int template_token_name(QVPP *edt, unsigned char *t, int p, int end)
 {
     int id = cls_token_id(edt, t, p, end);
     if (id < 0 && cls_record_ok(edt, -id))
@@ -71,14 +70,24 @@ static int token_name(QVPP *edt, unsigned char *t, int p, int end)
     return id;
 }
 
+int template_newlines(const unsigned char *t, int from, int to)
+{
+    int n = 0;
+    for (int i = from; i < to;) {
+        if (t[i] == QV_HEAD_OA)
+            n++;
+        int size = precode_token_size(t + i);
+        i += size > 0 ? size : 1;
+    }
+    return n;
+}
+
 static int reserved_name(int id)
 {
     return id == QV_KEYW_noName || id >= QV_INNER_BASE || id <= 0;
 }
 
-/* The record nameId names (using records followed), looked up with the
- * table cut back to limit (the parameter records stay out of sight). */
-static int lookup_before(QVPP *edt, int nameId, int search, int limit)
+int template_lookup(QVPP *edt, int nameId, int search, int limit)
 {
     if (!cls_is_plain_name(nameId))
         return 0;
@@ -121,6 +130,18 @@ static int keep_text(QVPP *edt, unsigned char *t, int from, int to)
     if (to < from)
         to = from;
     return store_template_text(edt, t + from, to - from);
+}
+
+void template_blank_tokens(unsigned char *t, int from, int to)
+{
+    for (int i = from; i < to;) {
+        int size = precode_token_size(t + i);
+        if (size < 1)
+            size = 1;
+        if (t[i] != QV_HEAD_OA)
+            memset(t + i, QV_HEAD_SPACE, (size_t)size);
+        i += size;
+    }
 }
 
 int find_primary_template(QVPP *edt, int record, int *count)
@@ -231,9 +252,15 @@ static void fill_record(QVPP *edt, int rec, const RECORD_FILL *f, int isNew)
 }
 
 /* A new template record over the parameter records at params (bytes of
- * extra data); the table's end must be back before the gap. */
+ * extra data); the table's end must be back before the gap. Records that
+ * outgrew the gap could be overwritten by the record itself: C1111. */
 static int create_template_record(QVPP *edt, int nameId, int line, int params, int bytes)
 {
+    if (bytes > TEMP_PARAM_GAP_BYTES - VAR_BLANK_HEAD ||
+        (long long)edt->qv_stable_cnt + bytes + VAR_BLANK_HEAD >= edt->qv_stable_len) {
+        QV_compile_err(1111, edt, LOC_GAP, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
     return QV_compile_create_variable(edt, nameId, line, params, bytes);
 }
 
@@ -264,12 +291,6 @@ static void update_position_word(QVPP *edt, int rec, int line)
 /* ------------------------------------------------------------------------
  * Function-template heads
  */
-static int is_keyword_id(QVPP *edt, int id, int keyword)
-{
-    (void)edt;
-    return id == keyword;
-}
-
 /* The class a qualifier record names (a typedef of a class gives the
  * class), 0 when none. */
 static int qualifier_class(QVPP *edt, int rec)
@@ -385,7 +406,7 @@ static int read_function_head(QVPP *edt, unsigned char *tokens, int *pos, int en
             continue;
         }
         /* A name: a qualifier, a type name or the declarator's name. */
-        int nm = token_name(edt, tokens, p, end);
+        int nm = template_token_name(edt, tokens, p, end);
         int q = cls_next(edt, tokens, p + 5, end, &c);
         if (c == '<') {
             int g = cls_skip_group(edt, tokens, q, end);
@@ -414,7 +435,7 @@ static int read_function_head(QVPP *edt, unsigned char *tokens, int *pos, int en
                 qualifiedByTemplate = 1;
                 cls = 0;
             } else if (!qualifiedByTemplate) {
-                int rec = cls ? 0 : lookup_before(edt, nm, QV_SEARCH_ALL, params > 0 ? params : 0);
+                int rec = cls ? 0 : template_lookup(edt, nm, QV_SEARCH_ALL, params > 0 ? params : 0);
                 int found = cls;
                 if (cls) {
                     int k = cls;
@@ -545,7 +566,7 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
     unsigned char c;
     int alias = keyword == QV_KEYWORD_using;
     int p = namePos;
-    int nameId = token_name(edt, t, p, end);
+    int nameId = template_token_name(edt, t, p, end);
     if (cls_is_keyword(nameId) || reserved_name(nameId)) {
         QV_compile_err(2115, edt, nameId, LOC_NO_NAME, 0, 0, QV_LINE_ERR);
         *pos = skip_to_semicolon(edt, t, p, end);
@@ -556,23 +577,51 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
     int trailNext = 0;
     parse_trailing_specifiers(edt, t, &p, end, &trailNext, 1);
     int q = cls_peek(edt, t, p, end, &c);
+    int qualifiedFound = 0;
     if (cls_is_scope(t, q, end)) {
-        cls_unsupported(edt, "class template named by a qualified name", LOC_TEMPLATE);
-        *pos = skip_to_semicolon(edt, t, q, end);
-        return 0;
+        /* `Outer::Inner`: a member template declared in its class, defined
+         * here; its text loses the qualifier (instances are compiled as
+         * members of the owner class). */
+        int s = namePos, saved = edt->qv_stable_cnt;
+        unsigned char nc = 0;
+        edt->qv_stable_cnt = td->gapBase;
+        int r = resolve_qualified_name(edt, t, &s, end, &nc, QNAME_NO_INSTANCE, 0);
+        edt->qv_stable_cnt = saved;
+        int last = -1;
+        for (int i = namePos; i < s;) {
+            if (t[i] == QV_HEAD_BYTE_VARIABLE || t[i] == QV_HEAD_BYTE_parapos)
+                last = i;
+            int size = precode_token_size(t + i);
+            i += size > 0 ? size : 1;
+        }
+        if (r <= 0 || !is_template(edt, r) || last < 0 ||
+            temp_kind(edt, r) != (alias ? TEMP_IS_USING : TEMP_IS_CLASS) ||
+            QV_VAR_FIELD(edt, r, VAR_STRUCTParentpos, int) == 0) {
+            cls_unsupported(edt, "class template named by a qualified name", LOC_TEMPLATE);
+            *pos = skip_to_semicolon(edt, t, q, end);
+            return 0;
+        }
+        template_blank_tokens(t, namePos, last);
+        nameId = QV_PARA_NAME(edt, r);
+        qualifiedFound = find_primary_template(edt, r, NULL);
+        p = s;
+        parse_trailing_specifiers(edt, t, &p, end, &trailNext, 1);
+        q = cls_peek(edt, t, p, end, &c);
     }
     int partial = c == '<';
     int declaredName = nameId;
-    int found = 0;
-    if (!partial) {
+    int found = qualifiedFound;
+    if (qualifiedFound) {
+        /* found above */
+    } else if (!partial) {
         found = td->noNamespace ? 0 : cls_namespace_lookup(edt, nameId, &declaredName);
         if (!found && declaredName == nameId)
-            found = lookup_before(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
+            found = template_lookup(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
     } else {
         int vector = nameId;
         found = cls_namespace_lookup(edt, nameId, &vector);
         if (!found)
-            found = lookup_before(edt, nameId, QV_SEARCH_ALL, td->gapBase);
+            found = template_lookup(edt, nameId, QV_SEARCH_ALL, td->gapBase);
         else
             declaredName = QV_PARA_NAME(edt, found);
     }
@@ -679,20 +728,6 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
 /* ------------------------------------------------------------------------
  * Function templates
  */
-/* Blanks the tokens [from, to) of the pre-code, its line breaks kept: a
- * qualifier that instances do not need (they are compiled in the
- * template's namespace, or as members of its class). */
-static void blank_tokens(unsigned char *t, int from, int to)
-{
-    for (int i = from; i < to;) {
-        int size = precode_token_size(t + i);
-        if (size < 1)
-            size = 1;
-        if (t[i] != QV_HEAD_OA)
-            memset(t + i, QV_HEAD_SPACE, (size_t)size);
-        i += size;
-    }
-}
 
 /* Same declaration: same extra length and count, equal parameter records,
  * same const-ness (and, unqualified, the same text before the name). */
@@ -836,9 +871,6 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
     f.qualifiedClass = cls;
     int nameOffset = namePos - td->textStart;
 
-    if (isConst && !edt->DeepPos && !cls) {
-        /* Reported once the record exists (its name is spelled). */
-    }
     int target = 0;
     int chain = 0;
     int declared = nameId;
@@ -886,15 +918,15 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
                     declared = QV_PARA_NAME(edt, found);
                     /* Instances are compiled inside the template's
                      * namespace: the qualifier leaves the text (lines kept). */
-                    blank_tokens(t, qualStart, namePos);
+                    template_blank_tokens(t, qualStart, namePos);
                 }
             } else {
                 found = td->noNamespace ? 0 : cls_namespace_lookup(edt, nameId, &declared);
                 if (!found && declared == nameId)
-                    found = lookup_before(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
+                    found = template_lookup(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
             }
         } else if (nameId > 0) {
-            found = lookup_before(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
+            found = template_lookup(edt, nameId, QV_SEARCH_LOCAL, td->gapBase);
         }
         /* A namespace qualifier is not part of the text before the name. */
         int before = qualStart >= 0 && qualStart < namePos ? qualStart - td->textStart : nameOffset;
@@ -929,7 +961,7 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
     }
 
     if (cls && qualStart >= 0 && qualStart < namePos)
-        blank_tokens(t, qualStart, namePos);
+        template_blank_tokens(t, qualStart, namePos);
     int row = keep_text(edt, t, td->textStart, textEnd);
     if (row < 0)
         f.value = 0;
@@ -966,7 +998,7 @@ static int compile_friend_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int f
     if (id == QV_KEYWORD_class || id == QV_KEYWORD_struct || id == QV_KEYWORD_union) {
         int p = namePos + 5;
         int q = cls_next(edt, t, p, end, &c);
-        int name = is_name_token(c) ? token_name(edt, t, q, end) : QV_KEYW_noName;
+        int name = is_name_token(c) ? template_token_name(edt, t, q, end) : QV_KEYW_noName;
         int rec = 0;
         p = q + (is_name_token(c) ? 5 : 0);
         int r = cls_peek(edt, t, p, end, &c);
@@ -981,7 +1013,7 @@ static int compile_friend_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int f
                 rec = 0;
             }
         } else {
-            rec = lookup_before(edt, name, QV_SEARCH_ALL, td->gapBase);
+            rec = template_lookup(edt, name, QV_SEARCH_ALL, td->gapBase);
         }
         close_parameter_gap(edt, td);
         if (edt->DeepPos && name != QV_KEYW_noName)
@@ -1016,7 +1048,7 @@ static int compile_friend_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int f
         return 1;
     }
     if (edt->DeepPos && nameId != QV_KEYW_noName) {
-        int rec = cls ? 0 : lookup_before(edt, nameId, QV_SEARCH_ALL, 0);
+        int rec = cls ? 0 : template_lookup(edt, nameId, QV_SEARCH_ALL, 0);
         if (cls) {
             int k = cls;
             rec = find_class_member(edt, &k, nameId, 0, 1);
@@ -1038,12 +1070,12 @@ int add_template_friend(QVPP *edt, unsigned char *tokens, int *pos, int end, int
     int p = cls_next(edt, tokens, *pos, end, &c);
     if (is_name_token(c)) {
         if (nameId <= 0 || nameId == QV_KEYW_noName)
-            nameId = token_name(edt, tokens, p, end);
+            nameId = template_token_name(edt, tokens, p, end);
         p = cls_next(edt, tokens, p + 5, end, &c);
     }
     int rec = templateRecord;
     if (!is_template(edt, rec))
-        rec = lookup_before(edt, nameId, QV_SEARCH_ALL, 0);
+        rec = template_lookup(edt, nameId, QV_SEARCH_ALL, 0);
     if (!is_template(edt, rec))
         return 0;
     if (c == '<') {

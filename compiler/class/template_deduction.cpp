@@ -102,6 +102,20 @@ static int bind(DEDUCE *d, QV_VAR_ATTR *type)
     return 1;
 }
 
+/* A pack bound to no element: one absent argument that opens the pack. */
+static int bind_empty_pack(DEDUCE *d)
+{
+    QV_VAR_ATTR none;
+    memset(&none, 0, sizeof none);
+    none.varType = none.varBaseType = QV_VAR_none;
+    int at = *d->count;
+    if (!bind(d, &none))
+        return 0;
+    d->bindings[at].atrv.varType = QV_VAR_none;
+    d->bindings[at].has_more = 1;
+    return 1;
+}
+
 static void strip_levels(QV_VAR_ATTR *t, int levels)
 {
     while (levels-- > 0 && t->varStars > 0)
@@ -314,15 +328,10 @@ static int template_id(DEDUCE *d, int *pos, ARGDATA *inst, int instCount)
         int last = (pa->atrv.varState & QV_VSTATE_moreargs) ? instCount : k + 1;
         if (k >= instCount) {
             if (pa->atrv.varState & QV_VSTATE_moreargs) {
-                QV_VAR_ATTR none;
-                memset(&none, 0, sizeof none);
-                none.varType = none.varBaseType = QV_VAR_none;
-                if (!bind(d, &none)) {
+                if (!bind_empty_pack(d)) {
                     result = 2;
                     break;
                 }
-                d->bindings[start].atrv.varType = QV_VAR_none;
-                d->bindings[start].has_more = 1;
             }
             result = 1;
             break;
@@ -569,15 +578,8 @@ static int walk_function_form(DEDUCE *d, QV_VAR_ATTR *arg)
                             d->bindings[k].has_more = k == start;
                             d->bindings[k].tail_flag = k + 1 < *d->count;
                         }
-                        if (*d->count == start) {
-                            QV_VAR_ATTR none;
-                            memset(&none, 0, sizeof none);
-                            none.varType = none.varBaseType = QV_VAR_none;
-                            if (!bind(d, &none))
-                                return 0;
-                            d->bindings[start].atrv.varType = QV_VAR_none;
-                            d->bindings[start].has_more = 1;
-                        }
+                        if (*d->count == start && !bind_empty_pack(d))
+                            return 0;
                         return 1;
                     }
                     if (index >= fcount)

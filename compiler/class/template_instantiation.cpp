@@ -342,6 +342,29 @@ static int compile_instance_text(QVPP *edt, INSTANCE_WORK *w, int templateRecord
     return compiled;
 }
 
+/* C1203, reported even inside a silent trial; the trial stays silent after. */
+static void report_nesting_limit(QVPP *edt, int templateRecord, int depth)
+{
+    int warn = edt->nowr_warn;
+    edt->nowr_warn = 0;
+    QV_compile_err(1203, edt, templateRecord, depth, 0, 0, QV_LINE_ERR);
+    edt->nowr_warn = warn;
+}
+
+/* The depth of the function instance whose body is being compiled: the
+ * asm word of its instance name (0 for a function of the program). */
+static int function_chain_depth(QVPP *edt)
+{
+    int f = edt->compiling_funcParapos;
+    if (!cls_record_ok(edt, f) || !IS_PARA_STATE(edt, f, QV_VSTATE_func_from_temp))
+        return 0;
+    int name = QV_PARA_NAME(edt, f);
+    if (name <= 0 || !edt->qv_hashptr || name >= edt->qv_hashptr->used)
+        return 0;
+    int depth = QV_hashGetAsm(edt->qv_hashptr, name);
+    return depth > 0 && depth < TEMP_NEST_MAX ? depth : 0;
+}
+
 /* Path D: the class instance is only declared. */
 static int declare_instance(QVPP *edt, int instName, int secondName, int chosen, int owner,
                             int *nameId)
@@ -523,11 +546,7 @@ int instantiate_template(QVPP *edt, unsigned char *tokens, int *pos, int endOrCo
         }
 
         if (edt->templateCnt >= TEMP_NEST_MAX) {
-            /* Reported even inside a silent trial; the trial stays silent after. */
-            int warn = edt->nowr_warn;
-            edt->nowr_warn = 0;
-            QV_compile_err(1203, edt, templateRecord, edt->templateCnt, 0, 0, QV_LINE_ERR);
-            edt->nowr_warn = warn;
+            report_nesting_limit(edt, templateRecord, edt->templateCnt);
             result = declare_forward_class(edt, instName, QV_VAR_struct, 0, 0, edt->lineNo);
             if (result) {
                 QV_VAR_FIELD(edt, result, VAR_tempClasspos, int) = templateRecord;
@@ -588,10 +607,22 @@ int instantiate_template(QVPP *edt, unsigned char *tokens, int *pos, int endOrCo
             queue_template_instance(edt, instName, kind, templateRecord, 0, owner);
             waitRow = edt->wait_temp_cnt > before ? edt->wait_temp_cnt - 1 : -1;
         }
+        int chainDepth = 0;
         if (tplKind == TEMP_IS_FUNC) {
             if (form1 && !function_arguments_fit(edt, templateRecord, args, count))
                 goto done;
             name_arguments(edt, templateRecord, args, count);
+            /* Function instances nest through bodies compiled later, not
+             * through the instance stack: the depth of the chain is kept on
+             * the instance names. */
+            chainDepth = function_chain_depth(edt) + 1;
+            if (chainDepth >= TEMP_NEST_MAX) {
+                /* Once per instance: a call is tried more than once. */
+                if (QV_hashGetAsm(edt->qv_hashptr, instName) != TEMP_NEST_MAX)
+                    report_nesting_limit(edt, templateRecord, chainDepth);
+                QV_hashSetAsm(edt->qv_hashptr, instName, TEMP_NEST_MAX);
+                goto done;
+            }
         }
 
         if (!compile_instance_text(edt, w, templateRecord, chosen, tplKind, shortName, instName,
@@ -625,6 +656,8 @@ int instantiate_template(QVPP *edt, unsigned char *tokens, int *pos, int endOrCo
         result = rec;
         if (tplKind == TEMP_IS_CLASS)
             instantiate_member_definitions(edt, rec, 1);
+        if (tplKind == TEMP_IS_FUNC && QV_hashGetAsm(edt->qv_hashptr, instName) < chainDepth)
+            QV_hashSetAsm(edt->qv_hashptr, instName, chainDepth);
     }
 
 done:
@@ -799,6 +832,37 @@ static int has_explicit_row(QVPP *edt, int head, int instName, int except)
     return 0;
 }
 
+/* Rewrites a definition's text for the instance and compiles it as one
+ * statement (inside the instance count, so that bodies are copied). */
+static void compile_definition_text(QVPP *edt, const unsigned char *src, int len, int line, int file,
+                                    int tpl, int shortName, int instName, ARGDATA *args, int count,
+                                    int kind, STATEMENT_CONTEXT *ctx)
+{
+    int savedLine = edt->lineNo, savedFile = edt->qv_headCurrentNo;
+    edt->lineNo = line;
+    edt->qv_headCurrentNo = file;
+    edt->templateCnt++;
+    TEMPLATE_TEXT text;
+    memset(&text, 0, sizeof text);
+    rewrite_template_text(edt, src, len, &text, shortName, instName, 0, tpl, src, args, count, kind);
+    if (text_room(&text, 1)) {
+        memset(text.bytes + text.length, 0, QV_PRECODE_TAIL);
+        memset(ctx, 0, sizeof *ctx);
+        QV_BUFFER code;
+        memset(&code, 0, sizeof code);
+        int size = -1, p = 0;
+        compile_statements(edt, text.bytes, &p, text.length, &code, &size, NULL, 0, 0, ctx,
+                           STMT_MODE_STATEMENT);
+        free(code.buf);
+    } else {
+        QV_compile_err(1111, edt, LOC_INSTANCE_TEXT, 0, 0, 0, QV_LINE_ERR);
+    }
+    free(text.bytes);
+    edt->templateCnt--;
+    edt->lineNo = savedLine;
+    edt->qv_headCurrentNo = savedFile;
+}
+
 /* Compiles one member-definition row for the instance. */
 static void compile_member_row(QVPP *edt, int rowOffset, int tpl, int instance, int instName,
                                int shortName, ARGDATA *args, int count, STATEMENT_CONTEXT *ctx)
@@ -835,33 +899,127 @@ static void compile_member_row(QVPP *edt, int rowOffset, int tpl, int instance, 
                 break;
             }
     }
-    edt->templateCnt++;
-    TEMPLATE_TEXT text;
-    memset(&text, 0, sizeof text);
-    rewrite_template_text(edt, src->buf, row.len, &text, shortName, instName, 0, tpl, src->buf, args,
-                          count, row.tempType);
+    compile_definition_text(edt, src->buf, row.len, row.lineNo, row.fileNo, tpl, shortName, instName,
+                            args, count, row.tempType, ctx);
     for (int i = 0; i < count; i++)
         args[i].atrv.varpos = renamed[i];
-    if (text_room(&text, 1)) {
-        memset(text.bytes + text.length, 0, QV_PRECODE_TAIL);
-        memset(ctx, 0, sizeof *ctx);
-        QV_BUFFER code;
-        memset(&code, 0, sizeof code);
-        int size = -1, p = 0;
-        compile_statements(edt, text.bytes, &p, text.length, &code, &size, NULL, 0, 0, ctx,
-                           STMT_MODE_STATEMENT);
-        free(code.buf);
-    } else {
-        QV_compile_err(1111, edt, LOC_INSTANCE_TEXT, 0, 0, 0, QV_LINE_ERR);
-    }
-    free(text.bytes);
-    edt->templateCnt--;
     edt->lineNo = savedLine;
     edt->qv_headCurrentNo = savedFile;
     edt->last_using_nsPos = savedUsing;
     edt->DeepPos = savedDeep;
     edt->func_class_Parapos = savedFuncClass;
     edt->class_init_flag = savedInit;
+}
+
+/* The name of the class template that qualifies the function name at
+ * nameOff of a function template's text (`X<...>::name`), 0 when none. */
+static int qualifying_template_name(QVPP *edt, unsigned char *text, int len, int nameOff,
+                                    int *spanStart, int *spanEnd)
+{
+    int line = edt->lineNo, file = edt->qv_headCurrentNo;
+    int found = 0;
+    unsigned char c;
+    for (int p = 0; p < nameOff && !found;) {
+        p = cls_next(edt, text, p, nameOff, &c);
+        if (p >= nameOff)
+            break;
+        if (c != QV_HEAD_BYTE_VARIABLE) {
+            p += cls_token_size(text, p, nameOff);
+            continue;
+        }
+        int id = precode_i32(text + p + 1);
+        int q = cls_next(edt, text, p + 5, nameOff, &c);
+        if (c != '<') {
+            p += 5;
+            continue;
+        }
+        int r = cls_skip_group(edt, text, q, nameOff);
+        int s = cls_next(edt, text, r, len, &c);
+        if (s + 2 <= nameOff && cls_is_scope(text, s, len) && cls_next(edt, text, s + 2, len, &c) == nameOff) {
+            found = id;
+            *spanStart = p;
+            *spanEnd = r;
+        }
+        p = r > p ? r : p + 5;
+    }
+    edt->lineNo = line;
+    edt->qv_headCurrentNo = file;
+    return found;
+}
+
+/* The text of a member function template with the class's template-id
+ * (the span from..to) replaced by one name token of the instance, compiled
+ * for the instance. */
+static void compile_member_function_text(QVPP *edt, int f, SRCMEM *src, int from, int to,
+                                         int shortName, int instName, ARGDATA *args, int count,
+                                         STATEMENT_CONTEXT *ctx)
+{
+    int lines = 0;
+    for (int i = from; i < to; i += cls_token_size(src->buf, i, to))
+        lines += src->buf[i] == QV_HEAD_OA;
+    int len = src->len - (to - from) + 5 + lines;
+    unsigned char *copy = (unsigned char *)malloc((size_t)len + QV_PRECODE_TAIL);
+    if (!copy) {
+        QV_compile_err(1111, edt, LOC_INSTANCE_TEXT, 0, 0, 0, QV_LINE_ERR);
+        return;
+    }
+    memcpy(copy, src->buf, (size_t)from);
+    copy[from] = QV_HEAD_BYTE_VARIABLE;
+    precode_put_i32(copy + from + 1, instName);
+    memset(copy + from + 5, QV_HEAD_OA, (size_t)lines);
+    memcpy(copy + from + 5 + lines, src->buf + to, (size_t)(src->len - to));
+    memset(copy + len, 0, QV_PRECODE_TAIL);
+    unsigned int posWord = QV_VAR_FIELD(edt, f, VAR_FILEpos, unsigned int);
+    compile_definition_text(edt, copy, len, QV_get_posLINE(posWord), QV_get_posFILE(posWord), f,
+                            shortName, instName, args, count, TEMP_IS_FUNC, ctx);
+    free(copy);
+}
+
+/* Compiles, once per instance, the function templates that define members
+ * of the class template outside it (`template<class T> void X<T>::f()`)
+ * for the instance's members that have no body yet. */
+static void compile_member_function_templates(QVPP *edt, int instance, int tpl, int instName,
+                                              int shortName, ARGDATA *args, int count,
+                                              STATEMENT_CONTEXT *ctx)
+{
+    int className = QV_PARA_NAME(edt, tpl);
+    int first = 0, end = 0;
+    if (className <= 0 || !cls_member_range(edt, instance, &first, &end))
+        return;
+    ARGDATA *named = (ARGDATA *)malloc(sizeof(ARGDATA) * QV_TMP_PARA_NUM);
+    if (!named)
+        return;
+    for (int m = cls_member_next(edt, first, end); m; m = cls_member_next(edt, m + THIS_ITEM_LEN(edt, m), end)) {
+        int name = QV_PARA_NAME(edt, m);
+        if (!cls_is_function(edt, m) || name <= 0 || name >= edt->qv_hashptr->used ||
+            GET_PARA_VALUE(edt, m) != QV_VAR_NOT_DEFINED || find_class_function_row(edt, m) >= 0)
+            continue;
+        int f = QV_hashGetKey(edt->qv_hashptr, name);
+        for (int guard = 0; cls_record_ok(edt, f) && guard < 100000; guard++) {
+            int next = QV_get_Func_Last_pos(edt, f);
+            int row = QV_VAR_FIELD(edt, f, VAR_SRCpos, int);
+            if (cls_kind(edt, f) == QV_VAR_template &&
+                QV_VAR_FIELD(edt, f, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC &&
+                row >= 0 && row < edt->template_srccnt && edt->template_srcPointer[row].buf &&
+                !row_done(edt, instName, -f)) {
+                SRCMEM *src = &edt->template_srcPointer[row];
+                int nameOff = GET_PARA_VALUE(edt, f);
+                int from = 0, to = 0;
+                if (nameOff > 0 && nameOff < src->len &&
+                    qualifying_template_name(edt, src->buf, src->len, nameOff, &from, &to) == className) {
+                    mark_row_done(edt, instName, -f);
+                    memcpy(named, args, sizeof(ARGDATA) * (size_t)count);
+                    name_arguments(edt, f, named, count);
+                    compile_member_function_text(edt, f, src, from, to, shortName ? shortName : className,
+                                                 instName, named, count, ctx);
+                }
+            }
+            if (next == f)
+                break;
+            f = next;
+        }
+    }
+    free(named);
 }
 
 void instantiate_member_definitions(QVPP *edt, int instance, int nestedOnly)
@@ -875,7 +1033,7 @@ void instantiate_member_definitions(QVPP *edt, int instance, int nestedOnly)
         EXDATlen(edt, tpl) < TEMP_PARAM_RECORD_SIZE)
         return;
     int head = QV_VAR_FIELD(edt, tpl + VAR_HEAD_SIZE, VAR_tempDefaultPos, int);
-    if (head <= 0)
+    if (head <= 0 && nestedOnly)
         return;
     int instName = QV_PARA_NAME(edt, instance);
     if (instName <= 0 || instName >= edt->qv_hashptr->used)
@@ -915,6 +1073,9 @@ void instantiate_member_definitions(QVPP *edt, int instance, int nestedOnly)
                     break;
                 off = next;
             }
+            if (!nestedOnly)
+                compile_member_function_templates(edt, instance, tpl, instName, shortName, w->args,
+                                                  count, &w->stmt);
             switch_back_to_function_records(edt, &sw);
         }
         leave_template_namespace(edt, w);

@@ -17,6 +17,7 @@
  * callers take as "no instance". Vector names hold fewer than 32 ids
  * (lk_vector_of checks), so a path never exceeds 31 elements.
  */
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/front.h"
@@ -253,6 +254,52 @@ int spelled_type_record(QVPP *edt, int rec)
     return rec;
 }
 
+/* State bits that are part of a function or array type as a whole. */
+#define DERIVED_TYPE_STATE (QV_VSTATE_refvar | QV_VSTATE_2refvar | QV_VSTATE_elementptr | QV_VSTATE_stdcall | \
+                            QV_VSTATE_fastcall | QV_VSTATE_volatile)
+
+int derived_type_name(QVPP *edt, QV_VAR_ATTR *attr)
+{
+    if (!edt || !attr || attr->varArypos <= 0 || !cls_record_ok(edt, attr->varArypos))
+        return 0;
+    /* A type named through a typedef carries that typedef: its own type
+     * record is the one behind it, as for the type written out. */
+    int type = attr->varArypos;
+    if (cls_kind(edt, type) == QV_VAR_typedef && cls_base_kind(edt, type) == attr->varBaseType &&
+        cls_record_ok(edt, QV_get_FunctionPos(edt, type)))
+        type = QV_get_FunctionPos(edt, type);
+    unsigned int state = attr->varState & DERIVED_TYPE_STATE;
+    char spelled[80];
+    /* A digit first: no source name can meet it. */
+    int n = snprintf(spelled, sizeof spelled, "0tp%d.%d.%d.%x.%d.%d", type, attr->varBaseType,
+                     attr->varStars, state, attr->varConst, attr->varParentpos);
+    int id = n > 0 ? QV_hashAddA(&edt->qv_hashptr, spelled, n) : 0;
+    if (id <= 0)
+        return 0;
+    int rec = QV_hashGetKey(edt->qv_hashptr, id);
+    if (cls_record_ok(edt, rec) && cls_kind(edt, rec) == QV_VAR_typedef && QV_PARA_NAME(edt, rec) == id)
+        return rec;
+    RECORD_SWITCH block;
+    if (!switch_to_global_records(edt, &block))
+        return 0;
+    rec = QV_compile_create_variable(edt, id, edt->lineNo, 0, 0);
+    switch_back_to_function_records(edt, &block);
+    if (!cls_record_ok(edt, rec))
+        return 0;
+    VAR_HEAD *h = QV_var_head(edt, rec);
+    h->type = QV_VAR_typedef;
+    h->baseType = attr->varBaseType;
+    h->stars = attr->varStars;
+    h->constStars = attr->varConst;
+    h->state = state;
+    h->funcRet = type;
+    h->structPos = attr->varStructpos;
+    h->structParent = attr->varParentpos;
+    h->size = attr->varBaseSize;
+    QV_hashSetKey(edt->qv_hashptr, id, rec);
+    return rec;
+}
+
 int spell_type_tokens(QVPP *edt, unsigned char *buffer, int position, int capacity,
                       QV_VAR_ATTR *attr)
 {
@@ -266,6 +313,12 @@ int spell_type_tokens(QVPP *edt, unsigned char *buffer, int position, int capaci
         p = put_word(edt, buffer, p, capacity, edt->KEYW_volatile);
     if (st & QV_VSTATE_signed)
         p = put_word(edt, buffer, p, capacity, edt->KEYW_signed);
+    if (base == QV_VAR_func || base == QV_VAR_array) {
+        /* The whole type (levels, reference, member class) is one typedef. */
+        int named = derived_type_name(edt, attr);
+        if (named)
+            return put_token(buffer, position, capacity, QV_HEAD_BYTE_parapos, named);
+    }
     int isEnum = base <= QV_VAR_uint64 && cls > 0 && cls_record_ok(edt, cls);
     if (isEnum || cls_is_class_kind(base)) {
         p = put_token(buffer, p, capacity, QV_HEAD_BYTE_parapos, spelled_type_record(edt, cls));
@@ -607,6 +660,9 @@ static int parse_source_list(QVPP *edt, unsigned char *tokens, int *pos, int end
     int first = find_primary_template(edt, templateRecord, &chain);
     if (!first)
         first = templateRecord;
+    /* Defaults come only from a template's parameter records. */
+    if (!cls_record_ok(edt, first) || cls_kind(edt, first) != QV_VAR_template)
+        first = 0;
     *primary = first;
     int count = parse_template_args(edt, tokens, pos, end, args, QV_TMP_PARA_NUM, first, 0, 0, first, NULL);
     if (count < 0)

@@ -375,6 +375,19 @@ void write_argument_tokens(QVPP *edt, const unsigned char *text, int *position, 
                 text_byte(edt, out, ')');
         } else {
             int paren = trailingWord == QV_KEYWORD_sizeof;
+            int named = derived_type_name(edt, a);
+            if (named) {
+                /* Read back as a typedef name is: `const` behind it makes
+                 * the whole type constant. */
+                if (paren)
+                    text_byte(edt, out, '(');
+                text_record(edt, out, named);
+                if (trailingWord == QV_KEYWORD_const)
+                    text_word(edt, out, edt->KEYW_const);
+                if (paren)
+                    text_byte(edt, out, ')');
+                return;
+            }
             int n = a->varStars;
             int ref = (st & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) != 0;
             if (paren)
@@ -462,6 +475,9 @@ typedef struct REWRITE {
     int nestedHeadEnd;          /* behind the `>` of the nested head being copied */
     int trailing;               /* keyword handed to the next substitution */
     int declStart;              /* the next token can start a declaration */
+    int argumentList;           /* the innermost open bracket is a template argument list `<` */
+    unsigned char brackets[64]; /* open `(`, `[` and `<` of the current statement */
+    int bracketCount;
 } REWRITE;
 
 static int class_like(const REWRITE *w) { return w->kind != TEMP_IS_FUNC; }
@@ -862,6 +878,17 @@ static int rewrite_keyword(REWRITE *w, int p, int keyword)
         }
         break;
     }
+    case QV_KEYWORD_typename: {
+        /* Before a parameter replaced by a concrete type nothing is
+         * dependent any more: the word goes (the argument parser would take
+         * `typename` before the class's token as a type of its own). */
+        int name = name_at(t, r, w->end);
+        int index = name && !keyword_at(edt, t, r, w->end) && nested_name_index(w, name) < 0
+                        ? argument_of(w, name) : -1;
+        if (index >= 0 && w->args[index].atrv.varType == QV_VAR_typedef && w->argumentList)
+            return p + 5;
+        break;
+    }
     case QV_KEYWORD_friend: {
         int k = keyword_at(edt, t, r, w->end);
         if (k == QV_KEYWORD_class || k == QV_KEYWORD_struct) {
@@ -942,6 +969,26 @@ static int rewrite_name_token(REWRITE *w, int p, int fromDeclaration)
     return p + 5;
 }
 
+/* Follows the brackets of the statement being copied, so that the walk
+ * knows when it stands inside a template argument list. A stack deeper than
+ * its room keeps counting without entries. */
+static void note_bracket(REWRITE *w, const unsigned char *t, int p)
+{
+    unsigned char c = t[p];
+    if (c == '{' || c == '}' || c == ';') {
+        w->bracketCount = 0;
+    } else if (c == '(' || c == '[' || (c == '<' && opens_list(t, p, w->end) && !(p > 0 && t[p - 1] == '<'))) {
+        if (w->bracketCount < (int)sizeof w->brackets)
+            w->brackets[w->bracketCount] = c;
+        w->bracketCount++;
+    } else if ((c == ')' || c == ']' || (c == '>' && !(p + 1 < w->end && t[p + 1] == '='))) &&
+               w->bracketCount > 0) {
+        w->bracketCount--;
+    }
+    w->argumentList = w->bracketCount > 0 && w->bracketCount <= (int)sizeof w->brackets &&
+                      w->brackets[w->bracketCount - 1] == '<';
+}
+
 /* Punctuation at p. */
 static int rewrite_punctuation(REWRITE *w, int p)
 {
@@ -979,6 +1026,7 @@ static int rewrite_punctuation(REWRITE *w, int p)
         }
         return p + op;
     }
+    note_bracket(w, t, p);
     switch (c) {
     case '{':
         w->head = 0;

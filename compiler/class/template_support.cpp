@@ -175,7 +175,12 @@ void skip_template_argument_list(QVPP *edt, unsigned char *tokens, int *pos, int
         return;
     unsigned char c;
     int p = cls_peek(edt, tokens, *pos, end, &c);
-    if (c == '<' || c == '(') {
+    /* An argument list ends by its own rules (`>=` stays inside). */
+    if (c == '<') {
+        parse_template_args(edt, tokens, pos, end, NULL, 0, 0, 0, 0, 0, NULL);
+        return;
+    }
+    if (c == '(') {
         cls_next(edt, tokens, *pos, end, &c);
         *pos = cls_skip_group(edt, tokens, p, end);
     }

@@ -100,6 +100,19 @@ int compile_member_definition(QVPP *edt, unsigned char *tokens, int *pos, int en
                               int params, int paramCount, int defFlag, int tempType);
 /* The row at a pool offset of arg_defPtr, copied out (0 when out of range). */
 int read_member_definition(QVPP *edt, int offset, TEMP_STATICV *row);
+/* Name id of the identifier token at p; a record token gives its record's
+ * name. */
+int template_token_name(QVPP *edt, unsigned char *tokens, int p, int end);
+/* The record nameId names (using records followed), 0 when none; with a
+ * limit the table is cut back to it for the lookup (parameter records
+ * behind the gap stay out of sight). */
+int template_lookup(QVPP *edt, int nameId, int search, int limit);
+/* Line breaks among the tokens [from, to). */
+int template_newlines(const unsigned char *tokens, int from, int to);
+/* Blanks the tokens [from, to), line breaks kept: a qualifier that
+ * instances do not need (they are compiled in the template's namespace or
+ * as members of its class). */
+void template_blank_tokens(unsigned char *tokens, int from, int to);
 /* The first record along VAR_LastPos from record that is a function or alias
  * template or a primary class template; *count the templates passed. */
 int find_primary_template(QVPP *edt, int record, int *count);
@@ -177,6 +190,11 @@ int instance_short_name(QVPP *edt, ARGDATA *args, int count, int templateRecord)
  * texts: a defined class names its first forward record in VAR_VALUEpos, so
  * that uses before and after the definition spell the same. */
 int spelled_type_record(QVPP *edt, int rec);
+/* A typedef record naming the function or array type of attr as a whole
+ * (pointer levels, reference and member class included), made once per
+ * type: keys and instance texts name it, and it reads back as a typedef
+ * name does. 0 when attr has no type record or none can be made. */
+int derived_type_name(QVPP *edt, QV_VAR_ATTR *attr);
 int count_enclosing_classes(QVPP *edt, int record);
 /* The arguments parsed back out of an instance name; -1 when it has no `<`. */
 int parse_instance_arguments(QVPP *edt, int instanceName, int templateRecord, ARGDATA *args);

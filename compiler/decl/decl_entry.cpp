@@ -55,9 +55,18 @@ static int record_ok(QVPP *edt, int rec)
     return QV_record_fits(edt, rec);
 }
 
+/* `typename` is no type yet: the qualified name after it gives the type. */
 static int type_pending(const STATEMENT_STATE *st)
 {
-    return (st->specLow & QV_SPEC_TYPE_BITS) || (st->specHigh & QV_SPEC2_TYPE_BITS) || st->namedType;
+    return (st->specLow & QV_SPEC_TYPE_BITS) || (st->specHigh & (QV_SPEC2_TYPE_BITS & ~QV_SPEC2_typename)) ||
+           st->namedType;
+}
+
+/* The same, a pending `typename` aside: it announces the type named next. */
+static int type_given(const STATEMENT_STATE *st)
+{
+    return (st->specLow & QV_SPEC_TYPE_BITS) || (st->specHigh & QV_SPEC2_TYPE_BITS & ~QV_SPEC2_typename) ||
+           st->namedType;
 }
 
 static int anything_pending(const STATEMENT_STATE *st)
@@ -88,6 +97,7 @@ static int is_type_record(QVPP *edt, int rec)
             QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) != TEMP_IS_FUNC);
 }
 
+
 /* A class or alias template followed by its argument list at p: the
  * instance's record (made or found), *pos behind the list; 0 when no `<`
  * follows or no instance can be made (the list is passed then too). */
@@ -101,6 +111,8 @@ static int template_instance_at(QVPP *edt, STATEMENT_STATE *st, int rec, int p, 
     if (c != '<' || decl_token_is(st->tokens, q, st->end, '<', '<') ||
         decl_token_is(st->tokens, q, st->end, '<', '='))
         return 0;
+    if (template_arguments_state(edt, st->tokens, q, st->end) == TEMPLATE_ARGS_PARAMETER)
+        return 0;
     int lt = decl_next_token(edt, st->tokens, p, st->end, &c);
     int ip = lt, value = 0;
     int inst = instantiate_template(edt, st->tokens, &ip, st->end, rec, &value, 0, 0);
@@ -112,6 +124,24 @@ static int template_instance_at(QVPP *edt, STATEMENT_STATE *st, int rec, int p, 
     if ((unsigned int)value == (unsigned int)QV_KEYW_hasName_noDef || !record_ok(edt, inst))
         return -1;
     return inst;
+}
+
+/* 1 when the class or alias template rec is followed at p by an argument
+ * list and `::` (a qualified name through the instance). */
+static int template_id_qualifies(QVPP *edt, STATEMENT_STATE *st, int rec, int p)
+{
+    if (QV_var_head(edt, rec)->type != QV_VAR_template ||
+        QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC)
+        return 0;
+    int line = edt->lineNo, file = edt->qv_headCurrentNo;
+    unsigned char c = 0;
+    int q = decl_next_token(edt, st->tokens, p, st->end, &c);
+    int r = c == '<' ? cls_skip_group(edt, st->tokens, q, st->end) : st->end;
+    int s = decl_peek_token(edt, st->tokens, r, st->end, &c);
+    int scope = r < st->end && decl_token_is(st->tokens, s, st->end, ':', ':');
+    edt->lineNo = line;
+    edt->qv_headCurrentNo = file;
+    return scope;
 }
 
 /* ------------------------------------------------------------------------
@@ -1127,7 +1157,7 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
                 *st->pos = q;
                 return STMT_DONE;
             }
-            if (is_type_record(edt, target) && !type_pending(st)) {
+            if (is_type_record(edt, target) && !type_given(st)) {
                 unsigned char after = 0;
                 int r = decl_peek_token(edt, t, q, st->end, &after);
                 int special = after == ':' && decl_token_is(t, r, st->end, ':', ':')
@@ -1172,11 +1202,11 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             int bk = statement_base_kind(edt, st);
             return declare_named(edt, st, bk, QV_PARA_NAME(edt, target), q, specialMark, 0, NULL, target, 0);
         }
-        int special = record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st)
+        int special = record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_given(st)
                           ? out_of_class_special_member(edt, st, nextPos + 2, id) : 0;
         if (special)
             return declare_named(edt, st, special_member_kind(edt, st), id, tp + 5, special, 0, NULL, 0, 0);
-        if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st)) {
+        if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_given(st)) {
             /* C::operator T(): a conversion function defined outside its
              * class; T is the declaration's type. */
             int at = out_of_class_conversion(edt, st, nextPos + 2);
@@ -1184,7 +1214,7 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             if (at > 0 && decl_read_conversion_type(edt, st, at, &notType) > 0)
                 return declarator(edt, st, statement_base_kind(edt, st), 0);
         }
-        if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_pending(st)) {
+        if (record_ok(edt, rec) && doubleColon && is_type_record(edt, rec) && !type_given(st)) {
             /* C::name: a type nested in a class is the declaration's type;
              * any other member starts an expression. */
             int q = tp;
@@ -1198,7 +1228,21 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
             }
             edt->lineNo = line;
         }
-        if (!constructorName && is_type_record(edt, rec) && !type_pending(st) && !doubleColon) {
+        if (!constructorName && is_type_record(edt, rec) && !type_given(st) && !doubleColon &&
+            next == '<' && template_id_qualifies(edt, st, rec, tp + 5)) {
+            /* X<args>::name: a member type of the instance is the type. */
+            int q = tp, line = edt->lineNo;
+            unsigned char uu = 0;
+            int target = resolve_qualified_name(edt, t, &q, st->end, &uu, QNAME_PLAIN, 0);
+            if (target > 0 && record_ok(edt, target) && is_type_record(edt, target) &&
+                QV_var_head(edt, target)->type == QV_VAR_typedef) {
+                apply_named_type_specifier(edt, st, target);
+                *st->pos = q;
+                return STMT_NEXT;
+            }
+            edt->lineNo = line;
+        }
+        if (!constructorName && is_type_record(edt, rec) && !type_given(st) && !doubleColon) {
             int after = tp + 5;
             int inst = template_instance_at(edt, st, rec, tp + 5, &after);
             if (inst < 0) {

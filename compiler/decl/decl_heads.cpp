@@ -239,7 +239,11 @@ static int template_statement(QVPP *edt, STATEMENT_STATE *st)
     }
     int nameOut = 0, kindOut = 0, templateOut = 0;
     int q = p;
-    int before = edt->class_func_parapos;
+    /* A pending function specialization left by an earlier declaration
+     * (its instance existed already) must not hide this one's. */
+    edt->class_func_parapos = 0;
+    edt->class_func_name = 0;
+    int before = 0;
     int ok = compile_template_declaration(edt, st->tokens, &q, st->end, &nameOut, 0, &kindOut, &templateOut,
                                           st->friendPos, st->friendLine);
     int readOn = edt->class_func_parapos != 0 && edt->class_func_parapos != before;

@@ -240,6 +240,8 @@ void apply_named_type_specifier(QVPP *edt, STATEMENT_STATE *st, int record)
     const VAR_HEAD *h = QV_var_head(edt, record);
     unsigned int state = h->state;
     int base = h->baseType;
+    /* `typename` announced this name; the name is the type now. */
+    st->specHigh &= ~QV_SPEC2_typename;
     st->namedType = record;
     st->typeSource = record;
     if (h->structPos != 0 && base <= QV_VAR_uint64) {

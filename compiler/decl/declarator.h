@@ -258,6 +258,13 @@ int derived_type_record(QVPP *edt, int rec);
  * class types written inside it; *pos is left after the closing byte (C1075
  * and the end when the group does not close). */
 void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int groupKind);
+/* What the names of the template argument list at p (its `<`) are: all
+ * declared, one a template parameter in scope (a template's own text,
+ * which only its instances make concrete), or one undeclared. */
+#define TEMPLATE_ARGS_CONCRETE      1
+#define TEMPLATE_ARGS_PARAMETER     0
+#define TEMPLATE_ARGS_UNDECLARED    (-1)
+int template_arguments_state(QVPP *edt, unsigned char *tokens, int p, int end);
 /* Deepest bracket nesting a parameter list may hold: each function
  * declarator in a parameter nests once more through the declarator parser
  * and the parameter-list compiler, which descend recursively. */

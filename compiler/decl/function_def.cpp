@@ -29,6 +29,7 @@
 #include "compiler/decl/statement_private.h"
 #include "compiler/decl/decl_private.h"
 #include "compiler/class/class_tokens.h"
+#include "compiler/class/templates.h"
 #include "runtime/asm_module.h"
 
 enum {
@@ -332,6 +333,34 @@ static int append_switch_tables(QVPP *edt, QV_BUFFER *code)
     return bytes;
 }
 
+/* A base named by a template-id in a member-initializer list (`B<T>(v)`
+ * in an instance text): the instance's record, *after behind the argument
+ * list; 0 when no class template's list follows the name, -1 when its
+ * instance cannot be made. */
+static int template_base_at(QVPP *edt, unsigned char *tokens, int nameId, int *after, int end)
+{
+    unsigned char k = 0;
+    int lt = decl_peek_token(edt, tokens, *after, end, &k);
+    if (k != '<' || decl_token_is(tokens, lt, end, '<', '<') || decl_token_is(tokens, lt, end, '<', '='))
+        return 0;
+    int vp = nameId;
+    int rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
+    if (vp == QV_KEYW_hasName_noDef || !cls_record_ok(edt, rec) || cls_kind(edt, rec) != QV_VAR_template ||
+        QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) != TEMP_IS_CLASS)
+        return 0;
+    int ip = decl_next_token(edt, tokens, *after, end, &k), value = 0;
+    int start = ip;
+    int inst = instantiate_template(edt, tokens, &ip, end, rec, &value, 0, 0);
+    if (ip <= start) {
+        ip = start;
+        skip_template_argument_list(edt, tokens, &ip, end);
+    }
+    *after = ip;
+    if ((unsigned int)value == (unsigned int)QV_KEYW_hasName_noDef || !cls_record_ok(edt, inst))
+        return -1;
+    return inst;
+}
+
 /* The member-initializer list of a constructor from its `:` at p: one
  * BASE_DAT row per `name(...)` or `name{...}` naming a member or a base
  * (compiled by construct_bases); the position of the body's `{`. */
@@ -360,6 +389,8 @@ static int read_member_initializers(QVPP *edt, unsigned char *tokens, int p, int
             if (qualified <= 0 || !cls_record_ok(edt, qualified))
                 qualified = -1;
         }
+        if (nameId != QV_KEYW_noName && !qualified)
+            qualified = template_base_at(edt, tokens, nameId, &after, end);
         int open = decl_peek_token(edt, tokens, after, end, &k);
         if (nameId == QV_KEYW_noName || (k != '(' && k != '{')) {
             decl_peek_token(edt, tokens, nameId == QV_KEYW_noName ? q : open, end, &k);

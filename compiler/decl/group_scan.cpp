@@ -20,6 +20,7 @@
  */
 #include <string.h>
 #include "compiler/front.h"
+#include "compiler/decl/declarator.h"
 #include "compiler/expr/lookup_util.h"
 
 #define SCAN_DEPTH_MAX 100000
@@ -137,6 +138,39 @@ static void ensure_subarray(QVPP *edt, int id)
     make_subarray_type(edt, NULL, QV_get_ArrayPos(edt, rec), &tmp, 1);
 }
 
+int template_arguments_state(QVPP *edt, unsigned char *tokens, int p, int end)
+{
+    int depth = 0, state = TEMPLATE_ARGS_CONCRETE;
+    for (int q = p; q < end;) {
+        unsigned char c = tokens[q];
+        int n = precode_token_size(tokens + q);
+        if (n <= 0 || q + n > end)
+            return TEMPLATE_ARGS_UNDECLARED;
+        if (c == '<' || c == '(' || c == '[') {
+            depth++;
+        } else if (c == '>' || c == ')' || c == ']') {
+            if (--depth <= 0)
+                return state;
+        } else if (c == ';' || c == '{' || c == '}') {
+            return TEMPLATE_ARGS_UNDECLARED;
+        } else if (c == QV_HEAD_BYTE_VARIABLE) {
+            int id = id_at(edt, tokens, q, end);
+            if (id > 0 && id < QV_KEYW_BASE) {
+                int vp = id;
+                int rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
+                int k = vp != QV_KEYW_hasName_noDef && vp != QV_KEYW_noName && lk_record_ok(edt, rec)
+                            ? lk_kind(edt, rec) : -1;
+                if (k == QV_VAR_typename || k == QV_VAR_mac || k == QV_VAR_pos)
+                    return TEMPLATE_ARGS_PARAMETER;
+                if (k < 0)
+                    state = TEMPLATE_ARGS_UNDECLARED;
+            }
+        }
+        q += n;
+    }
+    return TEMPLATE_ARGS_UNDECLARED;
+}
+
 /* Walks a group from p at the given depth of brackets of any kind: the
  * closing byte that ends it, 0 at the end of the text, -1 when it nests
  * deeper than limit. Counts nothing and applies no mark. */
@@ -161,11 +195,11 @@ static int group_closer(const unsigned char *tokens, int p, int end, int depth, 
 }
 
 /* A class template-id in a scanned group, the template's record rec, the
- * name's token at p (name its id) and the `<` at open. The instance is declared (made
- * only when it already exists), silently: the scan may pass a template's
- * own text, whose arguments name its parameters; what is wrong is reported
- * where the text is compiled. A complete instance replaces the span; the
- * position behind it is returned then, else p. */
+ * name's token at p (name its id) and the `<` at open. The instance is
+ * declared (made only when it already exists). The scan also passes
+ * templates' own texts, whose arguments name their parameters: those
+ * template-ids are left to the instances. A complete instance replaces the
+ * span; the position behind it is returned then, else p. */
 static int scan_template_id(QVPP *edt, unsigned char *tokens, int p, int open, int end, int rec,
                             int name)
 {
@@ -173,20 +207,24 @@ static int scan_template_id(QVPP *edt, unsigned char *tokens, int p, int open, i
         QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) != TEMP_IS_CLASS)
         return p;
     unsigned char savedNoCreate = edt->temp_no_create;
-    int savedWarn = edt->nowr_warn, savedLine = edt->lineNo;
+    int savedLine = edt->lineNo;
     edt->temp_no_create = 1;
-    edt->nowr_warn = 2;
     int ip = open;
-    int inst = instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0);
+    int inst = template_arguments_state(edt, tokens, open, end) == TEMPLATE_ARGS_CONCRETE
+                   ? instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0)
+                   : 0;
     edt->temp_no_create = savedNoCreate;
-    edt->nowr_warn = savedWarn;
     edt->lineNo = savedLine;
     if (!lk_record_ok(edt, inst) || QV_VAR_FIELD(edt, inst, VAR_EDGEpos, unsigned char) == 0 ||
         ip <= p + 5 || ip > end)
         return p;
+    /* Newline tokens only: operand bytes may hold the value 2. */
     int lines = 0;
-    for (int k = p; k < ip; k++)
+    for (int k = p; k < ip;) {
+        int n = precode_token_size(tokens + k);
         lines += tokens[k] == QV_HEAD_OA;
+        k += n > 0 ? n : 1;
+    }
     if (ip - p - lines >= 5)
         replace_token_span(edt, tokens, p, ip, inst, lines, 1);
     edt->lineNo += lines;

@@ -35,7 +35,6 @@
 #include "compiler/interfaces.h"
 #include "compiler/decl/statement_private.h"
 #include "compiler/expr/lookup_util.h"
-#include "compiler/class/class_tokens.h"
 
 static int is_member_mode(int mode)
 {
@@ -635,25 +634,6 @@ static int is_type_record(QVPP *edt, int rec)
     return QV_VAR_FIELD(edt, rec, VAR_TYPEpos, unsigned char) == QV_VAR_typedef;
 }
 
-/* 1 when rec is a class or alias template whose argument list at pos is
- * not followed by `::` (a qualified name is an expression's or a
- * declarator's business). */
-static int template_id_names_type(QVPP *edt, unsigned char *t, int pos, int end, int rec)
-{
-    if (QV_VAR_FIELD(edt, rec, VAR_TYPEpos, unsigned char) != QV_VAR_template ||
-        QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC)
-        return 0;
-    int line = edt->lineNo, file = edt->qv_headCurrentNo;
-    unsigned char c = 0;
-    int p = cls_next(edt, t, pos, end, &c);
-    int q = c == '<' ? cls_skip_group(edt, t, p, end) : end;
-    int r = cls_next(edt, t, q, end, &c);
-    int scope = q < end && cls_is_scope(t, r, end);
-    edt->lineNo = line;
-    edt->qv_headCurrentNo = file;
-    return q < end && !scope;
-}
-
 /* Declaration pending outside file scope: the name that follows is looked
  * up in the innermost block only. */
 static int declaration_pending(const STATEMENT_STATE *st)
@@ -804,17 +784,6 @@ static int name_dispatch(QVPP *edt, STATEMENT_STATE *st)
 
     /* A type name with no type given yet is the declaration's type. */
     int typeGiven = (st->specLow & QV_SPEC_TYPE_BITS) || (st->specHigh & QV_SPEC2_TYPE_BITS);
-    if (rec > 0 && !typeGiven && nextChar == '<' && template_id_names_type(edt, t, *st->pos, end, rec)) {
-        /* A class or alias template-id: its instance is the type. */
-        int q = *st->pos, value = 0;
-        int inst = instantiate_template(edt, t, &q, end, rec, &value, 0, 0);
-        if (q > *st->pos)
-            *st->pos = q;
-        if (inst) {
-            apply_named_type_specifier(edt, st, inst);
-            return STMT_NEXT;
-        }
-    }
     int constructorName = is_member_class_name(edt, st->className, id) && nextChar == '(';
     if (rec > 0 && !typeGiven && !colonColon && !constructorName && is_type_record(edt, rec)) {
         apply_named_type_specifier(edt, st, rec);

@@ -146,6 +146,74 @@ static int braced_elements(unsigned char *tokens, int open, int stop)
     return any ? n + 1 : 0;
 }
 
+/* After an argument: 1 with *p behind the `,` when another one follows;
+ * 0 at the end of the list (*complete set when it closed). */
+static int next_argument(QVPP *edt, unsigned char *tokens, int *p, int end, int closing,
+                         int *complete)
+{
+    int c = next_char(edt, tokens, p, end);
+    if (c == ',') {
+        (*p)++;
+        return 1;
+    }
+    if (c == closing) {
+        (*p)++;
+        *complete = 1;
+    }
+    return 0;
+}
+
+/* 1 with *p behind a `...` that follows. */
+static int dots_follow(QVPP *edt, unsigned char *tokens, int *p, int end)
+{
+    int q = *p, line = edt->lineNo;
+    unsigned char c = 0;
+    q = sget_nextchar_fast(edt, tokens, q, end, &c);
+    if (c == '.' && q + 2 < end && tokens[q + 1] == '.' && tokens[q + 2] == '.') {
+        *p = q + 3;
+        return 1;
+    }
+    edt->lineNo = line;
+    return 0;
+}
+
+/* The types of the elements of the pack whose first element is param: the
+ * first one is given, the others are compiled from the argument's text with
+ * temp_arg_pos 1, 2, ... 0 when the list cannot grow. */
+static int append_pack_elements(QVPP *edt, unsigned char *tokens, int start, int line, int end,
+                                int *frame, int param, QV_VAR_ATTR *first, QV_VAR_ATTR **rows,
+                                int *n, int *capacity, unsigned char *scratchBytes)
+{
+    if (!append_attr(rows, n, capacity, first))
+        return 0;
+    int elements = pack_element_count(edt, param);
+    unsigned char savedPos = edt->temp_arg_pos;
+    int savedLine = edt->lineNo;
+    for (int k = 1; k < elements; k++) {
+        QV_VAR_ATTR a;
+        memset(&a, 0, sizeof a);
+        QV_BUFFER scratch;
+        scratch.buf = (char *)scratchBytes;
+        scratch.cnt = 0;
+        scratch.len = 0x70001000;
+        unsigned char next = 0;
+        int q = start;
+        edt->temp_arg_pos = (unsigned char)k;
+        edt->lineNo = line;
+        int kind = compile_assign_expression(edt, &scratch, tokens, &q, end, frame, &a, &next, 0);
+        a.exp_type = (unsigned char)kind;
+        if (a.varStars == 0 && a.varType <= QV_VAR_float)
+            a.varBaseType = a.varType;
+        if (!append_attr(rows, n, capacity, &a)) {
+            edt->temp_arg_pos = savedPos;
+            return 0;
+        }
+    }
+    edt->temp_arg_pos = savedPos;
+    edt->lineNo = savedLine;
+    return 1;
+}
+
 int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR_ATTR **list,
                       int *count, int kind, int closing)
 {
@@ -202,6 +270,14 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
         QV_VAR_ATTR a;
         memset(&a, 0, sizeof a);
         c = next_char(edt, tokens, &p, end);
+        int behind = 0;
+        if (empty_pack_expansion(edt, tokens, p, end, &behind)) {
+            /* name... over an empty pack: no argument. */
+            p = behind;
+            if (next_argument(edt, tokens, &p, end, closing, &complete))
+                continue;
+            break;
+        }
         if (c == '{') {
             int start = p;
             p = skip_braces(tokens, p, end);
@@ -217,7 +293,12 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
             scratch.len = 0x70001000;
             unsigned char next = 0;
             int start = p;
+            int argLine = edt->lineNo;
+            int savedMore = edt->temp_arg_more_pos;
+            edt->temp_arg_more_pos = 0;
             int k = compile_assign_expression(edt, &scratch, tokens, &p, end, &frame, &a, &next, 0);
+            int pack = edt->temp_arg_more_pos;
+            edt->temp_arg_more_pos = savedMore;
             a.exp_type = (unsigned char)k;
             if (a.varStars == 0 && a.varType <= QV_VAR_float)
                 a.varBaseType = a.varType;
@@ -225,20 +306,27 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
                 a.varStructpos = complete_class_type(edt, a.varStructpos);
             if (p == start)
                 break;
+            if (pack && dots_follow(edt, tokens, &p, end)) {
+                /* arg... over a pack of the compiled function: one type per
+                 * element. */
+                if (!append_pack_elements(edt, tokens, start, argLine, end, &frame, pack, &a,
+                                          &rows, &n, &capacity, scratchBytes)) {
+                    outOfMemory = 1;
+                    break;
+                }
+                if (next_argument(edt, tokens, &p, end, closing, &complete))
+                    continue;
+                break;
+            }
         }
-        if (!append_attr(&rows, &n, &capacity, &a)) {
+        /* The empty expansion of a pack stands for no argument. */
+        int emptyPack = (a.varState & QV_VSTATE_npack) && a.varType == QV_VAR_void && a.varStars == 0;
+        if (!emptyPack && !append_attr(&rows, &n, &capacity, &a)) {
             outOfMemory = 1;
             break;
         }
-        c = next_char(edt, tokens, &p, end);
-        if (c == ',') {
-            p++;
+        if (next_argument(edt, tokens, &p, end, closing, &complete))
             continue;
-        }
-        if (c == closing) {
-            p++;
-            complete = 1;
-        }
         break;
     }
     if (!complete) {

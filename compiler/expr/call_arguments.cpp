@@ -604,14 +604,60 @@ static void compile_one_argument(CALL_STATE *cs, int *p)
     close_block(cs, marker);
 }
 
-/* The elements of the parameter pack whose first element is param: the
- * consecutive parameters the pack expanded into (marked tempmac). */
-static int pack_element_count(QVPP *edt, int param)
+int empty_pack_expansion(QVPP *edt, unsigned char *tokens, int p, int end, int *after)
 {
+    int f = edt->compiling_funcParapos;
+    if (!edt->is_arg_morefunc || !cv_record_ok(edt, f) ||
+        !IS_PARA_STATE(edt, f, QV_VSTATE_func_from_temp))
+        return 0;
+    int tmpl = QV_VAR_FIELD(edt, f, VAR_tempFuncpos, int);
+    if (!cv_record_ok(edt, tmpl) || QV_var_head(edt, tmpl)->type != QV_VAR_template)
+        return 0;
+    int line = edt->lineNo;
+    unsigned char c = 0;
+    int q = sget_nextchar_fast(edt, tokens, p, end, &c);
+    if (c != QV_HEAD_BYTE_VARIABLE || q + 5 > end) {
+        edt->lineNo = line;
+        return 0;
+    }
+    int name = precode_i32(tokens + q + 1);
+    int r = sget_nextchar_fast(edt, tokens, q + 5, end, &c);
+    int dots = c == '.' && r + 2 < end && tokens[r + 1] == '.' && tokens[r + 2] == '.';
+    edt->lineNo = line;
+    if (!dots)
+        return 0;
+    /* Its function parameters follow the template parameters. */
+    int first = tmpl + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, tmpl);
+    int k = 0, skip = QV_VAR_FIELD(edt, tmpl, VAR_TypeNumPos, unsigned char);
+    int found = 0;
+    for (int rec = first; rec + VAR_BLANK_HEAD <= stop && EXDATlen(edt, rec) >= 0;
+         rec += THIS_ITEM_LEN(edt, rec), k++) {
+        if (k >= skip && QV_PARA_NAME(edt, rec) == name &&
+            IS_PARA_STATE(edt, rec, QV_VSTATE_moreargs))
+            found = 1;
+    }
+    if (!found)
+        return 0;
+    /* Declared in the instance, the pack has elements. */
+    int varpos = name;
+    int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
+    edt->lineNo = line;
+    if (varpos != QV_KEYW_hasName_noDef && cv_record_ok(edt, rec))
+        return 0;
+    *after = r + 3;
+    return 1;
+}
+
+int pack_element_count(QVPP *edt, int param)
+{
+    int f = edt->compiling_funcParapos;
+    if (!cv_record_ok(edt, f) || param < f + VAR_HEAD_SIZE)
+        return 1;
+    int end = f + VAR_HEAD_SIZE + EXDATlen(edt, f);
     int n = 1;
     for (int p = param + THIS_ITEM_LEN(edt, param);
-         cv_record_ok(edt, p) && n < QV_CALL_MAX_ARGS && IS_PARA_STATE(edt, p, QV_VSTATE_tempmac) &&
-         !IS_PARA_STATE(edt, p, QV_VSTATE_moreargs);
+         p + VAR_BLANK_HEAD <= end && cv_record_ok(edt, p) && n < QV_CALL_MAX_ARGS &&
+         IS_PARA_STATE(edt, p, QV_VSTATE_tempmac) && !IS_PARA_STATE(edt, p, QV_VSTATE_moreargs);
          p += THIS_ITEM_LEN(edt, p))
         n++;
     return n;
@@ -848,7 +894,9 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         }
         if (!room_for_argument(cs, cs->index))
             break;
-        if (empty_pack_argument(cs, &p)) {
+        int behind = 0;
+        if (empty_pack_argument(cs, &p) ||
+            (empty_pack_expansion(edt, tokens, p, cs->end, &behind) && (p = behind, 1))) {
             c = next_token(cs, &p);
             p++;
             if (c == ')')

@@ -29,6 +29,14 @@
 #define QV_ARGTYPES_PLAIN       0
 #define QV_ARGTYPES_NEW         1       /* an implicit unsigned int first */
 #define QV_ARGTYPES_DELETE      2       /* an implicit void * only */
+/* The elements of the parameter pack of the compiled function whose first
+ * element is param: the consecutive parameters the pack expanded into
+ * (marked tempmac by the function template call). */
+int pack_element_count(QVPP *edt, int param);
+/* 1 with *after behind the `...` when `name...` at p expands a parameter
+ * pack of the compiled function template instance that has no element (the
+ * instance declares no parameter of that name). */
+int empty_pack_expansion(QVPP *edt, unsigned char *tokens, int p, int end, int *after);
 
 /* Compiles the argument list at *pos (the '(') for callee (a function or
  * function-type record); tokens null reads as "()". firstArg/firstLen: a

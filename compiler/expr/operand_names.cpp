@@ -160,6 +160,30 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
         peek_token(tokens, r, end, &after);
         edt->lineNo = line;
         if (after != '(') {
+            /* The instance is chosen here for a function-pointer type the
+             * context asks for, or when the arguments leave no choice. */
+            QV_VAR_ATTR target, *wanted = NULL;
+            if (record_valid(edt, edt->reload_func_pos)) {
+                memset(&target, 0, sizeof target);
+                target.varType = QV_VAR_address;
+                target.varBaseType = QV_VAR_func;
+                target.varStars = 1;
+                target.varArypos = edt->reload_func_pos;
+                wanted = &target;
+            }
+            int start = code->cnt;
+            QV_VAR_ATTR chainAttr;
+            memset(&chainAttr, 0, sizeof chainAttr);
+            chainAttr.varParapos = rec;
+            int at = *pos;
+            unsigned char n2 = 0;
+            compile_template_function_address(edt, tokens, &at, end, code, wanted, &chainAttr,
+                                              QV_EXPIS_addr, &n2);
+            if (code->cnt > start) {
+                *attr = chainAttr;
+                *pos = at;
+                return QV_EXPIS_val;
+            }
             memset(attr, 0, sizeof *attr);
             attr->varParapos = rec;
             attr->varType = QV_VAR_template;

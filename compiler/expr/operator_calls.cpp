@@ -76,6 +76,10 @@ static int member_chain(QVPP *edt, int cls, int nameId)
 static int global_chain(QVPP *edt, int nameId)
 {
     int rec = lk_binding(edt, nameId);
+    if (rec && QV_var_head(edt, rec)->type == QV_VAR_template &&
+        QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC &&
+        QV_VAR_FIELD(edt, rec, VAR_STRUCTParentpos, int) == 0)
+        return rec;     /* operator templates; resolution deduces them */
     if (!rec || !IS_PARA_STATE(edt, rec, QV_VSTATE_function) || is_member_function(edt, rec))
         return 0;
     return rec;

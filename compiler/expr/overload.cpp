@@ -180,13 +180,23 @@ static int is_function_template(QVPP *edt, int rec)
 /* Each function template of the chain, deduced (after the explicit
  * arguments when given) and instantiated for the arguments. */
 static void score_templates(QVPP *edt, RESOLUTION *rs, int head, ARGDATA *explicitArgs,
-                            int explicitCount, QV_VAR_ATTR *args, int count, int report)
+                            int explicitCount, QV_VAR_ATTR *args, int count, int report,
+                            QV_VAR_ATTR *leftOperand)
 {
     int guard = 0;
     for (int rec = head; rec && guard < OVL_MAX_CHAIN; rec = next_overload(edt, rec), guard++) {
         if (!is_function_template(edt, rec))
             continue;
         int cost = 0, deferred = 0;
+        if (leftOperand && QV_VAR_FIELD(edt, rec, VAR_STRUCTParentpos, int) == 0) {
+            /* An operator template outside classes takes the left operand
+             * first. */
+            int inst = deduce_template_arguments(edt, rec, count > 0 ? args : NULL, &cost,
+                                                 leftOperand, report);
+            if (cv_record_ok(edt, inst) && inst != rs->best)
+                record_candidate(edt, rs, inst, cost, 1, CANDIDATE_TEMPLATE);
+            continue;
+        }
         int inst = instantiate_function_template_for_call(edt, rec, 0, explicitArgs, explicitCount,
                                                           rs->object, args, count, &cost, report,
                                                           &deferred, NULL);
@@ -265,7 +275,7 @@ static int resolve_explicit(QVPP *edt, unsigned char *tokens, int at, int end, i
             rs.bestCost = OVL_NO_RESULT;
             rs.result = OVL_NO_RESULT;
             rs.object = object;
-            score_templates(edt, &rs, chainHead, explicitArgs, explicitCount, args, count, 0);
+            score_templates(edt, &rs, chainHead, explicitArgs, explicitCount, args, count, 0, NULL);
             if (rs.result != OVL_NO_RESULT && rs.result != OVL_TIE) {
                 chosen = rs.result;
                 if (bestCost)
@@ -277,7 +287,7 @@ static int resolve_explicit(QVPP *edt, unsigned char *tokens, int at, int end, i
                     /* Once more, reporting why the templates do not fit. */
                     RESOLUTION again = rs;
                     score_templates(edt, &again, chainHead, explicitArgs, explicitCount, args,
-                                    count, 1);
+                                    count, 1, NULL);
                 }
                 if (edt->lineErr == errors) {
                     QV_VAR_ATTR none;
@@ -402,7 +412,7 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
     if (!(rs.bestCost == 0 && rs.result != OVL_TIE) && rs.templates) {
         RESOLUTION before = rs;
         if (chainHead)
-            score_templates(edt, &rs, chainHead, NULL, 0, args, count, 0);
+            score_templates(edt, &rs, chainHead, NULL, 0, args, count, 0, leftOperand);
         if (leftOperand && cv_record_ok(edt, globalChain))
             score_operator_templates(edt, &rs, globalChain, count > 0 ? args : NULL, leftOperand, 0);
         /* An instance that only ties with the earlier result leaves it. */
@@ -429,7 +439,7 @@ int resolve_overload(QVPP *edt, unsigned char *tokens, void *argsOrPos, int endO
             /* Deduced once more, reporting why the templates do not fit. */
             RESOLUTION again = rs;
             if (chainHead)
-                score_templates(edt, &again, chainHead, NULL, 0, args, count, 1);
+                score_templates(edt, &again, chainHead, NULL, 0, args, count, 1, leftOperand);
             if (leftOperand && cv_record_ok(edt, globalChain))
                 score_operator_templates(edt, &again, globalChain, count > 0 ? args : NULL,
                                          leftOperand, 1);
@@ -502,6 +512,36 @@ int find_function_in_class_and_bases(QVPP *edt, int classRecord, QV_VAR_ATTR *ar
     return found;
 }
 
+/* The instance of a function template of the chain, deduced from the
+ * parameters of function type `type`, that has exactly that type; 0 when
+ * none has. */
+static int template_of_function_type(QVPP *edt, int head, int type)
+{
+    QV_VAR_ATTR params[QV_TMP_PARA_NUM];
+    int n = 0;
+    int first = type + VAR_HEAD_SIZE, end = first + EXDATlen(edt, type);
+    for (int p = first; p + VAR_BLANK_HEAD <= end && n < QV_TMP_PARA_NUM && EXDATlen(edt, p) >= 0;
+         p += THIS_ITEM_LEN(edt, p)) {
+        memset(&params[n], 0, sizeof params[n]);
+        QV_compile_parapos_to_pattr(edt, p, &params[n]);
+        params[n].exp_type = QV_EXPIS_val;
+        n++;
+    }
+    int guard = 0;
+    for (int rec = head; rec && guard < OVL_MAX_CHAIN; rec = next_overload(edt, rec), guard++) {
+        if (!is_function_template(edt, rec))
+            continue;
+        int cost = 0, deferred = 0;
+        int inst = instantiate_function_template_for_call(edt, rec, 0, NULL, 0, NULL, params, n,
+                                                          &cost, 0, &deferred, NULL);
+        if (cv_record_ok(edt, inst) && match_function_signature(edt, inst, type) == 0) {
+            SET_PARA_STATE(edt, inst, QV_VSTATE_referenced);
+            return inst;
+        }
+    }
+    return 0;
+}
+
 int select_overload_for_function_type(QVPP *edt, int *chain, unsigned char *tokens, int *pos,
                                       int end)
 {
@@ -522,6 +562,8 @@ int select_overload_for_function_type(QVPP *edt, int *chain, unsigned char *toke
         if (match_function_signature(edt, rec, type) == 0)
             chosen = rec;
     }
+    if (!chosen)
+        chosen = template_of_function_type(edt, *chain, type);
     edt->nowr_warn = nowr;
     if (chosen)
         *chain = chosen;

@@ -18,6 +18,16 @@ const Row rows[] = {
       "        diag.cpp (4) : see declaration of 'template struct P<int,T>'",
       "        diag.cpp (3) : see declaration of 'P(int,int)'",
       "        diag.cpp (5) : while get template arguments 'template struct P<int,T>'"}},
+    {"a tie over class arguments, spelled as their types",
+     "template<class T> struct Box { T v; };\n"
+     "template<class T, class U> struct P { enum { v = 0 }; };\n"
+     "template<class T> struct P<T, Box<char> > { enum { v = 1 }; };\n"
+     "template<class T> struct P<Box<int>, T> { enum { v = 2 }; };\n"
+     "int main() { return P<Box<int>, Box<char> >::v; }\n",
+     {"diag.cpp (6):error C2752: 'P(struct Box<int>,struct Box<char>)' more than one part specialization match template's parameter list",
+      "        diag.cpp (5) : see declaration of 'template struct P<Box<int>,T>'",
+      "        diag.cpp (4) : see declaration of 'P(struct Box<int>,struct Box<char>)'",
+      "        diag.cpp (6) : while get template arguments 'template struct P<Box<int>,T>'"}},
     {"a parameter the pattern does not use",
      "template<class T> struct A { };\n"
      "template<class T, class U> struct A<T*> { };\n"

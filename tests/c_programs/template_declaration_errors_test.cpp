@@ -3,6 +3,7 @@
 // compiled as "diag.cpp" after a first line "#define QVNOH" (a row's first
 // line is line 2).
 #include <gtest/gtest.h>
+#include <string>
 #include "diagnostic_rows.h"
 
 namespace {
@@ -160,6 +161,27 @@ const Row specialization_rows[] = {
      {"diag.cpp (3):error C2923: 'C': refer to 'N', 'T' is not valid template variable   --34134",
       "        diag.cpp (2) : see declaration of 'template struct C'"}},
 };
+
+// A member-definition row keeps the names of at most 128 parameters: a
+// definition with 129 is refused once, and no row is written.
+TEST(TemplateSpecializationErrors, MemberDefinitionOfMoreThan128Parameters)
+{
+    std::string params, args;
+    for (int i = 0; i < 129; i++) {
+        params += std::string(i ? ", " : "") + "class T" + std::to_string(i);
+        args += std::string(i ? ", " : "") + "T" + std::to_string(i);
+    }
+    static std::string source;
+    source = "template<" + params + "> struct A { static int n; };\n"
+             "template<" + params + "> int A<" + args + ">::n = 0;\n"
+             "int main() { return 0; }\n";
+    const Row rows[] = {
+        {"129 parameters", source.c_str(),
+         {"diag.cpp (3):error C2977: 'A' : too many template arguments, not 129,  should be 128",
+          "        diag.cpp (2) : see declaration of 'template struct A'"}},
+    };
+    expect_diagnostic_rows(rows, "template_row_limit");
+}
 
 TEST(TemplateDeclarationErrors, GiveTheirMessages)
 {

@@ -1,7 +1,8 @@
 // The limits of template instantiation with the exact message lines they
 // give, compiled as "diag.cpp" after a first line "#define QVNOH" (a row's
 // first line is line 2): an instance that names the next one by value
-// until the nesting limit, and argument lists nested too deep.
+// until the nesting limit, a function template whose body calls the next
+// instance without end, and argument lists nested too deep.
 #include <gtest/gtest.h>
 #include <string>
 #include "diagnostic_rows.h"
@@ -25,6 +26,23 @@ const Row rows[] = {
       "diag.cpp (2):error C2079: 'r' uses undefined struct '" + deepest + "'",
       "        diag.cpp (2) : see declaration of '" + deepest + "'",
       "        diag.cpp (2) : while get template arguments 'template struct R'"}},
+    {"function instances chained through their bodies",
+     "template<int N> int f() { return f<N - 1>(); }\n"
+     "int main() { return f<1>(); }\n",
+     {"diag.cpp (2):error C1203: template function f nesting level is 135 deep; possible infinite recursion",
+      "        diag.cpp (2) : see declaration of 'template function f'",
+      "        diag.cpp (2) : while get template arguments 'template function f'",
+      "diag.cpp (2):error C2665: 'f()' : none template can convert all parameter",
+      "        diag.cpp (2) : see declaration of 'template function f'",
+      "        diag.cpp (2) : while compiling template instance 'int f<-132>()'"}},
+    {"argument lists nested 13 deep (12 are accepted)",
+     "template<class T> struct A { T v; };\n"
+     "A<A<A<A<A<A<A<A<A<A<A<A<int> > > > > > > > > > > > fine;\n"
+     "A<A<A<A<A<A<A<A<A<A<A<A<A<int> > > > > > > > > > > > > deep;\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (4):error C1202: template struct A : template argument too complicated. it has 12 recursions.",
+      "        diag.cpp (2) : see declaration of 'template struct A'",
+      "        diag.cpp (4) : while get template arguments 'template struct A'"}},
 };
 
 TEST(TemplateLimitErrors, GiveTheirMessages)

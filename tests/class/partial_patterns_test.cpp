@@ -130,7 +130,7 @@ TEST_F(PartialPatterns, ConstAndArrayAndConcretePatterns)
     int count = 0;
     EXPECT_EQ(cConst, select("XC1", cPrimary, &count)) << errors();
     ASSERT_NE(nullptr, binding("T", count));
-    EXPECT_NE(0, binding("T", count)->atrv.varConst) << "the binding keeps the const";
+    EXPECT_EQ(0, binding("T", count)->atrv.varConst) << "T is int: the const is the pattern's";
     EXPECT_EQ(cPrimary, select("XC2", cPrimary, &count));
     EXPECT_EQ(cPrimary, select("XC3", cPrimary, &count)) << "a pointer to const is no const type";
     int cPointer = tmpl("C", { T }, "PP");
@@ -292,8 +292,9 @@ TEST_F(PartialPatterns, DeclarationsUseEveryParameterAndAddNewPatterns)
     for (const Case &c : cases) {
         int before = c.errNo ? count(c.errNo) : 0;
         EXPECT_EQ(c.accepted, declare(c.marker, c.params)) << c.marker << "\n" << errors();
-        if (c.errNo)
+        if (c.errNo) {
             EXPECT_EQ(before + 1, count(c.errNo)) << c.marker << "\n" << errors();
+        }
     }
     EXPECT_EQ(2, count(2764) + count(2953)) << errors();
     // Declared only, then defined: the second is no duplicate.

@@ -116,6 +116,15 @@ TEST_F(TemplateRewrite, SelfNameAndParameters)
     // Another template-id keeps the name; `::` keeps the name behind it.
     EXPECT_EQ(rewrite("struct A { A<T*> *p; B::A q; }", intT, "A"),
               "struct Inst { A < int *>* p ; B :: A q ;}");
+    // `typename` before a replaced parameter in an argument list goes; in a
+    // declaration it stays.
+    int k = record("K", QV_VAR_typedef, QV_VAR_class);
+    QV_var_head(edt, k)->structPos = k;
+    std::vector<ARGDATA> classT = { type_arg("T", QV_VAR_class, 0, 0, k) };
+    EXPECT_EQ(rewrite("struct A { enum { v = L<typename T::tail, (typename T::x)>::value }; typename T::y z; }",
+                      classT, "A"),
+              "struct Inst { enum { v = L < #" + std::to_string(k) + " :: tail ,( typename #" + std::to_string(k) +
+                  " :: x )>:: value }; typename #" + std::to_string(k) + " :: y z ;}");
     // A function template: its own name only in the head.
     EXPECT_EQ(rewrite("T f(T x) { return f(x); }", intT, "f", 0, TEMP_IS_FUNC),
               "int Inst ( int x ){ return f ( x );}");
@@ -286,4 +295,13 @@ TEST_F(TemplateRewrite, CutTextsStayInBounds)
         ASSERT_EQ(edt->lineNo, line) << n;
         ASSERT_EQ(edt->fun_acnt, 0) << n;
     }
+}
+
+// An explicit specialization's body: its own name renamed up to the brace
+// that closes the body, another template-id and what follows untouched.
+TEST_F(TemplateRewrite, RenamesTheNameOfABody)
+{
+    source("struct A { A(); A *p; A<char> q; struct In { A a; }; } A b;");
+    rename_identifier_tokens(edt, pre, preCount, id("A"), id("Inst"));
+    EXPECT_EQ(render(pre, preCount), "struct Inst { Inst (); Inst * p ; A < char > q ; struct In { Inst a ;};} A b ;");
 }

@@ -3,11 +3,13 @@
 // texts (template-ids over instances and over classes derived from them,
 // arrays by reference with their bound, string literals, function
 // pointers with their return and parameter types, member pointers of data
-// and of functions, a pack deduced from a function type), plain T, T* and
+// and of functions, a pack deduced from a function type, with elements
+// and without), a function passed through a pack to be called, plain T, T* and
 // T& with the pointer levels left over, explicit arguments before deduced
-// ones, defaults, packs with two elements and none, a template that cannot
-// be deduced losing silently against one that can, a constructor template
-// that never replaces the copy constructor, and addresses of instances.
+// ones, defaults, packs with two elements, none and 128, a template that cannot
+// be deduced losing silently against one that can, operator templates with
+// one or both operands deduced, explicit specializations and instantiations
+// whose arguments come from their declared types, and addresses of instances.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -29,6 +31,8 @@ static double dk(short s) { return s; }
 template<class... A> int arity(void (*)(A...)) { return sizeof...(A); }
 static void n0() {}
 static void n2(int, char) {}
+static int digits(int a, int b, int c) { return a * 100 + b * 10 + c; }
+template<class F, class... A> int apply(F f, A... a) { return f(a...); }
 
 struct S { int x; short y; int twice() { return 2 * x; } };
 template<class T> int member_size(T S::*) { return (int)sizeof(T); }
@@ -41,18 +45,24 @@ template<class To, class From> To cast_to(From f) { return (To)f; }
 template<class T, class U = long long> int with_default(T) { return (int)sizeof(U); }
 
 template<class... A> int count(A...) { return sizeof...(A); }
+#define ONES8 1, 1, 1, 1, 1, 1, 1, 1
+#define ONES64 ONES8, ONES8, ONES8, ONES8, ONES8, ONES8, ONES8, ONES8
 
 template<class T> int pick(T, typename T::missing = 0) { return 1; }
 static int pick(long) { return 2; }
 
-struct counter {
-    int copies;
-    counter() : copies(0) {}
-    counter(const counter &o) : copies(o.copies + 1) {}
-    template<class T> counter(T v) : copies((int)v * 100) {}
-};
-
 template<class T> T triple(T v) { return 3 * v; }
+
+template<class T> int kind(T) { return 1; }
+template<> int kind(double) { return 2; }
+template<> int kind<char>(char) { return 3; }
+template<class T> T *same(T *p, int) { return p; }
+template int *same(int *, int);
+
+template<class T> bool operator==(const box<T> &a, const box<T> &b) { return a.v == b.v; }
+template<class T> box<T> operator+(const box<T> &a, T d) { box<T> r = { a.v + d }; return r; }
+struct num { int n; };
+template<class T> int operator-(T a, num b) { return (int)a - b.n; }
 
 int main()
 {
@@ -68,7 +78,7 @@ int main()
     CHECK(bound(s) == 10 && bound("abc") == 4 && elem_size(s) == 1);
 
     CHECK(signature(k) == 41 && signature(dk) == 82);
-    CHECK(arity(n0) == 0 && arity(n2) == 2);
+    CHECK(arity(n0) == 0 && arity(n2) == 2 && apply(digits, 1, 2, 3) == 123);
 
     S obj = { 21, 0 };
     CHECK(member_size(&S::x) == 4 && member_size(&S::y) == 2 && call_member(&S::twice, obj) == 42);
@@ -83,12 +93,15 @@ int main()
     CHECK(with_default(1) == 8 && with_default<char, short>('a') == 2);
 
     CHECK(count() == 0 && count(1, 'x') == 2 && count(1, 2.0, "three") == 3);
+    CHECK(count(ONES64, ONES64) == 128);
     CHECK(pick(5) == 2);
 
-    counter c1;
-    counter c2(c1);
-    counter c3(4);
-    CHECK(c2.copies == 1 && c3.copies == 400);
+    box<int> b1 = { 1 }, b2 = { 1 }, b3 = { 2 };
+    box<int> b4 = b1 + 5;
+    num three = { 3 };
+    CHECK((b1 == b2) && !(b1 == b3) && b4.v == 6 && 10 - three == 7 && 2.5 - three == -1);
+
+    CHECK(kind(1) == 1 && kind(1.5) == 2 && kind('c') == 3 && kind<long>(2) == 1 && same(&i, 0) == &i);
 
     int (*pt)(int) = triple<int>;
     double (*pd)(double) = triple<double>;

@@ -2,11 +2,11 @@
 // Partial specializations of class templates: the most specialized pattern
 // is chosen (pointer levels, const, array bounds bound to a value
 // parameter, function-pointer types, template-ids, template template
-// parameters, packs, concrete arguments next to parameters, a parameter
-// written twice, references), and the primary template when none matches.
-// tests/fixtures/templates_pending/templates_partial_patterns.cpp has the
-// same cases with several argument types per template, a recursive pack
-// and a member function of a chosen specialization.
+// parameters, member function pointers, pointers to arrays, packs, concrete arguments next to
+// parameters, a parameter written twice, references), several argument
+// types per template, specializations declared before they are defined, a
+// member function of a chosen specialization, and the primary template when
+// none matches.
 extern "C" int printf(const char *, ...);
 
 // Pointer levels: A<int**> takes A<T**> with T = int, not A<T*>.
@@ -14,10 +14,10 @@ template<class T> struct A { enum { kind = 0 }; typedef T elem; };
 template<class T> struct A<T*> { enum { kind = 1 }; typedef T elem; };
 template<class T> struct A<T**> { enum { kind = 2 }; typedef T elem; };
 
-// const: only a const argument matches, and it keeps its const; a pointer
-// to const is no const type.
+// const: only a const argument matches, and T is the type without it; a
+// pointer to const is no const type.
 template<class T> struct C { enum { kind = 0 }; };
-template<class T> struct C<const T> { enum { kind = 1 }; };
+template<class T> struct C<const T> { enum { kind = 1 + 10 * C<T>::kind }; };
 
 // Array bounds: T and N both come from char[8].
 template<class T> struct Arr { enum { kind = 0, n = 0, elem = 0 }; };
@@ -49,12 +49,32 @@ template<class T> struct G<Box<T> > { enum { kind = 1, inner = sizeof(T) }; };
 template<class T> struct H { enum { kind = 0, inner = 0 }; };
 template<template<class> class TT, class T> struct H<TT<T> > { enum { kind = 1, inner = sizeof(T) }; };
 
+// Nested template-ids and packs inside them: the deeper pattern and the
+// one with fewer pack elements are the more specialized.
+template<int N> struct Num { enum { v = N }; };
+template<class... Ts> struct Tup { };
+template<class T> struct Nest { enum { kind = 0, n = 0 }; };
+template<int N> struct Nest<Num<N> > { enum { kind = 1, n = N }; };
+template<class T> struct Nest<Box<Box<T> > > { enum { kind = 2, n = sizeof(T) }; };
+template<class T> struct Nest<Box<T> > { enum { kind = 3, n = sizeof(T) }; };
+template<class... Ts> struct Nest<Tup<Ts...> > { enum { kind = 4, n = 0 }; };
+template<class T, class... Ts> struct Nest<Tup<T, Ts...> > { enum { kind = 5, n = sizeof(T) }; };
+template<class T> struct Nest<Box<T> *> { enum { kind = 6, n = sizeof(T) }; };
+template<class T> struct Nest<T *> { enum { kind = 7, n = 0 }; };
+
 // Concrete arguments next to parameters, a parameter written twice.
 template<class T, class U> struct P2 { enum { kind = 0 }; };
 template<class T> struct P2<T, int> { enum { kind = 1 }; };
 template<class T> struct P2<T, T*> { enum { kind = 2 }; };
 template<class T, class U> struct Same { enum { kind = 0 }; };
 template<class T> struct Same<T, T> { enum { kind = 1 }; };
+template<class A, class B> struct Pick { enum { kind = 0 }; };
+template<class A, class B> struct Pick<A *, B *> { enum { kind = 4 }; };
+template<class A> struct Pick<A *, A *> { enum { kind = 5 }; };
+template<class H, class R> struct Cell { };
+template<class L, class T> struct Find { enum { kind = 0 }; };
+template<class T, class R> struct Find<Cell<T, R>, T> { enum { kind = 1 }; };
+template<class H, class R, class T> struct Find<Cell<H, R>, T> { enum { kind = 2 }; };
 template<int N, class T> struct V { enum { kind = 0 }; };
 template<class T> struct V<0, T> { enum { kind = 1 }; };
 
@@ -65,13 +85,63 @@ template<class T> struct Fw<T &>;
 template<class T> struct Fw { enum { kind = 0 }; };
 template<class T> struct Fw<T &> { enum { kind = 2 }; };
 
+// Patterns completed from the primary's defaults, two array bounds, an
+// open bound, volatile, references to pointers and rvalue references, a
+// bool value, a parameter written once plain and once const.
+template<class T, class U = int> struct D { enum { kind = 0 }; };
+template<class T> struct D<T*> { enum { kind = 1 }; };
+template<class T> struct D<T*, char> { enum { kind = 2 }; };
+template<class T, int N = 3> struct E { enum { kind = 0, n = N }; };
+template<class T> struct E<T*, 5> { enum { kind = 1, n = 5 }; };
+template<class T> struct E<const T, 3> { enum { kind = 2, n = 3 }; };
+template<class T> struct Arr2 { enum { kind = 0 }; };
+template<class T, int N, int M> struct Arr2<T[N][M]> { enum { kind = 1, n = N * 10 + M }; };
+template<class T> struct Arr2<T[]> { enum { kind = 2, n = 0 }; };
+template<class T> struct Vo { enum { kind = 0 }; };
+template<class T> struct Vo<volatile T> { enum { kind = 1 + 10 * Vo<T>::kind }; };
+template<class T> struct PR { enum { kind = 0 }; };
+template<class T> struct PR<T*&> { enum { kind = 1 }; };
+template<class T> struct PR<T&&> { enum { kind = 2 }; };
+template<bool B, class T> struct If { enum { kind = 0 }; };
+template<class T> struct If<true, T> { enum { kind = 1 }; };
+template<class T, class U> struct SameT { enum { v = 0 }; };
+template<class T> struct SameT<T, const T> { enum { v = 1 }; };
+
+// Pointers to arrays: the element and the bounds.
+template<class T> struct PA { enum { kind = 0, n = 0 }; };
+template<class T, int N> struct PA<T (*)[N]> { enum { kind = 1, n = N * 100 + sizeof(T) }; };
+template<class T> struct PA<T (*)[4]> { enum { kind = 2, n = sizeof(T) }; };
+template<class T, int N, int M> struct PA<T (*)[N][M]> { enum { kind = 3, n = N * 10 + M }; };
+
+// Specializations in a namespace (added in a second block), of a member
+// template of a class, and of a member template of a class template whose
+// pattern names the outer parameter.
+namespace lib {
+template<class T> struct NsA { enum { kind = 0 }; };
+template<class T> struct NsA<T*> { enum { kind = 1 }; };
+}
+namespace lib {
+template<class T> struct NsA<T&> { enum { kind = 2 }; };
+}
+struct O {
+    template<class T> struct I { enum { kind = 0 }; };
+    template<class T> struct I<T*> { enum { kind = 1 }; };
+};
+template<class T> struct Outer {
+    template<class U, class V> struct In { enum { kind = 0 }; };
+    template<class U> struct In<U, T> { enum { kind = 1 }; };
+};
 // References.
 template<class T> struct Ref { enum { kind = 0 }; };
 template<class T> struct Ref<T&> { enum { kind = 1, size = sizeof(T) }; };
 
 // Packs: the specialization takes the first argument and the rest.
 template<class... Ts> struct Count { enum { n = 0 }; };
-template<class T, class... Rest> struct Count<T, Rest...> { enum { n = 1 }; };
+template<class T, class... Rest> struct Count<T, Rest...> { enum { n = 1 + Count<Rest...>::n }; };
+
+// A member function of a chosen specialization.
+template<class T> struct Holder { int get() const { return 0; } };
+template<class T> struct Holder<T*> { T *p; int get() const { return *p; } };
 
 int main()
 {
@@ -87,13 +157,40 @@ int main()
     printf("M: %d %d %d %d / %d %d / %d %d\n", M<int (S::*)(char)>::kind, M<int (S::*)(char)>::ret,
            M<int (S::*)(char)>::cls, M<int (S::*)(char)>::arg, W<double (S::*)()>::kind,
            W<double (S::*)()>::ret, Q<int (&)(char)>::kind, Va<int (*)(char, ...)>::kind);
-    printf("G: %d %d %d\n", G<Box<double> >::kind, G<Box<double> >::inner, G<int>::kind);
-    printf("H: %d %d %d\n", H<Box<short> >::kind, H<Box<short> >::inner, H<int>::kind);
+    printf("G: %d %d %d\n", G<Box<double> >::kind, G<Box<double> >::inner, G<Pair2<double> >::kind);
+    printf("H: %d %d %d %d\n", H<Box<short> >::kind, H<Box<short> >::inner, H<Pair2<char> >::inner,
+           H<int>::kind);
+    printf("Nest: %d %d / %d %d / %d %d / %d / %d %d / %d %d / %d %d / %d\n", Nest<Num<3> >::kind,
+           Nest<Num<3> >::n, Nest<Box<Box<short> > >::kind, Nest<Box<Box<short> > >::n,
+           Nest<Box<double> >::kind, Nest<Box<double> >::n, Nest<Tup<> >::kind,
+           Nest<Tup<double, int> >::kind, Nest<Tup<double, int> >::n, Nest<Box<char> *>::kind,
+           Nest<Box<char> *>::n, Nest<int *>::kind, Nest<int *>::n, Nest<int>::kind);
     printf("P2: %d %d %d\n", P2<char, int>::kind, P2<char, char>::kind, P2<char, char *>::kind);
     printf("Same: %d %d %d\n", Same<int, int>::kind, Same<int, char>::kind, Same<int *, int *>::kind);
+    printf("Pick: %d %d / Find: %d %d %d\n", Pick<int *, char *>::kind, Pick<int *, int *>::kind,
+           Find<Cell<char, int>, char>::kind, Find<Cell<char, int>, int>::kind, Find<int, int>::kind);
     printf("V: %d %d\n", V<0, int>::kind, V<3, int>::kind);
     printf("Fw: %d %d\n", Fw<int>::kind, Fw<int &>::kind);
+    printf("D: %d %d %d %d\n", D<int>::kind, D<int *>::kind, D<int *, char>::kind, D<int *, long>::kind);
+    printf("E: %d %d / %d %d / %d %d / %d\n", E<int *, 5>::kind, E<int *, 5>::n, E<const int>::kind, E<const int>::n,
+           E<int *>::kind, E<int *>::n, E<char>::kind);
+    printf("Arr2: %d %d %d\n", Arr2<char[2][3]>::kind, Arr2<char[2][3]>::n, Arr2<int>::kind);
+    printf("Vo: %d %d\n", Vo<volatile int>::kind, Vo<int>::kind);
+    printf("PR: %d %d %d\n", PR<int *&>::kind, PR<int &&>::kind, PR<int>::kind);
+    printf("If: %d %d\n", If<true, int>::kind, If<false, int>::kind);
+    printf("SameT: %d %d\n", SameT<int, const int>::v, SameT<int, int>::v);
+    printf("PA: %d %d / %d %d / %d %d / %d\n", PA<short (*)[3]>::kind, PA<short (*)[3]>::n,
+           PA<double (*)[4]>::kind, PA<double (*)[4]>::n, PA<char (*)[2][5]>::kind,
+           PA<char (*)[2][5]>::n, PA<int[3]>::kind);
+    printf("ns: %d %d %d\n", lib::NsA<int>::kind, lib::NsA<int *>::kind, lib::NsA<int &>::kind);
+    printf("member: %d %d\n", O::I<int>::kind, O::I<int *>::kind);
+    printf("outer: %d %d\n", Outer<int>::In<char, int>::kind, Outer<int>::In<char, char>::kind);
     printf("Ref: %d %d %d\n", Ref<int>::kind, Ref<double &>::kind, Ref<double &>::size);
     printf("Count: %d %d %d\n", Count<>::n, Count<int>::n, Count<int, char, double>::n);
+    int x = 42;
+    Holder<int *> h;
+    h.p = &x;
+    Holder<int> plain;
+    printf("Holder: %d %d\n", h.get(), plain.get());
     return 0;
 }

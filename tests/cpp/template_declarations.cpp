@@ -5,8 +5,10 @@
 // functions and classes, static members defined outside and specialized,
 // members defined through the class's template-id, member templates of a
 // plain class defined outside it, constructor templates, friend templates
-// defined in a class, and a function template declared in a namespace and
-// defined outside it.
+// defined in a class or declared there and defined outside (their
+// instances are friends), a friend class template, and a function template
+// declared in a namespace and defined outside it, and a member class
+// template of a plain class defined outside it.
 extern "C" int printf(const char *, ...);
 
 template<class T, class U> struct Two;
@@ -27,6 +29,10 @@ template<class T> T third(T x);
 template<class T> T third(T x) { return x / 3; }
 template double third<double>(double);
 
+template<class T> T ident(T v) { return v; }
+template int ident<int>(int);
+template<> char ident<char>(char c) { return (char)(c + 1); }
+
 template<class T> struct Counter { static int n; T step() const; };
 template<class T> int Counter<T>::n = 5;
 template<class T> T Counter<T>::step() const { return (T)(n + 1); }
@@ -41,6 +47,20 @@ struct Plain {
 };
 template<class T> T Plain::add(T x) { return x + base; }
 
+struct Shelf { template<class U> struct Slot; int z; };
+template<class U> struct Shelf::Slot { U u; static int size() { return (int)sizeof(U); } };
+
+class Vault {
+    int secret;
+public:
+    Vault() : secret(9) {}
+    template<class T> friend T reveal(const Vault &v, T);
+    template<class U> friend struct Peek;
+};
+template<class T> T reveal(const Vault &v, T t) { return (T)v.secret + t; }
+template<class U> struct Peek { static int look(const Vault &v) { return v.secret * 2; } };
+Vault vault;
+
 struct Made {
     int v;
     Made() { v = 1; }
@@ -51,6 +71,7 @@ namespace ns {
     template<class T> T triple(T x);
 }
 template<class T> T ns::triple(T x) { return x * 3; }
+template<> int ns::triple<int>(int x) { return -x; }
 
 Plain plain;
 Made made0;
@@ -65,9 +86,12 @@ int main()
     printf("kind %d %d %d %d\n", Kind<int>::get(), Kind<int*>::get(), Kind<int**>::get(), Kind<char>::get());
     printf("which %d %d %d\n", which(1), which(&v), which(2.5));
     printf("third %g %d\n", third(9.0), third(10));
+    printf("ident %d %c\n", ident(5), ident('a'));
     printf("counter %d %d %d\n", Counter<int>::n, Counter<int>().step(), Only<int>::v);
     printf("plain %d %g %d\n", plain.add(1), plain.add(0.5), peek(plain, 1));
     printf("made %d %d %d\n", made0.v, made1.v, made2.v);
-    printf("ns %d ref %d\n", ns::triple(5), (int)sizeof(Ref<double>));
+    printf("vault %d %g %d\n", reveal(vault, 1), reveal(vault, 0.5), Peek<char>::look(vault));
+    printf("ns %d %g ref %d\n", ns::triple(5), ns::triple(0.5), (int)sizeof(Ref<double>));
+    printf("slot %d %d\n", Shelf::Slot<double>::size(), Shelf::Slot<char>::size());
     return 0;
 }
