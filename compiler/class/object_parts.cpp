@@ -486,14 +486,23 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         }
         if (mc && cls_base_kind(edt, mc) != QV_VAR_union && !arrayList &&
             IS_PARA_STATE(edt, mc, QV_VSTATE_constructor) && (row < 0 || argPos >= 0)) {
-            if (argPos >= 0 && h->type != QV_VAR_array &&
+            /* m{a, b} for a class with an initializer_list constructor:
+             * the list is that constructor's one argument. */
+            int listLen = 0;
+            unsigned char *listText = h->type != QV_VAR_array && argPos >= 0
+                                          ? wrap_initializer_list_argument(edt, tokens, argPos, end, mc, &listLen)
+                                          : NULL;
+            unsigned char *argText = listText ? listText : tokens;
+            int argAt = listText ? 0 : argPos, argEnd = listText ? listLen : end;
+            if (!listText && argPos >= 0 && h->type != QV_VAR_array &&
                 copy_construct_from_list(edt, tokens, argPos, end, code, frame,
                                          (int)(QV_ISVAR_CLASS | (unsigned int)(h->value & 0x3FFFFFFF)), mc)) {
                 edt->lineNo = line;
                 continue;
             }
-            int ctor = choose_constructor(edt, tokens, end, mc, argPos, 0);
+            int ctor = choose_constructor(edt, argText, argEnd, mc, argAt, 0);
             if (ctor <= 0) {
+                free(listText);
                 edt->lineNo = line;
                 return 0;
             }
@@ -503,8 +512,9 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
             int offset = QV_var_head(edt, m)->value;
             init_element_table_pointers(edt, mc, code, (int)(QV_ISVAR_CLASS | (unsigned int)offset),
                                         elemSize, count, frame);
-            call_member_constructor(edt, tokens, argPos, end, frame, code, ctor, offset & 0x3FFFFFFF,
+            call_member_constructor(edt, argText, argAt, argEnd, frame, code, ctor, offset & 0x3FFFFFFF,
                                     count, elemSize);
+            free(listText);
         } else if (argPos >= 0 && QV_var_head(edt, m)->type != QV_VAR_array) {
             initialize_plain_member(edt, tokens, argPos, end, frame, code, m);
         } else if (arrayList) {

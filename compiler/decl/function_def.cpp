@@ -421,7 +421,11 @@ static int read_member_initializers(QVPP *edt, unsigned char *tokens, int p, int
         else
             record_base_initializer(edt, open, target, line);
         p = decl_skip_balanced_group(edt, tokens, open, end);
-        if (k == '{' && !arrayList && p - 1 > open && tokens[p - 1] == '}') {
+        /* A class with an initializer_list constructor takes the list
+         * as that constructor's argument (construct_bases). */
+        int listArgument = k == '{' && target > 0 && member_object_class(edt, target) &&
+                           initializer_list_member(edt, member_object_class(edt, target), QV_KEYW_CONSTRUCTOR);
+        if (k == '{' && !arrayList && !listArgument && p - 1 > open && tokens[p - 1] == '}') {
             /* `m{args}` gives the same arguments as `m(args)`. */
             tokens[open] = '(';
             tokens[p - 1] = ')';

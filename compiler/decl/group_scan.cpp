@@ -194,6 +194,82 @@ static int group_closer(const unsigned char *tokens, int p, int end, int depth, 
     return 0;
 }
 
+/* A class template-id in a scanned group, the template's record rec, the
+ * name's token at p (name its id) and the `<` at open. The instance is
+ * declared (made only when it already exists). The scan also passes
+ * templates' own texts, whose arguments name their parameters: those
+ * template-ids are left to the instances. A complete instance replaces the
+ * span; the position behind it is returned then, else p. */
+static int scan_template_id(QVPP *edt, unsigned char *tokens, int p, int open, int end, int rec,
+                            int name)
+{
+    if (!rec || lk_kind(edt, rec) != QV_VAR_template ||
+        QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) != TEMP_IS_CLASS)
+        return p;
+    unsigned char savedNoCreate = edt->temp_no_create;
+    int savedLine = edt->lineNo;
+    edt->temp_no_create = 1;
+    int ip = open;
+    int inst = template_arguments_state(edt, tokens, open, end) == TEMPLATE_ARGS_CONCRETE
+                   ? instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0)
+                   : 0;
+    edt->temp_no_create = savedNoCreate;
+    edt->lineNo = savedLine;
+    if (!lk_record_ok(edt, inst) || QV_VAR_FIELD(edt, inst, VAR_EDGEpos, unsigned char) == 0 ||
+        ip <= p + 5 || ip > end)
+        return p;
+    /* Newline tokens only: operand bytes may hold the value 2. */
+    int lines = 0;
+    for (int k = p; k < ip;) {
+        int n = precode_token_size(tokens + k);
+        lines += tokens[k] == QV_HEAD_OA;
+        k += n > 0 ? n : 1;
+    }
+    if (ip - p - lines >= 5)
+        replace_token_span(edt, tokens, p, ip, inst, lines, 1);
+    edt->lineNo += lines;
+    return ip;
+}
+
+/* `N::M::X<args>` whose first name id (at p) is a namespace: the class
+ * template-id at its end as in scan_template_id, the span from p. */
+static int scan_qualified_template_id(QVPP *edt, unsigned char *tokens, int p, int end, int id)
+{
+    int ns = lk_binding(edt, id);
+    if (!ns || (lk_kind(edt, ns) != QV_VAR_namespace && lk_kind(edt, ns) != QV_VAR_defspace))
+        return p;
+    /* Only the form `name (:: name)* <` is looked up. */
+    unsigned char uu;
+    int q = p + 5, names = 1;
+    for (;;) {
+        q = sget_nextchar_fast(edt, tokens, q, end, &uu);
+        if (q + 1 < end && tokens[q] == ':' && tokens[q + 1] == ':') {
+            q = sget_nextchar_fast(edt, tokens, q + 2, end, &uu);
+            if (uu != QV_HEAD_BYTE_VARIABLE || id_at(edt, tokens, q, end) >= QV_KEYW_BASE ||
+                id_at(edt, tokens, q, end) == 0 || ++names > 32)
+                return p;
+            q += 5;
+            continue;
+        }
+        break;
+    }
+    if (names < 2 || q >= end || tokens[q] != '<')
+        return p;
+    int savedLine = edt->lineNo, savedWarn = edt->nowr_warn;
+    edt->nowr_warn = 2;
+    int r = p;
+    unsigned char next = 0;
+    int rec = resolve_qualified_name(edt, tokens, &r, end, &next, QNAME_NO_INSTANCE, 0);
+    edt->nowr_warn = savedWarn;
+    edt->lineNo = savedLine;
+    if (rec <= 0 || !lk_record_ok(edt, rec))
+        return p;
+    int open = sget_nextchar_fast(edt, tokens, r, end, &uu);
+    if (open != q)
+        return p;
+    return scan_template_id(edt, tokens, p, open, end, rec, lk_defining_name(edt, rec));
+}
+
 void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int groupKind)
 {
     int open, close;
@@ -260,37 +336,21 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
                     complete_class_type(edt, rec);
             }
             if (id < QV_KEYW_BASE && q < end && tokens[q] == '<') {
-                int rec = lk_binding(edt, id);
-                if (rec && lk_kind(edt, rec) == QV_VAR_template &&
-                    QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_CLASS) {
-                    /* The scan also passes templates' own texts, whose
-                     * arguments name their parameters: those template-ids
-                     * are left to the instances. */
-                    unsigned char savedNoCreate = edt->temp_no_create;
-                    int savedLine = edt->lineNo;
-                    edt->temp_no_create = 1;
-                    int ip = q, name = id;
-                    int inst = template_arguments_state(edt, tokens, q, end) == TEMPLATE_ARGS_CONCRETE
-                                   ? instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0)
-                                   : 0;
-                    edt->temp_no_create = savedNoCreate;
-                    edt->lineNo = savedLine;
-                    if (lk_record_ok(edt, inst) && QV_VAR_FIELD(edt, inst, VAR_EDGEpos, unsigned char) != 0 &&
-                        ip > p + 5 && ip <= end) {
-                        /* Newline tokens only: operand bytes may hold the value 2. */
-                        int lines = 0;
-                        for (int k = p; k < ip;) {
-                            int n = precode_token_size(tokens + k);
-                            lines += tokens[k] == QV_HEAD_OA;
-                            k += n > 0 ? n : 1;
-                        }
-                        if (ip - p - lines >= 5)
-                            replace_token_span(edt, tokens, p, ip, inst, lines, 1);
-                        edt->lineNo += lines;
-                        p = ip;
-                        tokensInParam++;
-                        continue;
-                    }
+                int r = scan_template_id(edt, tokens, p, q, end, lk_binding(edt, id), id);
+                if (r > p) {
+                    p = r;
+                    tokensInParam++;
+                    continue;
+                }
+            }
+            if (id < QV_KEYW_BASE && q + 1 < end && tokens[q] == ':' && tokens[q + 1] == ':') {
+                /* `N::X<args>`: the instance is declared before the list
+                 * is read, as for an unqualified template-id. */
+                int r = scan_qualified_template_id(edt, tokens, p, end, id);
+                if (r > p) {
+                    p = r;
+                    tokensInParam++;
+                    continue;
                 }
             }
             p += 5;

@@ -420,7 +420,71 @@ static int fill_from_braces(QVPP *edt, unsigned char *tokens, int *pos, int end,
     return cls;
 }
 
-/* `T x{args}`: the braced list as the constructor's argument list. */
+/* 1 when the braces opened at open hold nothing. */
+static int braces_are_empty(QVPP *edt, unsigned char *tokens, int open, int end)
+{
+    unsigned char c = 0;
+    int line = edt->lineNo;
+    decl_peek_token(edt, tokens, open + 1, end, &c);
+    edt->lineNo = line;
+    return c == '}';
+}
+
+static void object_target(QVPP *edt, int record, int cls, QV_VAR_ATTR *t);
+
+/* `std::initializer_list<E> x = {a, b}`: the list's operand (an object
+ * over a local array) is copied into the object. */
+static int initialize_list_object(QVPP *edt, unsigned char *tokens, int open, int stop,
+                                  QV_BUFFER *code, int varPos, int record, int *frame,
+                                  int addressWord, int cls)
+{
+    QV_VAR_ATTR target;
+    object_target(edt, record, cls, &target);
+    QV_VAR_ATTR *savedTarget = edt->lambAttr;
+    edt->lambAttr = &target;
+    QV_VAR_ATTR value;
+    memset(&value, 0, sizeof value);
+    int p = open;
+    int kind = compile_braced_list_operand(edt, code, tokens, &p, stop, frame, &value);
+    edt->lambAttr = savedTarget;
+    if (kind != QV_EXPIS_addr)
+        return 0;
+    load_lvalue(edt, &value, code);
+    push_object_address(edt, code, varPos, addressWord);
+    emit_structstore_pop(edt, code, QV_get_SIZE_pos(edt, cls));
+    return cls;
+}
+
+unsigned char *wrap_initializer_list_argument(QVPP *edt, unsigned char *tokens, int open, int stop,
+                                              int cls, int *length)
+{
+    if (open < 0 || open >= stop || tokens[open] != '{' || !cls ||
+        !initializer_list_member(edt, cls, QV_KEYW_CONSTRUCTOR))
+        return NULL;
+    if (braces_are_empty(edt, tokens, open, stop) &&
+        find_default_constructor(edt, special_member(edt, cls, QV_KEYW_CONSTRUCTOR)))
+        return NULL;
+    int line = edt->lineNo;
+    int n = decl_skip_balanced_group(edt, tokens, open, stop) - open;
+    edt->lineNo = line;
+    if (n < 2)
+        return NULL;
+    unsigned char *list = (unsigned char *)calloc(1, (size_t)n + 2 + QV_PRECODE_TAIL);
+    if (list == NULL) {
+        QV_compile_err(1111, edt, LOC_LIST_MEMORY, 0, 0, 0, QV_LINE_ERR);
+        return NULL;
+    }
+    list[0] = '(';
+    memcpy(list + 1, tokens + open, (size_t)n);
+    list[n + 1] = ')';
+    *length = n + 2;
+    return list;
+}
+
+/* `T x{args}`: the braced list as the constructor's argument list. A
+ * non-empty list (an empty one too when T has no default constructor)
+ * for a class with an initializer_list constructor is that constructor's
+ * one argument; an initializer_list object takes the list itself. */
 static int construct_from_braces(QVPP *edt, unsigned char *tokens, int *pos, int end, int open,
                                  unsigned char *next, QV_BUFFER *code, int varPos, int record,
                                  int *frame, int addressWord)
@@ -429,14 +493,29 @@ static int construct_from_braces(QVPP *edt, unsigned char *tokens, int *pos, int
     int n = stop - open;
     if (!stop)
         return 0;
-    unsigned char *list = (unsigned char *)calloc(1, (size_t)n + QV_PRECODE_TAIL);
-    if (list == NULL) {
-        QV_compile_err(1111, edt, LOC_LIST_MEMORY, 0, 0, 0, QV_LINE_ERR);
-        return 0;
+    int cls = 0, elemSize = 0, count = 1;
+    object_layout(edt, record, 0, 0, &cls, &elemSize, &count);
+    int empty = braces_are_empty(edt, tokens, open, end);
+    if (cls && !empty && is_initializer_list_class(edt, cls)) {
+        int done = initialize_list_object(edt, tokens, open, stop, code, varPos, record, frame,
+                                          addressWord, cls);
+        *pos = stop;
+        if (next)
+            *next = 0;
+        return done;
     }
-    memcpy(list, tokens + open, (size_t)n);
-    list[0] = '(';
-    list[n - 1] = ')';
+    unsigned char *list = wrap_initializer_list_argument(edt, tokens, open, stop, cls, &n);
+    if (list == NULL) {
+        n = stop - open;
+        list = (unsigned char *)calloc(1, (size_t)n + QV_PRECODE_TAIL);
+        if (list == NULL) {
+            QV_compile_err(1111, edt, LOC_LIST_MEMORY, 0, 0, 0, QV_LINE_ERR);
+            return 0;
+        }
+        memcpy(list, tokens + open, (size_t)n);
+        list[0] = '(';
+        list[n - 1] = ')';
+    }
     int q = 0;
     unsigned char k = 0;
     int ctor = construct_object(edt, list, &q, n, &k, code, varPos, record, frame, addressWord, 0);

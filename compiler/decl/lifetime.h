@@ -41,6 +41,12 @@ int class_list_fills_members(QVPP *edt, int cls);
  * class_list_fills_members): a temporary constructed from it, its address
  * pushed, *attr the temporary (destroyed at the end of the full
  * expression); QV_EXPIS_addr, *pos behind the list. */
+/* `({...})` in a new block (the caller frees it; *length its bytes) when
+ * the braced list at open (its group ends by stop) is the one argument of
+ * an initializer_list constructor of class cls: a non-empty list, or an
+ * empty one when cls has no default constructor. NULL otherwise. */
+unsigned char *wrap_initializer_list_argument(QVPP *edt, unsigned char *tokens, int open, int stop,
+                                              int cls, int *length);
 int construct_braced_temporary(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code,
                                int *frame, int cls, QV_VAR_ATTR *attr);
 /* The class temporary at slot as an operand: *attr describes it (of base

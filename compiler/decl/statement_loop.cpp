@@ -430,6 +430,13 @@ static int punctuation(QVPP *edt, STATEMENT_STATE *st)
         return end_simple_statement(edt, st);
     }
     case '{':
+        if (st->mode == STMT_MODE_PARAMS && st->context) {
+            /* `T x({1, 2}, 3)`: a braced list is no parameter, the list
+             * holds a constructor's arguments. */
+            st->context->not_parameters = 1;
+            *st->pos = p;
+            return STMT_END;
+        }
         return compile_block(edt, st);
     case '}':
         return close_brace(edt, st);

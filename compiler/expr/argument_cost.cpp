@@ -150,7 +150,8 @@ int argument_cost(QVPP *edt, int paramRecord, QV_VAR_ATTR *arg, int *cost, int f
             if (cv_lref(&P))
                 price += 10;
         }
-        reason = cv_class_value(&plain) || (plain.varStars == 0 && arith_kind(plain.varType))
+        /* a scalar takes one element at most (arr_num: the elements) */
+        reason = cv_class_value(&plain) || (plain.varStars == 0 && arith_kind(plain.varType) && A->arr_num <= 1)
                      ? 0 : OVL_REASON_NONE;
         goto done;
     }

@@ -120,6 +120,32 @@ static int skip_braces(unsigned char *tokens, int p, int end)
     return p < end ? p : end;
 }
 
+/* The elements of the braced list from open to stop (its `}` at stop - 1):
+ * top-level commas + 1, 0 for `{}`; at most 255. */
+static int braced_elements(unsigned char *tokens, int open, int stop)
+{
+    int depth = 0, n = 0, any = 0;
+    for (int p = open + 1; p < stop - 1;) {
+        unsigned char c = tokens[p];
+        if (c < QV_HEAD_BYTE_END) {
+            int size = precode_token_size(tokens + p);
+            if (c >= QV_HEAD_BYTE_VARIABLE)
+                any = 1;
+            p += size > 0 ? size : 1;
+            continue;
+        }
+        p++;
+        any = 1;
+        if (c == '(' || c == '[' || c == '{')
+            depth++;
+        else if ((c == ')' || c == ']' || c == '}') && depth > 0)
+            depth--;
+        else if (c == ',' && depth == 0 && n < 254)
+            n++;
+    }
+    return any ? n + 1 : 0;
+}
+
 /* After an argument: 1 with *p behind the `,` when another one follows;
  * 0 at the end of the list (*complete set when it closed). */
 static int next_argument(QVPP *edt, unsigned char *tokens, int *p, int end, int closing,
@@ -258,6 +284,7 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
             a.varType = a.varBaseType = QV_VAR_block;
             a.ipos = start;
             a.glen = p - start;
+            a.arr_num = (unsigned char)braced_elements(tokens, start, p);
             a.exp_type = QV_EXPIS_val;
         } else {
             QV_BUFFER scratch;

@@ -125,30 +125,6 @@ static int needs_floating_operation(const QV_VAR_ATTR *target, const QV_VAR_ATTR
     return 0;
 }
 
-/* Moves *pos over the braced list at the '{' (nested braces included). */
-static void skip_braces(QVPP *edt, unsigned char *tokens, int *pos, int end)
-{
-    int p = *pos, depth = 0;
-    while (p < end) {
-        int c = tokens[p];
-        if (c <= QV_HEAD_SPACE) {
-            if (c == QV_HEAD_OA)
-                edt->lineNo++;
-            p++;
-        } else if (c < QV_HEAD_BYTE_END) {
-            int n = precode_token_size(tokens + p);
-            p += n > 0 ? n : 1;
-        } else {
-            p++;
-            if (c == '{')
-                depth++;
-            else if (c == '}' && --depth <= 0)
-                break;
-        }
-    }
-    *pos = p < end ? p : end;
-}
-
 /* The marker of an operation that the translator turns into a call of a
  * run-time routine (64-bit *, /, %, shifts) or that needs eax and edx (a
  * 32-bit / or %), in front of the code that computes it. */
@@ -181,18 +157,26 @@ static int compile_braced_right(QVPP *edt, QV_BUFFER *code, unsigned char *token
 {
     *inPlace = 0;
     if (target->varStars == 0 && lv_is_class_kind(target->varBaseType) && !lv_is_function(target)) {
-        int cls = target->varStructpos;
-        if (cls > 0 && find_class_member(edt, &cls, QV_operator_name(edt, QV_OPERATOR_equ), 1, 1)) {
-            /* An operator= of the class may take an initializer_list. */
-            report_unsupported(edt, "initializer_list", 0);
-            skip_braces(edt, tokens, pos, end);
-            *inPlace = 1;
-            return QV_EXPIS_val;
+        int cls = target->varStructpos > 0 ? complete_class_type(edt, target->varStructpos) : 0;
+        int assign = QV_operator_name(edt, QV_OPERATOR_equ);
+        int listAssign = record_ok(edt, cls) ? initializer_list_member(edt, cls, assign) : 0;
+        if (listAssign) {
+            /* operator=(std::initializer_list<E>): the list is its operand. */
+            QV_VAR_ATTR param;
+            QV_compile_parapos_to_pattr(edt, listAssign + VAR_HEAD_SIZE, &param);
+            QV_VAR_ATTR *savedLamb = edt->lambAttr;
+            edt->lambAttr = &param;
+            int kind = compile_braced_list_operand(edt, code, tokens, pos, end, frame, right);
+            edt->lambAttr = savedLamb;
+            return kind;
         }
-        cls = target->varStructpos;
-        if (frame && cls > 0 && !class_list_fills_members(edt, cls))
-            /* a temporary made by a constructor from the list, assigned */
+        int holder = cls;
+        int userAssign = record_ok(edt, cls) && find_class_member(edt, &holder, assign, 1, 1);
+        if (frame && record_ok(edt, cls) && (userAssign || !class_list_fills_members(edt, cls)))
+            /* a temporary made from the list (by a constructor, or member
+             * by member), assigned */
             return construct_braced_temporary(edt, tokens, pos, end, code, frame, cls, right);
+        cls = target->varStructpos;
         int var = target->varParapos;
         int base = record_ok(edt, var) ? GET_PARA_VALUE(edt, var) : 0;
         int runPos = 0, sizeOut = 0, endMax = 0;

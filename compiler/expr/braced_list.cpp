@@ -1,9 +1,11 @@
 /* braced_list.cpp - a braced list `{a, b, c}` as an operand: an object of
  * the class template std::initializer_list over a local array.
  *
- * The element type is the first element's; the instance for it is made
- * from the token text `< type >`, and its constructor that takes two
- * pointers to the element (start, end) is chosen by overload resolution.
+ * The element type is the one of the initializer_list that the operand
+ * initialises (the target in lambAttr: a parameter, a declared object),
+ * else the first element's; the instance for it is made from the token
+ * text `< type >`, and its constructor that takes two pointers to the
+ * element (start, end) is chosen by overload resolution.
  * The elements are written into a local array by the array initializer;
  * the constructor is called on a local temporary with the end pushed
  * first and the start second, and the operand is that temporary's
@@ -44,6 +46,119 @@ static int initializer_list_template(QVPP *edt)
         QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) != TEMP_IS_CLASS)
         return 0;
     return rec;
+}
+
+int is_initializer_list_class(QVPP *edt, int cls)
+{
+    if (!record_ok(edt, cls))
+        return 0;
+    if (QV_var_head(edt, cls)->type == QV_VAR_typedef && record_ok(edt, QV_var_head(edt, cls)->structPos))
+        cls = QV_var_head(edt, cls)->structPos;
+    if (!IS_PARA_STATE(edt, cls, QV_VSTATE_class_from_temp))
+        return 0;
+    int templateRecord = QV_VAR_FIELD(edt, cls, VAR_tempClasspos, int);
+    return record_ok(edt, templateRecord) && QV_PARA_NAME(edt, templateRecord) == edt->KEYW_initializer_list;
+}
+
+/* The initializer_list class a parameter record (by value or by
+ * reference) takes, 0 for any other parameter. */
+static int initializer_list_parameter(QVPP *edt, int param)
+{
+    if (!record_ok(edt, param))
+        return 0;
+    VAR_HEAD *h = QV_var_head(edt, param);
+    int refs = (h->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) != 0;
+    if (h->stars != (refs ? 1 : 0) || h->baseType < QV_VAR_struct || h->baseType > QV_VAR_class)
+        return 0;
+    return is_initializer_list_class(edt, h->structPos) ? h->structPos : 0;
+}
+
+int initializer_list_member(QVPP *edt, int cls, int name)
+{
+    if (!record_ok(edt, cls) || name == 0 || is_initializer_list_class(edt, cls))
+        return 0;
+    int holder = cls;
+    int chain = find_class_member(edt, &holder, name, 0, 1);
+    for (int c = chain, guard = 0; record_ok(edt, c) && guard < 10000; guard++) {
+        int first = c + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, c);
+        if (first + VAR_BLANK_HEAD <= stop && initializer_list_parameter(edt, first)) {
+            int rest = 1;
+            for (int p = first + THIS_ITEM_LEN(edt, first); p + VAR_BLANK_HEAD <= stop;
+                 p += THIS_ITEM_LEN(edt, p))
+                if (QV_var_head(edt, p)->defaultPos <= 0)
+                    rest = 0;
+            if (rest)
+                return c;
+        }
+        int next = QV_get_Func_Last_pos(edt, c);
+        if (next <= 0 || next == c)
+            break;
+        c = next;
+    }
+    return 0;
+}
+
+/* The constructor (const E *, const E *) of an initializer_list class. */
+static int pointer_pair_constructor(QVPP *edt, int cls, QV_VAR_ATTR *elem)
+{
+    int holder = cls;
+    int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 0);
+    if (!record_ok(edt, chain))
+        return 0;
+    if (elem) {
+        QV_VAR_ATTR args[2];
+        args[0] = *elem;
+        args[0].varStars++;
+        args[0].varType = QV_VAR_address;
+        args[0].exp_type = QV_EXPIS_val;
+        args[1] = args[0];
+        int cost = 0;
+        return resolve_overload(edt, NULL, args, 2, chain, 0, OVL_MODE_SILENT, &cost, NULL, NULL, NULL, 0);
+    }
+    for (int c = chain, guard = 0; record_ok(edt, c) && guard < 10000; guard++) {
+        int first = c + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, c);
+        int n = 0, pointers = 1;
+        for (int p = first; p + VAR_BLANK_HEAD <= stop; p += THIS_ITEM_LEN(edt, p), n++)
+            pointers &= QV_var_head(edt, p)->stars >= 1 &&
+                        !(QV_var_head(edt, p)->state & (QV_VSTATE_refvar | QV_VSTATE_2refvar));
+        if (n == 2 && pointers)
+            return c;
+        int next = QV_get_Func_Last_pos(edt, c);
+        if (next <= 0 || next == c)
+            break;
+        c = next;
+    }
+    return 0;
+}
+
+/* The initializer_list class of the target the operand initialises, with
+ * its element type and constructor; 0 when the target is none. */
+static int target_list_class(QVPP *edt, QV_VAR_ATTR *elem, int *ctor)
+{
+    QV_VAR_ATTR *t = edt->lambAttr;
+    if (!t || t->varBaseType < QV_VAR_struct || t->varBaseType > QV_VAR_class)
+        return 0;
+    int refs = (t->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) != 0;
+    if (t->varStars != (refs ? 1 : 0) || !is_initializer_list_class(edt, t->varStructpos))
+        return 0;
+    int cls = complete_class_type(edt, t->varStructpos);
+    if (record_ok(edt, cls) && QV_var_head(edt, cls)->type == QV_VAR_typedef &&
+        record_ok(edt, QV_var_head(edt, cls)->structPos))
+        cls = QV_var_head(edt, cls)->structPos;
+    int c = record_ok(edt, cls) ? pointer_pair_constructor(edt, cls, NULL) : 0;
+    if (!c)
+        return 0;
+    QV_compile_parapos_to_pattr(edt, c + VAR_HEAD_SIZE, elem);
+    elem->varStars--;
+    if (elem->varStars == 0) {
+        elem->varType = elem->varBaseType;
+        elem->varConst = 0;
+    }
+    elem->varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
+    elem->varParapos = 0;
+    elem->exp_type = 0;
+    *ctor = c;
+    return cls;
 }
 
 /* The element type a list element's value gives: no reference, no
@@ -96,45 +211,40 @@ int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *token
     int after = tmpl ? collect_arg_types(edt, tokens, open, end, &list, &count, QV_ARGTYPES_PLAIN, '}')
                      : open;
     edt->lineNo = line;
-    if (!tmpl || count <= 0 || list[0].varType == QV_VAR_block || list[0].varType >= QV_VAR_typedef) {
+    QV_VAR_ATTR elem;
+    int ctor = 0;
+    int cls = tmpl && count > 0 ? target_list_class(edt, &elem, &ctor) : 0;
+    /* Nested braces take their type from the target's element type. */
+    if (!tmpl || count <= 0 || (!cls && list[0].varType == QV_VAR_block) ||
+        (list[0].varType >= QV_VAR_typedef && list[0].varType != QV_VAR_block)) {
         free(list);
         return refuse_list(edt, tokens, open, pos, end, attr);
     }
-    QV_VAR_ATTR elem;
-    element_type(&list[0], &elem);
+    if (!cls)
+        element_type(&list[0], &elem);
     free(list);
 
-    /* The instance for the element type. */
-    unsigned char text[BRACED_TYPE_TEXT];
-    text[0] = '<';
-    int n = spell_type_tokens(edt, text, 1, BRACED_TYPE_TEXT - 1, &elem);
-    if (n <= 1)
-        return refuse_list(edt, tokens, open, pos, end, attr);
-    text[n++] = '>';
-    int tp = 0, value = 0;
-    int inst = instantiate_template(edt, text, &tp, n, tmpl, &value, 0, 0);
-    if ((unsigned int)value == (unsigned int)QV_KEYW_hasName_noDef || !record_ok(edt, inst))
-        return refuse_list(edt, tokens, open, pos, end, attr);
-    int cls = complete_class_type(edt, inst);
-    if (record_ok(edt, cls) && QV_var_head(edt, cls)->type == QV_VAR_typedef &&
-        record_ok(edt, QV_var_head(edt, cls)->structPos))
-        cls = QV_var_head(edt, cls)->structPos;
-    if (!record_ok(edt, cls))
-        return refuse_list(edt, tokens, open, pos, end, attr);
-
-    /* Its constructor from (const E *, const E *). */
-    int holder = cls;
-    int chain = find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 0);
-    QV_VAR_ATTR args[2];
-    args[0] = elem;
-    args[0].varStars++;
-    args[0].varType = QV_VAR_address;
-    args[0].exp_type = QV_EXPIS_val;
-    args[1] = args[0];
-    int cost = 0;
-    int ctor = record_ok(edt, chain) ? resolve_overload(edt, NULL, args, 2, chain, 0, OVL_MODE_SILENT,
-                                                        &cost, NULL, NULL, NULL, 0)
-                                     : 0;
+    if (!cls) {
+        /* The instance for the element type. */
+        unsigned char text[BRACED_TYPE_TEXT];
+        text[0] = '<';
+        int n = spell_type_tokens(edt, text, 1, BRACED_TYPE_TEXT - 1, &elem);
+        if (n <= 1)
+            return refuse_list(edt, tokens, open, pos, end, attr);
+        text[n++] = '>';
+        int tp = 0, value = 0;
+        int inst = instantiate_template(edt, text, &tp, n, tmpl, &value, 0, 0);
+        if ((unsigned int)value == (unsigned int)QV_KEYW_hasName_noDef || !record_ok(edt, inst))
+            return refuse_list(edt, tokens, open, pos, end, attr);
+        cls = complete_class_type(edt, inst);
+        if (record_ok(edt, cls) && QV_var_head(edt, cls)->type == QV_VAR_typedef &&
+            record_ok(edt, QV_var_head(edt, cls)->structPos))
+            cls = QV_var_head(edt, cls)->structPos;
+        if (!record_ok(edt, cls))
+            return refuse_list(edt, tokens, open, pos, end, attr);
+        /* Its constructor from (const E *, const E *). */
+        ctor = pointer_pair_constructor(edt, cls, &elem);
+    }
     if (!record_ok(edt, ctor))
         return refuse_list(edt, tokens, open, pos, end, attr);
     int objectSize = QV_get_SIZE_pos(edt, cls);

@@ -501,17 +501,6 @@ static void compile_default_argument(CALL_STATE *cs, QV_VAR_ATTR *param)
 /* ------------------------------------------------------------------------
  * One argument from the source
  */
-/* 1 for an instance of std::initializer_list: a braced list argument for
- * it is the list's operand (an object over a local array), not an
- * initialiser of the class's members. */
-static int is_initializer_list_class(QVPP *edt, int cls)
-{
-    if (!cv_record_ok(edt, cls) || !IS_PARA_STATE(edt, cls, QV_VSTATE_class_from_temp))
-        return 0;
-    int templateRecord = QV_VAR_FIELD(edt, cls, VAR_tempClasspos, int);
-    return cv_record_ok(edt, templateRecord) && QV_PARA_NAME(edt, templateRecord) == edt->KEYW_initializer_list;
-}
-
 /* 1 when the braces at p hold nothing: `{}` makes the parameter's class
  * by its default constructor. */
 static int empty_braces(CALL_STATE *cs, int p)

@@ -147,6 +147,13 @@ int deduce_lambda_object_result(QVPP *edt, int func, const QV_VAR_ATTR *value);
  * initializer_list. */
 int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                 int end, int *frame, QV_VAR_ATTR *attr);
+/* 1 for an instance of std::initializer_list (or its typedef). */
+int is_initializer_list_class(QVPP *edt, int cls);
+/* The member function of class cls named name (the constructor mark,
+ * an operator's name) whose first parameter is an initializer_list (by
+ * value or by reference) and whose others have defaults: the one a
+ * braced list picks first. 0 when none. */
+int initializer_list_member(QVPP *edt, int cls, int name);
 /* A module load `<file>` (position at `<`): emits the load whose value the
  * caller stores. */
 void compile_module_load(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_BUFFER *code);
