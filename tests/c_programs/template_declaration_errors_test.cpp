@@ -98,6 +98,11 @@ const Row declaration_rows[] = {
     {"a missing semicolon",
      "template<class T> class X int y;\n",
      {"diag.cpp (2):error C2143: syntax error : missing ';' before 'int'     --34106"}},
+    {"a template body that does not close",
+     "template<class T> struct X { T v;\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (2):error C1075: end of file found before the left brace '{' was matched",
+      "        diag.cpp (2) : see declaration of '{'"}},
     {"a partial specialization of a name that is no template",
      "int Z;\n"
      "template<class T> class Z<T*> {};\n",
