@@ -144,20 +144,6 @@ void template_blank_tokens(unsigned char *t, int from, int to)
     }
 }
 
-void template_skip_body(QVPP *edt, unsigned char *t, int *pos, int end)
-{
-    /* Silent: the text's names are the template's parameters; what is
-     * wrong in it is reported where an instance compiles it. */
-    int warn = edt->nowr_warn, line = edt->lineNo;
-    if (edt->nowr_warn < 2)
-        edt->nowr_warn = 2;
-    scan_group_types(edt, t, pos, end, GROUP_BRACES);
-    edt->nowr_warn = warn;
-    /* A body that does not close is reported all the same. */
-    if (*pos <= 0 || *pos > end || t[*pos - 1] != '}')
-        QV_compile_err(1075, edt, line, 0, 0, 0, line);
-}
-
 int find_primary_template(QVPP *edt, int record, int *count)
 {
     int n = 0;
@@ -553,7 +539,7 @@ static int class_declaration_end(QVPP *edt, unsigned char *t, int p, int end, in
     }
     if (c == '{') {
         int g = q + 1;
-        template_skip_body(edt, t, &g, end);
+        scan_group_types(edt, t, &g, end, GROUP_BRACES);
         *defined = 1;
         *after = g;
         return g;
@@ -828,7 +814,7 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
     for (int guard = 0; guard < 4096 && p < end; guard++) {
         if (c == '{') {
             int g = p + 1;
-            template_skip_body(edt, t, &g, end);
+            scan_group_types(edt, t, &g, end, GROUP_BRACES);
             defined = 1;
             textEnd = after = g;
             break;

@@ -113,9 +113,6 @@ int template_newlines(const unsigned char *tokens, int from, int to);
  * instances do not need (they are compiled in the template's namespace or
  * as members of its class). */
 void template_blank_tokens(unsigned char *tokens, int from, int to);
-/* Skips a template's body behind its `{` (*pos) with scan_group_types,
- * silently. */
-void template_skip_body(QVPP *edt, unsigned char *tokens, int *pos, int end);
 /* The first record along VAR_LastPos from record that is a function or alias
  * template or a primary class template; *count the templates passed. */
 int find_primary_template(QVPP *edt, int record, int *count);
