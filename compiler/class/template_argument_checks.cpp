@@ -155,6 +155,18 @@ static int is_function_argument(const ARGDATA *a)
     return (a->atrv.varState & QV_VSTATE_function) != 0 && a->atrv.varType != QV_VAR_typedef;
 }
 
+/* 0 when an arithmetic value parameter (no pointer levels) is given a value
+ * that is no constant (a variable's value); a row that says nothing of its
+ * result kind (0) is taken as a constant. */
+static int constant_enough(QVPP *edt, int paramRecord, const ARGDATA *a)
+{
+    if (cls_stars(edt, paramRecord) != 0 || cls_base_kind(edt, paramRecord) > QV_VAR_float ||
+        (GET_PARA_STATE(edt, paramRecord) & (QV_VSTATE_refvar | QV_VSTATE_2refvar)))
+        return 1;
+    return a->atrv.varStars != 0 ||
+           (a->atrv.exp_type != QV_EXPIS_val && a->atrv.exp_type != QV_EXPIS_addr);
+}
+
 int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int count,
                              int paramsInScope)
 {
@@ -245,7 +257,9 @@ int check_template_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int c
                 return 0;
             continue;
         }
-        if (ak == QV_VAR_typedef || ak == QV_VAR_template) {
+        /* A type, or a variable's value for an arithmetic parameter: an
+         * instance is known by its constants. */
+        if (ak == QV_VAR_typedef || ak == QV_VAR_template || !constant_enough(edt, pr, a)) {
             QV_compile_err(2975, edt, templateRecord, name, k + 1, LOC_TYPE_FOR_VALUE, QV_LINE_ERR);
             return 0;
         }
@@ -354,7 +368,7 @@ int match_template_parameter(QVPP *edt, int templateRecord, int paramRecord, ARG
         else if (stars)
             fits = v->varBaseType == base;
         else
-            fits = v->varType <= QV_VAR_uint64;
+            fits = v->varType <= QV_VAR_uint64 && constant_enough(edt, paramRecord, arg);
     } else if (v->varBaseType == QV_VAR_array && v->varStars < stars && cls_record_ok(edt, v->varArypos)) {
         QV_VAR_ATTR elem;
         memset(&elem, 0, sizeof elem);

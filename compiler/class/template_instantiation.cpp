@@ -61,8 +61,9 @@ static int class_behind(QVPP *edt, int rec)
 }
 
 /* The record an instance name has: in the owner class when given, else by
- * ordinary lookup; *varpos the lookup's variable word. */
-static int lookup_instance(QVPP *edt, int instName, int owner, int *varpos)
+ * ordinary lookup; *varpos the lookup's variable word. unqualified: the key
+ * does not name the owner. */
+static int lookup_instance(QVPP *edt, int instName, int owner, int unqualified, int *varpos)
 {
     *varpos = QV_KEYW_hasName_noDef;
     if (instName <= 0)
@@ -76,7 +77,10 @@ static int lookup_instance(QVPP *edt, int instName, int owner, int *varpos)
         }
         if (edt->qv_hashptr && instName < edt->qv_hashptr->used) {
             int bound = QV_hashGetKey(edt->qv_hashptr, instName);
-            if (bound > 0 && cls_record_ok(edt, bound) && QV_PARA_NAME(edt, bound) == instName) {
+            /* Members of different owners share unqualified keys: only the
+             * owner's own instance counts then. */
+            if (bound > 0 && cls_record_ok(edt, bound) && QV_PARA_NAME(edt, bound) == instName &&
+                (!unqualified || QV_Get_STRUCT_parent(edt, class_behind(edt, bound)) == owner)) {
                 *varpos = GET_PARA_VALUE(edt, bound);
                 return bound;
             }
@@ -370,9 +374,9 @@ static int declare_instance(QVPP *edt, int instName, int secondName, int chosen,
                             int *nameId)
 {
     int vp;
-    int rec = lookup_instance(edt, instName, 0, &vp);
+    int rec = lookup_instance(edt, instName, 0, 0, &vp);
     if (!rec && !edt->DeepPos && secondName && secondName != instName)
-        rec = lookup_instance(edt, secondName, 0, &vp);
+        rec = lookup_instance(edt, secondName, 0, 0, &vp);
     if (rec && cls_kind(edt, rec) != QV_VAR_typedef)
         rec = 0;
     if (!rec) {
@@ -536,7 +540,7 @@ int instantiate_template(QVPP *edt, unsigned char *tokens, int *pos, int endOrCo
             goto done;
         switched = 1;
 
-        int found = lookup_instance(edt, instName, owner, &varpos);
+        int found = lookup_instance(edt, instName, owner, memberOfDefined, &varpos);
         if (found && tplKind == TEMP_IS_CLASS)
             found = class_behind(edt, found);
         if (found && tplKind != TEMP_IS_FUNC && cls_kind(edt, found) == QV_VAR_typedef &&
@@ -630,7 +634,7 @@ int instantiate_template(QVPP *edt, unsigned char *tokens, int *pos, int endOrCo
             goto done;
 
         edt->temp_layer = 0;
-        int rec = lookup_instance(edt, instName, owner, &varpos);
+        int rec = lookup_instance(edt, instName, owner, memberOfDefined, &varpos);
         if (rec && tplKind == TEMP_IS_CLASS)
             rec = class_behind(edt, rec);
         if (!rec) {
@@ -817,15 +821,19 @@ static TEMP_STATICV *row_at(QVPP *edt, int off)
 }
 
 /* 1 when another row of the template is an explicit definition for the
- * instance (its eleName is the instance name). */
-static int has_explicit_row(QVPP *edt, int head, int instName, int except)
+ * instance: with member 0 a nested class (its eleName is the instance
+ * name); otherwise a row without parameters defining that member
+ * (`template<> int A<int>::n = 1;`), whose generic definition is then not
+ * compiled for the instance. */
+static int has_explicit_row(QVPP *edt, int head, int instName, int except, int member)
 {
     int guard = 0;
     for (int off = head; off > 0 && guard < 1000000; guard++) {
         TEMP_STATICV *r = row_at(edt, off);
         if (!r)
             break;
-        if (off != except && r->tempType == 0 && r->eleName == instName)
+        if (off != except && r->eleName == instName &&
+            (member ? r->tempType == 1 && r->tabnum == 0 && r->varpos == member : r->tempType == 0))
             return 1;
         off = r->lastpos;
     }
@@ -1061,9 +1069,12 @@ void instantiate_member_definitions(QVPP *edt, int instance, int nestedOnly)
                 if (!skip && tempType == 0) {
                     if (eleName == instName)
                         last = 1;
-                    else if (has_explicit_row(edt, head, instName, off))
+                    else if (has_explicit_row(edt, head, instName, off, 0))
                         skip = 1;
                 }
+                if (!skip && tempType == 1 && tabnum > 0 &&
+                    has_explicit_row(edt, head, instName, off, r->varpos))
+                    skip = 1;
                 if (!skip) {
                     mark_row_done(edt, instName, off);
                     compile_member_row(edt, off, tpl, instance, instName, shortName, w->args, count,

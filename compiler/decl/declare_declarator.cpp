@@ -594,6 +594,16 @@ int declare_declarator(QVPP *edt, unsigned char *tokens, int *pos, int end, int 
         look_up_declared_name(edt, &d, op);
     }
 
+    /* A member operator template's instance text names the function by the
+     * instance name, the operator byte and the operator symbol. */
+    dd_peek(edt, &d);
+    if (d.c == QV_HEAD_operator && d.nameId > 0 && d.nameId < QV_KEYW_BASE) {
+        dd_advance(edt, &d);
+        int q = d.q + 1;
+        unsigned char nc = 0;
+        d.p = parse_operator_name(edt, tokens, &q, end, 1, &nc, OPNAME_TOKEN_ONLY) ? q : d.q + 1;
+    }
+
     /* 4. What the declarator parser has read already. */
     if (table && table->count > 0) {
         unsigned char nc;

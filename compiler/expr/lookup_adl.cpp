@@ -49,11 +49,27 @@ static void search_namespace(QVPP *edt, int ns, int name, QV_VAR_ATTR *args, int
             int cost = ADL_NO_COST;
             int pick;
             if (explicitArgs != NULL && explicitCount > 0) {
-                int deferred = 0;
-                cost = 0;
-                pick = instantiate_function_template_for_call(edt, chain, 0, explicitArgs, explicitCount,
-                                                              object, args, argCount, &cost, 0,
-                                                              &deferred, NULL);
+                /* Each function template of the chain with the explicit
+                 * arguments; the cheapest instance. */
+                pick = 0;
+                int guard = 0;
+                for (int t = chain; lk_record_ok(edt, t) && guard < 4096; guard++) {
+                    if (lk_kind(edt, t) == QV_VAR_template) {
+                        int deferred = 0, c = 0;
+                        int inst = instantiate_function_template_for_call(edt, t, 0, explicitArgs,
+                                                                          explicitCount, object, args,
+                                                                          argCount, &c, 0, &deferred,
+                                                                          NULL);
+                        if (lk_record_ok(edt, inst) && (!pick || c < cost)) {
+                            pick = inst;
+                            cost = c;
+                        }
+                    }
+                    int next = QV_get_Func_Last_pos(edt, t);
+                    if (next == t)
+                        break;
+                    t = next;
+                }
             } else {
                 int leftTaken = 0;
                 pick = resolve_overload(edt, NULL, args, argCount, chain, 0, OVL_MODE_SILENT, &cost,

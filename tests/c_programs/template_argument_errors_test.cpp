@@ -28,6 +28,11 @@ const Row rows[] = {
      {"diag.cpp (4):error C2975: 'v': template parameter 1 'N' is invalid, it should be constant "
       "expression while compiling    --22",
       "        diag.cpp (2) : see declaration of 'template function v'"}},
+    {"a variable's value for a value parameter",
+     TEMPLATES "int gv = 3;\nint main() { return v<gv>(); }\n",
+     {"diag.cpp (5):error C2975: 'v': template parameter 1 'N' is invalid, it should be constant "
+      "expression while compiling    --22",
+      "        diag.cpp (2) : see declaration of 'template function v'"}},
     {"a value for a type parameter",
      TEMPLATES "int main() { return s<3>(); }\n",
      {"diag.cpp (4):error C2974: 's': template parameter 1 'T' is invalid, it should be type   --333",

@@ -330,10 +330,12 @@ TEST_F(TemplateArgumentChecks, ValuesTypedByEarlierParametersAndPacks)
         { "template<class T, class... U>", "<int>", 1, 0 },
         { "template<int N>", "<\"s\">", 0, 2440 },
         { "template<>", "<>", 0, 2753 },
+        { "template<int N>", "<variable>", 0, 2975 },
     };
     for (const Case &c : cases) {
         reset();
-        make_template(std::string("const int N2 = 2;\n") + c.head + " ;\n Z" + c.list + " ;");
+        make_template(std::string(c.head) + " ;\n Z" + c.list + " ;");
+        record("variable", QV_VAR_int, QV_VAR_int);
         int n = list(0, 0);
         int errorsBefore = edt->lineErr;
         EXPECT_EQ(c.fits, check_template_arguments(edt, tmpl, rows, n, 0)) << c.head << c.list << "\n" << errors();

@@ -258,12 +258,13 @@ TEST_F(TemplateRecords, FriendTemplateDefinitionIsDeferred)
 }
 
 // A member function named through the class's template-id is a row
-// compiled per instance; a template-id in the return type qualifies no
+// compiled per instance (a const one is no non-member: no C2270); a
+// template-id in the return type qualifies no
 // declarator, so that function is a function template of its own.
 TEST_F(TemplateRecords, MemberFunctionsThroughTheTemplateIdAreRows)
 {
-    declare_all("template<class T> struct A { T get(); typedef T type; };\n"
-                "template<class T> T A<T>::get() { return 0; }\n"
+    declare_all("template<class T> struct A { T get() const; typedef T type; };\n"
+                "template<class T> T A<T>::get() const { return 0; }\n"
                 "template<class T> typename A<T>::type pick(T v) { return v; }\n");
     int a = lookup("A");
     ASSERT_GT(a, 0);

@@ -9,7 +9,8 @@
 // ones, defaults, packs with two elements, none and 128, a template that cannot
 // be deduced losing silently against one that can, operator templates with
 // one or both operands deduced, explicit specializations and instantiations
-// whose arguments come from their declared types, and addresses of instances.
+// whose arguments come from their declared types, a template found through
+// its argument's namespace, and addresses of instances.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -53,9 +54,16 @@ static int pick(long) { return 2; }
 
 template<class T> T triple(T v) { return 3 * v; }
 
+namespace shapes {
+struct square { int side; };
+template<class T> int area(const T &t) { return t.side * t.side; }
+}
+
 template<class T> int kind(T) { return 1; }
 template<> int kind(double) { return 2; }
 template<> int kind<char>(char) { return 3; }
+template<int N> int pow2() { return 2 * pow2<N - 1>(); }
+template<> int pow2<0>() { return 1; }
 template<class T> T *same(T *p, int) { return p; }
 template int *same(int *, int);
 
@@ -101,7 +109,11 @@ int main()
     num three = { 3 };
     CHECK((b1 == b2) && !(b1 == b3) && b4.v == 6 && 10 - three == 7 && 2.5 - three == -1);
 
+    CHECK((pow2<0>() + pow2<4>()) == 17);
     CHECK(kind(1) == 1 && kind(1.5) == 2 && kind('c') == 3 && kind<long>(2) == 1 && same(&i, 0) == &i);
+
+    shapes::square sq = { 3 };
+    CHECK(area(sq) == 9 && shapes::area(sq) == 9);
 
     int (*pt)(int) = triple<int>;
     double (*pd)(double) = triple<double>;

@@ -7,7 +7,8 @@
 // names; the template's own name inside its body; members of other objects
 // named like the template; packs expanded into bases, parameter lists and
 // sizeof..., empty ones too; namespace templates reached through a typedef;
-// `typename` before a replaced parameter in an argument list.
+// `typename` before a replaced parameter in an argument list; a member
+// operator template.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -45,6 +46,7 @@ template<class T, class... R> int rest_count(T, R... r) { return sizeof...(R); }
 template<class... A> struct L { int g(A... a) { return sizeof...(A); } };
 
 template<class T> T pick(T a, T b) { return a < b ? b : a; }
+template<class T> struct Adder { T base; template<class U> T operator()(U u) const { return base + (T)u; } };
 
 // Function and array types as arguments, written out or
 // through typedefs (one instance per type).
@@ -93,6 +95,8 @@ int main()
     L<int, char> two_args;
     CHECK(count_args() == 0 && rest_count(1) == 0 && rest_count(1, 2, 'c') == 2 && none.g() == 0 &&
           two_args.g(1, 'x') == 2);
+    Adder<int> add = { 10 };
+    CHECK(add(2.5) == 12 && add('a') == 107);
     CHECK(length<nil>::value == 0 && length<cons<int, cons<char, nil> > >::value == 2);
     CHECK(pick(3, 9) == 9 && pick<double>(2, 2.5) == 2.5 && pick('a', 'b') == 'b');
 

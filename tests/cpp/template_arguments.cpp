@@ -5,7 +5,9 @@
 // values, array and function pointer types, and an overloaded function
 // picked by the parameter's type; class template arguments with the same
 // forms, instances as arguments, values typed by an earlier parameter, and
-// defaults computed from the earlier arguments.
+// defaults computed from the earlier arguments; template bodies that name
+// other instances with expressions of their own parameters; a template as
+// an argument and packs.
 extern "C" int printf(const char *, ...);
 
 const int a = 5, b = 2;
@@ -34,6 +36,25 @@ namespace N {
     template<class T, int M = k, class U = Inner> struct B { int m() const { return M + (int)sizeof(U); } };
 }
 N::B<int> nb;       // defaults that name the template's own namespace
+// Bodies that name other instances with expressions of their parameters (a
+// global of a parameter's name is no constant and stays out of them).
+int I = 3;
+template<int I> struct Count { enum { value = I }; };
+template<int I> struct Prev {
+    enum { value = Count<I - 1>::value + 1, twice = Count<I * 2>::value };
+    int get() const { return Count<I + 2>::value + Count<(I > 3)>::value; }
+};
+Prev<5> pv;
+// A template as an argument, and packs of none, one and three types.
+template<class T> struct Holder { T v; int size() const { return (int)sizeof(T); } };
+template<template<class> class C, class T = char> struct Wrap {
+    C<T> c;
+    C<int> d;
+    int sizes() const { return c.size() * 10 + d.size(); }
+};
+template<class... Ts> struct Many { enum { value = sizeof...(Ts) }; };
+Wrap<Holder> w1;
+Wrap<Holder, double> w2;
 Box<int> ga;
 Box<char, 5> gb;
 Box<short, (a > b)> gc;
@@ -61,5 +82,8 @@ int main()
     printf("nested %d %d %d\n", nested.size(), nested.value[1].size(), (int)sizeof(other.ptr));
     printf("constants %d %d\n", cx.get(), cy.get());
     printf("sized %d %d namespace %d\n", sd.bytes(), sb.bytes(), nb.m());
+    printf("bodies %d %d %d\n", (int)Prev<5>::value, (int)Prev<5>::twice, pv.get());
+    printf("templates %d %d packs %d %d %d\n", w1.sizes(), w2.sizes(), (int)Many<>::value,
+           (int)Many<int>::value, (int)Many<int, char, double>::value);
     return 0;
 }

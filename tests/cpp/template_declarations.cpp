@@ -37,8 +37,11 @@ template<class T> struct Counter { static int n; T step() const; };
 template<class T> int Counter<T>::n = 5;
 template<class T> T Counter<T>::step() const { return (T)(n + 1); }
 
-template<class T> struct Only { static int v; };
+template<class T> struct Only { static int v; int step() const; };
 template<> int Only<int>::v = 42;
+template<class T> int Only<T>::v = 7;
+template<class T> int Only<T>::step() const { return 1; }
+template<> int Only<char>::step() const { return 99; }
 
 struct Plain {
     int base;
@@ -87,7 +90,8 @@ int main()
     printf("which %d %d %d\n", which(1), which(&v), which(2.5));
     printf("third %g %d\n", third(9.0), third(10));
     printf("ident %d %c\n", ident(5), ident('a'));
-    printf("counter %d %d %d\n", Counter<int>::n, Counter<int>().step(), Only<int>::v);
+    printf("counter %d %d %d %d\n", Counter<int>::n, Counter<int>().step(), Only<int>::v, Only<long>::v);
+    printf("only %d %d\n", Only<int>().step(), Only<char>().step());
     printf("plain %d %g %d\n", plain.add(1), plain.add(0.5), peek(plain, 1));
     printf("made %d %d %d\n", made0.v, made1.v, made2.v);
     printf("vault %d %g %d\n", reveal(vault, 1), reveal(vault, 0.5), Peek<char>::look(vault));

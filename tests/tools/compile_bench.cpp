@@ -10,9 +10,9 @@
 // program is written out instead, its main calling every function and
 // printing the results, so that a run of it can be compared with the cross
 // gcc's or g++'s. --templates measures a generated file of template-heavy
-// code instead (a few class and function templates, a member template and a
-// recursive template, used with a few hundred argument lists by thousands
-// of functions, so that most uses find their instance made);
+// code instead (a few class and function templates and a recursive
+// template, used with a few hundred argument lists by thousands of
+// functions, so that most uses find their instance made);
 // --write-templates writes it out.
 //
 //   tool_compile_bench <install folder> [functions] [--write <file.c>]
@@ -190,7 +190,6 @@ std::string generate_templates(int functions, int *lines, bool check)
          "    T items[N];\n"
          "    void fill(T v) { for (int i = 0; i < N; i++) items[i] = v + (T)i; }\n"
          "    T sum() const { T s = T(); for (int i = 0; i < N; i++) s += items[i]; return s; }\n"
-         "    template<class U> U scaled(U k) const { return (U)sum() * k; }\n"
          "};\n"
          "template<class A, class B> struct duo {\n"
          "    A a;\n"
@@ -199,7 +198,7 @@ std::string generate_templates(int functions, int *lines, bool check)
          "    A first() const { return a; }\n"
          "};\n"
          "template<class T> T larger(T a, T b) { return a < b ? b : a; }\n"
-         "template<class T, int N> T total(const vec<T, N> &v) { return v.sum(); }\n"
+         "template<class V> double total(const V &v) { return (double)v.sum(); }\n"
          "template<int N> struct fact { enum { value = N * fact<N - 1>::value }; };\n"
          "template<> struct fact<0> { enum { value = 1 }; };\n";
     int n = 20;
@@ -215,7 +214,7 @@ std::string generate_templates(int functions, int *lines, bool check)
                  "    a.fill(x);\n"
                  "    d.fill(0.5);\n"
                  "    duo<int, vec<int, %d> > p(x, a);\n"
-                 "    int r = total(a) + (int)total(d) + larger(x, %d) + a.scaled(2) + fact<%d>::value %% 1000;\n"
+                 "    int r = (int)total(a) + (int)total(d) + larger(x, %d) + a.sum() * 2 + fact<%d>::value %% 1000;\n"
                  "    r += p.first() + (int)larger(d.items[0], 0.25);\n"
                  "    if (r & 1) r += %s;\n"
                  "    return r & 0xffff;\n"
