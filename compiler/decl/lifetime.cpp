@@ -445,7 +445,8 @@ static int initialize_list_object(QVPP *edt, unsigned char *tokens, int open, in
     QV_VAR_ATTR value;
     memset(&value, 0, sizeof value);
     int p = open;
-    int kind = compile_braced_list_operand(edt, code, tokens, &p, stop, frame, &value);
+    int kind = compile_braced_list_object(edt, code, tokens, &p, stop, frame, &value,
+                                          is_static_object(varPos, addressWord));
     edt->lambAttr = savedTarget;
     if (kind != QV_EXPIS_addr)
         return 0;

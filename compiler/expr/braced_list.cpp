@@ -10,7 +10,8 @@
  * the constructor is called on a local temporary with the end pushed
  * first and the start second, and the operand is that temporary's
  * address. In a fixed scratch buffer (a dry run) only the attribute is
- * made.
+ * made. The list of a static initializer_list object has its array in
+ * static storage.
  */
 #include <stdlib.h>
 #include <string.h>
@@ -21,6 +22,7 @@
 #include "compiler/expr/pending.h"
 #include "compiler/decl/declarator.h"
 #include "compiler/decl/initializers.h"
+#include "compiler/decl/static_data.h"
 #include "compiler/class/class.h"
 #include "compiler/class/templates.h"
 #include "compiler/driver/diagnostics.h"
@@ -200,6 +202,12 @@ static int refuse_list(QVPP *edt, unsigned char *tokens, int open, int *pos, int
 int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                 int end, int *frame, QV_VAR_ATTR *attr)
 {
+    return compile_braced_list_object(edt, code, tokens, pos, end, frame, attr, 0);
+}
+
+int compile_braced_list_object(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                               int end, int *frame, QV_VAR_ATTR *attr, int staticArray)
+{
     unsigned char c = 0;
     int open = sget_nextchar_fast(edt, tokens, *pos, end, &c);
     if (open >= end || c != '{')
@@ -264,10 +272,18 @@ int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *token
         array.varType = array.varBaseType = QV_VAR_array;
         array.varArypos = arrayType;
         int bytes = count * elemSize;
-        int start = alloc_local_temp(edt, frame, bytes);
-        int p = open + 1, run = 0, size = 0, endMax = 0;
-        compile_array_initializer(edt, tokens, &p, end, code, &array, start, start, &run, 1, &size, 0,
-                                  frame, NULL, 0, &endMax, INIT_LIST_BRACED, NULL, 0);
+        int start;
+        if (staticArray) {
+            /* The array outlives the start-up code that fills it. */
+            start = (edt->qv_vapstatic + 7) & ~7;
+            edt->qv_vapstatic = start + bytes;
+            add_global_var_row(edt, start, bytes, 0, -1, 0);
+        } else {
+            start = alloc_local_temp(edt, frame, bytes);
+        }
+        int p = open + 1, run = staticArray ? start : 0, size = 0, endMax = 0;
+        compile_array_initializer(edt, tokens, &p, end, code, &array, start, start, &run, 1, &size,
+                                  staticArray ? 1 : 0, frame, NULL, 0, &endMax, INIT_LIST_BRACED, NULL, 0);
         int object = alloc_local_temp(edt, frame, objectSize > 0 ? objectSize : 4);
         emit_op(edt, code, QV_CODE_argbin);
         emit_var_address(edt, code, start);

@@ -147,6 +147,10 @@ int deduce_lambda_object_result(QVPP *edt, int func, const QV_VAR_ATTR *value);
  * initializer_list. */
 int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                 int end, int *frame, QV_VAR_ATTR *attr);
+/* The same; staticArray puts the elements in static storage (the list of
+ * a static initializer_list object). */
+int compile_braced_list_object(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
+                               int end, int *frame, QV_VAR_ATTR *attr, int staticArray);
 /* 1 for an instance of std::initializer_list (or its typedef). */
 int is_initializer_list_class(QVPP *edt, int cls);
 /* The member function of class cls named name (the constructor mark,

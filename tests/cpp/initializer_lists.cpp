@@ -4,7 +4,7 @@
 // and const-reference parameters whose element type converts the
 // elements, nested lists of aggregates, lists as results, in new, in
 // member initializers and as elements of arrays; initializer_list objects
-// declared from a list, with auto, empty; range for over a list; `= {...}`
+// declared from a list, with auto, empty, at file scope; range for over a list; `= {...}`
 // through operator=(initializer_list), through a copy assignment from a
 // temporary, and member by member; a class template built from a list.
 #include <initializer_list>
@@ -110,6 +110,11 @@ static int words(std::initializer_list<const char *> l)
 }
 static bag made() { return {1, 2, 3, 4}; }
 
+// Objects at file scope: the list's array outlives the start-up code.
+static std::initializer_list<int> primes = {2, 3, 5, 7};
+static std::initializer_list<double> halves = {0.5, 1.5};
+static bag global_bag = {4, 5};
+
 int main()
 {
     bag a{1, 2, 3};
@@ -158,6 +163,11 @@ int main()
     CHECK(al.size() == 3 && t == 345 && ranged == 3.75 && chars == 120121);
     printf("objects %d %g %d %d %d %g %d\n", (int)dl.size(), *dl.begin(), (int)none.size(), (int)al.size(), t, ranged,
            chars);
+    int product = 1;
+    for (int x : primes)
+        product *= x;
+    CHECK(product == 210 && halves.size() == 2 && halves.begin()[1] == 1.5 && global_bag.s == 9);
+    printf("statics %d %d %g %d %d\n", (int)primes.size(), product, halves.begin()[1], global_bag.n, global_bag.s);
 
     a = {10, 20, 30, 40};
     counted g;
