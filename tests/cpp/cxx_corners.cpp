@@ -1,0 +1,34 @@
+#define QVNOH
+// Corners of C++ declarations and expressions: an object made from one
+// braced argument (`S s({1, 2})`) that only the implicit copy can take, in
+// a function body and at file scope, beside constructors that take the list
+// themselves.
+extern "C" int printf(const char *, ...);
+
+static int first_failure;
+#define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)
+
+struct pair2 { int a, b; pair2(int x, int y) : a(x), b(y) {} };
+struct plain { int a, b; };
+struct holder { plain p; holder(plain v) : p(v) {} };
+struct counted {
+    int a;
+    static int copies;
+    counted(int x, int y) : a(x * 10 + y) {}
+    counted(const counted &o) : a(o.a + 1) { copies++; }
+};
+int counted::copies = 0;
+
+pair2 g_pair({7, 8});
+
+int main()
+{
+    pair2 s({1, 2});
+    holder h({3, 4});
+    counted c({5, 6});
+    CHECK(s.a == 1 && s.b == 2 && h.p.a == 3 && h.p.b == 4);
+    CHECK(g_pair.a == 7 && g_pair.b == 8);
+    printf("braced %d %d %d %d %d %d\n", s.a, s.b, h.p.a, h.p.b, c.a, counted::copies);
+    printf("done %d\n", first_failure);
+    return first_failure;
+}
