@@ -2,7 +2,8 @@
 // Corners of C++ declarations and expressions: an object made from one
 // braced argument (`S s({1, 2})`) that only the implicit copy can take, in
 // a function body and at file scope, beside constructors that take the list
-// themselves.
+// themselves; a type named from the global scope (`::A *p`, also where a
+// local name hides it); statements that start with sizeof.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -21,6 +22,10 @@ int counted::copies = 0;
 
 pair2 g_pair({7, 8});
 
+struct A { int v; };
+namespace outer { struct A { int w; }; }
+static int after_sizeof;
+
 int main()
 {
     pair2 s({1, 2});
@@ -28,6 +33,22 @@ int main()
     counted c({5, 6});
     CHECK(s.a == 1 && s.b == 2 && h.p.a == 3 && h.p.b == 4);
     CHECK(g_pair.a == 7 && g_pair.b == 8);
+    A a = {3};
+    ::A *p = &a;
+    ::outer::A oa = {9};
+    {
+        int A = 4;
+        ::A *q = &a;
+        CHECK(q->v + A == 7);
+    }
+    CHECK(p->v == 3 && oa.w == 9);
+
+    struct S { int x; };
+    sizeof(int S::*);
+    sizeof(int);
+    sizeof after_sizeof++;
+    CHECK(after_sizeof == 0 && sizeof(int S::*) == 4);
+
     printf("braced %d %d %d %d %d %d\n", s.a, s.b, h.p.a, h.p.b, c.a, counted::copies);
     printf("done %d\n", first_failure);
     return first_failure;
