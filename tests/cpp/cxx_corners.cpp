@@ -3,7 +3,8 @@
 // braced argument (`S s({1, 2})`) that only the implicit copy can take, in
 // a function body and at file scope, beside constructors that take the list
 // themselves; a type named from the global scope (`::A *p`, also where a
-// local name hides it); statements that start with sizeof.
+// local name hides it); statements that start with sizeof; a non-member
+// operator reached through a converting constructor of an operand.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -25,6 +26,11 @@ pair2 g_pair({7, 8});
 struct A { int v; };
 namespace outer { struct A { int w; }; }
 static int after_sizeof;
+
+struct kf { int v; };
+struct ke { int v; ke(const kf &k) : v(k.v * 2) {} };
+int operator^(const ke &a, int b) { return a.v ^ b; }
+int operator+(int a, ke b) { return a * 100 + b.v; }
 
 int main()
 {
@@ -49,7 +55,12 @@ int main()
     sizeof after_sizeof++;
     CHECK(after_sizeof == 0 && sizeof(int S::*) == 4);
 
+    kf f = {6};
+    int xr = f ^ 1, pl = 2 + f;
+    CHECK(xr == 13 && pl == 212);
+
     printf("braced %d %d %d %d %d %d\n", s.a, s.b, h.p.a, h.p.b, c.a, counted::copies);
+    printf("operators %d %d\n", xr, pl);
     printf("done %d\n", first_failure);
     return first_failure;
 }
