@@ -170,6 +170,20 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
         emit_op(edt, code, QV_CODE_pop);
         return;
     }
+    /* A lambda-object member: its function word and closure, from an
+     * object of the lambda or from the capturing lambda itself. */
+    int objectBytes = kind == QV_EXPIS_addr ? lambda_object_copy_size(edt, &target, &value) : 0;
+    int closure = get_lambda_object_closure_size(edt, &target);
+    if (!objectBytes && closure > 0 && (value.varState & QV_VSTATE_lamb_func) &&
+        get_lambda_closure_size(edt, value.varParapos) == closure &&
+        emit_lambda_closure(edt, code, frame, -1, value.varParapos, -3, 0) > 0)
+        objectBytes = 4 + closure;
+    if (objectBytes > 0) {
+        emit_op_int(edt, code, QV_CODE_structload, objectBytes);
+        emit_member_address(edt, code, QV_var_head(edt, m)->value);
+        emit_structstore_pop(edt, code, objectBytes);
+        return;
+    }
     if (kind == QV_EXPIS_addr)
         load_lvalue(edt, &value, code);
     if (cls_is_class_kind(target.varType) && target.varStars == 0) {

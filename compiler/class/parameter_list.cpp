@@ -11,7 +11,7 @@
  *
  * The argument size starts with the hidden arguments: 4 bytes for the
  * return slot of a function returning a class object by value (or a lambda
- * returning a lambda object with captures), and 4 for a `this` passed on
+ * object with captures), and 4 for a `this` passed on
  * the stack (a non-static member other than a constructor or destructor
  * that is __stdcall, __fastcall or variadic). The top bit of the size marks
  * a trailing `...`.
@@ -77,7 +77,8 @@ static int hidden_argument_bytes(QVPP *edt, int func, int variadic)
     if (cls_is_class_kind(cls_kind(edt, func)) && cls_stars(edt, func) == 0 &&
         !(state & QV_VSTATE_elementptr))
         bytes += 4;
-    else if (state & QV_VSTATE_lamb_func) {
+    else if ((state & QV_VSTATE_lamb_func) || (cls_kind(edt, func) == QV_VAR_address &&
+                                               cls_base_kind(edt, func) == QV_VAR_func)) {
         QV_VAR_ATTR result;
         QV_compile_parapos_to_pattr(edt, func, &result);
         if (lambda_result_size(edt, &result) > 0)

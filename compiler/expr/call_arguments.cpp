@@ -381,7 +381,16 @@ static void convert_fixed_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_AT
             from->varType = param->varType;
             from->varBaseType = param->varBaseType;
         }
-        kind = load_argument(edt, code, arg, kind);
+        int objectBytes = kind == QV_EXPIS_addr ? lambda_object_copy_size(edt, param, arg) : 0;
+        if (objectBytes > 0) {
+            /* A lambda object for a parameter of its own type: its
+             * function word and its closure are the argument. */
+            emit_op_int(edt, code, QV_CODE_structload, objectBytes);
+            kind = QV_EXPIS_val;
+            cs->size += objectBytes - cv_slot_size(param);
+        } else {
+            kind = load_argument(edt, code, arg, kind);
+        }
         if (cv_class_value(param) && cv_class_value(arg) && arg->varStructpos > 0 &&
             canonical_class(edt, arg->varStructpos) != canonical_class(edt, param->varStructpos) &&
             has_base_path(edt, arg->varStructpos, param->varStructpos, NULL)) {

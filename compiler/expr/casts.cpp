@@ -370,6 +370,12 @@ static int may_name_type(QVPP *edt, unsigned char *tokens, int p, int end)
         return c == ':';
     }
     int answer = 0;
+    if (cv_record_ok(edt, record) && QV_var_head(edt, record)->type == QV_VAR_template &&
+        QV_VAR_FIELD(edt, record, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC) {
+        /* A function template names no type: `(f<1>() + 1)` is no cast. */
+        edt->lineNo = line;
+        return 0;
+    }
     if (cv_record_ok(edt, record)) {
         int kind = QV_var_head(edt, record)->type;
         answer = kind == QV_VAR_enum || kind == QV_VAR_typedef || kind == QV_VAR_template ||

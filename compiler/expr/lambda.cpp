@@ -994,11 +994,23 @@ int emit_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int mark, int fu
         emit_store_int_to_var(edt, code, temp);
         emit_items(edt, code, cap, temp, 4);
         emit_var_address(edt, code, temp);
-    } else if (target < -4 || target >= 0) {
+    } else if (target == -2) {
+        /* Call arguments: the closure's bytes are pushed before the code
+         * after the mark (the function word), so that the argument is a
+         * lambda object, its word first. */
+        int temp = alloc_local_temp(edt, frame, size);
+        emit_items(edt, code, cap, temp, 0);
+        emit_var_address(edt, code, temp);
+        emit_op_int(edt, code, QV_CODE_structload, size);
+        unsigned char argvar[3] = { QV_CODE_argvar, 0, QV_CODE_argvar };
+        emit_code_bytes(edt, code, argvar, 3);
+    } else if (target == -4) {
+        /* A closure object in place: the items behind its word at the
+         * base offset. */
+        emit_items(edt, code, cap, baseOffset, 4);
+    } else {
         /* A lambda-typed object: the items follow its function word. */
         emit_items(edt, code, cap, target, 4 + (baseOffset > 0 ? baseOffset : 0));
-    } else {
-        report_unsupported(edt, "lambda closure", 33);
     }
     if (moved)
         restore_code_tail(edt, code, &saved);

@@ -62,6 +62,8 @@ template<class T> int area(const T &t) { return t.side * t.side; }
 template<class T> int kind(T) { return 1; }
 template<> int kind(double) { return 2; }
 template<> int kind<char>(char) { return 3; }
+template<int N> int pow2() { return 2 * pow2<N - 1>(); }
+template<> int pow2<0>() { return 1; }
 template<class T> T *same(T *p, int) { return p; }
 template int *same(int *, int);
 
@@ -107,6 +109,7 @@ int main()
     num three = { 3 };
     CHECK((b1 == b2) && !(b1 == b3) && b4.v == 6 && 10 - three == 7 && 2.5 - three == -1);
 
+    CHECK((pow2<0>() + pow2<4>()) == 17);
     CHECK(kind(1) == 1 && kind(1.5) == 2 && kind('c') == 3 && kind<long>(2) == 1 && same(&i, 0) == &i);
 
     shapes::square sq = { 3 };
