@@ -40,7 +40,8 @@ enum {
     LOC_GENERATED = 12358,
     LOC_BODY_AGAIN = 12359,
     LOC_FRIEND = 12361,
-    LOC_OUT_OF_CLASS = 12362
+    LOC_OUT_OF_CLASS = 12362,
+    LOC_STRUCTOR_LIST = 12363
 };
 
 typedef struct DECLARATOR {
@@ -711,6 +712,17 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
         if (!ok) {
             if (gap)
                 edt->qv_stable_cnt = newRec + VAR_BLANK_HEAD;
+            if (context && context->not_parameters &&
+                (d.nameKind == QV_KEYW_CONSTRUCTOR || d.nameKind == QV_KEYW_DESTRUCTOR)) {
+                /* T(1 + 2): a constructor takes parameters, never an
+                 * initialiser */
+                int q = cls_next(edt, tokens, d.paren + 1, end, &c);
+                report_token_error(2059, edt, tokens, &q, end, LOC_STRUCTOR_LIST, QV_LINE_ERR);
+                *pos = cls_skip_group(edt, tokens, d.paren, end);
+                cls_peek(edt, tokens, *pos, end, next);
+                result = 0;
+                goto finish;
+            }
             *pos = d.paren;
             *next = '(';
             goto finish;

@@ -527,6 +527,35 @@ static int construct_from_braces(QVPP *edt, unsigned char *tokens, int *pos, int
     return ctor;
 }
 
+/* `T x({...})` that no constructor takes: the object is made from the list
+ * as `T x{...}` would be (the implicit copy takes a temporary made so).
+ * 0 when the one argument at open (the `(`) is no braced list. */
+static int construct_from_braced_argument(QVPP *edt, unsigned char *tokens, int open, int end,
+                                          int *pos, unsigned char *next, QV_BUFFER *code,
+                                          int varPos, int record, int *frame, int addressWord,
+                                          int *result)
+{
+    int line = edt->lineNo;
+    unsigned char c = 0;
+    int brace = sget_nextchar_fast(edt, tokens, open + 1, end, &c);
+    if (brace >= end || c != '{') {
+        edt->lineNo = line;
+        return 0;
+    }
+    int after = decl_skip_balanced_group(edt, tokens, brace, end);
+    int close = sget_nextchar_fast(edt, tokens, after, end, &c);
+    edt->lineNo = line;
+    if (close >= end || c != ')')
+        return 0;
+    int p = open + 1;
+    unsigned char k = 0;
+    *result = construct_object(edt, tokens, &p, close, &k, code, varPos, record, frame, addressWord, 0);
+    *pos = close + 1;
+    if (next)
+        *next = 0;
+    return 1;
+}
+
 int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsigned char *next,
                      QV_BUFFER *code, int varPos, int record, int *frame, int addressWord,
                      int extraArgBytes)
@@ -603,9 +632,20 @@ int construct_object(QVPP *edt, unsigned char *tokens, int *pos, int end, unsign
          move_temporary_argument(edt, tokens, open, end, pos, next, code, varPos, frame,
                                  addressWord, cls)))
         return cls;
+    /* a braced list for the copy constructor: the object is made from the
+     * list in place (the copy elided, as g++ does) */
+    int braced = 0;
+    if (ctor > 0 && withArgs && count == 1 && ctor == find_copy_constructor(edt, cls) &&
+        construct_from_braced_argument(edt, tokens, open, end, pos, next, code, varPos, record,
+                                       frame, addressWord, &braced))
+        return braced;
     if (ctor > 0 && withArgs && count == 1 && ctor == find_copy_constructor(edt, cls) &&
         move_temporary_argument(edt, tokens, open, end, pos, next, code, varPos, frame,
                                 addressWord, cls))
+        return ctor;
+    if (ctor <= 0 && withArgs && count == 1 &&
+        construct_from_braced_argument(edt, tokens, open, end, pos, next, code, varPos, record,
+                                       frame, addressWord, &ctor))
         return ctor;
     if (ctor <= 0) {
         int saved = edt->lineNo;

@@ -34,6 +34,7 @@
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "compiler/decl/statement_private.h"
+#include "compiler/decl/decl_private.h"
 #include "compiler/expr/lookup_util.h"
 
 static int is_member_mode(int mode)
@@ -408,6 +409,19 @@ static int punctuation(QVPP *edt, STATEMENT_STATE *st)
             *st->pos = p + 1;
             return STMT_END;
         }
+        if (is_double_colon(t, p, end)) {
+            /* ::T, ::N::T: a type named from the global scope starts a
+             * declaration; anything else is an expression. */
+            int q = p, line = edt->lineNo;
+            unsigned char after = 0;
+            int target = resolve_qualified_name(edt, t, &q, end, &after, QNAME_PLAIN, 0);
+            if (lk_record_ok(edt, target) && QV_var_head(edt, target)->type == QV_VAR_typedef) {
+                apply_named_type_specifier(edt, st, target);
+                *st->pos = q;
+                return STMT_NEXT;
+            }
+            edt->lineNo = line;
+        }
         break;
     case ')':
         if (st->mode == STMT_MODE_PAREN) {
@@ -586,6 +600,10 @@ static int keyword_dispatch(QVPP *edt, STATEMENT_STATE *st, int kw)
             QV_compile_err(2059, edt, 0, kw, 0, LOC_STMT_SYNTAX, QV_LINE_ERR);
             return STMT_DONE;
         }
+        /* a statement that starts with sizeof is an expression */
+        if (is_code_mode(st->mode) && !something_pending(st) && st->record == 0 &&
+            st->tokenPos == st->stmtPos)
+            return decl_expression_statement(edt, st);
         st->specHigh |= QV_SPEC2_sizeof;
         return STMT_NEXT;
     case QV_KEYWORD_const:

@@ -616,6 +616,29 @@ static int declare_lambda(QVPP *edt, unsigned char *tokens, int *pos, int end)
     return func;
 }
 
+/* A lambda written without a parameter list (`[] { ... }`) is declared
+ * from a copy of its body behind an empty list; *pos (the `{`) is moved
+ * behind the body. The body is kept as a copy, as for any text other than
+ * the pre-code. */
+static int declare_lambda_without_list(QVPP *edt, unsigned char *tokens, int *pos, int end)
+{
+    int bodyEnd = skip_balanced_group(tokens, *pos, end);
+    int length = bodyEnd - *pos;
+    unsigned char *text = (unsigned char *)calloc((size_t)length + 8, 1);
+    if (!text) {
+        QV_compile_err(1111, edt, LOC_LAMBDA_MEMORY, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    text[0] = '(';
+    text[1] = ')';
+    memcpy(text + 2, tokens + *pos, (size_t)length);
+    int p = 0;
+    int func = declare_lambda(edt, text, &p, length + 2);
+    free(text);
+    *pos += p > 2 ? p - 2 : 0;
+    return func;
+}
+
 /* The position after a refused lambda: its list, its parameters and its
  * body, as far as they are there. */
 static int skip_lambda_text(QVPP *edt, unsigned char *tokens, int start, int end)
@@ -672,7 +695,7 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
         unsigned char c = 0;
         if (ok) {
             p = next_token(edt, tokens, p, end, &c);
-            if (c != '(') {
+            if (c != '(' && c != '{') {
                 report_syntax_token(edt, tokens, p, end, LOC_LAMBDA_SYNTAX);
                 ok = 0;
             }
@@ -681,7 +704,8 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
             ok = 0;
         int errorsBefore = edt->lineErr;
         if (ok)
-            func = declare_lambda(edt, tokens, &p, end);
+            func = c == '{' ? declare_lambda_without_list(edt, tokens, &p, end)
+                            : declare_lambda(edt, tokens, &p, end);
         int row = func ? find_class_function_row(edt, func) : -1;
         if (func && row < 0)
             func = 0;

@@ -163,6 +163,19 @@ static int converts_to_class(QVPP *edt, const QV_VAR_ATTR *operand, const QV_VAR
     return f && cv_class_based(&result) && result.varStars == (cv_ref(&result) ? 1 : 0);
 }
 
+/* A class parameter made from the operand by a converting constructor
+ * (not an explicit one). */
+static int constructs_from(QVPP *edt, const QV_VAR_ATTR *param, const QV_VAR_ATTR *operand)
+{
+    QV_VAR_ATTR target = *param;
+    cv_drop_reference(&target);
+    if (!cv_class_value(&target) || !cv_record_ok(edt, target.varStructpos))
+        return 0;
+    QV_VAR_ATTR value = *operand;
+    int ctor = find_converting_constructor(edt, target.varStructpos, &value);
+    return ctor > 0 && !IS_PARA_STATE(edt, ctor, QV_VSTATE_explicit);
+}
+
 /* A class or enumeration operand is taken by a parameter of its own type
  * (by value or reference), of a base of it, or of a class that one of its
  * conversion functions yields; other operands are left to the conversion
@@ -186,7 +199,8 @@ static int parameter_takes(QVPP *edt, int f, int index, const QV_VAR_ATTR *opera
     if (classOperand)
         return cv_class_based(&a) && (a.varStructpos == operand->varStructpos ||
                                       has_base_path(edt, operand->varStructpos, a.varStructpos, NULL) ||
-                                      converts_to_class(edt, operand, &a));
+                                      converts_to_class(edt, operand, &a) ||
+                                      constructs_from(edt, &a, operand));
     return a.varStructpos == operand->varStructpos;
 }
 

@@ -102,13 +102,6 @@ const Row rows[] = {
      "    return [=, ]() { return x; }();\n"
      "}\n",
      {"diag.cpp (4):error C2059: syntax error : ']'   --41301"}},
-    {"no parameter list",
-     "int main() {\n"
-     "    int x = 1;\n"
-     "    int y = [x] { return x; }();\n"
-     "    return y;\n"
-     "}\n",
-     {"diag.cpp (4):error C2059: syntax error : '{'   --41301"}},
     {"capturing lambda to a function pointer",
      "int apply(int (*f)(int), int v) { return f(v); }\n"
      "int main() {\n"

@@ -117,6 +117,7 @@ const Row rows[] = {
      "int g(int b) { return 2; }\n",
      {"diag.cpp (3):error C1075: end of file found before the left brace '{' was matched",
       "        diag.cpp (3) : see declaration of '{'",
+      "diag.cpp (3):error C2059: syntax error : 'c'   --12363",
       "diag.cpp (10):error C1004: unexpected end of file found"}},
     {"constructor declaration that is an expression, around a class with a constructor body",
      "struct T {\n"
@@ -125,7 +126,8 @@ const Row rows[] = {
      "int f(int m) { return 1; }\n"
      "int g(int b) { return 2; }\n"
      "int h() { return nothere; }\n",
-     {"diag.cpp (7):error C2065: 'nothere' : undeclared identifier   --1986"}},
+     {"diag.cpp (3):error C2059: syntax error : 'constant: 1.000000'   --12363",
+      "diag.cpp (7):error C2065: 'nothere' : undeclared identifier   --1986"}},
     // No element of an array too large to exist is constructed (2^29 calls,
     // or without end when the element offset wrapped).
     {"arrays above 2 GB of a class with constructors, initialised from lists",

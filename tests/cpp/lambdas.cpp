@@ -317,6 +317,20 @@ int main()
     ended = 0;
     CHECK(goto_in_lambda(0) == 3 && ended == 1293);
 
+    // Without a parameter list: plain, default captures, listed captures,
+    // called where written, nested.
+    {
+        int k = 5;
+        auto none = [] { return 7; };
+        auto byValue = [=] { return k + 1; };
+        auto byRef = [&] { k += 2; };
+        auto listed = [k] { return k * 3; };
+        byRef();
+        int nested = [&] { return [=] { return k * 10; }(); }();
+        CHECK(none() == 7 && byValue() == 6 && k == 7 && listed() == 15 && nested == 70);
+        CHECK([k] { return k - 1; }() == 6);
+    }
+
     printf("lambdas %d %d %d %d %d %d\n", r, a, c, values[0], sum, counter());
     printf("done %d\n", first_failure);
     return first_failure;
