@@ -214,25 +214,18 @@ static int scoped_binding(QVPP *edt, int id)
 static int scan_template_id(QVPP *edt, unsigned char *tokens, int p, int open, int end, int rec,
                             int name)
 {
+    if (edt->temp_no_create == NO_CREATE_TEMPLATE_TEXT)
+        return p;
     if (!rec || lk_kind(edt, rec) != QV_VAR_template ||
         QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) != TEMP_IS_CLASS)
         return p;
-    /* A name in the arguments may also stand for a global of a template
-     * parameter's name, so the trial is silent, its errors counted and put
-     * back, and an instance whose arguments reported is not taken. */
     unsigned char savedNoCreate = edt->temp_no_create;
-    int savedLine = edt->lineNo, savedWarn = edt->nowr_warn, savedErrors = edt->lineErr;
+    int savedLine = edt->lineNo;
     edt->temp_no_create = 1;
     int ip = open;
-    int inst = 0;
-    if (template_arguments_state(edt, tokens, open, end) == TEMPLATE_ARGS_CONCRETE) {
-        edt->nowr_warn = 1;
-        inst = instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0);
-        if (edt->lineErr != savedErrors)
-            inst = 0;
-        edt->nowr_warn = savedWarn;
-        edt->lineErr = savedErrors;
-    }
+    int inst = template_arguments_state(edt, tokens, open, end) == TEMPLATE_ARGS_CONCRETE
+                   ? instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0)
+                   : 0;
     edt->temp_no_create = savedNoCreate;
     edt->lineNo = savedLine;
     if (!lk_record_ok(edt, inst) || QV_VAR_FIELD(edt, inst, VAR_EDGEpos, unsigned char) == 0 ||
