@@ -170,6 +170,26 @@ static void name_arguments(QVPP *edt, int templateRecord, ARGDATA *args, int cou
     }
 }
 
+/* An enumerator given for a value parameter of another type is its value:
+ * `C<THREE>` names the instance `C<3>` names. */
+static void convert_enumerators(QVPP *edt, int templateRecord, ARGDATA *args, int count)
+{
+    int first;
+    int n = template_parameter_records(edt, templateRecord, &first);
+    for (int i = 0; i < count && i < n; i++) {
+        int p = first + i * TEMP_PARAM_RECORD_SIZE;
+        if (IS_PARA_STATE(edt, p, QV_VSTATE_moreargs))
+            break;
+        QV_VAR_ATTR *a = &args[i].atrv;
+        if (cls_kind(edt, p) > QV_VAR_uint64 || cls_stars(edt, p) != 0 || a->varStars != 0 ||
+            a->varType > QV_VAR_uint64 || a->varBaseType > QV_VAR_uint64 || a->varStructpos <= 0 ||
+            (a->varState & QV_VSTATE_function))
+            continue;
+        if (cls_struct(edt, p) != a->varStructpos)
+            a->varStructpos = 0;
+    }
+}
+
 /* 1 when the function template's arguments fit its parameter kinds. */
 static int function_arguments_fit(QVPP *edt, int templateRecord, ARGDATA *args, int count)
 {
@@ -530,6 +550,8 @@ int instantiate_template(QVPP *edt, unsigned char *tokens, int *pos, int endOrCo
             owner = 0;
         int memberOfDefined = owner && edt->DeepPos == owner;
         int shortName = 0;
+        if (!target)
+            convert_enumerators(edt, primary, args, count);
         int instName = make_instance_name(edt, name, args, count, memberOfDefined ? 0 : templateRecord,
                                           &shortName, nameFlag, target,
                                           tplKind == TEMP_IS_FUNC ? templateRecord : 0);

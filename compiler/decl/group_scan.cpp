@@ -194,6 +194,17 @@ static int group_closer(const unsigned char *tokens, int p, int end, int depth, 
     return 0;
 }
 
+/* The record id names where the scan stands (a namespace's own template
+ * before a global one of the same name), 0 when none. */
+static int scoped_binding(QVPP *edt, int id)
+{
+    int vp = id;
+    int rec = QV_compile_get_variablename(edt, &vp, QV_SEARCH_ALL);
+    if (vp == QV_KEYW_hasName_noDef || vp == QV_KEYW_noName || !lk_record_ok(edt, rec))
+        return 0;
+    return rec;
+}
+
 /* A class template-id in a scanned group, the template's record rec, the
  * name's token at p (name its id) and the `<` at open. The instance is
  * declared (made only when it already exists). The scan also passes
@@ -338,7 +349,7 @@ void scan_group_types(QVPP *edt, unsigned char *tokens, int *pos, int end, int g
                     complete_class_type(edt, rec);
             }
             if (id < QV_KEYW_BASE && q < end && tokens[q] == '<') {
-                int r = scan_template_id(edt, tokens, p, q, end, lk_binding(edt, id), id);
+                int r = scan_template_id(edt, tokens, p, q, end, scoped_binding(edt, id), id);
                 if (r > p) {
                     p = r;
                     tokensInParam++;
