@@ -79,7 +79,7 @@ static int to_body_or_semicolon(QVPP *edt, unsigned char *t, int p, int end, int
 static int skip_braces(QVPP *edt, unsigned char *t, int brace, int end)
 {
     int g = brace + 1;
-    scan_group_types(edt, t, &g, end, GROUP_BRACES);
+    scan_template_text(edt, t, &g, end);
     return g;
 }
 

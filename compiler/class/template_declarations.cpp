@@ -539,7 +539,7 @@ static int class_declaration_end(QVPP *edt, unsigned char *t, int p, int end, in
     }
     if (c == '{') {
         int g = q + 1;
-        scan_group_types(edt, t, &g, end, GROUP_BRACES);
+        scan_template_text(edt, t, &g, end);
         *defined = 1;
         *after = g;
         return g;
@@ -814,7 +814,7 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
     for (int guard = 0; guard < 4096 && p < end; guard++) {
         if (c == '{') {
             int g = p + 1;
-            scan_group_types(edt, t, &g, end, GROUP_BRACES);
+            scan_template_text(edt, t, &g, end);
             defined = 1;
             textEnd = after = g;
             break;

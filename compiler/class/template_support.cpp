@@ -14,6 +14,7 @@
 #include "compiler/interfaces.h"
 #include "compiler/class/class_tokens.h"
 #include "compiler/class/templates.h"
+#include "compiler/decl/declarator.h"
 
 enum { LOC_QUALIFIER_TEXT = 33301 };
 
@@ -184,4 +185,12 @@ void skip_template_argument_list(QVPP *edt, unsigned char *tokens, int *pos, int
         cls_next(edt, tokens, *pos, end, &c);
         *pos = cls_skip_group(edt, tokens, p, end);
     }
+}
+
+void scan_template_text(QVPP *edt, unsigned char *tokens, int *pos, int end)
+{
+    unsigned char saved = edt->temp_no_create;
+    edt->temp_no_create = NO_CREATE_TEMPLATE_TEXT;
+    scan_group_types(edt, tokens, pos, end, GROUP_BRACES);
+    edt->temp_no_create = saved;
 }

@@ -66,6 +66,10 @@ typedef struct TEMPWAIT {
     int temp_oldName;
 } TEMPWAIT;
 
+/* The group scan over a template's braced body after its `{`: types are
+ * declared as in any body, template-ids are left to the instances. */
+void scan_template_text(QVPP *edt, unsigned char *tokens, int *pos, int end);
+
 /* Skips the `<...>` or `(...)` that opens at *pos, when one does. */
 void skip_template_argument_list(QVPP *edt, unsigned char *tokens, int *pos, int end);
 

@@ -185,6 +185,10 @@ void compile_condition_declaration(QVPP *edt, unsigned char *tokens, int *pos, i
 #define GROUP_BRACKETS          3
 #define GROUP_ANGLES            4
 
+/* temp_no_create while a template's own text is scanned: its template-ids
+ * may name the template's parameters, so none is instantiated there. */
+#define NO_CREATE_TEMPLATE_TEXT 2
+
 /* Template-parameter list positions of parse_ptr_operators without a list. */
 #define PTROPS_NO_LIST          0
 #define PTROPS_NO_LIST_DIMS     (-2)    /* none, dimensions read as constants, lineNo restored */

@@ -203,6 +203,8 @@ static int group_closer(const unsigned char *tokens, int p, int end, int depth, 
 static int scan_template_id(QVPP *edt, unsigned char *tokens, int p, int open, int end, int rec,
                             int name)
 {
+    if (edt->temp_no_create == NO_CREATE_TEMPLATE_TEXT)
+        return p;
     if (!rec || lk_kind(edt, rec) != QV_VAR_template ||
         QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) != TEMP_IS_CLASS)
         return p;
