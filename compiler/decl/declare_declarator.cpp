@@ -277,6 +277,10 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
         if (edt->temp_funcPos && d->outClass && lk_record_ok(edt, edt->temp_funcPos) &&
             QV_Get_STRUCT_parent(edt, edt->temp_funcPos) == d->outClass)
             kind = QV_KEYW_CONSTRUCTOR;
+        /* A constructor template's instance text: `void name<args>(...)`
+         * under the instance name, with an initializer list allowed. */
+        if (edt->templateCnt && edt->temp_constructor && name == edt->temp_constructor)
+            kind = QV_KEYW_CONSTRUCTOR;
         unsigned char nc = 0;
         int r = rec;
         dd_advance(edt, d);

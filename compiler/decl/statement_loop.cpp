@@ -815,7 +815,18 @@ static int name_dispatch(QVPP *edt, STATEMENT_STATE *st)
 
 int is_member_class_name(QVPP *edt, int className, int id)
 {
-    return className != 0 && id != 0 && (id == className || id == lk_last_component(edt, className));
+    if (className == 0 || id == 0)
+        return 0;
+    if (id == className || id == lk_last_component(edt, className))
+        return 1;
+    /* An explicit specialization's body names its class (key `name<args>`)
+     * by the template's name. */
+    HASH_TABLE *h = edt->qv_hashptr;
+    if (!h || id < 0 || className < 0 || id >= h->used || className >= h->used)
+        return 0;
+    int n = QV_hashGetNamelen(h, id), m = QV_hashGetNamelen(h, className);
+    const char *a = QV_hashGetNamestrA(h, id), *b = QV_hashGetNamestrA(h, className);
+    return n > 0 && m > n && b[n] == '<' && memcmp(a, b, (size_t)n) == 0;
 }
 
 /* ------------------------------------------------------------------------
