@@ -223,13 +223,13 @@ static int scan_template_id(QVPP *edt, unsigned char *tokens, int p, int open, i
     int savedLine = edt->lineNo;
     edt->temp_no_create = 1;
     int ip = open;
-    int inst = template_arguments_state(edt, tokens, open, end) == TEMPLATE_ARGS_CONCRETE
-                   ? instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0)
-                   : 0;
+    int tried = template_arguments_state(edt, tokens, open, end) == TEMPLATE_ARGS_CONCRETE;
+    int inst = tried ? instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0) : 0;
     edt->temp_no_create = savedNoCreate;
     edt->lineNo = savedLine;
-    if (!lk_record_ok(edt, inst) || QV_VAR_FIELD(edt, inst, VAR_EDGEpos, unsigned char) == 0 ||
-        ip <= p + 5 || ip > end)
+    int failed = tried && !lk_record_ok(edt, inst) && ip > open && ip <= end;
+    if (!failed && (!lk_record_ok(edt, inst) || QV_VAR_FIELD(edt, inst, VAR_EDGEpos, unsigned char) == 0 ||
+                    ip <= p + 5 || ip > end))
         return p;
     /* Newline tokens only: operand bytes may hold the value 2. */
     int lines = 0;
@@ -237,6 +237,12 @@ static int scan_template_id(QVPP *edt, unsigned char *tokens, int p, int open, i
         int n = precode_token_size(tokens + k);
         lines += tokens[k] == QV_HEAD_OA;
         k += n > 0 ? n : 1;
+    }
+    if (failed) {
+        /* The refused list is passed whole: the template-ids nested in it
+         * would each be refused again, once per level. */
+        edt->lineNo += lines;
+        return ip;
     }
     if (ip - p - lines >= 5)
         replace_token_span(edt, tokens, p, ip, inst, lines, 1);
