@@ -155,6 +155,22 @@ static int read_head(QVPP *edt, unsigned char *t, int *pos, int end, CLASS_HEAD 
         int line = edt->lineNo;
         int r = cls_next(edt, t, *pos, end, &c);
         int rec = QV_compile_get_namespace_element(edt, t, &r, end, id, &c, 1);
+        /* A class qualifier (`struct O::I {...}`) is not walked by the
+         * namespace lookup: each `:: name` is a member class of the last. */
+        for (int guard = 0; guard < 32 && cls_record_ok(edt, rec) && cls_class_of(edt, rec); guard++) {
+            int s2 = cls_peek(edt, t, r, end, &c);
+            if (!cls_is_scope(t, s2, end))
+                break;
+            int n = cls_next(edt, t, s2 + 2, end, &c);
+            if (c != QV_HEAD_BYTE_VARIABLE)
+                break;
+            int holder = cls_class_of(edt, rec);
+            int member = find_class_member(edt, &holder, cls_token_id(edt, t, n, end), 0, 1);
+            if (!cls_record_ok(edt, member) || !cls_class_of(edt, member))
+                break;
+            rec = member;
+            r = n + 5;
+        }
         if (rec <= 0 || !cls_record_ok(edt, rec)) {
             edt->lineNo = line;
             *sizeOut = CLASS_SIZE_NOTHING;

@@ -4,6 +4,7 @@
 // initializer list; an instance that would take its own class is refused,
 // so the copy constructor copies. Constructors of an explicit
 // specialization's own body, and member calls on temporaries of instances.
+// Nested classes defined outside their class (template): `struct O::I {...}`.
 extern "C" int printf(const char *, ...);
 
 struct C {
@@ -33,6 +34,16 @@ template<> struct store<bool> {
 
 template<class T> struct Two { T a, b; int size() const { return 2 * (int)sizeof(T); } };
 
+template<class T> struct Box { struct In; T t; };
+template<class T> struct Box<T>::In {
+    T x;
+    In() : x(4) {}
+    int get() { return (int)x + (int)sizeof(T); }
+};
+struct O { struct I; struct J { struct K; }; int q; };
+struct O::I { int z; int twice() { return z * 2; } };
+struct O::J::K { char c[3]; };
+
 int main() {
     C a(3);
     C b(2.5);
@@ -55,5 +66,13 @@ int main() {
     printf("store: %d %d %d\n", s.get(), s2.get(), t.get());
 
     printf("Two: %d %d\n", Two<char>().size(), Two<double>().size());
+
+    Box<int>::In bi;
+    Box<double>::In bd;
+    O::I oi;
+    oi.z = 9;
+    struct O::I *pi = &oi;
+    printf("nested: %d %d %d %d %d\n", bi.get(), bd.get(), pi->twice(), (int)sizeof(O::J::K),
+           (int)sizeof(struct O::I));
     return 0;
 }
