@@ -65,13 +65,7 @@ static int lookup_name(QVPP *edt, int nameId, int searchKind)
     int rec = QV_compile_get_variablename(edt, &varpos, searchKind);
     if (cls_not_found(varpos) || !cls_record_ok(edt, rec))
         return 0;
-    for (int guard = 0; guard < 16 && cls_kind(edt, rec) == QV_VAR_using; guard++) {
-        int target = GET_PARA_VALUE(edt, rec);
-        if (!cls_record_ok(edt, target))
-            return 0;
-        rec = target;
-    }
-    return rec;
+    return cls_using_target(edt, rec);
 }
 
 /* Skips a body that follows at p (and nothing else); the position behind it. */

@@ -85,6 +85,17 @@ int cls_skip_body(QVPP *edt, unsigned char *t, int p, int end)
     return cls_skip_group(edt, t, p, end);
 }
 
+int cls_using_target(QVPP *edt, int rec)
+{
+    for (int guard = 0; guard < 16 && cls_kind(edt, rec) == QV_VAR_using; guard++) {
+        int target = GET_PARA_VALUE(edt, rec);
+        if (!cls_record_ok(edt, target))
+            return 0;
+        rec = target;
+    }
+    return rec;
+}
+
 int cls_class_of(QVPP *edt, int rec)
 {
     for (int guard = 0; guard < 64 && cls_record_ok(edt, rec); guard++) {

@@ -114,6 +114,9 @@ static inline int cls_record_ok(QVPP *edt, int rec)
 /* The class record a class typedef stands for (through forward records);
  * 0 when the record names no class. */
 int cls_class_of(QVPP *edt, int rec);
+/* The record a chain of using-declarations at rec ends in (rec itself when
+ * it is none); 0 when a link names no record. */
+int cls_using_target(QVPP *edt, int rec);
 /* 1 when rec is a function (base kind 12 with a parameter list, or the
  * function state bit). */
 static inline int cls_is_function(QVPP *edt, int rec)

@@ -99,13 +99,7 @@ int template_lookup(QVPP *edt, int nameId, int search, int limit)
     edt->qv_stable_cnt = saved;
     if (cls_not_found(varpos) || !cls_record_ok(edt, rec) || (limit > 0 && rec >= limit))
         return 0;
-    for (int guard = 0; guard < 16 && cls_kind(edt, rec) == QV_VAR_using; guard++) {
-        int target = GET_PARA_VALUE(edt, rec);
-        if (!cls_record_ok(edt, target))
-            return 0;
-        rec = target;
-    }
-    return rec;
+    return cls_using_target(edt, rec);
 }
 
 static int is_template(QVPP *edt, int rec)
