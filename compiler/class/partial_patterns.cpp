@@ -24,6 +24,7 @@
  *   a template-id of the pattern naming the argument's  - 1
  *   an argument taken by a pack                         + 1 each
  *   a parameter written again, agreeing with its binding - 1
+ *   a parameter bound to a whole function type          + its parameters + 2
  *
  * The last three rank `B<B<T>>` above `B<T>`, `Tup<T, Ts...>` above
  * `Tup<Ts...>` and `P<A*, A*>` above `P<A*, B*>`, which would tie
@@ -328,6 +329,21 @@ static int bind_array_bound(ARGDATA *bindings, int *count, int name, int bound)
     return 1;
 }
 
+/* A parameter bound to a whole function type costs what a function-type
+ * pattern binding each of its parts would, plus one: `R (*)(A)` ranks
+ * above `T*` for `int (*)(char)`. */
+static int function_binding_cost(QVPP *edt, const QV_VAR_ATTR *a)
+{
+    if (!is_type_argument(a) || a->varBaseType != QV_VAR_func || !cls_record_ok(edt, a->varArypos))
+        return 0;
+    int first = 0, last = 0, n = 0;
+    if (cls_member_range(edt, a->varArypos, &first, &last))
+        for (int fp = first; fp < last && cls_member_next(edt, fp, last) && n < 256;
+             fp += THIS_ITEM_LEN(edt, fp))
+            n++;
+    return n + 2;
+}
+
 static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDATA *actual,
                                  ARGDATA *bindings, int *count, int params, int paramCount,
                                  int *score)
@@ -433,7 +449,7 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
         b.srpos = 0;
     }
     b.atrv.varStars = (unsigned char)levels;
-    *score += levels;
+    *score += levels + function_binding_cost(edt, a);
     bindings[*count] = b;
     return 1;
 }

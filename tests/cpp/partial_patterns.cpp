@@ -23,8 +23,10 @@ template<class T> struct C<const T> { enum { kind = 1 + 10 * C<T>::kind }; };
 template<class T> struct Arr { enum { kind = 0, n = 0, elem = 0 }; };
 template<class T, int N> struct Arr<T[N]> { enum { kind = 1, n = N, elem = sizeof(T) }; };
 
-// Function pointers: the return and parameter types are bound.
+// Function pointers: the return and parameter types are bound; the
+// function-type patterns are more specialized than `T*`.
 template<class T> struct Fn { enum { kind = 0, ret = 0, arg = 0 }; };
+template<class T> struct Fn<T*> { enum { kind = 3, ret = sizeof(T), arg = 0 }; };
 template<class R, class P> struct Fn<R (*)(P)> { enum { kind = 1, ret = sizeof(R), arg = sizeof(P) }; };
 template<class R> struct Fn<R (*)()> { enum { kind = 2, ret = sizeof(R), arg = 0 }; };
 
@@ -152,8 +154,9 @@ int main()
            C<const char *>::kind, A<const char *>::kind);
     printf("Arr: %d %d %d / %d %d %d / %d\n", Arr<char[8]>::kind, Arr<char[8]>::n, Arr<char[8]>::elem,
            Arr<double[3]>::kind, Arr<double[3]>::n, Arr<double[3]>::elem, Arr<int>::kind);
-    printf("Fn: %d %d %d / %d %d / %d\n", Fn<int (*)(char)>::kind, Fn<int (*)(char)>::ret,
-           Fn<int (*)(char)>::arg, Fn<double (*)()>::kind, Fn<double (*)()>::ret, Fn<int>::kind);
+    printf("Fn: %d %d %d / %d %d / %d / %d %d\n", Fn<int (*)(char)>::kind, Fn<int (*)(char)>::ret,
+           Fn<int (*)(char)>::arg, Fn<double (*)()>::kind, Fn<double (*)()>::ret, Fn<int>::kind,
+           Fn<short *>::kind, Fn<short *>::ret);
     printf("M: %d %d %d %d / %d %d / %d %d\n", M<int (S::*)(char)>::kind, M<int (S::*)(char)>::ret,
            M<int (S::*)(char)>::cls, M<int (S::*)(char)>::arg, W<double (S::*)()>::kind,
            W<double (S::*)()>::ret, Q<int (&)(char)>::kind, Va<int (*)(char, ...)>::kind);
