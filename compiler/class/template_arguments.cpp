@@ -304,6 +304,42 @@ static int names_overload_set(QVPP *edt, unsigned char *t, int p, int stop)
     return found;
 }
 
+/* `K::*` at q behind a type (K a name, or a class record token as instance
+ * keys spell it): a pointer to a data member of class K (one
+ * pointer level, the class in varParentpos), then the operators behind it.
+ * The position reached; q when no class and `::*` are there. */
+static int parse_member_pointer(QVPP *edt, unsigned char *t, int q, int end, QV_VAR_ATTR *a,
+                                unsigned char *c)
+{
+    unsigned char d = 0;
+    int s = cls_peek(edt, t, q + 5, end, &d);
+    if (!cls_is_scope(t, s, end))
+        return q;
+    int r = cls_next(edt, t, s + 2, end, &d);
+    if (d != '*')
+        return q;
+    int varpos = cls_token_id(edt, t, q, end);
+    if (varpos < 0) {
+        /* An instance key names the class by its record. */
+        if (!cls_record_ok(edt, -varpos))
+            return q;
+        a->varParentpos = -varpos;
+    } else {
+        if (!cls_is_plain_name(varpos))
+            return q;
+        int rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
+        if (cls_not_found(varpos) || !cls_record_ok(edt, rec) || cls_kind(edt, rec) != QV_VAR_typedef ||
+            !cls_is_class_kind(cls_base_kind(edt, rec)))
+            return q;
+        int cls = cls_struct(edt, rec);
+        a->varParentpos = cls_record_ok(edt, cls) ? cls : rec;
+    }
+    a->varState |= QV_VSTATE_elementptr;
+    a->varStars = (unsigned char)(a->varStars < 255 ? a->varStars + 1 : 255);
+    r = parse_ptr_operators(edt, t, r + 1, end, a, c, PTROPS_NO_LIST, 0);
+    return cls_next(edt, t, r, end, c);
+}
+
 /* The general parse: a type or a constant expression at [p, stop); the
  * position reached. A reported diagnostic makes the argument kind 27. */
 static int parse_argument_value(QVPP *edt, ARG_LIST *L, int p, int stop, ARGDATA *a)
@@ -338,6 +374,8 @@ static int parse_argument_value(QVPP *edt, ARG_LIST *L, int p, int stop, ARGDATA
     if (a->atrv.varType == QV_VAR_typedef) {
         q = parse_ptr_operators(edt, t, q, stop + 1, &a->atrv, &c, PTROPS_NO_LIST, 0);
         q = cls_next(edt, t, q, stop + 1, &c);
+        if (c == QV_HEAD_BYTE_VARIABLE || c == QV_HEAD_BYTE_parapos)
+            q = parse_member_pointer(edt, t, q, stop + 1, &a->atrv, &c);
         if (c == '*' || c == '[')
             parse_type_stars_and_dims(edt, t, &q, stop + 1, &a->atrv, &c);
         q = cls_next(edt, t, q, stop + 1, &c);

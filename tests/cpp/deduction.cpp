@@ -98,7 +98,7 @@ int main()
     CHECK(by_ref(i) == 4 && i == 2 && by_ref(d) == 8 && d == 1.5);
 
     CHECK(cast_to<int>(3.9) == 3 && cast_to<char>(66) == 'B');
-    CHECK(with_default(1) == 8 && with_default<char, short>('a') == 2);
+    CHECK(with_default(1) == 8 && with_default<char, short>('a') == 2 && with_default<char>('a') == 8);
 
     CHECK(count() == 0 && count(1, 'x') == 2 && count(1, 2.0, "three") == 3);
     CHECK(count(ONES64, ONES64) == 128);

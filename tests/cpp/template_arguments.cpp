@@ -2,7 +2,8 @@
 // Explicit template arguments written in calls: constants with `>=` and `>`
 // inside (kept in their argument) and in parentheses, arithmetic, types with
 // pointer levels, cv words and multi-word names, bool, char and negative
-// values, array and function pointer types, and an overloaded function
+// values, array, function pointer and data member pointer types, and an
+// overloaded function
 // picked by the parameter's type; class template arguments with the same
 // forms, instances as arguments, values typed by an earlier parameter, and
 // defaults computed from the earlier arguments; template bodies that name
@@ -65,6 +66,8 @@ Constant<char, 'x'> cx;
 Constant<int, a * b> cy;
 Sized<double> sd;
 Sized<Box<char, 7> > sb;
+struct Pt { int x, y; };
+Holder<int Pt::*> member;
 
 int main()
 {
@@ -76,7 +79,11 @@ int main()
     printf("flags %d %d %d %d\n", flag<(1 < 2)>(), flag<false>(), flag<a == 5>(), letter<'a'>());
     printf("functions %d %d %d\n", call<g>(4), call_char<g>('a'), call<&g>(6));
     printf("derived %d %d %d\n", size_of<int[3]>(), size_of<int (*)(char)>(), size_of<char[2][3]>());
-    printf("defaults %d %d\n", times<int, 2>(3), pointer_size<char, double>());
+    Pt pt = { 3, 9 };
+    member.v = &Pt::y;
+    printf("members %d %d %d\n", pt.*member.v, member.size(), size_of<int Pt::*>());
+    printf("defaults %d %d / %d %d %d\n", times<int, 2>(3), pointer_size<char, double>(),
+           times<int>(3), times<double>(2.5), pointer_size<short>());
     ga.ptr = &ga.value[0];
     printf("boxes %d %d %d %d %d\n", ga.size(), gb.size(), gc.size(), gd.size(), (int)sizeof(ga.ptr));
     printf("nested %d %d %d\n", nested.size(), nested.value[1].size(), (int)sizeof(other.ptr));
