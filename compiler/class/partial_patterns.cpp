@@ -11,6 +11,7 @@
  * a parameter (`B<T>`, `R (*)(P)`, `T (*)[N]`) stays text (kind 24) and
  * anything else is a concrete type or value. The const byte of a pointer
  * or reference type is its pointee's: `const T` takes no `const char *`.
+ * A data member pointer `int K::*` matches `T C::*`, never `T*`.
  *
  * Each pattern is matched against the actual arguments in order. A match
  * binds the specialization's parameters (ARGDATA named after them) and
@@ -378,6 +379,9 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
     b.atrv.varpos = name;
     b.initpos = 0;
     if (a->varStars < p->varStars)
+        return 0;
+    /* A pointer to a member is no pointer: `T*` takes no `int K::*`. */
+    if (p->varStars > 0 && (a->varState & QV_VSTATE_elementptr))
         return 0;
     if (p->varConst && !a->varConst)
         return 0;
@@ -1019,6 +1023,70 @@ static int match_array_pointer_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *
     return concrete_type_agrees(edt, text, et.start, et.stop, &elem.atrv);
 }
 
+/* A pointer to a data member against a pattern such as `T C::*`: the
+ * member's type and the class are bound (cost 1 each, as inside function
+ * types) or compared. */
+static int match_member_pointer_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actual,
+                                        ARGDATA *bindings, int *count, int *score, int params,
+                                        int paramCount)
+{
+    const QV_VAR_ATTR *a = &actual->atrv;
+    unsigned char *text = pt->bytes;
+    int end = pt->length;
+    unsigned char c;
+    LEADING_TYPE et;
+    int p = read_leading_type(edt, text, end, &et, &c);
+    if (p < 0)
+        return 0;
+    if (c != QV_HEAD_BYTE_VARIABLE || et.reference || a->varStars < 1)
+        return -1;
+    unsigned char after;
+    int scopeAt = cls_peek(edt, text, p + 5, end, &after);
+    if (!cls_is_scope(text, scopeAt, end))
+        return -1;
+    int kName = cls_token_id(edt, text, p, end);
+    int r = cls_next(edt, text, scopeAt + 2, end, &c);
+    if (c != '*')
+        return -1;
+    if (cls_next(edt, text, r + 1, end, &c) < end)
+        return -1;
+    int kIndex = parameter_index(edt, params, paramCount, kName);
+    if (kIndex >= 0 && is_type_parameter(edt, params, kIndex)) {
+        ARGDATA cls;
+        memset(&cls, 0, sizeof cls);
+        cls.atrv.varType = QV_VAR_typedef;
+        cls.atrv.varBaseType = cls_record_ok(edt, a->varParentpos)
+                                   ? (unsigned char)cls_base_kind(edt, a->varParentpos)
+                                   : (unsigned char)QV_VAR_class;
+        cls.atrv.varStructpos = class_identity(edt, a->varParentpos);
+        if (!bind_in_function(edt, kIndex, 0, 0, &cls, bindings, count, score, params, paramCount))
+            return -1;
+    } else {
+        int rec = 0;
+        if (cls_is_plain_name(kName)) {
+            int varpos = kName;
+            rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
+            if (cls_not_found(varpos))
+                rec = 0;
+        }
+        if (!rec || class_identity(edt, rec) != class_identity(edt, a->varParentpos))
+            return -1;
+    }
+    ARGDATA member = *actual;
+    member.atrv.varStars--;
+    member.atrv.varState &= ~QV_VSTATE_elementptr;
+    member.atrv.varParentpos = 0;
+    member.len = 0;
+    member.srpos = 0;
+    int index = parameter_index(edt, params, paramCount, et.name);
+    if (index >= 0 && is_type_parameter(edt, params, index))
+        return bind_in_function(edt, index, et.levels, 0, &member, bindings, count, score, params,
+                                paramCount)
+                   ? 1
+                   : -1;
+    return concrete_type_agrees(edt, text, et.start, et.stop, &member.atrv);
+}
+
 static int match_text_pattern(QVPP *edt, const ARGDATA *pattern, const ARGDATA *actual,
                               ARGDATA *bindings, int *count, int *score, int params,
                               int paramCount, int depth)
@@ -1032,6 +1100,12 @@ static int match_text_pattern(QVPP *edt, const ARGDATA *pattern, const ARGDATA *
     if (is_type_argument(&actual->atrv) && actual->atrv.varBaseType == QV_VAR_func) {
         result = match_function_pattern(edt, &pt, actual, bindings, count, score, params,
                                         paramCount);
+        free_text(&pt);
+        return result;
+    }
+    if (is_type_argument(&actual->atrv) && (actual->atrv.varState & QV_VSTATE_elementptr)) {
+        result = match_member_pointer_pattern(edt, &pt, actual, bindings, count, score, params,
+                                              paramCount);
         free_text(&pt);
         return result;
     }

@@ -2,8 +2,9 @@
 // Partial specializations of class templates: the most specialized pattern
 // is chosen (pointer levels, const, array bounds bound to a value
 // parameter, function-pointer types, template-ids, template template
-// parameters, member function pointers, pointers to arrays, packs, concrete arguments next to
-// parameters, a parameter written twice, references), several argument
+// parameters, member function and data member pointers, pointers to
+// arrays, packs, concrete arguments next to parameters, a parameter written
+// twice, references), several argument
 // types per template, specializations declared before they are defined, a
 // member function of a chosen specialization, and the primary template when
 // none matches.
@@ -42,6 +43,12 @@ template<class T> struct Q { enum { kind = 0 }; };
 template<class R, class P> struct Q<R (&)(P)> { enum { kind = 3 }; };
 template<class T> struct Va { enum { kind = 0 }; };
 template<class R, class P> struct Va<R (*)(P, ...)> { enum { kind = 4 }; };
+// Data member pointers: no pointers for `T*`.
+struct Pt { int x; char c; };
+template<class T> struct Dm { enum { kind = 0, size = 0 }; };
+template<class T> struct Dm<T*> { enum { kind = 1, size = sizeof(T) }; };
+template<class T, class K> struct Dm<T K::*> { enum { kind = 2, size = sizeof(T) + 10 * sizeof(K) }; };
+template<class K> struct Dm<char K::*> { enum { kind = 3, size = sizeof(K) }; };
 
 // Template-ids and template template parameters.
 template<class T> struct Box { T value; };
@@ -160,6 +167,9 @@ int main()
     printf("M: %d %d %d %d / %d %d / %d %d\n", M<int (S::*)(char)>::kind, M<int (S::*)(char)>::ret,
            M<int (S::*)(char)>::cls, M<int (S::*)(char)>::arg, W<double (S::*)()>::kind,
            W<double (S::*)()>::ret, Q<int (&)(char)>::kind, Va<int (*)(char, ...)>::kind);
+    printf("Dm: %d %d / %d %d / %d %d / %d\n", Dm<int Pt::*>::kind, Dm<int Pt::*>::size,
+           Dm<char Pt::*>::kind, Dm<char Pt::*>::size, Dm<short *>::kind, Dm<short *>::size,
+           Dm<int>::kind);
     printf("G: %d %d %d\n", G<Box<double> >::kind, G<Box<double> >::inner, G<Pair2<double> >::kind);
     printf("H: %d %d %d %d\n", H<Box<short> >::kind, H<Box<short> >::inner, H<Pair2<char> >::inner,
            H<int>::kind);
