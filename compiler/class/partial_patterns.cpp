@@ -741,6 +741,34 @@ static int read_leading_type(QVPP *edt, unsigned char *text, int end, LEADING_TY
     return p;
 }
 
+/* The class K of a member pointer pattern (`K::*`) against the argument's
+ * class: a type parameter is bound to it (cost 1), a class name must name
+ * it. 0 when neither. */
+static int match_member_class(QVPP *edt, int kName, const QV_VAR_ATTR *a, ARGDATA *bindings,
+                              int *count, int *score, int params, int paramCount)
+{
+    int kIndex = parameter_index(edt, params, paramCount, kName);
+    if (kIndex >= 0 && is_type_parameter(edt, params, kIndex)) {
+        ARGDATA cls;
+        memset(&cls, 0, sizeof cls);
+        cls.atrv.varType = QV_VAR_typedef;
+        cls.atrv.varBaseType = cls_record_ok(edt, a->varParentpos)
+                                   ? (unsigned char)cls_base_kind(edt, a->varParentpos)
+                                   : (unsigned char)QV_VAR_class;
+        cls.atrv.varStructpos = class_identity(edt, a->varParentpos);
+        return bind_in_function(edt, kIndex, 0, 0, &cls, bindings, count, score, params,
+                                paramCount);
+    }
+    int rec = 0;
+    if (cls_is_plain_name(kName)) {
+        int varpos = kName;
+        rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
+        if (cls_not_found(varpos))
+            rec = 0;
+    }
+    return rec && class_identity(edt, rec) == class_identity(edt, a->varParentpos);
+}
+
 /* A function type against a pattern such as `R (*)(P)`, `R (&)(P)`,
  * `R (K::*)(P)` or `R (P)`. */
 static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actual,
@@ -815,29 +843,8 @@ static int match_function_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *actua
         count_ptr_operators(edt, text, &r, end, &c, &levels, &ref);
         if (c != ')' || !memberPointer || levels < 1 || levels != a->varStars)
             return -1;
-        int kIndex = parameter_index(edt, params, paramCount, kName);
-        if (kIndex >= 0 && is_type_parameter(edt, params, kIndex)) {
-            ARGDATA cls;
-            memset(&cls, 0, sizeof cls);
-            cls.atrv.varType = QV_VAR_typedef;
-            cls.atrv.varBaseType = cls_record_ok(edt, a->varParentpos)
-                                       ? (unsigned char)cls_base_kind(edt, a->varParentpos)
-                                       : (unsigned char)QV_VAR_class;
-            cls.atrv.varStructpos = class_identity(edt, a->varParentpos);
-            if (!bind_in_function(edt, kIndex, 0, 0, &cls, bindings, count, score, params,
-                                  paramCount))
-                return -1;
-        } else {
-            int rec = 0;
-            if (cls_is_plain_name(kName)) {
-                int varpos = kName;
-                rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
-                if (cls_not_found(varpos))
-                    rec = 0;
-            }
-            if (!rec || class_identity(edt, rec) != class_identity(edt, a->varParentpos))
-                return -1;
-        }
+        if (!match_member_class(edt, kName, a, bindings, count, score, params, paramCount))
+            return -1;
         p = cls_next(edt, text, r + 1, end, &c);
     } else {
         /* `R (P)`: the function type itself. */
@@ -1050,28 +1057,8 @@ static int match_member_pointer_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA 
         return -1;
     if (cls_next(edt, text, r + 1, end, &c) < end)
         return -1;
-    int kIndex = parameter_index(edt, params, paramCount, kName);
-    if (kIndex >= 0 && is_type_parameter(edt, params, kIndex)) {
-        ARGDATA cls;
-        memset(&cls, 0, sizeof cls);
-        cls.atrv.varType = QV_VAR_typedef;
-        cls.atrv.varBaseType = cls_record_ok(edt, a->varParentpos)
-                                   ? (unsigned char)cls_base_kind(edt, a->varParentpos)
-                                   : (unsigned char)QV_VAR_class;
-        cls.atrv.varStructpos = class_identity(edt, a->varParentpos);
-        if (!bind_in_function(edt, kIndex, 0, 0, &cls, bindings, count, score, params, paramCount))
-            return -1;
-    } else {
-        int rec = 0;
-        if (cls_is_plain_name(kName)) {
-            int varpos = kName;
-            rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
-            if (cls_not_found(varpos))
-                rec = 0;
-        }
-        if (!rec || class_identity(edt, rec) != class_identity(edt, a->varParentpos))
-            return -1;
-    }
+    if (!match_member_class(edt, kName, a, bindings, count, score, params, paramCount))
+        return -1;
     ARGDATA member = *actual;
     member.atrv.varStars--;
     member.atrv.varState &= ~QV_VSTATE_elementptr;
