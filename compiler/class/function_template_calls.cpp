@@ -355,17 +355,27 @@ static int generated_from(QVPP *edt, int rec, int templ)
 static int existing_instance(QVPP *edt, int templ, ARGDATA *args, int count, int classRecord,
                              int nameFlag)
 {
+    /* The key is made as instantiate_template makes it: qualified by the
+     * template unless the call is inside the owner's own body. */
     int shortName = 0;
     int owner = QV_VAR_FIELD(edt, templ, VAR_STRUCTParentpos, int);
-    int name = make_instance_name(edt, QV_PARA_NAME(edt, templ), args, count,
-                                  edt->DeepPos ? 0 : owner, &shortName, nameFlag, NULL, 1);
+    if (!cls_record_ok(edt, owner))
+        owner = 0;
+    int name = QV_PARA_NAME(edt, templ);
+    int op = get_operator_number(edt, name);
+    if (op > 0)
+        name = edt->KEYW_buf_operator[op - 1];
+    int memberOfDefined = owner && edt->DeepPos == owner;
+    name = make_instance_name(edt, name, args, count, memberOfDefined ? 0 : templ, &shortName, nameFlag,
+                              NULL, templ);
     if (name <= 0 || name >= QV_INNER_BASE)
         return 0;
     int rec = 0;
     if (cls_record_ok(edt, classRecord)) {
         int cls = classRecord;
-        rec = find_class_member(edt, &cls, name, 0, 0);
-    } else {
+        rec = find_class_member(edt, &cls, name, 0, 1);
+    }
+    if (!cls_record_ok(edt, rec)) {
         int varpos = name;
         rec = QV_compile_get_variablename(edt, &varpos, QV_SEARCH_ALL);
         if (cls_not_found(varpos))

@@ -17,6 +17,9 @@
 #include <string.h>
 #include "compiler/interfaces.h"
 #include "compiler/decl/declare_state.h"
+#include "compiler/class/class.h"
+#include "compiler/class/class_tokens.h"
+#include "compiler/class/templates.h"
 
 static void keep_member_result(QVPP *edt, int func, int cls);
 
@@ -618,6 +621,21 @@ int declare_declarator(QVPP *edt, unsigned char *tokens, int *pos, int end, int 
     dd_peek(edt, &d);
     if (d.c == '<' && !(d.q + 1 < end && (tokens[d.q + 1] == '<' || tokens[d.q + 1] == '='))) {
         dd_advance(edt, &d);
+        int friendTemplate = (spec->specHigh & DSPEC_HI_FRIEND) && d.nameId > 0 && d.nameId < QV_KEYW_BASE
+                                 ? template_lookup(edt, d.nameId, QV_SEARCH_ALL, 0) : 0;
+        if (lk_record_ok(edt, friendTemplate) && lk_kind(edt, friendTemplate) == QV_VAR_template) {
+            /* `friend R f<args>(...)` names an instance of a function
+             * template declared outside the class: the friend record
+             * names the template, which befriends its instances. */
+            add_friend_record(edt, d.nameId, friendTemplate, edt->lineNo);
+            int r = d.q + 1;
+            unsigned char stop = 0;
+            QV_compile_skip_source_code(edt, tokens, &r, end, 2, &stop);
+            unsigned char c = 0;
+            int q = cls_peek(edt, tokens, r, end, &c);
+            d.p = c == '(' ? cls_skip_group(edt, tokens, q, end) : r;
+            goto done;
+        }
         if (!d.record || d.nameId == QV_KEYW_noName) {
             QV_compile_err(2913, edt, QV_KEYW_hasName_noDef, d.nameId, NOTE_NOT_TEMPLATE, 0, QV_LINE_ERR);
             int r = d.q + 1;

@@ -139,6 +139,17 @@ static int chain_has_template(QVPP *edt, int rec)
     return 0;
 }
 
+/* The '(' of a call behind the parentheses that close at q, as in
+ * `(f)(1, 2)`; 0 when none follows. */
+static int call_behind_parens(unsigned char *tokens, int q, int end)
+{
+    unsigned char c = 0;
+    int r = peek_token(tokens, q, end, &c);
+    for (int k = 0; k < 64 && c == ')'; k++)
+        r = peek_token(tokens, r + 1, end, &c);
+    return c == '(' && r > q ? r : 0;
+}
+
 static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                  int end, QV_VAR_ATTR *attr, OPERAND_STATE *st, int rec, int varpos)
 {
@@ -203,6 +214,12 @@ static int compile_function_name(QVPP *edt, QV_BUFFER *code, unsigned char *toke
                                       c == '(' || c == '<' ? OVL_MODE_CALL : OVL_MODE_ADDRESS, NULL,
                                       NULL, NULL, NULL, 0);
         edt->nowr_warn = nowr;
+        int callAt = c == ')' && !record_valid(edt, chosen) ? call_behind_parens(tokens, q, end) : 0;
+        if (callAt && edt->lineErr == errs) {
+            /* `(f)(args)`: the call behind the parentheses chooses. */
+            chosen = resolve_overload(edt, tokens, (void *)(intptr_t)callAt, end, rec, '(', OVL_MODE_CALL,
+                                      NULL, NULL, NULL, NULL, 0);
+        }
         if (c == '<' && record_valid(edt, chosen)) {
             /* The call step reads the arguments behind the list. */
             int r = *pos;

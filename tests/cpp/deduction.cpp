@@ -10,7 +10,8 @@
 // be deduced losing silently against one that can, operator templates with
 // one or both operands deduced, explicit specializations and instantiations
 // whose arguments come from their declared types, a template found through
-// its argument's namespace, and addresses of instances.
+// its argument's namespace, addresses of instances, and a parenthesised
+// template or overloaded name called (`(f)(1, 2)`).
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -53,6 +54,8 @@ template<class T> int pick(T, typename T::missing = 0) { return 1; }
 static int pick(long) { return 2; }
 
 template<class T> T triple(T v) { return 3 * v; }
+int choose(int v) { return v; }
+int choose(double) { return -1; }
 
 namespace shapes {
 struct square { int side; };
@@ -118,6 +121,8 @@ int main()
     int (*pt)(int) = triple<int>;
     double (*pd)(double) = triple<double>;
     CHECK(pt(5) == 15 && pd(0.5) == 1.5);
+    CHECK((triple)(4) == 12 && ((triple))(0.5) == 1.5 && (triple<long>)(2) == 6 && (choose)(5) == 5 &&
+          (choose)(0.5) == -1);
 
     printf("deduction %d %d %d %d %d\n", open_box(ib), bound("hello"), arity(n2), count(1, 2, 3),
            pt(7));

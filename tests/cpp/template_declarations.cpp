@@ -6,7 +6,8 @@
 // members defined through the class's template-id, member templates of a
 // plain class defined outside it, constructor templates, friend templates
 // defined in a class or declared there and defined outside (their
-// instances are friends), a friend class template, and a function template
+// instances are friends), friends naming instances (`f<>`, `f<X>`), a
+// friend class template, and a function template
 // declared in a namespace and defined outside it, and a member class
 // template of a plain class defined outside it.
 extern "C" int printf(const char *, ...);
@@ -64,6 +65,20 @@ template<class T> T reveal(const Vault &v, T t) { return (T)v.secret + t; }
 template<class U> struct Peek { static int look(const Vault &v) { return v.secret * 2; } };
 Vault vault;
 
+// A friend naming instances of a function template declared before the class.
+struct Locker;
+template<class T> int open_lock(const T &l);
+template<class T> int read_lock(const T &l, int add);
+struct Locker {
+    Locker(int c) : code(c) {}
+    friend int open_lock<>(const Locker &);
+    friend int read_lock<Locker>(const Locker &, int);
+private:
+    int code;
+};
+template<class T> int open_lock(const T &l) { return l.code; }
+template<class T> int read_lock(const T &l, int add) { return l.code + add; }
+
 struct Made {
     int v;
     Made() { v = 1; }
@@ -95,6 +110,8 @@ int main()
     printf("plain %d %g %d\n", plain.add(1), plain.add(0.5), peek(plain, 1));
     printf("made %d %d %d\n", made0.v, made1.v, made2.v);
     printf("vault %d %g %d\n", reveal(vault, 1), reveal(vault, 0.5), Peek<char>::look(vault));
+    Locker lock(31);
+    printf("lock %d %d\n", open_lock(lock), read_lock(lock, 2));
     printf("ns %d %g ref %d\n", ns::triple(5), ns::triple(0.5), (int)sizeof(Ref<double>));
     printf("slot %d %d\n", Shelf::Slot<double>::size(), Shelf::Slot<char>::size());
     return 0;
