@@ -192,6 +192,17 @@ static int parse_pattern(QVPP *edt, int spec, int primary, ARGDATA *pattern)
  * Comparisons
  */
 
+/* The array record of an array type: a type named through a typedef
+ * carries the typedef, the array record is behind it. */
+static int array_record(QVPP *edt, const QV_VAR_ATTR *a)
+{
+    int rec = a->varArypos;
+    if (cls_record_ok(edt, rec) && cls_kind(edt, rec) == QV_VAR_typedef &&
+        cls_record_ok(edt, QV_get_FunctionPos(edt, rec)))
+        rec = QV_get_FunctionPos(edt, rec);
+    return rec;
+}
+
 /* The array bounds of an attribute: a pattern's own list (parameter
  * references keep them in arrtemp), else the bounds of its array record. */
 static int array_bounds(QVPP *edt, const QV_VAR_ATTR *a, int *dims, int max)
@@ -208,7 +219,7 @@ static int array_bounds(QVPP *edt, const QV_VAR_ATTR *a, int *dims, int max)
     }
     if (a->varBaseType != QV_VAR_array || !cls_record_ok(edt, a->varArypos))
         return 0;
-    int rec = a->varArypos;
+    int rec = array_record(edt, a);
     int n = QV_ARRAY_dim(edt, rec);
     if (n > max)
         n = max;
@@ -378,7 +389,10 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
     ARGDATA b = *actual;
     b.atrv.varpos = name;
     b.initpos = 0;
-    if (a->varStars < p->varStars)
+    int arrayPattern = p->varType == QV_VAR_mac && p->arr_num > 0;
+    /* Under `T *[N]` the levels are the element's, checked below. */
+    int stars = a->varStars;
+    if (!arrayPattern && stars < p->varStars)
         return 0;
     /* A pointer to a member is no pointer: `T*` takes no `int K::*`. */
     if (p->varStars > 0 && (a->varState & QV_VSTATE_elementptr))
@@ -408,10 +422,11 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
         b.srpos = 0;
     }
     int saved = *count;
-    if (p->varType == QV_VAR_mac && p->arr_num > 0) {
+    if (arrayPattern) {
         int pd[9], ad[64];
         int pn = array_bounds(edt, p, pd, 9), an = array_bounds(edt, a, ad, 64);
-        if (a->varBaseType != QV_VAR_array || an < pn)
+        /* An array argument with pointer levels is a pointer to an array. */
+        if (a->varBaseType != QV_VAR_array || a->varStars > 0 || an < pn)
             return 0;
         for (int k = 0; k < pn; k++) {
             if (pd[k] <= -2) {
@@ -432,16 +447,21 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
             return 0;
         }
         QV_VAR_ATTR element;
-        make_subarray_type(edt, &b.atrv, a->varArypos, &element, pn);
+        make_subarray_type(edt, &b.atrv, array_record(edt, a), &element, pn);
         element.varType = QV_VAR_typedef;
         element.varpos = name;
         b.atrv = element;
         b.len = 0;
         b.srpos = 0;
-    } else if (a->varBaseType == QV_VAR_array && is_type_argument(a)) {
+        stars = element.varStars;
+        if (stars < p->varStars) {
+            *count = saved;
+            return 0;
+        }
+    } else if (a->varBaseType == QV_VAR_array && a->varStars == 0 && is_type_argument(a)) {
         return 0;
     }
-    int levels = a->varStars - p->varStars;
+    int levels = stars - p->varStars;
     if (p->varStars > 0) {
         if ((a->varState & ARG_REFERENCE_BITS) != (p->varState & ARG_REFERENCE_BITS)) {
             *count = saved;
@@ -1013,7 +1033,7 @@ static int match_array_pointer_pattern(QVPP *edt, TEXT_COPY *pt, const ARGDATA *
     if (k != n || p < end)
         return -1;
     ARGDATA elem = *actual;
-    make_subarray_type(edt, &elem.atrv, a->varArypos, &elem.atrv, n);
+    make_subarray_type(edt, &elem.atrv, array_record(edt, a), &elem.atrv, n);
     elem.atrv.varType = QV_VAR_typedef;
     elem.len = 0;
     elem.srpos = 0;

@@ -122,6 +122,17 @@ template<class T, int N> struct PA<T (*)[N]> { enum { kind = 1, n = N * 100 + si
 template<class T> struct PA<T (*)[4]> { enum { kind = 2, n = sizeof(T) }; };
 template<class T, int N, int M> struct PA<T (*)[N][M]> { enum { kind = 3, n = N * 10 + M }; };
 
+// Arrays of pointers and arrays of arrays: the element keeps its pointer
+// levels, an inner array is matched again (also one named by a typedef), and
+// a pointer to an array is no array.
+template<class T> struct AK { enum { v = 0 }; };
+template<class T> struct AK<T*> { enum { v = 10 + AK<T>::v }; };
+template<class T, int N> struct AK<T[N]> { enum { v = 100 * N + AK<T>::v }; };
+template<class T> struct AP { enum { v = 0, elem = 0 }; };
+template<class T, int N> struct AP<T[N]> { enum { v = N, elem = sizeof(T) }; };
+template<class T, int N> struct AP<T*[N]> { enum { v = 50 + N, elem = sizeof(T) }; };
+typedef char Chars3[3];
+
 // Specializations in a namespace (added in a second block), of a member
 // template of a class, and of a member template of a class template whose
 // pattern names the outer parameter.
@@ -195,6 +206,10 @@ int main()
     printf("PA: %d %d / %d %d / %d %d / %d\n", PA<short (*)[3]>::kind, PA<short (*)[3]>::n,
            PA<double (*)[4]>::kind, PA<double (*)[4]>::n, PA<char (*)[2][5]>::kind,
            PA<char (*)[2][5]>::n, PA<int[3]>::kind);
+    printf("AK: %d %d %d %d %d %d\n", AK<char *[2]>::v, AK<char **[2]>::v, AK<char[2][3]>::v,
+           AK<char *[2][3]>::v, AK<int (*)[2]>::v, AK<Chars3>::v);
+    printf("AP: %d %d / %d %d / %d %d\n", AP<char *[2]>::v, AP<char *[2]>::elem, AP<double **[3]>::v,
+           AP<double **[3]>::elem, AP<double[3]>::v, AP<double[3]>::elem);
     printf("ns: %d %d %d\n", lib::NsA<int>::kind, lib::NsA<int *>::kind, lib::NsA<int &>::kind);
     printf("member: %d %d\n", O::I<int>::kind, O::I<int *>::kind);
     printf("outer: %d %d\n", Outer<int>::In<char, int>::kind, Outer<int>::In<char, char>::kind);
