@@ -617,10 +617,29 @@ static int walk_function_form(DEDUCE *d, QV_VAR_ATTR *arg)
     return 1;
 }
 
+static int walk_template_id_text(DEDUCE *d, int form, ARGDATA *inst, int instCount);
+
 /* The template-id form: `N<...>` against a class (or a base) instance. */
 static int walk_template_id_form(DEDUCE *d, int form, QV_VAR_ATTR *arg)
 {
     QVPP *edt = d->edt;
+    ARGDATA *inst = NULL;
+    int instCount = 0;
+    if (arg->varType == QV_VAR_block) {
+        /* A braced list for initializer_list<...>: its one element type
+         * stands for the instance's argument. */
+        QV_VAR_ATTR elem;
+        form = text_form(edt, d->text, d->end);
+        if (form <= 0 || !braced_list_element_type(edt, form, arg, &elem))
+            return 0;
+        inst = (ARGDATA *)malloc(sizeof(ARGDATA) * QV_TMP_PARA_NUM);
+        if (!inst)
+            return 0;
+        memset(inst, 0, sizeof(ARGDATA));
+        inst[0].atrv = elem;
+        instCount = 1;
+        return walk_template_id_text(d, form, inst, instCount);
+    }
     int cls = argument_class(edt, arg);
     if (!cls)
         return 0;
@@ -646,14 +665,20 @@ static int walk_template_id_form(DEDUCE *d, int form, QV_VAR_ATTR *arg)
         if (d->cost)
             *d->cost += DEDUCE_BASE_COST - 9;
     }
-    ARGDATA *inst = (ARGDATA *)malloc(sizeof(ARGDATA) * QV_TMP_PARA_NUM);
+    inst = (ARGDATA *)malloc(sizeof(ARGDATA) * QV_TMP_PARA_NUM);
     if (!inst)
         return 0;
-    int instCount = 0;
     if (get_instance_arguments(edt, d->templ, inst, &instCount, cls, 0, NULL) != 0) {
         free(inst);
         return 0;
     }
+    return walk_template_id_text(d, form, inst, instCount);
+}
+
+/* The text's `N<...>` against the instance arguments; frees inst. */
+static int walk_template_id_text(DEDUCE *d, int form, ARGDATA *inst, int instCount)
+{
+    QVPP *edt = d->edt;
     unsigned char c = 0;
     int result = 1;
     int p = next_at(edt, d->text, 0, d->end, &c);

@@ -284,6 +284,7 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
             a.varType = a.varBaseType = QV_VAR_block;
             a.ipos = start;
             a.glen = p - start;
+            a.srcbuf = tokens;
             a.arr_num = (unsigned char)braced_elements(tokens, start, p);
             a.exp_type = QV_EXPIS_val;
         } else {

@@ -21,6 +21,7 @@
 #include "compiler/expr/lookup.h"
 #include "compiler/expr/pending.h"
 #include "compiler/decl/declarator.h"
+#include "compiler/decl/decl_private.h"
 #include "compiler/decl/initializers.h"
 #include "compiler/decl/static_data.h"
 #include "compiler/class/class.h"
@@ -183,6 +184,48 @@ static void element_type(QV_VAR_ATTR *v, QV_VAR_ATTR *t)
     }
     t->varParapos = 0;
     t->exp_type = 0;
+}
+
+int braced_list_element_type(QVPP *edt, int templateName, const QV_VAR_ATTR *block, QV_VAR_ATTR *elem)
+{
+    if (block->varType != QV_VAR_block || block->srcbuf == NULL || block->glen <= 0)
+        return 0;
+    int tmpl = initializer_list_template(edt);
+    /* The template's name is the vector std::initializer_list; the text
+     * has its last component. */
+    if (!tmpl || templateName <= 0 ||
+        (templateName != QV_PARA_NAME(edt, tmpl) &&
+         decl_vector_last_component(edt, templateName) != decl_vector_last_component(edt, QV_PARA_NAME(edt, tmpl))))
+        return 0;
+    QV_VAR_ATTR *list = NULL;
+    int count = 0;
+    int line = edt->lineNo;
+    collect_arg_types(edt, block->srcbuf, block->ipos, block->ipos + block->glen, &list, &count,
+                      QV_ARGTYPES_PLAIN, '}');
+    edt->lineNo = line;
+    int ok = list != NULL && count > 0;
+    for (int i = 0; ok && i < count; i++) {
+        QV_VAR_ATTR t;
+        if (list[i].varType == QV_VAR_block || (list[i].varType >= QV_VAR_typedef && list[i].varType != QV_VAR_array)) {
+            ok = 0;
+            break;
+        }
+        element_type(&list[i], &t);
+        if (i == 0) {
+            *elem = t;
+            continue;
+        }
+        int classLike = elem->varStars == 0 && (elem->varBaseType == QV_VAR_struct ||
+                                                elem->varBaseType == QV_VAR_union ||
+                                                elem->varBaseType == QV_VAR_class ||
+                                                elem->varBaseType == QV_VAR_enum);
+        if (t.varType != elem->varType || t.varBaseType != elem->varBaseType ||
+            t.varStars != elem->varStars || t.varConst != elem->varConst ||
+            ((classLike || t.varStars > 0) && t.varStructpos != elem->varStructpos))
+            ok = 0;
+    }
+    free(list);
+    return ok;
 }
 
 /* A list that cannot be an initializer_list: C2059 at its `{` (unless a

@@ -151,6 +151,11 @@ int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *token
  * a static initializer_list object). */
 int compile_braced_list_object(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                int end, int *frame, QV_VAR_ATTR *attr, int staticArray);
+/* The element type of a braced-list argument (a QV_VAR_block attribute
+ * from collect_arg_types) for a parameter written `templateName<...>`:
+ * 1 when the name is std::initializer_list and every element has the
+ * same type (the type the parameter deduces its argument from). */
+int braced_list_element_type(QVPP *edt, int templateName, const QV_VAR_ATTR *block, QV_VAR_ATTR *elem);
 /* 1 for an instance of std::initializer_list (or its typedef). */
 int is_initializer_list_class(QVPP *edt, int cls);
 /* The member function of class cls named name (the constructor mark,

@@ -115,6 +115,17 @@ static std::initializer_list<int> primes = {2, 3, 5, 7};
 static std::initializer_list<double> halves = {0.5, 1.5};
 static bag global_bag = {4, 5};
 
+// E deduced from the list's elements (all of one type).
+template<class E> E list_total(std::initializer_list<E> l)
+{
+    E t = E();
+    for (const E *p = l.begin(); p != l.end(); ++p)
+        t = t + *p;
+    return t;
+}
+template<class E> int list_count(const std::initializer_list<E> &l, int extra) { return (int)l.size() + extra; }
+template<class E> const E *list_first(std::initializer_list<E *> l) { return *l.begin(); }
+
 int main()
 {
     bag a{1, 2, 3};
@@ -183,6 +194,11 @@ int main()
     vec<int> vi = {1, 2, 3, 4, 5};
     CHECK(vd.n == 3 && vd.sum() == 7 && vi.n == 5 && vi.sum() == 15);
     printf("template %d %g %d %d\n", vd.n, vd.sum(), vi.n, vi.sum());
+
+    const char *firstWord = list_first({"one", "two"});
+    CHECK(list_total({1, 2, 3}) == 6 && list_total({1.5, 2.25}) == 3.75 && list_count({'a', 'b'}, 10) == 12);
+    printf("deduced %d %g %d %d %s\n", list_total({1, 2, 3}), list_total({1.5, 2.25}),
+           list_count({'a', 'b'}, 10), (int)list_total({'a'}), firstWord);
 
     printf("first failure %d\n", first_failure);
     return first_failure;
