@@ -389,6 +389,22 @@ static int read_function_head(QVPP *edt, unsigned char *tokens, int *pos, int en
                 line = edt->lineNo;
                 int q = p + 5;
                 int op = parse_operator_name(edt, tokens, &q, end, cls == 0, &c, OPNAME_SKIP_TEMPLATE);
+                if (op == 0 && cls_peek(edt, tokens, q, end, &c) < end && is_name_token(c)) {
+                    /* `operator T()`: a conversion template; its type runs
+                     * to the parameter list. */
+                    int r = q;
+                    for (int g = 0; g < 4096; g++) {
+                        r = cls_next(edt, tokens, r, end, &c);
+                        if (r >= end || c == 0 || c == '(' || c == ';' || c == '{')
+                            break;
+                        r = c == '<' ? cls_skip_group(edt, tokens, r, end)
+                                     : r + cls_token_size(tokens, r, end);
+                    }
+                    if (c == '(') {
+                        q = r;
+                        op = edt->KEYW_buf_operator[QV_OPERATOR_COUNT - 2];
+                    }
+                }
                 name = op > 0 ? op : QV_KEYW_noName;
                 p = cls_next(edt, tokens, q, end, &c);
                 result = c == '(' && op > 0 ? 1 : 2;
