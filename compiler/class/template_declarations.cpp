@@ -30,7 +30,8 @@ enum {
     LOC_HEAD_STORAGE = 34109,
     LOC_PARTIAL = 34110,
     LOC_MEMBER = 34111,
-    LOC_EXPLICIT = 34112
+    LOC_EXPLICIT = 34112,
+    LOC_CONVERSION = 34113
 };
 
 /* State bit of a constructor template (the stdcall bit of a function). */
@@ -992,6 +993,8 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
     fill_record(edt, rec, &f, 1);
     if (isConst && !edt->DeepPos && !cls)
         QV_compile_err(2270, edt, rec, 0, 0, 0, QV_LINE_ERR);
+    if (!edt->DeepPos && !cls && nameId == edt->KEYW_buf_operator[QV_OPERATOR_COUNT - 2])
+        QV_compile_err(2801, edt, rec, LOC_CONVERSION, 0, 0, QV_LINE_ERR);
     return 1;
 }
 
