@@ -1,7 +1,8 @@
 #define QVNOH
 // Member conversion templates: `operator T()` and `operator T*()` give the
 // conversion to whatever the target asks for (initialization, assignment,
-// argument, return, cast, truth test); an exact plain conversion function
+// argument, return, cast, truth test, a class, `const T&` bound to a
+// reference); an exact plain conversion function
 // goes first; one instance per target type; a conversion template of a
 // class template.
 extern "C" int printf(const char *, ...);
@@ -25,6 +26,16 @@ struct Mixed {
 template<class E> struct Wrap {
     E e;
     template<class T> operator T() const { return (T)e * 2; }
+};
+
+struct Point { int x; };
+struct Maker {
+    int v;
+    template<class T> operator T() const { T t; t.x = v; return t; }
+};
+struct Alias {
+    double d;
+    template<class T> operator const T &() const { return *(const T *)&d; }
 };
 
 static int calls;
@@ -73,6 +84,14 @@ int main()
     w2.e = 1.25;
     double w2d = w2;
     printf("class template: %d %.1f %.2f\n", wi, wd, w2d);
+
+    Maker mk;
+    mk.v = 5;
+    Point pt = mk;
+    Alias al;
+    al.d = 2.5;
+    const double &rd = al;
+    printf("class and reference: %d %.1f\n", pt.x, rd);
 
     Counted k;
     int k1 = k;
