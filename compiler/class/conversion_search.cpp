@@ -11,14 +11,17 @@
  * the chains of its bases; the first of equal costs is kept.
  */
 #include <limits.h>
+#include <stdlib.h>
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "compiler/expr/conv_util.h"
 #include "compiler/expr/lookup.h"
+#include "compiler/class/templates.h"
 
 #define EXPLICIT_DEPTH_MAX  10      /* nested conversion searches */
 #define CHAIN_GUARD         256
 #define BASE_DEPTH_MAX      16
+#define TEMPLATES_MAX       16      /* conversion templates tried per chain */
 
 /* ------------------------------------------------------------------------
  * Converting constructors
@@ -101,15 +104,59 @@ static int conversion_cost(QVPP *edt, const QV_VAR_ATTR *r, const QV_VAR_ATTR *t
     return cost;
 }
 
+/* The instance of conversion template tmpl whose result type is deduced
+ * from the target: the text behind `operator` is the pattern. 0 when the
+ * target does not fit it or the instance cannot be made. */
+static int instantiate_for_target(QVPP *edt, int tmpl, const QV_VAR_ATTR *target)
+{
+    if (QV_VAR_FIELD(edt, tmpl, VAR_TEMPisFuncpos, unsigned char) != 1 ||
+        QV_VAR_FIELD(edt, tmpl, VAR_TypeNumPos, unsigned char) != 1)
+        return 0;
+    int row = QV_VAR_FIELD(edt, tmpl, VAR_SRCpos, int);
+    if (row < 0 || row >= edt->template_srccnt || !edt->template_srcPointer[row].buf)
+        return 0;
+    const unsigned char *text = edt->template_srcPointer[row].buf;
+    int len = edt->template_srcPointer[row].len;
+    int at = GET_PARA_VALUE(edt, tmpl);
+    if (at < 0 || at + 5 > len)
+        return 0;
+    if (EXDATlen(edt, tmpl) < TEMP_PARAM_RECORD_SIZE)
+        return 0;
+    int param = tmpl + VAR_HEAD_SIZE;
+    QV_VAR_ATTR t = *target;
+    cv_drop_reference(&t);
+    t.exState = 0;
+    ARGDATA *args = (ARGDATA *)calloc(QV_TMP_PARA_NUM, sizeof(ARGDATA));
+    if (!args)
+        return 0;
+    int n = 0, deduced = 0, pos = at + 5;
+    deduce_from_pattern(edt, text, &pos, len, &t, tmpl, args, &n, QV_PARA_NAME(edt, param),
+                        &deduced);
+    int inst = 0;
+    if (deduced && n == 1) {
+        int value = 0;
+        int r = instantiate_template(edt, (unsigned char *)&t, (int *)args, 1, tmpl, &value, 0, 0);
+        if (value != QV_KEYW_hasName_noDef && cv_record_ok(edt, r) &&
+            IS_PARA_STATE(edt, r, QV_VSTATE_function))
+            inst = r;
+    }
+    free(args);
+    return inst;
+}
+
 void rank_conversion_functions(QVPP *edt, int chain, QV_VAR_ATTR *target, QV_VAR_ATTR *result,
                                int *best, int *bestCost, QV_VAR_ATTR *source)
 {
     (void)source;
     if (target == NULL || best == NULL || bestCost == NULL)
         return;
+    int templates[TEMPLATES_MAX];
+    int templateCount = 0;
     for (int f = chain, guard = 0; cv_record_ok(edt, f) && guard < CHAIN_GUARD; guard++) {
         int kind = QV_var_head(edt, f)->type;
-        /* Conversion-function templates are not compiled: skipped. */
+        /* Conversion templates are tried when no function fits exactly. */
+        if (kind == QV_VAR_template && templateCount < TEMPLATES_MAX)
+            templates[templateCount++] = f;
         int candidate = kind != QV_VAR_template && IS_PARA_STATE(edt, f, QV_VSTATE_function) &&
                         !(edt->explicit_flag && IS_PARA_STATE(edt, f, QV_VSTATE_explicit));
         if (candidate) {
@@ -127,6 +174,21 @@ void rank_conversion_functions(QVPP *edt, int chain, QV_VAR_ATTR *target, QV_VAR
         if (next == f || next <= 0)
             break;
         f = next;
+    }
+    for (int i = 0; i < templateCount && *bestCost != 0; i++) {
+        int inst = instantiate_for_target(edt, templates[i], target);
+        if (!inst)
+            continue;
+        QV_VAR_ATTR r;
+        result_of(edt, inst, &r);
+        /* An instance's result is the target itself or nothing. */
+        int cost = conversion_cost(edt, &r, target);
+        if (cost >= 0 && cost < 10 && cost < *bestCost) {
+            *best = inst;
+            *bestCost = cost;
+            if (result)
+                *result = r;
+        }
     }
 }
 

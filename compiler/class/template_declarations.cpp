@@ -30,7 +30,8 @@ enum {
     LOC_HEAD_STORAGE = 34109,
     LOC_PARTIAL = 34110,
     LOC_MEMBER = 34111,
-    LOC_EXPLICIT = 34112
+    LOC_EXPLICIT = 34112,
+    LOC_CONVERSION = 34113
 };
 
 /* State bit of a constructor template (the stdcall bit of a function). */
@@ -389,6 +390,22 @@ static int read_function_head(QVPP *edt, unsigned char *tokens, int *pos, int en
                 line = edt->lineNo;
                 int q = p + 5;
                 int op = parse_operator_name(edt, tokens, &q, end, cls == 0, &c, OPNAME_SKIP_TEMPLATE);
+                if (op == 0 && cls_peek(edt, tokens, q, end, &c) < end && is_name_token(c)) {
+                    /* `operator T()`: a conversion template; its type runs
+                     * to the parameter list. */
+                    int r = q;
+                    for (int g = 0; g < 4096; g++) {
+                        r = cls_next(edt, tokens, r, end, &c);
+                        if (r >= end || c == 0 || c == '(' || c == ';' || c == '{')
+                            break;
+                        r = c == '<' ? cls_skip_group(edt, tokens, r, end)
+                                     : r + cls_token_size(tokens, r, end);
+                    }
+                    if (c == '(') {
+                        q = r;
+                        op = edt->KEYW_buf_operator[QV_OPERATOR_COUNT - 2];
+                    }
+                }
                 name = op > 0 ? op : QV_KEYW_noName;
                 p = cls_next(edt, tokens, q, end, &c);
                 result = c == '(' && op > 0 ? 1 : 2;
@@ -976,6 +993,8 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
     fill_record(edt, rec, &f, 1);
     if (isConst && !edt->DeepPos && !cls)
         QV_compile_err(2270, edt, rec, 0, 0, 0, QV_LINE_ERR);
+    if (!edt->DeepPos && !cls && nameId == edt->KEYW_buf_operator[QV_OPERATOR_COUNT - 2])
+        QV_compile_err(2801, edt, rec, LOC_CONVERSION, 0, 0, QV_LINE_ERR);
     return 1;
 }
 

@@ -813,7 +813,11 @@ static int rewrite_keyword(REWRITE *w, int p, int keyword)
     int r = peek_significant(t, p + 5, w->end);
     switch (keyword) {
     case QV_KEYWORD_operator:
-        if (w->shortName && w->shortName == edt->KEYW_operator && w->head) {
+        /* A conversion template keeps `operator type`: the declaration
+         * compiler names it by the instance on the stack. */
+        if (w->shortName && w->shortName == edt->KEYW_operator && w->head &&
+            !(w->templateRecord > 0 && w->templateRecord + VAR_BLANK_HEAD <= edt->qv_stable_cnt &&
+              QV_PARA_NAME(edt, w->templateRecord) == edt->KEYW_buf_operator[QV_OPERATOR_COUNT - 2])) {
             text_word(edt, w->out, w->instanceName);
             text_byte(edt, w->out, QV_HEAD_operator);
             return p + 5;

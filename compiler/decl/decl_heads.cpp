@@ -430,7 +430,17 @@ static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
     st->specLow |= QV_SPEC_no_return_type;
     st->specHigh |= QV_SPEC2_operator;
     *st->pos = q;
-    return decl_compile_default_entry(edt, st, edt->KEYW_buf_operator[QV_OPERATOR_COUNT - 2]);
+    int name = edt->KEYW_buf_operator[QV_OPERATOR_COUNT - 2];
+    if (edt->templateCnt > 0) {
+        /* The text of a conversion template's instance declares the
+         * instance: it is named by its instance name. */
+        STRUCTTEMP *top = &edt->templateName[edt->templateCnt - 1];
+        if (top->defPos > 0 && top->defPos + VAR_BLANK_HEAD <= edt->qv_stable_cnt &&
+            QV_var_head(edt, top->defPos)->type == QV_VAR_template &&
+            QV_PARA_NAME(edt, top->defPos) == name)
+            name = top->typeName;
+    }
+    return decl_compile_default_entry(edt, st, name);
 }
 
 static int operator_statement(QVPP *edt, STATEMENT_STATE *st)

@@ -274,7 +274,8 @@ static int convert_class_argument(CALL_STATE *cs, QV_VAR_ATTR *param, QV_VAR_ATT
     QV_BUFFER *code = cs->code;
     if (cv_class_value(arg) &&
         resolve_overloaded_operator(edt, cs->frame, code, QV_operator_name(edt, QV_OPERATOR_force),
-                                    blockStart, code->cnt, arg, kind, NULL, 0,
+                                    blockStart, code->cnt, arg, kind,
+                                    cv_class_based(param) ? NULL : param, 0,
                                     param->varStructpos, NULL, 0)) {
         if (!check_parameter_conversion(edt, param, arg, QV_PARAM_SILENT, NULL))
             return 1;

@@ -69,7 +69,11 @@ static int member_chain(QVPP *edt, int cls, int nameId)
     complete_class_type(edt, cls);
     int c = cls;
     int m = find_class_member(edt, &c, nameId, 1, 1);
-    return cv_record_ok(edt, m) && IS_PARA_STATE(edt, m, QV_VSTATE_function) ? m : 0;
+    if (!cv_record_ok(edt, m))
+        return 0;
+    if (QV_var_head(edt, m)->type == QV_VAR_template)  /* member function templates */
+        return QV_VAR_FIELD(edt, m, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC ? m : 0;
+    return IS_PARA_STATE(edt, m, QV_VSTATE_function) ? m : 0;
 }
 
 /* The non-member chain kept with the name's hash entry. */
@@ -344,7 +348,17 @@ static int choose_operator(QVPP *edt, int nameId, int number, QV_VAR_ATTR *left,
             if (f || edt->force_opFlag)
                 return f;
         }
-        return members;
+        /* Without a target a template cannot be instantiated: the first
+         * conversion function. */
+        for (int g = 0; cv_record_ok(edt, members) && g < 256; g++) {
+            if (QV_var_head(edt, members)->type != QV_VAR_template)
+                return members;
+            int next = QV_get_Func_Last_pos(edt, members);
+            if (next == members || next <= 0)
+                break;
+            members = next;
+        }
+        return 0;
     }
     if (number == QV_OPERATOR_equ) {
         if (!members || !right)

@@ -79,6 +79,10 @@ const Row declaration_rows[] = {
      "template<class T> void f(T) const;\n"
      "int main() { return 0; }\n",
      {"diag.cpp (2):error C2270: 'f' : modifiers not allowed on nonmember or static functions"}},
+    {"a conversion template outside a class",
+     "template<class T> operator T() { return T(); }\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (2):error C2801: \"operator force\" must be a non-static method   --34113"}},
     {"a virtual member function template",
      "struct A { template<class T> virtual void f(T); };\n"
      "int main() { return 0; }\n",
