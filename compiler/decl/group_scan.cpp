@@ -247,7 +247,16 @@ static int scan_template_id(QVPP *edt, unsigned char *tokens, int p, int open, i
     }
     if (failed) {
         /* The refused list is passed whole: the template-ids nested in it
-         * would each be refused again, once per level. */
+         * would each be refused again, once per level. A refusal already
+         * reported stands as `int` (unless a `::` follows), so that the
+         * statement does not report it a second time. */
+        unsigned char uu;
+        int after = sget_nextchar_fast(edt, tokens, ip, end, &uu);
+        int word = reported && !(after + 1 < end && tokens[after] == ':' && tokens[after + 1] == ':')
+                       ? QV_hashFindA(edt->qv_hashptr, "int", 3)
+                       : 0;
+        if (word > 0 && ip - p - lines >= 5)
+            replace_token_span(edt, tokens, p, ip, word, lines, 0);
         edt->lineNo += lines;
         return ip;
     }

@@ -66,6 +66,27 @@ const Row rows[] = {
      {"diag.cpp (4):error C1202: template struct N : template argument too complicated. it has 12 recursions.",
       "        diag.cpp (2) : see declaration of 'template struct N'",
       "        diag.cpp (4) : while get template arguments 'template struct N'"}},
+    // The body's template-ids are tried before its statements compile: a
+    // list refused there is not refused again by its statement.
+    {"refused lists in a function body are reported once",
+     "template<class T> struct A { T v; };\n"
+     "int g(int) { return 0; }\n"
+     "int f() {\n"
+     "    A<int, int> x;\n"
+     "    g(A<int, int>());\n"
+     "    A<A<A<A<A<A<A<A<A<A<A<A<A<int> > > > > > > > > > > > > y;\n"
+     "    return 0;\n"
+     "}\n"
+     "int main() { return f(); }\n",
+     {"diag.cpp (5):error C2977: 'A' : too many template arguments, not 2,  should be 1",
+      "        diag.cpp (2) : see declaration of 'template struct A'",
+      "        diag.cpp (5) : while get template arguments 'template struct A'",
+      "diag.cpp (6):error C2977: 'A' : too many template arguments, not 2,  should be 1",
+      "        diag.cpp (2) : see declaration of 'template struct A'",
+      "        diag.cpp (6) : while get template arguments 'template struct A'",
+      "diag.cpp (7):error C1202: template struct A : template argument too complicated. it has 12 recursions.",
+      "        diag.cpp (2) : see declaration of 'template struct A'",
+      "        diag.cpp (7) : while get template arguments 'template struct A'"}},
 };
 
 TEST(TemplateLimitErrors, GiveTheirMessages)
