@@ -422,13 +422,24 @@ static int parse_one_argument(QVPP *edt, ARG_LIST *L, int start, int stop, ARGDA
             done = 1;
         }
     }
+    int reported = 0;
     if (!done) {
+        int errors = edt->lineErr;
         q = parse_argument_value(edt, L, first, stop, a);
+        reported = a->atrv.varType == QV_VAR_none && edt->lineErr != errors;
         if (a->atrv.varType != QV_VAR_none && a->atrv.varType != QV_VAR_pos &&
             cls_next(edt, t, q, stop, &c) < stop)
             QV_compile_err(2663, edt, L->templateRecord, L->number, 0, 0, QV_LINE_ERR);
     }
     t[stop] = saved;
+    /* An argument that failed keeps no text: around a refused list every
+     * enclosing argument fails too, and each level would store the whole
+     * rest of the nest once more. */
+    if (reported) {
+        a->len = 0;
+        a->srpos = 0;
+        return 1;
+    }
     /* The text of the argument, from its first token to its last. */
     int last = first;
     for (int r = first; r < stop; r += cls_token_size(t, r, stop))

@@ -223,13 +223,20 @@ static int scan_template_id(QVPP *edt, unsigned char *tokens, int p, int open, i
     int savedLine = edt->lineNo;
     edt->temp_no_create = 1;
     int ip = open;
+    int errors = edt->lineErr;
     int tried = template_arguments_state(edt, tokens, open, end) == TEMPLATE_ARGS_CONCRETE;
     int inst = tried ? instantiate_template(edt, tokens, &ip, end, rec, &name, 0, 0) : 0;
     edt->temp_no_create = savedNoCreate;
     edt->lineNo = savedLine;
-    int failed = tried && !lk_record_ok(edt, inst) && ip > open && ip <= end;
-    if (!failed && (!lk_record_ok(edt, inst) || QV_VAR_FIELD(edt, inst, VAR_EDGEpos, unsigned char) == 0 ||
-                    ip <= p + 5 || ip > end))
+    int passed = tried && ip > open && ip <= end;
+    int failed = passed && !lk_record_ok(edt, inst);
+    /* A list that reported a diagnostic is not read again: neither the
+     * template-ids nested in it (each would be tried once more, one token
+     * further) nor, when an instance came of it, the declaration itself. */
+    int reported = passed && edt->lineErr != errors && ip > p + 5;
+    if (!failed && !reported &&
+        (!lk_record_ok(edt, inst) || QV_VAR_FIELD(edt, inst, VAR_EDGEpos, unsigned char) == 0 ||
+         ip <= p + 5 || ip > end))
         return p;
     /* Newline tokens only: operand bytes may hold the value 2. */
     int lines = 0;
@@ -240,7 +247,16 @@ static int scan_template_id(QVPP *edt, unsigned char *tokens, int p, int open, i
     }
     if (failed) {
         /* The refused list is passed whole: the template-ids nested in it
-         * would each be refused again, once per level. */
+         * would each be refused again, once per level. A refusal already
+         * reported stands as `int` (unless a `::` follows), so that the
+         * statement does not report it a second time. */
+        unsigned char uu;
+        int after = sget_nextchar_fast(edt, tokens, ip, end, &uu);
+        int word = reported && !(after + 1 < end && tokens[after] == ':' && tokens[after + 1] == ':')
+                       ? QV_hashFindA(edt->qv_hashptr, "int", 3)
+                       : 0;
+        if (word > 0 && ip - p - lines >= 5)
+            replace_token_span(edt, tokens, p, ip, word, lines, 0);
         edt->lineNo += lines;
         return ip;
     }

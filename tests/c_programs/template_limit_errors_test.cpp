@@ -15,6 +15,21 @@ typedef DiagnosticRow Row;
 // 135 is only declared, so the member of the one before it is incomplete.
 const std::string deepest = "R<int" + std::string(135, '*') + ">";
 
+// N<N<...N<int>...>> with 16 lists, declared in a function body.
+const std::string body_nest = [] {
+    std::string ids;
+    for (int i = 0; i < 16; i++)
+        ids += "N<";
+    ids += "int" + std::string(16, '>');
+    return "template<class... T> struct N { };\n"
+           "int f() {\n"
+           "    " + ids + " *a;\n"
+           "    int b = 2;\n"
+           "    return b;\n"
+           "}\n"
+           "int main() { return f(); }\n";
+}();
+
 const Row rows[] = {
     {"instance nesting limit",
      "template<class T> struct R { R<T*> r; };\n"
@@ -43,6 +58,35 @@ const Row rows[] = {
      {"diag.cpp (4):error C1202: template struct A : template argument too complicated. it has 12 recursions.",
       "        diag.cpp (2) : see declaration of 'template struct A'",
       "        diag.cpp (4) : while get template arguments 'template struct A'"}},
+    // In a function body each nested template-id was tried again, one
+    // token further, until the nest fell under the limit: one refusal per
+    // list, and the statements after it compile.
+    {"argument lists nested 16 deep in a function body",
+     body_nest.c_str(),
+     {"diag.cpp (4):error C1202: template struct N : template argument too complicated. it has 12 recursions.",
+      "        diag.cpp (2) : see declaration of 'template struct N'",
+      "        diag.cpp (4) : while get template arguments 'template struct N'"}},
+    // The body's template-ids are tried before its statements compile: a
+    // list refused there is not refused again by its statement.
+    {"refused lists in a function body are reported once",
+     "template<class T> struct A { T v; };\n"
+     "int g(int) { return 0; }\n"
+     "int f() {\n"
+     "    A<int, int> x;\n"
+     "    g(A<int, int>());\n"
+     "    A<A<A<A<A<A<A<A<A<A<A<A<A<int> > > > > > > > > > > > > y;\n"
+     "    return 0;\n"
+     "}\n"
+     "int main() { return f(); }\n",
+     {"diag.cpp (5):error C2977: 'A' : too many template arguments, not 2,  should be 1",
+      "        diag.cpp (2) : see declaration of 'template struct A'",
+      "        diag.cpp (5) : while get template arguments 'template struct A'",
+      "diag.cpp (6):error C2977: 'A' : too many template arguments, not 2,  should be 1",
+      "        diag.cpp (2) : see declaration of 'template struct A'",
+      "        diag.cpp (6) : while get template arguments 'template struct A'",
+      "diag.cpp (7):error C1202: template struct A : template argument too complicated. it has 12 recursions.",
+      "        diag.cpp (2) : see declaration of 'template struct A'",
+      "        diag.cpp (7) : while get template arguments 'template struct A'"}},
 };
 
 TEST(TemplateLimitErrors, GiveTheirMessages)
