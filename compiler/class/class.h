@@ -6,10 +6,7 @@
  * Every class argument is a record position in qv_sTable; a class record is
  * a typedef record (kind 19) whose base kind is 14, 15 or 16 (an enumeration:
  * 0 to 7) and whose VAR_STRUCTpos is itself, with its members as its extra
- * data. Bases, virtual tables, friends, construction and templates answer
- * from stand-ins until they are built: a query gives the answer that holds
- * when its construct cannot have occurred, and the construct itself is
- * reported (C2999) where it is first met.
+ * data.
  */
 #pragma once
 

@@ -590,9 +590,9 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
     int q = cls_peek(edt, t, p, end, &c);
     int qualifiedFound = 0;
     if (cls_is_scope(t, q, end)) {
-        /* `Outer::Inner`: a member template declared in its class, defined
-         * here; its text loses the qualifier (instances are compiled as
-         * members of the owner class). */
+        /* `Outer::Inner` or `N::Inner`: a template declared in its class or
+         * namespace, defined here; its text loses the qualifier (instances
+         * are compiled as members of the owner class, or in the namespace). */
         int s = namePos, saved = edt->qv_stable_cnt;
         unsigned char nc = 0;
         edt->qv_stable_cnt = td->gapBase;
@@ -607,8 +607,20 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
         }
         if (r <= 0 || !is_template(edt, r) || last < 0 ||
             temp_kind(edt, r) != (alias ? TEMP_IS_USING : TEMP_IS_CLASS) ||
-            QV_VAR_FIELD(edt, r, VAR_STRUCTParentpos, int) == 0) {
-            cls_unsupported(edt, "class template named by a qualified name", LOC_TEMPLATE);
+            (QV_VAR_FIELD(edt, r, VAR_STRUCTParentpos, int) == 0 &&
+             QV_VAR_FIELD(edt, r, VAR_nsIDpos, int) == 0)) {
+            /* The qualified name names no class template of that class or
+             * namespace. */
+            int named = nameId;
+            for (int i = namePos; i < end;) {
+                if (t[i] == QV_HEAD_BYTE_VARIABLE || t[i] == QV_HEAD_BYTE_parapos)
+                    named = template_token_name(edt, t, i, end);
+                else if (!cls_is_scope(t, i, end) && t[i] > QV_HEAD_SPACE)
+                    break;
+                int size = cls_is_scope(t, i, end) ? 2 : precode_token_size(t + i);
+                i += size > 0 ? size : 1;
+            }
+            QV_compile_err(2988, edt, named, LOC_TEMPLATE, 0, 0, QV_LINE_ERR);
             *pos = skip_to_semicolon(edt, t, q, end);
             return 0;
         }

@@ -1,15 +1,11 @@
 /* pending.h - the C++ operand forms and the services of the operand
  * compiler that the class paths call: new and delete, the named casts,
- * typeid and the type traits, overload resolution, lambdas, module loads,
- * user-defined conversions and operator functions. What is not built yet
- * (braced-list operands) keeps a stand-in in pending_forms.cpp.
+ * typeid and the type traits, overload resolution, lambdas, braced lists,
+ * module loads, user-defined conversions and operator functions.
  *
- * Every operation here is called where the language meets it. Until it is
- * built, an operation that would have to compile its construct reports C2999
- * naming it (the source is then rejected, never miscompiled); an operation
- * that only asks a question gives the answer that holds when the construct
- * cannot have occurred (no operator function, no conversion function, a
- * single candidate taken as it is).
+ * A form the compiler cannot compile is reported (C2999 naming it, by
+ * report_unsupported) where it is met: the source is then rejected, never
+ * miscompiled.
  */
 #pragma once
 

@@ -141,6 +141,10 @@ const Row specialization_rows[] = {
      "struct B { static int n; };\n"
      "template<class T> int B<T>::n = 0;\n",
      {"diag.cpp (3):error C2988: 'B': can not recognized template definition    --34131"}},
+    {"a qualified class template that the namespace does not declare",
+     "namespace N { int k; }\n"
+     "template<class T> struct N::Z { T v; };\n",
+     {"diag.cpp (3):error C2988: 'Z': can not recognized template definition    --34103"}},
     {"a member definition ending unexpectedly",
      "template<class T> struct A { static int n; };\n"
      "template<class T> int A<T>::n ! ;\n",

@@ -89,6 +89,8 @@ namespace ns {
     template<class T> T triple(T x);
 }
 template<class T> T ns::triple(T x) { return x * 3; }
+namespace ns { template<class T> struct Cell; }
+template<class T> struct ns::Cell { T v; int size() const { return (int)sizeof(T); } };
 template<> int ns::triple<int>(int x) { return -x; }
 
 Plain plain;
@@ -114,5 +116,8 @@ int main()
     printf("lock %d %d\n", open_lock(lock), read_lock(lock, 2));
     printf("ns %d %g ref %d\n", ns::triple(5), ns::triple(0.5), (int)sizeof(Ref<double>));
     printf("slot %d %d\n", Shelf::Slot<double>::size(), Shelf::Slot<char>::size());
+    ns::Cell<double> cell;
+    cell.v = 1.5;
+    printf("cell %d %g %d\n", cell.size(), cell.v, ns::Cell<short>().size());
     return 0;
 }
