@@ -307,7 +307,9 @@ int spell_type_tokens(QVPP *edt, unsigned char *buffer, int position, int capaci
     unsigned int st = attr->varState;
     int base = attr->varBaseType;
     int cls = attr->varStructpos;
-    if (attr->varConst)
+    /* Bit 0 of the const byte is the object's const (the pointee's for a
+     * pointer); the pointer levels' consts are spelled behind their `*`. */
+    if (const_byte_has_level(attr->varConst, 0) || (attr->varConst && attr->varStars == 0))
         p = put_word(edt, buffer, p, capacity, edt->KEYW_const);
     if (st & QV_VSTATE_volatile)
         p = put_word(edt, buffer, p, capacity, edt->KEYW_volatile);
@@ -372,8 +374,11 @@ int spell_type_tokens(QVPP *edt, unsigned char *buffer, int position, int capaci
             p = put_word(edt, buffer, p, capacity, w2);
     }
     int n = attr->varStars;
-    for (int i = 1; i < n; i++)
+    for (int i = 1; i < n; i++) {
         p = p >= 0 && p < capacity ? (buffer[p] = '*', p + 1) : -1;
+        if (const_byte_has_level(attr->varConst, i))
+            p = put_word(edt, buffer, p, capacity, edt->KEYW_const);
+    }
     if (n > 0) {
         if (st & QV_VSTATE_2refvar)
             p = put_chars(buffer, p, capacity, "&&");
@@ -384,6 +389,8 @@ int spell_type_tokens(QVPP *edt, unsigned char *buffer, int position, int capaci
             p = put_chars(buffer, p, capacity, "::*");
         } else
             p = put_chars(buffer, p, capacity, "*");
+        if (!(st & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) && const_byte_has_level(attr->varConst, n))
+            p = put_word(edt, buffer, p, capacity, edt->KEYW_const);
     }
     return p;
 }

@@ -122,6 +122,11 @@ int encode_const_byte(const int *levels, int count);
 int decode_const_byte(int *levels, int constByte);
 /* The sum of the pointer levels 1..4 of the byte. */
 int count_const_pointer_levels(int constByte);
+/* The byte with one more const: level 0 the object, level k the pointer
+ * reached by k stars (`char *const` is level 1 of `char *`). */
+int const_byte_mark_level(int constByte, int level);
+/* 1 when the byte marks that level const. */
+int const_byte_has_level(int constByte, int level);
 
 /* ------------------------------------------------------------------------
  * Stored token texts (pool arg_defPtr: entries {i32 L; L-1 bytes; ';'},
