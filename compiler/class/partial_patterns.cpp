@@ -10,7 +10,8 @@
  * parameter reference (kind 23, tempMac = index + 1), a form built around
  * a parameter (`B<T>`, `R (*)(P)`, `T (*)[N]`) stays text (kind 24) and
  * anything else is a concrete type or value. The const byte of a pointer
- * or reference type is its pointee's: `const T` takes no `const char *`.
+ * holds its pointee's const and its levels': `const T` takes no `const
+ * char *` but takes `char *const` (T = char *), which `T*` does not.
  * A data member pointer `int K::*` matches `T C::*`, never `T*`.
  *
  * Each pattern is matched against the actual arguments in order. A match
@@ -32,7 +33,9 @@
  * otherwise.
  *
  * The lowest score wins; two at the lowest are ambiguous (C2752) and the
- * primary template is used. A text pattern that cannot be decided before
+ * primary template is used. So is a winner that another match crosses:
+ * each forms an argument the other leaves to a parameter written alone
+ * (`P<T, B*>` and `P<B, T>`), so neither is more specialized. A text pattern that cannot be decided before
  * the other parameters are bound is substituted and compared afterwards.
  *
  * Bindings never hold more than QV_TMP_PARA_NUM records: a pattern that
