@@ -16,6 +16,7 @@
 #include "compiler/interfaces.h"
 #include "compiler/expr/conv_util.h"
 #include "compiler/expr/lookup.h"
+#include "compiler/class/class_tokens.h"
 #include "compiler/class/templates.h"
 
 #define EXPLICIT_DEPTH_MAX  10      /* nested conversion searches */
@@ -104,6 +105,30 @@ static int conversion_cost(QVPP *edt, const QV_VAR_ATTR *r, const QV_VAR_ATTR *t
     return cost;
 }
 
+/* The tokens of a conversion template's type between `operator` and `(`,
+ * and in *stars the `*` among them. */
+static int pattern_tokens(QVPP *edt, int tmpl, int *stars)
+{
+    *stars = 0;
+    int row = QV_VAR_FIELD(edt, tmpl, VAR_SRCpos, int);
+    if (row < 0 || row >= edt->template_srccnt || !edt->template_srcPointer[row].buf)
+        return 0;
+    unsigned char *text = edt->template_srcPointer[row].buf;
+    int len = edt->template_srcPointer[row].len;
+    int at = GET_PARA_VALUE(edt, tmpl);
+    if (at < 0 || at + 5 > len)
+        return 0;
+    int n = 0;
+    unsigned char c;
+    for (int r = cls_next(edt, text, at + 5, len, &c); r < len && c != '(' && c != ';' && c != '{' && n < 4096;
+         r = cls_next(edt, text, c == '<' ? cls_skip_group(edt, text, r, len) : r + cls_token_size(text, r, len),
+                      len, &c)) {
+        n++;
+        *stars += c == '*';
+    }
+    return n;
+}
+
 /* The instance of conversion template tmpl whose result type is deduced
  * from the target: the text behind `operator` is the pattern. 0 when the
  * target does not fit it or the instance cannot be made. */
@@ -132,7 +157,14 @@ static int instantiate_for_target(QVPP *edt, int tmpl, const QV_VAR_ATTR *target
     int n = 0, deduced = 0, pos = at + 5;
     deduce_from_pattern(edt, text, &pos, len, &t, tmpl, args, &n, QV_PARA_NAME(edt, param),
                         &deduced);
+    /* The pattern's levels and the deduced ones make the target's: `T*`
+     * deduces nothing from int. */
+    int patternStars = 0;
+    pattern_tokens(edt, tmpl, &patternStars);
     int inst = 0;
+    if (deduced && n == 1 && args[0].atrv.varType == QV_VAR_typedef &&
+        args[0].atrv.varStars + patternStars != t.varStars)
+        deduced = 0;
     if (deduced && n == 1) {
         int value = 0;
         int r = instantiate_template(edt, (unsigned char *)&t, (int *)args, 1, tmpl, &value, 0, 0);
@@ -175,7 +207,11 @@ void rank_conversion_functions(QVPP *edt, int chain, QV_VAR_ATTR *target, QV_VAR
             break;
         f = next;
     }
-    for (int i = 0; i < templateCount && *bestCost != 0; i++) {
+    /* Of two templates that both convert exactly, the one whose pattern
+     * writes more of the type is the more specialized: `operator T*()`
+     * before `operator T()` for int*. */
+    int bestWritten = -1;
+    for (int i = 0; i < templateCount && (*bestCost != 0 || bestWritten >= 0); i++) {
         int inst = instantiate_for_target(edt, templates[i], target);
         if (!inst)
             continue;
@@ -183,9 +219,12 @@ void rank_conversion_functions(QVPP *edt, int chain, QV_VAR_ATTR *target, QV_VAR
         result_of(edt, inst, &r);
         /* An instance's result is the target itself or nothing. */
         int cost = conversion_cost(edt, &r, target);
-        if (cost >= 0 && cost < 10 && cost < *bestCost) {
+        int stars = 0;
+        int written = pattern_tokens(edt, templates[i], &stars);
+        if (cost >= 0 && cost < 10 && (cost < *bestCost || (cost == *bestCost && written > bestWritten))) {
             *best = inst;
             *bestCost = cost;
+            bestWritten = written;
             if (result)
                 *result = r;
         }

@@ -434,13 +434,9 @@ static void key_value(KEY_TEXT *k, QV_VAR_ATTR *a)
 
 /* One argument's encoding; 0 when it writes nothing (and takes no `,`). */
 static int key_argument(KEY_TEXT *k, QVPP *edt, ARGDATA *args, int count, int index,
-                        QV_VAR_ATTR *target, int functionTemplate)
+                        int functionTemplate)
 {
     QV_VAR_ATTR *a = &args[index].atrv;
-    if (target) {
-        key_type(k, edt, target);
-        return 1;
-    }
     if (a->varType == QV_VAR_none || (a->varState & QV_VSTATE_npack))
         return 0;
     if ((a->varState & QV_VSTATE_function) && a->varType != QV_VAR_typedef) {
@@ -572,8 +568,16 @@ int make_instance_name(QVPP *edt, int templateName, ARGDATA *args, int count, in
     key_name(&key, edt, templateName);
     key_char(&key, '<');
     int commaLast = 0;
+    /* A conversion template's instance is keyed by its target and by what
+     * it deduced: `operator T()` and `operator T*()` of one class both
+     * convert to int*, with T = int* and T = int. */
+    if (target) {
+        key_type(&key, edt, target);
+        key_char(&key, ',');
+        commaLast = 1;
+    }
     for (int i = 0; i < count; i++) {
-        if (!key_argument(&key, edt, args, count, i, target, functionTemplate))
+        if (!key_argument(&key, edt, args, count, i, functionTemplate))
             continue;
         if (nameFlag && args[i].has_more)
             key_char(&key, '.');
