@@ -11,7 +11,7 @@
 // one or both operands deduced, explicit specializations and instantiations
 // whose arguments come from their declared types, a template found through
 // its argument's namespace, addresses of instances, and a parenthesised
-// template or overloaded name called (`(f)(1, 2)`).
+// template or overloaded name called (`(f)(1, 2)`, `(s.f)(1)`).
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -56,6 +56,12 @@ static int pick(long) { return 2; }
 template<class T> T triple(T v) { return 3 * v; }
 int choose(int v) { return v; }
 int choose(double) { return -1; }
+struct Chooser {
+    int k;
+    template<class T> T add(T v) { return v + k; }
+    int pick(int v) { return v; }
+    double pick(double v) { return v * 2; }
+};
 
 namespace shapes {
 struct square { int side; };
@@ -123,6 +129,10 @@ int main()
     CHECK(pt(5) == 15 && pd(0.5) == 1.5);
     CHECK((triple)(4) == 12 && ((triple))(0.5) == 1.5 && (triple<long>)(2) == 6 && (choose)(5) == 5 &&
           (choose)(0.5) == -1);
+    Chooser ch;
+    ch.k = 5;
+    Chooser *pch = &ch;
+    CHECK((ch.add)(1) == 6 && ((pch->add))(0.5) == 5.5 && (ch.pick)(3) == 3 && (pch->pick)(0.5) == 1.0);
 
     printf("deduction %d %d %d %d %d\n", open_box(ib), bound("hello"), arity(n2), count(1, 2, 3),
            pt(7));
