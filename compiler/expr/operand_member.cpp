@@ -489,6 +489,17 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
         }
         member = chosen;
         mstate = GET_PARA_STATE(edt, member);
+    } else if (functionTemplate) {
+        /* A member template named without a call: nothing says which
+         * instance (`int x = s.f;`). The int 0 stands for it. */
+        QV_compile_err(2244, edt, member, 44, 0, 0, QV_LINE_ERR);
+        *pos = p;
+        discard_object_code(edt, code, st->mark);
+        memset(attr, 0, sizeof *attr);
+        int kind = QV_EXPIS_const;
+        emit_zero_constant(edt, code, attr, &kind);
+        *stop = 1;
+        return kind;
     }
     member_access(edt, member, objectClass, 1103, 1);
 
