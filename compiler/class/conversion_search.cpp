@@ -120,11 +120,13 @@ static int pattern_tokens(QVPP *edt, int tmpl, int *stars)
         return 0;
     int n = 0;
     unsigned char c;
-    for (int r = cls_next(edt, text, at + 5, len, &c); r < len && c != '(' && c != ';' && c != '{' && n < 4096;
-         r = cls_next(edt, text, c == '<' ? cls_skip_group(edt, text, r, len) : r + cls_token_size(text, r, len),
-                      len, &c)) {
+    for (int r = cls_next(edt, text, at + 5, len, &c); r < len && n < 4096;) {
+        if (c == '(' || c == ';' || c == '{')
+            break;
         n++;
         *stars += c == '*';
+        r = c == '<' ? cls_skip_group(edt, text, r, len) : r + cls_token_size(text, r, len);
+        r = cls_next(edt, text, r, len, &c);
     }
     return n;
 }

@@ -35,8 +35,9 @@
  * The lowest score wins; two at the lowest are ambiguous (C2752) and the
  * primary template is used. So is a winner that another match crosses:
  * each forms an argument the other leaves to a parameter written alone
- * (`P<T, B*>` and `P<B, T>`), so neither is more specialized. A text pattern that cannot be decided before
- * the other parameters are bound is substituted and compared afterwards.
+ * (`P<T, B*>` and `P<B, T>`), so neither is more specialized. A text
+ * pattern that cannot be decided before the other parameters are bound is
+ * substituted and compared afterwards.
  *
  * Bindings never hold more than QV_TMP_PARA_NUM records: a pattern that
  * would bind more is no match. Argument texts live in pos_defPtr, which

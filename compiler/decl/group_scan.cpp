@@ -276,9 +276,9 @@ static int scan_template_id(QVPP *edt, unsigned char *tokens, int p, int open, i
         }
         unsigned char uu = 0;
         int after = sget_nextchar_fast(edt, tokens, stop, end, &uu);
-        int asType = stop == ip || (after < end && (tokens[after] == QV_HEAD_BYTE_VARIABLE || tokens[after] == QV_HEAD_BYTE_parapos ||
-                                                    tokens[after] == '(' || tokens[after] == '*' ||
-                                                    tokens[after] == '&'));
+        unsigned char b = after < end ? tokens[after] : 0;
+        int asType = stop == ip || b == QV_HEAD_BYTE_VARIABLE || b == QV_HEAD_BYTE_parapos || b == '(' ||
+                     b == '*' || b == '&';
         int word = reported ? QV_hashFindA(edt->qv_hashptr, "int", 3) : 0;
         if (word > 0 && stop - p - lines >= 5) {
             replace_token_span(edt, tokens, p, stop, word, lines, 0);

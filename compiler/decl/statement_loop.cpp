@@ -522,7 +522,8 @@ static void pass_double_colon(STATEMENT_STATE *st)
 
 static int qualifier_keyword(QVPP *edt, STATEMENT_STATE *st, int kw)
 {
-    if (st->starsWritten && next_is_name(st) && !(kw == QV_KEYWORD_const && (st->specLow & QV_SPEC_typedef))) {
+    int typedefConst = kw == QV_KEYWORD_const && (st->specLow & QV_SPEC_typedef);
+    if (st->starsWritten && next_is_name(st) && !typedefConst) {
         /* `int * const p`: the top-level qualifier of a pointer is not kept;
          * a typedef keeps it, so that a template argument or a `const T`
          * pattern sees a const pointer type. */

@@ -1,8 +1,9 @@
 // typeid and std::type_info of <typeinfo>: equal and unequal types of every
 // kind (arithmetic with long and signed char, pointers at each level,
 // classes, enumerations), top-level const and references that do not
-// count, the const a pointer points through that does, objects and expressions as operands, type_info references kept and
-// compared later, and before.
+// count, the const a pointer points through that does, objects and
+// expressions as operands, type_info references kept and compared later,
+// and before.
 #include <typeinfo>
 #include <stdio.h>
 
