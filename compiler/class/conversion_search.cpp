@@ -110,19 +110,14 @@ static int conversion_cost(QVPP *edt, const QV_VAR_ATTR *r, const QV_VAR_ATTR *t
 static int pattern_tokens(QVPP *edt, int tmpl, int *stars)
 {
     *stars = 0;
-    int row = QV_VAR_FIELD(edt, tmpl, VAR_SRCpos, int);
-    if (row < 0 || row >= edt->template_srccnt || !edt->template_srcPointer[row].buf)
+    unsigned char *text = NULL;
+    int start = 0, length = 0;
+    if (!conversion_template_type(edt, tmpl, &text, &start, &length))
         return 0;
-    unsigned char *text = edt->template_srcPointer[row].buf;
-    int len = edt->template_srcPointer[row].len;
-    int at = GET_PARA_VALUE(edt, tmpl);
-    if (at < 0 || at + 5 > len)
-        return 0;
+    int len = start + length;
     int n = 0;
     unsigned char c;
-    for (int r = cls_next(edt, text, at + 5, len, &c); r < len && n < 4096;) {
-        if (c == '(' || c == ';' || c == '{')
-            break;
+    for (int r = cls_next(edt, text, start, len, &c); r < len && n < 4096;) {
         n++;
         *stars += c == '*';
         r = c == '<' ? cls_skip_group(edt, text, r, len) : r + cls_token_size(text, r, len);

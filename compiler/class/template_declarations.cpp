@@ -775,23 +775,31 @@ static int conversion_type_length(QVPP *edt, unsigned char *t, int at, int end)
 
 /* Two conversion templates are one only when they convert to the same
  * type: `operator T*()` is not `operator T()`. */
+int conversion_template_type(QVPP *edt, int tmpl, unsigned char **text, int *start, int *length)
+{
+    int row = QV_VAR_FIELD(edt, tmpl, VAR_SRCpos, int);
+    if (row < 0 || row >= edt->template_srccnt || !edt->template_srcPointer[row].buf)
+        return 0;
+    int len = edt->template_srcPointer[row].len;
+    int at = GET_PARA_VALUE(edt, tmpl);
+    if (at < 0 || at + 5 > len)
+        return 0;
+    *text = edt->template_srcPointer[row].buf;
+    *start = at + 5;
+    *length = conversion_type_length(edt, *text, at, len);
+    return *length >= 0;
+}
+
 static int same_conversion_type(QVPP *edt, int rec, TEMPLATE_DECL *td, int namePos)
 {
     if (QV_PARA_NAME(edt, rec) != edt->KEYW_buf_operator[QV_OPERATOR_COUNT - 2])
         return 1;
-    int row = QV_VAR_FIELD(edt, rec, VAR_SRCpos, int);
-    if (row < 0 || row >= edt->template_srccnt || !edt->template_srcPointer[row].buf)
-        return 0;
-    unsigned char *old = edt->template_srcPointer[row].buf;
-    int oldEnd = edt->template_srcPointer[row].len;
-    int at = GET_PARA_VALUE(edt, rec);
-    if (at < 0 || at + 5 > oldEnd)
-        return 0;
+    unsigned char *old = NULL;
+    int oldStart = 0, oldLen = -1;
     int newLen = conversion_type_length(edt, td->tokens, namePos, td->end);
-    int oldLen = conversion_type_length(edt, old, at, oldEnd);
-    if (newLen < 0 || oldLen < 0)
-        return newLen == oldLen;
-    return compare_token_texts(edt, td->tokens + namePos + 5, newLen, old + at + 5, oldLen, rec,
+    if (!conversion_template_type(edt, rec, &old, &oldStart, &oldLen) || newLen < 0)
+        return newLen < 0 && oldLen < 0;
+    return compare_token_texts(edt, td->tokens + namePos + 5, newLen, old + oldStart, oldLen, rec,
                                td->params) == 0;
 }
 
