@@ -20,6 +20,8 @@
  * function, a stack overflow) ends the run with -1 and a line in "y.err".
  */
 
+#include <setjmp.h>
+
 #define VM_SLOT(p)          (*(int *)(p))
 #define VM_ROUND4(n)        (((n) + 3) & ~3)
 #define VM_FRAME_BYTES      32
@@ -34,6 +36,7 @@
 #define VM_CALLBACKS        1024
 #define VM_CALLBACK_BYTES   32
 #define VM_JMP_MAGIC        0x4A4D5651
+#define VM_MAX_DEPTH        64
 
 typedef struct vm_callback {
     int pos;                    /* VM position of the function */
@@ -49,6 +52,8 @@ typedef struct vm_state {
     double dax;
     float fax;
     int depth;                  /* runs of vm_exec on the machine stack */
+    int *jumpBuffer;            /* a long jump on its way to an outer run */
+    int jumpValue;
     QV_STATE_DATA *st;
 } vm_state;
 
@@ -57,6 +62,7 @@ typedef int (*vm_thunk_fn)(void *target, unsigned char *args, int size, int ecx,
 static unsigned char *vm_thunk;
 static unsigned char *vm_callback_area;
 static vm_callback vm_callbacks[VM_CALLBACKS];
+static jmp_buf vm_jumps[VM_MAX_DEPTH];
 static int vm_callback_count;
 static void *vm_native_cache[VM_NATIVE_ROWS];
 static vm_state *vm_current;
@@ -421,6 +427,8 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
     unsigned char *pc;
     unsigned char *argbase = sp, *locbase = sp, *fp;
     int op, n, k;
+    int myDepth = vm->depth;
+    int *ljb, ljval;
 
     fp = sp - VM_FRAME_BYTES;
     VM_SLOT(fp) = -1;
@@ -521,6 +529,13 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
         case 0x16: {                                /* structload */
             unsigned char *a = (unsigned char *)VM_SLOT(sp);
             n = VM_SLOT(pc + 1);
+            if (pc[6] == 0x7D) {
+                /* An object taken as the object register is its address. */
+                vm->ecx = (int)a;
+                sp += 4;
+                pc += 7;
+                break;
+            }
             if (n < 0 || sp - n - VM_STACK_MARGIN < vm->limit) {
                 vm_report("stack overflow, object of", n, (int)(pc - code));
                 goto fail;
@@ -827,30 +842,9 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
                         break;
                     }
                     if (row == VM_ROW_LONGJMP) {
-                        int *jb = (int *)VM_SLOT(args);
-                        int val = VM_SLOT(args + 4);
-                        unsigned char *target_fp;
-                        if (jb[0] != VM_JMP_MAGIC || jb[6] != vm->depth) {
-                            vm_report("longjmp to a buffer not set here, depth", vm->depth, (int)(pc - code));
-                            goto fail;
-                        }
-                        target_fp = (unsigned char *)jb[5];
-                        while (fp != target_fp && VM_SLOT(fp) >= 0) {
-                            vm_free_blocks(VM_SLOT(fp + 20));
-                            VM_SLOT(fp + 20) = 0;
-                            fp = (unsigned char *)VM_SLOT(fp + 12);
-                        }
-                        if (fp != target_fp) {
-                            vm_report("longjmp to a frame that has returned, depth", vm->depth, (int)(pc - code));
-                            goto fail;
-                        }
-                        pc = code + jb[1];
-                        sp = (unsigned char *)jb[2];
-                        argbase = (unsigned char *)jb[3];
-                        locbase = (unsigned char *)jb[4];
-                        vm->ecx = jb[7];
-                        vm->eax = val ? val : 1;
-                        break;
+                        ljb = (int *)VM_SLOT(args);
+                        ljval = VM_SLOT(args + 4);
+                        goto long_jump;
                     }
                     target = vm_native(row);
                     if (!target) {
@@ -882,6 +876,14 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
                     }
                 }
                 vm->nativeSp = args;
+                if (vm->depth < VM_MAX_DEPTH && _setjmp(vm_jumps[vm->depth])) {
+                    /* A long jump out of a callback into this run. */
+                    vm->depth = myDepth;
+                    vm->nativeSp = 0;
+                    ljb = vm->jumpBuffer;
+                    ljval = vm->jumpValue;
+                    goto long_jump;
+                }
                 ((vm_thunk_fn)(void *)vm_thunk)(target, args, argSize, vm->ecx, out, kind == 8 || kind == 9);
                 vm->nativeSp = 0;
                 vm->eax = out[0];
@@ -908,6 +910,38 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
             }
             vm_report("unknown opcode", op, (int)(pc - code));
             goto fail;
+        long_jump:
+            if (ljb[0] != VM_JMP_MAGIC || ljb[6] > myDepth || ljb[6] >= VM_MAX_DEPTH) {
+                vm_report("longjmp to a buffer not set by a running function, depth", myDepth, (int)(pc - code));
+                goto fail;
+            }
+            if (ljb[6] < myDepth) {
+                /* The target runs below native code that called back. */
+                while (VM_SLOT(fp) >= 0) {
+                    vm_free_blocks(VM_SLOT(fp + 20));
+                    fp = (unsigned char *)VM_SLOT(fp + 12);
+                }
+                vm_free_blocks(VM_SLOT(fp + 20));
+                vm->jumpBuffer = ljb;
+                vm->jumpValue = ljval;
+                longjmp(vm_jumps[ljb[6]], 1);
+            }
+            while (fp != (unsigned char *)ljb[5] && VM_SLOT(fp) >= 0) {
+                vm_free_blocks(VM_SLOT(fp + 20));
+                VM_SLOT(fp + 20) = 0;
+                fp = (unsigned char *)VM_SLOT(fp + 12);
+            }
+            if (fp != (unsigned char *)ljb[5]) {
+                vm_report("longjmp to a function that has returned, depth", myDepth, (int)(pc - code));
+                goto fail;
+            }
+            pc = code + ljb[1];
+            sp = (unsigned char *)ljb[2];
+            argbase = (unsigned char *)ljb[3];
+            locbase = (unsigned char *)ljb[4];
+            vm->ecx = ljb[7];
+            vm->eax = ljval ? ljval : 1;
+            break;
         compared:
             if (*pc == 0x4E) {
                 if (k) {

@@ -6,12 +6,15 @@
 // folder, twice: compiled, then from its cache file. A program that carries
 // its own declarations under `#ifdef QVNOH` is also compiled without the
 // headers, and one that begins with `#define QVNOH` only that way; there its
-// exit code must be 0 too. A program with a file of the same name ending in
-// ".in" beside it reads that file as its standard input, in every run.
+// exit code must be 0 too. Every program is also compiled as a VM build
+// (option QVVM) and run through the web module's VM runner, with the same
+// output. A program with a file of the same name ending in ".in" beside it
+// reads that file as its standard input, in every run.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string>
 #include <vector>
+#include <algorithm>
 #include "test_files.h"
 
 namespace {
@@ -131,6 +134,46 @@ void compare_with_reference(const std::string &file, bool noHeaders)
     remove_tree(folder);
 }
 
+// Compiles the program with the option QVVM and runs its VM code through
+// the web module of the install folder (tool_qvrun --vm): the output and
+// the exit code must be those of the reference build and of the x86 run.
+// The program is taken in one form, with the headers where it has that form.
+void compare_vm_with_reference(const std::string &file)
+{
+    std::string name = topic_name(file);
+    bool noHeaders = !has_form(read_whole_file(source_path(file)), WITH_HEADERS);
+    std::string folder = set_up_install_folder("cprogvm", INSTALL_MESSAGE_FILE);
+    // The web module is compiled with the install folder's headers.
+    write_whole_file(folder + "qv.ah", read_whole_file(QV_TEST_DIST_DIR "qv.ah"));
+    copy_files(QV_TEST_DIST_DIR "include\\", folder + "include\\");
+    copy_files(QV_TEST_DIST_DIR "src\\", folder + "src\\");
+    PipedRun how;
+    how.folder = folder.c_str();
+    std::string inputFile = source_path(file.substr(0, file.rfind('.')) + ".in"), input;
+    if (file_exists(inputFile)) {
+        input = read_whole_file(inputFile);
+        how.input = &input;
+    }
+    DWORD reference = 0, ours = 0;
+    std::string expected = run_program_piped("\"" + program_folder() + "gcc_" + name + ".exe\"", &reference, how);
+    ASSERT_EQ(0u, reference) << "the reference build fails its check at line " << reference;
+    std::string bare = folder.substr(0, folder.size() - 1);
+    std::string command = "\"" + program_folder() + "tool_qvrun.exe\" --vm " + (noHeaders ? "--noh " : "") + "\"" +
+                          bare + "\" \"" + source_path(file) + "\"";
+    for (int run = 0; run < 2; run++) {
+        std::string got = run_program_piped(command, &ours, how);
+        EXPECT_EQ(0u, ours) << failure_text(ours) << (noHeaders ? " (one line later in the VM build)" : "");
+        // The first run compiles the web module: its messages come first.
+        const std::string compiled = "qvweb.cpp - compiled OK.\r\n";
+        size_t cut = got.size() >= expected.size() ? got.size() - expected.size() : 0;
+        EXPECT_TRUE(cut == 0 || (cut >= compiled.size() && got.compare(cut - compiled.size(), compiled.size(), compiled) == 0))
+            << got;
+        got.erase(0, cut);
+        EXPECT_EQ(expected, got) << (run ? "with the module from the cache" : "");
+    }
+    remove_tree(folder);
+}
+
 class CProgram : public testing::TestWithParam<std::string> {};
 
 TEST_P(CProgram, MatchesTheReferenceCompiler)
@@ -145,12 +188,30 @@ TEST_P(CProgramOwnDeclarations, MatchesTheReferenceCompiler)
     compare_with_reference(GetParam(), true);
 }
 
+class CProgramVm : public testing::TestWithParam<std::string> {};
+
+TEST_P(CProgramVm, MatchesTheReferenceCompiler)
+{
+    compare_vm_with_reference(GetParam());
+}
+
+// Every program, in one form.
+std::vector<std::string> vm_files()
+{
+    std::vector<std::string> files = topic_files(WITH_HEADERS);
+    for (const std::string &f : topic_files(OWN_DECLARATIONS))
+        if (std::find(files.begin(), files.end(), f) == files.end())
+            files.push_back(f);
+    return files;
+}
+
 std::string param_name(const testing::TestParamInfo<std::string> &info)
 {
     return topic_name(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(Topics, CProgram, testing::ValuesIn(topic_files(WITH_HEADERS)), param_name);
+INSTANTIATE_TEST_SUITE_P(Topics, CProgramVm, testing::ValuesIn(vm_files()), param_name);
 INSTANTIATE_TEST_SUITE_P(Topics, CProgramOwnDeclarations, testing::ValuesIn(topic_files(OWN_DECLARATIONS)),
                          param_name);
 
