@@ -73,6 +73,22 @@ int bind_reference_argument(QVPP *edt, int *frame, QV_VAR_ATTR *param, QV_VAR_AT
         target.varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
         if (target.varStars == 0)
             target.varType = target.varBaseType;
+        if (cv_array_value(&target) && *kind != QV_EXPIS_addr && arg->varType == QV_VAR_address) {
+            /* A string literal for a reference to an array: the address of
+             * its characters is the reference. */
+            arg->varStructpos = target.varStructpos;
+            arg->varBaseType = target.varBaseType;
+            arg->arr_num = target.arr_num;
+            arg->varConst = target.varConst;
+            arg->varArypos = target.varArypos;
+            arg->varBaseSize = target.varBaseSize;
+            arg->varStars = (unsigned char)(target.varStars + 1);
+            arg->varState = (arg->varState & ~(QV_VSTATE_refvar | QV_VSTATE_2refvar)) | refBit;
+            arg->varType = QV_VAR_address;
+            *kind = QV_EXPIS_val;
+            arg->exp_type = QV_EXPIS_val;
+            return 1;
+        }
         if (*kind == QV_EXPIS_addr) {
             load_lvalue(edt, arg, code);
             *kind = QV_EXPIS_val;
