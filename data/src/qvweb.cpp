@@ -1,13 +1,14 @@
 /* qvweb.cpp - the web module as far as the library's entry points need it.
  *
- * Slot 0 runs the VM code of QVVM images (qvvmrun.h). Loaded kept by QV_web: main receives the address of the object word in
+ * Loaded kept by QV_web: main receives the address of the object word in
  * argc and stores the web object there. Its table holds 127 stdcall slots,
- * each taking the object first: the message box (slot 2) reaches the Windows
- * MessageBoxA, the any-key prompt (slot 1) waits only when there is a
- * console to read, and everything else answers that it does not handle the
- * request: the script runner (slot 126) gives -1, the web
- * file reader gives no buffer, pages and images are not made. Words 1, 4 and
- * 7 of the object are the page, drawing and script objects.
+ * each taking the object first: slot 0 runs the VM code of QVVM images
+ * (qvvmrun.h), the message box (slot 2) reaches the Windows MessageBoxA,
+ * the any-key prompt (slot 1) waits only when there is a console to read,
+ * and everything else answers that it does not handle the request: the
+ * script runner (slot 126) gives -1, the web file reader gives no buffer,
+ * pages and images are not made. Words 1, 4 and 7 of the object are the
+ * page, drawing and script objects.
  */
 
 int stdcall MessageBoxA(void *hwnd, const char *text, const char *caption, unsigned int type);

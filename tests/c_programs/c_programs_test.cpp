@@ -87,6 +87,30 @@ std::string failure_text(DWORD code)
                                                         : "first failing check at line " + std::to_string(code);
 }
 
+// The install folder of one run (with the built support file, headers and
+// modules when asked) and the program's standard input from its ".in" file.
+// Filled in place: how points into it.
+struct ProgramRun {
+    std::string folder, input;
+    PipedRun how;
+};
+
+void set_up_program_run(const std::string &file, const char *tag, bool withHeaders, ProgramRun *run)
+{
+    run->folder = set_up_install_folder(tag, INSTALL_MESSAGE_FILE);
+    if (withHeaders) {
+        write_whole_file(run->folder + "qv.ah", read_whole_file(QV_TEST_DIST_DIR "qv.ah"));
+        copy_files(QV_TEST_DIST_DIR "include\\", run->folder + "include\\");
+        copy_files(QV_TEST_DIST_DIR "src\\", run->folder + "src\\");
+    }
+    run->how.folder = run->folder.c_str();
+    std::string inputFile = source_path(file.substr(0, file.rfind('.')) + ".in");
+    if (file_exists(inputFile)) {
+        run->input = read_whole_file(inputFile);
+        run->how.input = &run->input;
+    }
+}
+
 // Compiles and runs the program with tool_qvrun (noHeaders: with its own
 // declarations; else through QV_cppRun, twice) in a fresh install folder,
 // and compares its output with the reference build's. The programs run in
@@ -94,19 +118,10 @@ std::string failure_text(DWORD code)
 void compare_with_reference(const std::string &file, bool noHeaders)
 {
     std::string name = topic_name(file);
-    std::string folder = set_up_install_folder("cprog", INSTALL_MESSAGE_FILE);
-    if (!noHeaders) {
-        write_whole_file(folder + "qv.ah", read_whole_file(QV_TEST_DIST_DIR "qv.ah"));
-        copy_files(QV_TEST_DIST_DIR "include\\", folder + "include\\");
-        copy_files(QV_TEST_DIST_DIR "src\\", folder + "src\\");
-    }
-    PipedRun how;
-    how.folder = folder.c_str();
-    std::string inputFile = source_path(file.substr(0, file.rfind('.')) + ".in"), input;
-    if (file_exists(inputFile)) {
-        input = read_whole_file(inputFile);
-        how.input = &input;
-    }
+    ProgramRun run;
+    set_up_program_run(file, "cprog", !noHeaders, &run);
+    const std::string &folder = run.folder;
+    const PipedRun &how = run.how;
     DWORD reference = 0, ours = 0;
     std::string expected = run_program_piped("\"" + program_folder() + "gcc_" + name + ".exe\"", &reference, how);
     ASSERT_EQ(0u, reference) << "the reference build fails its check at line " << reference;
@@ -142,18 +157,11 @@ void compare_vm_with_reference(const std::string &file)
 {
     std::string name = topic_name(file);
     bool noHeaders = !has_form(read_whole_file(source_path(file)), WITH_HEADERS);
-    std::string folder = set_up_install_folder("cprogvm", INSTALL_MESSAGE_FILE);
     // The web module is compiled with the install folder's headers.
-    write_whole_file(folder + "qv.ah", read_whole_file(QV_TEST_DIST_DIR "qv.ah"));
-    copy_files(QV_TEST_DIST_DIR "include\\", folder + "include\\");
-    copy_files(QV_TEST_DIST_DIR "src\\", folder + "src\\");
-    PipedRun how;
-    how.folder = folder.c_str();
-    std::string inputFile = source_path(file.substr(0, file.rfind('.')) + ".in"), input;
-    if (file_exists(inputFile)) {
-        input = read_whole_file(inputFile);
-        how.input = &input;
-    }
+    ProgramRun programRun;
+    set_up_program_run(file, "cprogvm", true, &programRun);
+    const std::string &folder = programRun.folder;
+    const PipedRun &how = programRun.how;
     DWORD reference = 0, ours = 0;
     std::string expected = run_program_piped("\"" + program_folder() + "gcc_" + name + ".exe\"", &reference, how);
     ASSERT_EQ(0u, reference) << "the reference build fails its check at line " << reference;
@@ -163,8 +171,9 @@ void compare_vm_with_reference(const std::string &file)
     for (int run = 0; run < 2; run++) {
         std::string got = run_program_piped(command, &ours, how);
         EXPECT_EQ(0u, ours) << failure_text(ours) << (noHeaders ? " (one line later in the VM build)" : "");
-        // The first run compiles the web module: its messages come first.
-        const std::string compiled = "qvweb.cpp - compiled OK.\r\n";
+        // A run that compiles a module (the web module, the function table)
+        // prints its messages first.
+        const std::string compiled = ".cpp - compiled OK.\r\n";
         size_t cut = got.size() >= expected.size() ? got.size() - expected.size() : 0;
         EXPECT_TRUE(cut == 0 || (cut >= compiled.size() && got.compare(cut - compiled.size(), compiled.size(), compiled) == 0))
             << got;
