@@ -37,8 +37,10 @@
 #define VM_CALLBACK_BYTES   32
 #define VM_JMP_MAGIC        0x4A4D5651
 #define VM_MAX_DEPTH        64
+#define VM_THREAD_STACK     1048576
 
 typedef struct vm_callback {
+    unsigned char *code;        /* VM position 0 of its program */
     int pos;                    /* VM position of the function */
     int count;                  /* parameter slots, QV_CALL_FLAG when it pops them */
     unsigned char *entry;       /* its machine-code entry */
@@ -52,6 +54,8 @@ typedef struct vm_state {
     double dax;
     float fax;
     int depth;                  /* runs of vm_exec on the machine stack */
+    unsigned int thread;        /* the thread the run belongs to */
+    int *jumps;                 /* VM_MAX_DEPTH machine jump buffers */
     int *jumpBuffer;            /* a long jump on its way to an outer run */
     int jumpValue;
     QV_STATE_DATA *st;
@@ -62,7 +66,8 @@ typedef int (*vm_thunk_fn)(void *target, unsigned char *args, int size, int ecx,
 static unsigned char *vm_thunk;
 static unsigned char *vm_callback_area;
 static vm_callback vm_callbacks[VM_CALLBACKS];
-static jmp_buf vm_jumps[VM_MAX_DEPTH];
+static int vm_jumps[VM_MAX_DEPTH * _JBLEN];
+static unsigned char *vm_thread_id;
 static int vm_callback_count;
 static void *vm_native_cache[VM_NATIVE_ROWS];
 static vm_state *vm_current;
@@ -117,6 +122,8 @@ static int vm_make_thunk(void)
     vm_put(&p, "\x8B\x4D\x18\x89\x01\x89\x51\x04", 8);  /* mov ecx, out; mov [ecx], eax; mov [ecx+4], edx */
     vm_put(&p, "\x83\x7D\x1C\x00\x74\x03\xDD\x59\x08", 9); /* fpu? fstp qword [ecx+8] */
     vm_put(&p, "\x8D\x65\xF4\x5B\x5F\x5E\x5D\xC3", 8);  /* lea esp, [ebp-12]; pop ebx, edi, esi, ebp; ret */
+    vm_thread_id = p;
+    vm_put(&p, "\x64\xA1\x24\x00\x00\x00\xC3", 7);  /* mov eax, fs:[0x24] (thread id); ret */
     return 1;
 }
 
@@ -124,6 +131,38 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp);
 
 /* Entry of a wrapped callback: its arguments go onto the value stack below
  * the native call that is running. */
+static unsigned int vm_this_thread(void)
+{
+    return ((unsigned int (*)(void))(void *)vm_thread_id)();
+}
+
+/* A callback on a thread other than the run's (a thread's start routine):
+ * a run of its own on a stack of its own. */
+static long long vm_callback_on_thread(vm_callback *cb, unsigned char *args, int n)
+{
+    vm_state own;
+    unsigned char *stack = (unsigned char *)malloc(VM_THREAD_STACK);
+    int *jumps = (int *)malloc(VM_MAX_DEPTH * _JBLEN * sizeof(int));
+    unsigned char *sp;
+    long long r = 0;
+    if (stack && jumps) {
+        memset(&own, 0, sizeof own);
+        own.code = cb->code;
+        own.limit = stack;
+        own.thread = vm_this_thread();
+        own.jumps = jumps;
+        sp = (unsigned char *)(((unsigned int)(stack + VM_THREAD_STACK) - 64 - n) & ~15u);
+        memcpy(sp, args, n);
+        if (vm_exec(&own, cb->pos, sp) == 0) {
+            r = (unsigned int)own.eax;
+            r |= (long long)own.edx << 32;
+        }
+    }
+    free(jumps);
+    free(stack);
+    return r;
+}
+
 static long long stdcall vm_callback_run(vm_callback *cb, unsigned char *args)
 {
     vm_state *vm = vm_current;
@@ -131,8 +170,8 @@ static long long stdcall vm_callback_run(vm_callback *cb, unsigned char *args)
     unsigned char *saved;
     unsigned char *sp;
     long long r;
-    if (!vm || !vm->nativeSp)
-        return 0;
+    if (!vm || !vm->nativeSp || vm->thread != vm_this_thread())
+        return vm_callback_on_thread(cb, args, n);
     saved = vm->nativeSp;
     sp = (unsigned char *)(((unsigned int)saved - 64 - n) & ~15u);
     memcpy(sp, args, n);
@@ -146,16 +185,17 @@ static long long stdcall vm_callback_run(vm_callback *cb, unsigned char *args)
     return r;
 }
 
-static void *vm_wrap_callback(int pos, int count)
+static void *vm_wrap_callback(unsigned char *code, int pos, int count)
 {
     int i;
     unsigned char *p;
     for (i = 0; i < vm_callback_count; i++)
-        if (vm_callbacks[i].pos == pos && vm_callbacks[i].count == count)
+        if (vm_callbacks[i].code == code && vm_callbacks[i].pos == pos && vm_callbacks[i].count == count)
             return vm_callbacks[i].entry;
     if (vm_callback_count >= VM_CALLBACKS)
         return 0;
     vm_callback *cb = &vm_callbacks[vm_callback_count];
+    cb->code = code;
     cb->pos = pos;
     cb->count = count;
     cb->entry = vm_callback_area + vm_callback_count * VM_CALLBACK_BYTES;
@@ -867,7 +907,7 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
                 if (cbCount && cbPos * 4 < argSize) {
                     unsigned int cb = (unsigned int)VM_SLOT(args + cbPos * 4);
                     if ((cb & 0x80000000u) && cb < 0xC0000000u && (cb & 0x7FFFFFFFu) < VM_INNER_BASE) {
-                        void *entry = vm_wrap_callback((int)(cb & 0x7FFFFFFFu), cbCount);
+                        void *entry = vm_wrap_callback(code, (int)(cb & 0x7FFFFFFFu), cbCount);
                         if (!entry) {
                             vm_report("too many callbacks, function", (int)(cb & 0x7FFFFFFFu), (int)(pc - code));
                             goto fail;
@@ -876,7 +916,7 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
                     }
                 }
                 vm->nativeSp = args;
-                if (vm->depth < VM_MAX_DEPTH && _setjmp(vm_jumps[vm->depth])) {
+                if (vm->depth < VM_MAX_DEPTH && _setjmp(vm->jumps + vm->depth * _JBLEN)) {
                     /* A long jump out of a callback into this run. */
                     vm->depth = myDepth;
                     vm->nativeSp = 0;
@@ -924,7 +964,7 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
                 vm_free_blocks(VM_SLOT(fp + 20));
                 vm->jumpBuffer = ljb;
                 vm->jumpValue = ljval;
-                longjmp(vm_jumps[ljb[6]], 1);
+                longjmp(vm->jumps + ljb[6] * _JBLEN, 1);
             }
             while (fp != (unsigned char *)ljb[5] && VM_SLOT(fp) >= 0) {
                 vm_free_blocks(VM_SLOT(fp + 20));
@@ -984,11 +1024,17 @@ static int vm_run_function(int vmPos, unsigned char *stackTop, QV_STATE_DATA *st
     memset(&vm, 0, sizeof vm);
     vm.st = state;
     vm.code = state->runTest.exeCodeptr;
+    vm.thread = vm_this_thread();
+    vm.jumps = vm_jumps;
     size = state->stacksize > 0 ? state->stacksize : VM_DEFAULT_STACK;
     stackTop = (unsigned char *)((unsigned int)stackTop & ~15u);
     vm.limit = stackTop - size;
     state->head_stkptr = stackTop;
     state->tail_stkptr = vm.limit;
+    /* Entries of programs that have ended are given up when the table
+     * fills, between runs. */
+    if (!outer && vm_callback_count > VM_CALLBACKS * 3 / 4)
+        vm_callback_count = 0;
     vm_current = &vm;
     r = vm_exec(&vm, vmPos, stackTop);
     vm_current = outer;
