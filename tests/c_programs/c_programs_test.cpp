@@ -150,8 +150,8 @@ void compare_with_reference(const std::string &file, bool noHeaders)
 }
 
 // Compiles the program with the option QVVM and runs its VM code through
-// the web module of the install folder (tool_qvrun --vm): the output and
-// the exit code must be those of the reference build and of the x86 run.
+// the web module of the install folder (tool_qvrun --vm), then a second
+// time: the output must be that of the reference build, the exit code 0.
 // The program is taken in one form, with the headers where it has that form.
 void compare_vm_with_reference(const std::string &file)
 {
@@ -168,17 +168,29 @@ void compare_vm_with_reference(const std::string &file)
     std::string bare = folder.substr(0, folder.size() - 1);
     std::string command = "\"" + program_folder() + "tool_qvrun.exe\" --vm " + (noHeaders ? "--noh " : "") + "\"" +
                           bare + "\" \"" + source_path(file) + "\"";
+    // The second run: the module from the cache; with the headers, the
+    // program with its option line through QV_cppRun (the exe maker's image,
+    // run and finished by the runner, exit function included).
+    std::string second = command;
+    if (!noHeaders) {
+        std::string text = read_whole_file(source_path(file));
+        bool comment = text.compare(0, 2, "/*") == 0 || text.compare(0, 2, "//") == 0;
+        std::string copy = folder + file.substr(file.find('\\') + 1);
+        write_whole_file(copy, (comment ? "#define QVVM " : "#define QVVM\n") + text);
+        second = "\"" + program_folder() + "tool_qvrun.exe\" --cpprun \"" + bare + "\" \"" + copy + "\"";
+    }
     for (int run = 0; run < 2; run++) {
-        std::string got = run_program_piped(command, &ours, how);
-        EXPECT_EQ(0u, ours) << failure_text(ours) << (noHeaders ? " (one line later in the VM build)" : "");
-        // A run that compiles a module (the web module, the function table)
-        // prints its messages first.
-        const std::string compiled = ".cpp - compiled OK.\r\n";
+        std::string got = run_program_piped(run ? second : command, &ours, how);
+        EXPECT_EQ(0u, ours) << failure_text(ours) << (noHeaders ? " (one line later in the VM build)" : "")
+                            << (run ? " (second run)" : "");
+        // A run that compiles (a module, the program through QV_cppRun)
+        // prints the compile's messages first.
+        const std::string compiled = " - compiled OK.\r\n";
         size_t cut = got.size() >= expected.size() ? got.size() - expected.size() : 0;
         EXPECT_TRUE(cut == 0 || (cut >= compiled.size() && got.compare(cut - compiled.size(), compiled.size(), compiled) == 0))
             << got;
         got.erase(0, cut);
-        EXPECT_EQ(expected, got) << (run ? "with the module from the cache" : "");
+        EXPECT_EQ(expected, got) << (run ? "second run" : "");
     }
     remove_tree(folder);
 }

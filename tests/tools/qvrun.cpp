@@ -81,7 +81,8 @@ int main(int argc, char **argv)
     if (noHeaders && source.compare(0, 13, "#define QVNOH") != 0)
         source.insert(0, source.compare(0, 2, "/*") == 0 ? "#define QVNOH " : "#define QVNOH\n");
     if (vm)
-        source.insert(0, source.compare(0, 2, "/*") == 0 ? "#define QVVM " : "#define QVVM\n");
+        source.insert(0, source.compare(0, 2, "/*") == 0 || source.compare(0, 2, "//") == 0 ? "#define QVVM "
+                                                                                        : "#define QVVM\n");
     const char *name = strrchr(argv[2], '\\');
     name = name ? name + 1 : argv[2];
     // The compile echoes its messages to standard output: that output is the
