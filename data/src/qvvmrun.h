@@ -828,6 +828,10 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
             if ((func & 0x80000000u) && func < 0xC0000000u && v < VM_INNER_BASE) {
                 /* a VM function */
                 unsigned char *rec;
+                if (code[v] != 0x00 || code[v + 5] != 0x00) {
+                    vm_report("call of a VM position that starts no function:", (int)v, (int)(pc - code));
+                    goto fail;
+                }
                 if (sp - VM_FRAME_BYTES - VM_STACK_MARGIN < vm->limit) {
                     vm_report("stack overflow, call of", (int)v, (int)(pc - code));
                     goto fail;
@@ -893,6 +897,10 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
                     }
                 } else if (func & 0x80000000u) {
                     vm_report("call of an unresolved function", (int)func, (int)(pc - code));
+                    goto fail;
+                }
+                if ((unsigned int)target < 0x10000) {
+                    vm_report("call of the function address", (int)target, (int)(pc - code));
                     goto fail;
                 }
                 if (result & 0x40) {
