@@ -82,31 +82,26 @@ int bind_reference_argument(QVPP *edt, int *frame, QV_VAR_ATTR *param, QV_VAR_AT
             arg->varConst = target.varConst;
             arg->varArypos = target.varArypos;
             arg->varBaseSize = target.varBaseSize;
-            arg->varStars = (unsigned char)(target.varStars + 1);
-            arg->varState = (arg->varState & ~(QV_VSTATE_refvar | QV_VSTATE_2refvar)) | refBit;
-            arg->varType = QV_VAR_address;
-            *kind = QV_EXPIS_val;
-            arg->exp_type = QV_EXPIS_val;
-            return 1;
-        }
-        if (*kind == QV_EXPIS_addr) {
-            load_lvalue(edt, arg, code);
-            *kind = QV_EXPIS_val;
-        }
-        int temp;
-        if (cv_class_value(&target)) {
-            temp = allocate_object_storage(edt, frame, &target, code, isStatic);
+        } else {
+            if (*kind == QV_EXPIS_addr) {
+                load_lvalue(edt, arg, code);
+                *kind = QV_EXPIS_val;
+            }
+            int temp;
+            if (cv_class_value(&target)) {
+                temp = allocate_object_storage(edt, frame, &target, code, isStatic);
+                if (cv_room(edt, code, 8))
+                    cv_put_op(code, QV_CODE_pop);
+            } else {
+                temp = alloc_local_temp(edt, frame, target.varBaseSize > 4 ? target.varBaseSize : 4);
+            }
+            *kind = emit_conversion(edt, arg, &target, code, frame, *kind, 0, QV_CONV_TYPE_CAST);
+            emit_var_address(edt, code, temp);
+            emit_typed_store(edt, code, &target, QV_OP_EQU);
             if (cv_room(edt, code, 8))
                 cv_put_op(code, QV_CODE_pop);
-        } else {
-            temp = alloc_local_temp(edt, frame, target.varBaseSize > 4 ? target.varBaseSize : 4);
+            emit_var_address(edt, code, temp);
         }
-        *kind = emit_conversion(edt, arg, &target, code, frame, *kind, 0, QV_CONV_TYPE_CAST);
-        emit_var_address(edt, code, temp);
-        emit_typed_store(edt, code, &target, QV_OP_EQU);
-        if (cv_room(edt, code, 8))
-            cv_put_op(code, QV_CODE_pop);
-        emit_var_address(edt, code, temp);
         arg->varStars = (unsigned char)(target.varStars + 1);
     }
     arg->varState = (arg->varState & ~(QV_VSTATE_refvar | QV_VSTATE_2refvar)) | refBit;

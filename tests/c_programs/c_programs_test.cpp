@@ -88,11 +88,13 @@ std::string failure_text(DWORD code)
 }
 
 // The install folder of one run (with the built support file, headers and
-// modules when asked) and the program's standard input from its ".in" file.
-// Filled in place: how points into it.
+// modules when asked), the program's standard input from its ".in" file and
+// the reference build's output and exit code, run with that input. Filled in
+// place: how points into it.
 struct ProgramRun {
-    std::string folder, input;
+    std::string folder, input, expected;
     PipedRun how;
+    DWORD reference = 0;
 };
 
 void set_up_program_run(const std::string &file, const char *tag, bool withHeaders, ProgramRun *run)
@@ -109,6 +111,8 @@ void set_up_program_run(const std::string &file, const char *tag, bool withHeade
         run->input = read_whole_file(inputFile);
         run->how.input = &run->input;
     }
+    run->expected = run_program_piped("\"" + program_folder() + "gcc_" + topic_name(file) + ".exe\"", &run->reference,
+                                      run->how);
 }
 
 // Compiles and runs the program with tool_qvrun (noHeaders: with its own
@@ -117,14 +121,12 @@ void set_up_program_run(const std::string &file, const char *tag, bool withHeade
 // the install folder, where they may leave files.
 void compare_with_reference(const std::string &file, bool noHeaders)
 {
-    std::string name = topic_name(file);
     ProgramRun run;
     set_up_program_run(file, "cprog", !noHeaders, &run);
-    const std::string &folder = run.folder;
+    ASSERT_EQ(0u, run.reference) << "the reference build fails its check at line " << run.reference;
+    const std::string &folder = run.folder, &expected = run.expected;
     const PipedRun &how = run.how;
-    DWORD reference = 0, ours = 0;
-    std::string expected = run_program_piped("\"" + program_folder() + "gcc_" + name + ".exe\"", &reference, how);
-    ASSERT_EQ(0u, reference) << "the reference build fails its check at line " << reference;
+    DWORD ours = 0;
     // The folder goes without its final backslash, which would quote the quote.
     std::string bare = folder.substr(0, folder.size() - 1);
     std::string command = "\"" + program_folder() + "tool_qvrun.exe\" " + (noHeaders ? "--noh" : "--cpprun") + " \"" +
@@ -155,16 +157,14 @@ void compare_with_reference(const std::string &file, bool noHeaders)
 // The program is taken in one form, with the headers where it has that form.
 void compare_vm_with_reference(const std::string &file)
 {
-    std::string name = topic_name(file);
     bool noHeaders = !has_form(read_whole_file(source_path(file)), WITH_HEADERS);
     // The web module is compiled with the install folder's headers.
     ProgramRun programRun;
     set_up_program_run(file, "cprogvm", true, &programRun);
-    const std::string &folder = programRun.folder;
+    ASSERT_EQ(0u, programRun.reference) << "the reference build fails its check at line " << programRun.reference;
+    const std::string &folder = programRun.folder, &expected = programRun.expected;
     const PipedRun &how = programRun.how;
-    DWORD reference = 0, ours = 0;
-    std::string expected = run_program_piped("\"" + program_folder() + "gcc_" + name + ".exe\"", &reference, how);
-    ASSERT_EQ(0u, reference) << "the reference build fails its check at line " << reference;
+    DWORD ours = 0;
     std::string bare = folder.substr(0, folder.size() - 1);
     std::string command = "\"" + program_folder() + "tool_qvrun.exe\" --vm " + (noHeaders ? "--noh " : "") + "\"" +
                           bare + "\" \"" + source_path(file) + "\"";
