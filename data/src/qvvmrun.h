@@ -23,6 +23,9 @@
 #include <setjmp.h>
 
 #define VM_SLOT(p)          (*(int *)(p))
+/* Copies of 4 and 8 bytes between unaligned places, without a call. */
+#define VM_COPY4(d, s)      (*(int *)(d) = *(const int *)(s))
+#define VM_COPY8(d, s)      (((int *)(d))[0] = ((const int *)(s))[0], ((int *)(d))[1] = ((const int *)(s))[1])
 #define VM_ROUND4(n)        (((n) + 3) & ~3)
 #define VM_FRAME_BYTES      32
 #define VM_STACK_MARGIN     4096
@@ -98,7 +101,7 @@ static void vm_put(unsigned char **p, const char *bytes, int n)
 
 static void vm_put_int(unsigned char **p, int v)
 {
-    memcpy(*p, &v, 4);
+    VM_COPY4(*p, &v);
     *p += 4;
 }
 
@@ -259,10 +262,10 @@ static unsigned char *vm_convert(unsigned char *sp, int from, int to)
     case 2: l = (short)VM_SLOT(sp); sp += 4; break;
     case 3: l = (unsigned short)VM_SLOT(sp); sp += 4; break;
     case 4: l = VM_SLOT(sp); sp += 4; break;
-    case 6: memcpy(&l, sp, 8); sp += 8; break;
-    case 7: memcpy(&u, sp, 8); sp += 8; isUnsigned = 1; break;
-    case 8: memcpy(&d, sp, 8); sp += 8; isFloat = 1; break;
-    case 9: { float f; memcpy(&f, sp, 4); d = f; sp += 4; isFloat = 1; break; }
+    case 6: VM_COPY8(&l, sp); sp += 8; break;
+    case 7: VM_COPY8(&u, sp); sp += 8; isUnsigned = 1; break;
+    case 8: VM_COPY8(&d, sp); sp += 8; isFloat = 1; break;
+    case 9: { float f; VM_COPY4(&f, sp); d = f; sp += 4; isFloat = 1; break; }
     default: l = (unsigned int)VM_SLOT(sp); sp += 4; break;
     }
     if (isUnsigned)
@@ -271,19 +274,19 @@ static unsigned char *vm_convert(unsigned char *sp, int from, int to)
     case 8: {
         double r = isFloat ? d : isUnsigned ? (double)u : (double)l;
         sp -= 8;
-        memcpy(sp, &r, 8);
+        VM_COPY8(sp, &r);
         break;
     }
     case 9: {
         float r = isFloat ? (float)d : isUnsigned ? (float)u : (float)l;
         sp -= 4;
-        memcpy(sp, &r, 4);
+        VM_COPY4(sp, &r);
         break;
     }
     case 6: case 7: {
         long long r = isFloat ? (long long)d : l;
         sp -= 8;
-        memcpy(sp, &r, 8);
+        VM_COPY8(sp, &r);
         break;
     }
     default: {
@@ -307,22 +310,22 @@ static void vm_exstore(unsigned char *a, unsigned char *v, int kind, int op)
 {
     if (kind == 8 || kind == 9) {
         double x, y;
-        if (kind == 8) { memcpy(&x, a, 8); memcpy(&y, v, 8); }
-        else { float fx, fy; memcpy(&fx, a, 4); memcpy(&fy, v, 4); x = fx; y = fy; }
+        if (kind == 8) { VM_COPY8(&x, a); VM_COPY8(&y, v); }
+        else { float fx, fy; VM_COPY4(&fx, a); VM_COPY4(&fy, v); x = fx; y = fy; }
         switch (op) {
         case 0: x = x + y; break;
         case 1: x = x - y; break;
         case 2: x = x * y; break;
         case 3: x = x / y; break;
         }
-        if (kind == 8) memcpy(a, &x, 8);
-        else { float fx = (float)x; memcpy(a, &fx, 4); }
+        if (kind == 8) VM_COPY8(a, &x);
+        else { float fx = (float)x; VM_COPY4(a, &fx); }
         return;
     }
     if (kind == 6 || kind == 7) {
         long long x, y;
-        memcpy(&x, a, 8);
-        memcpy(&y, v, 8);
+        VM_COPY8(&x, a);
+        VM_COPY8(&y, v);
         switch (op) {
         case 0: x += y; break;
         case 1: x -= y; break;
@@ -335,7 +338,7 @@ static void vm_exstore(unsigned char *a, unsigned char *v, int kind, int op)
         case 8: x <<= (int)y; break;
         case 9: x = kind == 7 ? (long long)((unsigned long long)x >> (int)y) : x >> (int)y; break;
         }
-        memcpy(a, &x, 8);
+        VM_COPY8(a, &x);
         return;
     }
     {
@@ -372,9 +375,9 @@ static void vm_incdec(unsigned char *a, int kind, int step)
     switch (kind) {
     case 0: case 1: *a = (unsigned char)(*a + step); break;
     case 2: case 3: *(short *)a = (short)(*(short *)a + step); break;
-    case 6: case 7: { long long x; memcpy(&x, a, 8); x += step; memcpy(a, &x, 8); break; }
-    case 8: { double x; memcpy(&x, a, 8); x += step; memcpy(a, &x, 8); break; }
-    case 9: { float x; memcpy(&x, a, 4); x += step; memcpy(a, &x, 4); break; }
+    case 6: case 7: { long long x; VM_COPY8(&x, a); x += step; VM_COPY8(a, &x); break; }
+    case 8: { double x; VM_COPY8(&x, a); x += step; VM_COPY8(a, &x); break; }
+    case 9: { float x; VM_COPY4(&x, a); x += step; VM_COPY4(a, &x); break; }
     default: VM_SLOT(a) += step; break;
     }
 }
@@ -396,29 +399,29 @@ static int vm_compare(int op, unsigned char *sp, int *width)
         r = rel == 0 ? a <= b : rel == 1 ? a >= b : rel == 2 ? a < b : a > b;
     } else if (op <= 0x5E) {
         long long a, b;
-        memcpy(&b, sp, 8);
-        memcpy(&a, sp + 8, 8);
+        VM_COPY8(&b, sp);
+        VM_COPY8(&a, sp + 8);
         rel = op - 0x59;
         *width = 8;
         r = rel == 0 ? a <= b : rel == 1 ? a >= b : rel == 2 ? a < b : rel == 3 ? a > b : rel == 4 ? a == b : a != b;
     } else if (op <= 0x62) {
         unsigned long long a, b;
-        memcpy(&b, sp, 8);
-        memcpy(&a, sp + 8, 8);
+        VM_COPY8(&b, sp);
+        VM_COPY8(&a, sp + 8);
         rel = op - 0x5F;
         *width = 8;
         r = rel == 0 ? a <= b : rel == 1 ? a >= b : rel == 2 ? a < b : a > b;
     } else if (op <= 0x68) {
         float a, b;
-        memcpy(&b, sp, 4);
-        memcpy(&a, sp + 4, 4);
+        VM_COPY4(&b, sp);
+        VM_COPY4(&a, sp + 4);
         rel = op - 0x63;
         *width = 4;
         r = rel == 0 ? a <= b : rel == 1 ? a >= b : rel == 2 ? a < b : rel == 3 ? a > b : rel == 4 ? a == b : a != b;
     } else {
         double a, b;
-        memcpy(&b, sp, 8);
-        memcpy(&a, sp + 8, 8);
+        VM_COPY8(&b, sp);
+        VM_COPY8(&a, sp + 8);
         rel = op - 0x69;
         *width = 8;
         r = rel == 0 ? a <= b : rel == 1 ? a >= b : rel == 2 ? a < b : rel == 3 ? a > b : rel == 4 ? a == b : a != b;
@@ -436,7 +439,7 @@ static int vm_read_call(unsigned char *pc, unsigned int *func, int *argSize, int
     *func = 0;
     *cbCount = *cbPos = 0;
     if (op == 0x24) {
-        memcpy(func, p, 4);
+        VM_COPY4(func, p);
         p += 4;
     }
     sizeByte = *p++;
@@ -448,7 +451,7 @@ static int vm_read_call(unsigned char *pc, unsigned int *func, int *argSize, int
             *cbPos = p[1];
             p += 2;
         }
-        memcpy(argSize, p, 4);
+        VM_COPY4(argSize, p);
         p += 4;
     }
     *result = *p++;
@@ -506,7 +509,7 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
             pc += 1;
             break;
         case 0x08: case 0x09:
-            memcpy((void *)VM_SLOT(sp), sp + 4, 8);
+            VM_COPY8((void *)VM_SLOT(sp), sp + 4);
             VM_SLOT(sp + 8) = VM_SLOT(sp);
             sp += 8;
             pc += 1;
@@ -538,10 +541,10 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
             int bpos = pc[1], blen = pc[2];
             unsigned long long mask = (blen >= 64 ? ~0ULL : ((1ULL << blen) - 1)) << bpos;
             unsigned long long v, w;
-            memcpy(&v, sp + 4, 8);
-            memcpy(&w, a, 8);
+            VM_COPY8(&v, sp + 4);
+            VM_COPY8(&w, a);
             w = (w & ~mask) | ((v << bpos) & mask);
-            memcpy(a, &w, 8);
+            VM_COPY8(a, &w);
             VM_SLOT(sp + 8) = (int)a;
             sp += 8;
             pc += 4;
@@ -562,7 +565,7 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
         case 0x14: case 0x15: {
             unsigned char *a = (unsigned char *)VM_SLOT(sp);
             sp -= 4;
-            memcpy(sp, a, 8);
+            VM_COPY8(sp, a);
             pc += 1;
             break;
         }
@@ -601,7 +604,7 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
         case 0x19: case 0x1A: {                     /* bitlload, bitulload */
             unsigned long long w;
             int bpos = pc[1], blen = pc[2];
-            memcpy(&w, (void *)VM_SLOT(sp), 8);
+            VM_COPY8(&w, (void *)VM_SLOT(sp));
             w >>= bpos;
             if (blen < 64) {
                 w &= (1ULL << blen) - 1;
@@ -609,7 +612,7 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
                     w |= ~((1ULL << blen) - 1);
             }
             sp -= 4;
-            memcpy(sp, &w, 8);
+            VM_COPY8(sp, &w);
             pc += 4;
             break;
         }
@@ -637,8 +640,8 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
         case 0x34: case 0x35: case 0x36: case 0x37: case 0x38: case 0x39: case 0x3A:
         case 0x3E: case 0x3F: case 0x40: {          /* 8-byte integer pairs */
             long long a, b;
-            memcpy(&b, sp, 8);
-            memcpy(&a, sp + 8, 8);
+            VM_COPY8(&b, sp);
+            VM_COPY8(&a, sp + 8);
             switch (op) {
             case 0x34: a += b; break;
             case 0x35: a -= b; break;
@@ -652,69 +655,69 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
             default: a |= b; break;
             }
             sp += 8;
-            memcpy(sp, &a, 8);
+            VM_COPY8(sp, &a);
             pc += 1;
             break;
         }
         case 0x3B: case 0x3C: case 0x3D: {          /* 8-byte shifts by a 4-byte count */
             long long a;
             int c = VM_SLOT(sp);
-            memcpy(&a, sp + 4, 8);
+            VM_COPY8(&a, sp + 4);
             if (op == 0x3B) a <<= c;
             else if (op == 0x3C) a >>= c;
             else a = (long long)((unsigned long long)a >> c);
             sp += 4;
-            memcpy(sp, &a, 8);
+            VM_COPY8(sp, &a);
             pc += 1;
             break;
         }
         case 0x41: case 0x42: {
             long long a;
-            memcpy(&a, sp, 8);
+            VM_COPY8(&a, sp);
             a = op == 0x41 ? -a : ~a;
-            memcpy(sp, &a, 8);
+            VM_COPY8(sp, &a);
             pc += 1;
             break;
         }
         case 0x43: case 0x44: case 0x45: case 0x46: {
             double a, b;
-            memcpy(&b, sp, 8);
-            memcpy(&a, sp + 8, 8);
+            VM_COPY8(&b, sp);
+            VM_COPY8(&a, sp + 8);
             if (op == 0x43) a = a + b;
             else if (op == 0x44) a = a - b;
             else if (op == 0x45) a = a * b;
             else a = a / b;
             sp += 8;
-            memcpy(sp, &a, 8);
+            VM_COPY8(sp, &a);
             pc += 1;
             break;
         }
         case 0x47: {
             double a;
-            memcpy(&a, sp, 8);
+            VM_COPY8(&a, sp);
             a = -a;
-            memcpy(sp, &a, 8);
+            VM_COPY8(sp, &a);
             pc += 1;
             break;
         }
         case 0x48: case 0x49: case 0x4A: case 0x4B: {
             float a, b;
-            memcpy(&b, sp, 4);
-            memcpy(&a, sp + 4, 4);
+            VM_COPY4(&b, sp);
+            VM_COPY4(&a, sp + 4);
             if (op == 0x48) a = a + b;
             else if (op == 0x49) a = a - b;
             else if (op == 0x4A) a = a * b;
             else a = a / b;
             sp += 4;
-            memcpy(sp, &a, 4);
+            VM_COPY4(sp, &a);
             pc += 1;
             break;
         }
         case 0x4C: {
             float a;
-            memcpy(&a, sp, 4);
+            VM_COPY4(&a, sp);
             a = -a;
-            memcpy(sp, &a, 4);
+            VM_COPY4(sp, &a);
             pc += 1;
             break;
         }
@@ -778,8 +781,8 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
         case 0x81: sp -= 8; VM_SLOT(sp) = vm->eax; VM_SLOT(sp + 4) = vm->edx; pc += 1; break;
         case 0x82: vm->eax = VM_SLOT(sp); sp += 4; pc += 1; break;
         case 0x83: sp += 4; pc += 1; break;
-        case 0x84: sp -= 8; memcpy(sp, &vm->dax, 8); pc += 1; break;
-        case 0x85: sp -= 4; memcpy(sp, &vm->fax, 4); pc += 1; break;
+        case 0x84: sp -= 8; VM_COPY8(sp, &vm->dax); pc += 1; break;
+        case 0x85: sp -= 4; VM_COPY4(sp, &vm->fax); pc += 1; break;
         case 0x86: sp = vm_convert(sp, pc[1], pc[2]); pc += 4; break;
         case 0x87: pc += 3; break;
         case 0x88: case 0x89: case 0x8B: case 0x8C: case 0x8F: case 0x90: pc += 1; break;
@@ -790,12 +793,12 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
             break;
         }
         case 0x8E: pc += 18; break;
-        case 0x22: sp -= 8; memcpy(sp, pc + 1, 8); pc += 10; break;
+        case 0x22: sp -= 8; VM_COPY8(sp, pc + 1); pc += 10; break;
         case 0x21: sp -= 4; VM_SLOT(sp) = VM_SLOT(pc + 1); pc += 6; break;
         case 0x25: vm->eax = VM_SLOT(sp); vm->edx = VM_SLOT(sp + 4); goto ret;
         case 0x26: vm->eax = VM_SLOT(sp); goto ret;
-        case 0x28: memcpy(&vm->dax, sp, 8); goto ret;
-        case 0x29: memcpy(&vm->fax, sp, 4); vm->dax = vm->fax; goto ret;
+        case 0x28: VM_COPY8(&vm->dax, sp); goto ret;
+        case 0x29: VM_COPY4(&vm->fax, sp); vm->dax = vm->fax; goto ret;
         case 0x27:
         ret: {
             unsigned char *rec = fp;
@@ -937,7 +940,7 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
                 vm->eax = out[0];
                 vm->edx = out[1];
                 if (kind == 8 || kind == 9) {
-                    memcpy(&vm->dax, out + 2, 8);
+                    VM_COPY8(&vm->dax, out + 2);
                     vm->fax = (float)vm->dax;
                 }
                 sp = args + argSize;
