@@ -12,12 +12,14 @@
  * ebp afterwards, so cdecl and stdcall callees both fit; a floating result
  * is taken off the x87 stack. A VM function handed to native code in a
  * call's callback slot is replaced by a generated entry that copies its
- * arguments onto the value stack and runs the function (the only way native
- * code reaches VM code; a VM function address stored elsewhere is not
- * callable by native code). _setjmp and longjmp are done by the runner
- * over VM frames; a long jump across a native caller fails. Anything the
- * runner cannot do (an unknown opcode, an asm block, a missing native
- * function, a stack overflow) ends the run with -1 and a line in "y.err".
+ * arguments onto the value stack and runs the function, on a stack and
+ * state of its own when native code calls it on another thread (this is
+ * the only way native code reaches VM code: a VM function address stored
+ * in memory is not callable by native code). _setjmp and longjmp are done
+ * by the runner over VM frames; a long jump out of a callback unwinds the
+ * native frames with the machine's longjmp. Anything the runner cannot do
+ * (an unknown opcode, an asm block, a missing native function, a stack
+ * overflow) ends the run with -1 and a line in "y.err".
  */
 
 #include <setjmp.h>
@@ -61,7 +63,6 @@ typedef struct vm_state {
     int *jumps;                 /* VM_MAX_DEPTH machine jump buffers */
     int *jumpBuffer;            /* a long jump on its way to an outer run */
     int jumpValue;
-    QV_STATE_DATA *st;
 } vm_state;
 
 typedef int (*vm_thunk_fn)(void *target, unsigned char *args, int size, int ecx, int *out, int fpu);
@@ -1033,7 +1034,6 @@ static int vm_run_function(int vmPos, unsigned char *stackTop, QV_STATE_DATA *st
     if (!vm_make_thunk())
         return -1;
     memset(&vm, 0, sizeof vm);
-    vm.st = state;
     vm.code = state->runTest.exeCodeptr;
     vm.thread = vm_this_thread();
     vm.jumps = vm_jumps;
