@@ -141,6 +141,8 @@ TEST_F(WebModule, VmSlotRunsCodeAndRefusesWhatItCannot)
         {{0x20, 0, 0, 0, 0, 0x20, 0x23, 0, 0x04, 0x23, 0x26}, -1, 0, "VM code at 12: call of the function address 0"},
         // constcall of position 7, inside the ipush that follows
         {{0x24, 7, 0, 0, 0x80, 0, 0x04, 0x24, 0x26}, -1, 0, "starts no function: 7"},
+        // a second frame larger than the stack
+        {{0x00, 0, 0, 1, 0, 0x00, 0x27}, -1, 0, "VM code at 6: stack overflow, frame of 65536"},
         // a native row that does not exist
         {{0x24, 0xF0, 0xD8 + 0x26, 0xFF, 0x8E, 0, 0x04, 0x24, 0x26}, -1, 0, "native function not found"},
     };
