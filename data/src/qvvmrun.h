@@ -9,8 +9,10 @@
  * calls do not nest on the machine stack. A native function is called
  * through a small generated thunk that copies the argument block to the
  * machine stack, sets ecx to the object register and restores esp from
- * ebp afterwards, so cdecl and stdcall callees both fit; a floating result
- * is taken off the x87 stack. A VM function handed to native code in a
+ * ebp afterwards, so callees that remove their arguments (stdcall, and
+ * fastcall, whose arguments the x86 code also passes on the stack) and
+ * those that do not both fit; a floating result is taken off the x87
+ * stack. A VM function handed to native code in a
  * call's callback slot is replaced by a generated entry that copies its
  * arguments onto the value stack and runs the function, on a stack and
  * state of its own when native code calls it on another thread (this is
@@ -905,11 +907,6 @@ static int vm_exec(vm_state *vm, int pos, unsigned char *sp)
                 }
                 if ((unsigned int)target < 0x10000) {
                     vm_report("call of the function address", (int)target, (int)(pc - code));
-                    goto fail;
-                }
-                if (result & 0x40) {
-                    vm_report("fastcall native functions are not called from VM code, function", (int)func,
-                              (int)(pc - code));
                     goto fail;
                 }
                 if (result == 0xFF) {
