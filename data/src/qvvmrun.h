@@ -3,25 +3,24 @@
  *
  * The value stack is the run stack the caller hands over: 4-byte slots
  * growing down, the first argument of a call nearest the top, as on the
- * machine. A VM call puts a frame record under the argument block
- * {return position, caller's argument base, local base and frame record,
- * caller's object register, alloca blocks, stack after the call}; so VM
- * calls do not nest on the machine stack. A native function is called
- * through a small generated thunk that copies the argument block to the
- * machine stack, sets ecx to the object register and restores esp from
- * ebp afterwards, so callees that remove their arguments (stdcall, and
- * fastcall, whose arguments the x86 code also passes on the stack) and
- * those that do not both fit; a floating result is taken off the x87
- * stack. A VM function handed to native code in a
- * call's callback slot is replaced by a generated entry that copies its
- * arguments onto the value stack and runs the function, on a stack and
- * state of its own when native code calls it on another thread (this is
- * the only way native code reaches VM code: a VM function address stored
- * in memory is not callable by native code). _setjmp and longjmp are done
- * by the runner over VM frames; a long jump out of a callback unwinds the
- * native frames with the machine's longjmp. Anything the runner cannot do
- * (an unknown opcode, an asm block, a missing native function, a stack
- * overflow) ends the run with -1 and a line in "y.err".
+ * machine. A VM call puts a frame record under the argument block {return
+ * position, caller's argument base, local base and frame record, caller's
+ * object register, alloca blocks, stack after the call}; so VM calls do not
+ * nest on the machine stack. A native function is called through a small
+ * generated thunk that copies the argument block to the machine stack, sets
+ * ecx to the object register and restores esp from ebp afterwards, so
+ * callees that remove their arguments (stdcall, and fastcall, whose
+ * arguments the x86 code also passes on the stack) and those that do not
+ * both fit; a floating result is taken off the x87 stack. A VM function
+ * handed to native code in a call's callback slot is replaced by a generated
+ * entry that copies its arguments onto the value stack and runs the
+ * function, on a stack and state of its own when native code calls it on
+ * another thread (this is the only way native code reaches VM code: a VM
+ * function address stored in memory is not callable by native code). _setjmp
+ * and longjmp are done by the runner over VM frames; a long jump out of a
+ * callback unwinds the native frames with the machine's longjmp. Anything
+ * the runner cannot do (an unknown opcode, an asm block, a missing native
+ * function, a stack overflow) ends the run with -1 and a line in "y.err".
  */
 
 #include <setjmp.h>
