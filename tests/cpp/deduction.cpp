@@ -25,6 +25,9 @@ template<class T> int box_size(const box<T> &) { return (int)sizeof(T); }
 
 template<class T, int N> int bound(T (&)[N]) { return N; }
 template<class T, int N> int elem_size(T (&)[N]) { return (int)sizeof(T); }
+// A string literal bound to a reference to an array: the literal itself.
+template<class T, int N> int last_char(T (&a)[N]) { return a[N - 2]; }
+int second_char(const char (&a)[4]) { return a[1]; }
 
 template<class R, class P> int signature(R (*)(P)) { return (int)(sizeof(R) * 10 + sizeof(P)); }
 static int k(char c) { return c; }
@@ -93,6 +96,7 @@ int main()
 
     char s[10];
     CHECK(bound(s) == 10 && bound("abc") == 4 && elem_size(s) == 1);
+    CHECK(last_char("abc") == 'c' && second_char("xyz") == 'y' && last_char("hello") == 'o');
 
     CHECK(signature(k) == 41 && signature(dk) == 82);
     CHECK(arity(n0) == 0 && arity(n2) == 2 && apply(digits, 1, 2, 3) == 123);
