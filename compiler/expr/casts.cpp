@@ -26,6 +26,7 @@
 #include "compiler/driver/preprocessor.h"
 #include "compiler/decl/statements.h"
 #include "compiler/class/class.h"
+#include "compiler/decl/lifetime.h"
 
 #define LOC_REFERENCE_CAST      1
 
@@ -238,17 +239,37 @@ int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
         attr->exp_type = (unsigned char)kind;
         kind = emit_conversion(edt, attr, target, code, frame, kind, 1, QV_CONV_TYPE_CAST);
     }
+    if (!converted && kind == QV_EXPIS_addr && cv_class_value(target) && !cv_ref(target) &&
+        cv_class_value(attr) && attr->varStars == 0 && attr->varStructpos != target->varStructpos &&
+        (attr->varState & QV_VSTATE_has_despos) && attr->destroyVpos != 0 && attr->varParapos == 0 &&
+        find_copy_constructor(edt, target->varStructpos) > 0) {
+        /* A temporary of a derived class copied into its base: it still
+         * ends with the full expression. */
+        add_destructor_call(edt, attr->varStructpos, &edt->localDestructormem, attr->destroyVpos, 0,
+                            DESTRUCT_AT_POSITION, 0);
+        attr->varState &= ~QV_VSTATE_has_despos;
+    }
     if (converted) {
         result = kind == QV_EXPIS_const ? QV_EXPIS_const : QV_EXPIS_val;
+    } else if (kind == QV_EXPIS_addr && cv_class_value(target) && !cv_ref(target) && cv_class_value(attr) &&
+               attr->varStars == 0 && attr->varStructpos == target->varStructpos &&
+               (attr->varState & QV_VSTATE_has_despos)) {
+        /* A temporary cast to its own class is the temporary itself, still
+         * destroyed at the end of the full expression. */
+        result = kind;
     } else if (kind != QV_EXPIS_noval && cv_class_value(target) && !cv_ref(target) &&
                !cv_function(attr) &&
-               !(cv_class_based(attr) && attr->varStars == 0 &&
-                 (attr->varStructpos == target->varStructpos ||
-                  has_base_path(edt, attr->varStructpos, target->varStructpos, NULL))) &&
+               (!(cv_class_based(attr) && attr->varStars == 0 &&
+                  (attr->varStructpos == target->varStructpos ||
+                   has_base_path(edt, attr->varStructpos, target->varStructpos, NULL))) ||
+                (find_copy_constructor(edt, target->varStructpos) > 0 &&
+                 !(attr->varState & QV_VSTATE_has_despos))) &&
                construct_class_temporary(edt, frame, code, start, target->varStructpos, attr, &kind,
                                          1)) {
-        /* A cast to a class from another type: a temporary built by the
-         * constructor that takes the value (explicit ones too). */
+        /* A cast to a class from another type, or from a named object of
+         * the class (or of a derived class) whose class has a copy
+         * constructor: a temporary built by the constructor that takes
+         * the value (explicit ones too). */
         result = kind;
     } else if (kind != QV_EXPIS_noval || code->cnt > start) {
         if (cv_ref(target) && kind != QV_EXPIS_addr)
