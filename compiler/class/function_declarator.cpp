@@ -140,6 +140,12 @@ static int new_overload_record(QVPP *edt, const DECLARATOR *d, int like)
         return 0;
     if (d->spec) {
         write_record_attributes(edt, d->spec, rec);
+        if ((d->spec->specHigh & DSPEC_HI_PARENT) && d->spec->parentPos > 0 &&
+            d->spec->baseKind != QV_VAR_array) {
+            /* A member-pointer result: its class goes to the return word,
+             * the parent word names the declaring class. */
+            keep_member_result(edt, rec, d->spec->parentPos);
+        }
     } else if (cls_record_ok(edt, like)) {
         VAR_HEAD *h = QV_var_head(edt, rec);
         const VAR_HEAD *o = QV_var_head(edt, like);
