@@ -310,6 +310,38 @@ int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
             *pos = p;
             return QV_EXPIS_addr;
         }
+        if (kind == QV_EXPIS_addr && cv_class_value(attr) && cv_class_value(target) && !cv_ref(target) &&
+            attr->varStars == 0 && target->varStars == 0 &&
+            (attr->varStructpos == target->varStructpos ||
+             has_base_path(edt, attr->varStructpos, target->varStructpos, NULL))) {
+            /* An object cast to its class or a base by value: the address
+             * of that part (a virtual base where the object's table puts
+             * it), as a class value is kept; whoever takes the value
+             * copies it. A temporary still ends with the full expression. */
+            if ((attr->varState & QV_VSTATE_has_despos) && attr->destroyVpos != 0 && attr->varParapos == 0) {
+                add_destructor_call(edt, attr->varStructpos, &edt->localDestructormem, attr->destroyVpos, 0,
+                                    DESTRUCT_AT_POSITION, 0);
+            }
+            if (attr->varStructpos != target->varStructpos) {
+                QV_VAR_ATTR from = *attr, to = *target;
+                from.varStars = to.varStars = 1;
+                from.varType = to.varType = QV_VAR_address;
+                from.varState = to.varState = 0;
+                emit_base_pointer_adjust(edt, code, &from, &to, frame);
+            }
+            unsigned int keep = attr->exState;
+            *attr = *target;
+            attr->exState = keep | QV_exSTA_has_force;
+            attr->varParapos = 0;
+            attr->varState &= ~QV_VSTATE_has_despos;
+            attr->destroyVpos = 0;
+            attr->exp_type = QV_EXPIS_addr;
+            edt->force_class_Parapos = 0;
+            edt->has_no_effect = savedNoEffect;
+            edt->force_opFlag = savedForceOp;
+            *pos = p;
+            return QV_EXPIS_addr;
+        }
         if (kind == QV_EXPIS_addr) {
             load_lvalue(edt, attr, code);
             kind = QV_EXPIS_val;

@@ -2,7 +2,8 @@
 // Class operands of the conditional operator against a value that a
 // converting constructor takes (named objects, temporaries, casts, derived
 // objects, classes whose copy needs code), and casts of class objects to
-// their own class or a base: each copy and destruction is printed.
+// their own class or a base (at an offset, with a table, a virtual one):
+// each copy and destruction is printed.
 extern "C" int printf(const char *, ...);
 
 struct S {
@@ -72,8 +73,31 @@ static void casts()
     { S u = (S)make_d(5); printf(" | derived initialiser %d\n", u.v); }
 }
 
+struct cb_x { int x; cb_x() : x(3) {} };
+struct cb_v { int v; cb_v() : v(1) {} virtual int f() { return v + 100; } };
+struct cb_y : cb_x, cb_v { cb_y() { v = 8; } };
+struct cb_vb { int w; cb_vb() : w(2) {} };
+struct cb_z : virtual cb_vb { int z; cb_z() : z(9) { w = 6; } };
+struct cb_zz : cb_z { int zz; cb_zz() : zz(4) { w = 12; } };
+
+static void base_casts()
+{
+    cb_y y;
+    cb_z z;
+    cb_zz zz;
+    cb_x x0;
+    cb_v a = (cb_v)y;
+    cb_vb b = (cb_vb)z;
+    cb_vb c = static_cast<cb_vb>(zz);
+    cb_x d = (cb_x)y;
+    int q = ((cb_vb)zz).w;
+    printf("base casts %d %d %d %d %d %d %d %d %d %d\n", a.v, a.f(), b.w, c.w, d.x, q, ((cb_vb)z).w,
+           ((cb_v)y).f(), ((cb_x)y).x, ((cb_x)x0).x);
+}
+
 int main(int argc, char **)
 {
+    base_casts();
     conditionals(argc > 0);
     printf("after conditionals\n");
     copies_need_code(argc > 0);
