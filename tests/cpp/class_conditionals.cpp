@@ -47,6 +47,7 @@ static void conditionals(int c)
     { int r = (c ? d : 4).v; printf(" | derived %d\n", r); }
     { int r = (c ? (S)d : 4).v; printf(" | derived cast %d\n", r); }
     { int r = (c ? (c ? make(2) : t) : 4).v; printf(" | nested call %d\n", r); }
+    { int r = (S(1) = t).v; printf(" | assigned temporary %d\n", r); }
 }
 
 static void copies_need_code(int c)
