@@ -197,6 +197,16 @@ static void cast_value_type(QVPP *edt, QV_VAR_ATTR *t)
     }
 }
 
+/* The flags a cast raised put back, the position behind it; its kind. */
+static int end_cast(QVPP *edt, unsigned char noEffect, unsigned char forceOp, int *pos, int p, int kind)
+{
+    edt->force_class_Parapos = 0;
+    edt->has_no_effect = noEffect;
+    edt->force_opFlag = forceOp;
+    *pos = p;
+    return kind;
+}
+
 int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                             int *frame, QV_VAR_ATTR *attr, QV_VAR_ATTR *target,
                             unsigned char *next)
@@ -304,11 +314,7 @@ int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
             emit_var_address(edt, code, temp);
             attr->varParapos = 0;
             attr->exp_type = QV_EXPIS_addr;
-            edt->force_class_Parapos = 0;
-            edt->has_no_effect = savedNoEffect;
-            edt->force_opFlag = savedForceOp;
-            *pos = p;
-            return QV_EXPIS_addr;
+            return end_cast(edt, savedNoEffect, savedForceOp, pos, p, QV_EXPIS_addr);
         }
         if (kind == QV_EXPIS_addr && cv_class_value(attr) && cv_class_value(target) && !cv_ref(target) &&
             attr->varStars == 0 && target->varStars == 0 &&
@@ -336,11 +342,7 @@ int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
             attr->varState &= ~QV_VSTATE_has_despos;
             attr->destroyVpos = 0;
             attr->exp_type = QV_EXPIS_addr;
-            edt->force_class_Parapos = 0;
-            edt->has_no_effect = savedNoEffect;
-            edt->force_opFlag = savedForceOp;
-            *pos = p;
-            return QV_EXPIS_addr;
+            return end_cast(edt, savedNoEffect, savedForceOp, pos, p, QV_EXPIS_addr);
         }
         if (kind == QV_EXPIS_addr) {
             load_lvalue(edt, attr, code);
@@ -356,11 +358,7 @@ int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
         result = kind == QV_EXPIS_const ? QV_EXPIS_const : QV_EXPIS_val;
         attr->exp_type = (unsigned char)result;
     }
-    edt->force_class_Parapos = 0;
-    edt->has_no_effect = savedNoEffect;
-    edt->force_opFlag = savedForceOp;
-    *pos = p;
-    return result;
+    return end_cast(edt, savedNoEffect, savedForceOp, pos, p, result);
 }
 
 /* ------------------------------------------------------------------------
