@@ -15,6 +15,7 @@
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "compiler/expr/conv_util.h"
+#include "compiler/expr/convert.h"
 #include "compiler/expr/lookup.h"
 #include "compiler/class/class_tokens.h"
 #include "compiler/class/templates.h"
@@ -61,6 +62,7 @@ static void result_of(QVPP *edt, int f, QV_VAR_ATTR *r)
     QV_compile_parapos_to_pattr(edt, f, r);
     r->varState &= ~QV_VSTATE_function;
     r->varType = r->varStars > 0 ? QV_VAR_address : r->varBaseType;
+    take_member_result(edt, r, f);
     r->varParapos = 0;
 }
 
@@ -86,6 +88,11 @@ static int conversion_cost(QVPP *edt, const QV_VAR_ATTR *r, const QV_VAR_ATTR *t
     a.varState &= QV_VSTATE_elementptr;
     b.varState &= QV_VSTATE_elementptr;
     int cost = 0;
+    if (cv_memberptr(&a) && cv_memberptr(&b) && a.varParentpos != b.varParentpos &&
+        cv_record_ok(edt, a.varParentpos) && cv_record_ok(edt, b.varParentpos) &&
+        QV_VAR_FIELD(edt, a.varParentpos, VAR_STRUCTpos, int) ==
+            QV_VAR_FIELD(edt, b.varParentpos, VAR_STRUCTpos, int))
+        a.varParentpos = b.varParentpos;    /* one class, named by its typedef or its definition */
     if (a.varStars > 0 && a.varConst != b.varConst) {
         cost = 8;
         a.varConst = b.varConst;

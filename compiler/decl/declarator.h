@@ -110,6 +110,10 @@ int declare_declarator(QVPP *edt, unsigned char *tokens, int *pos, int end, int 
 /* Copies the declaration's attributes into the head of record (state bits
  * are only added). */
 void write_record_attributes(QVPP *edt, DECL_SPEC *spec, int record);
+/* A function whose result is a pointer to a member of cls: the class goes
+ * to the return-record word (a member-function pointer result: its
+ * function type marked as one of cls's members). */
+void keep_member_result(QVPP *edt, int func, int cls);
 /* C2040 when the redeclaration newRecord disagrees with earlier in kind,
  * const byte, derived-type record, levels or class. */
 void check_indirection_levels(QVPP *edt, int earlier, int newRecord, int line);

@@ -682,7 +682,7 @@ static int namespace_qualified_name(QVPP *edt, int id)
 /* `C::*` (or `N::C::*`) after the declaration's type: the declarator that
  * follows is a pointer to a member of C. Returns 1 when read (the position
  * is behind the `*`). */
-static int member_pointer_prefix(QVPP *edt, STATEMENT_STATE *st)
+int decl_member_pointer_prefix(QVPP *edt, STATEMENT_STATE *st)
 {
     unsigned char *t = st->tokens;
     int end = st->end;
@@ -760,7 +760,7 @@ static int name_dispatch(QVPP *edt, STATEMENT_STATE *st)
     /* A pointer to member: the class, `::` and `*` after the type. */
     if (colonColon && st->nameSeen == 0 &&
         ((st->specLow & QV_SPEC_TYPE_BITS) || (st->specHigh & QV_SPEC2_TYPE_BITS) || st->namedType) &&
-        member_pointer_prefix(edt, st))
+        decl_member_pointer_prefix(edt, st))
         return STMT_NEXT;
     /* `extern x, y;` declares ints. */
     if (st->specLow == QV_SPEC_extern && st->specHigh == 0 && (nextChar == ',' || nextChar == ';'))
