@@ -664,9 +664,9 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
                 /* A uuid on a repeated declaration: the first one holds. */
                 int owner = target ? target : h.found;
                 int oldGuid = QV_get_GUIDpos(edt, owner);
-                if (oldGuid <= 0)
+                if (oldGuid == 0)
                     QV_set_GUIDpos(edt, owner, h.guid);
-                else if ((long long)oldGuid + 16 <= edt->arg_defCnt &&
+                else if (oldGuid > 0 && (long long)oldGuid + 16 <= edt->arg_defCnt &&
                          memcmp(edt->arg_defPtr + oldGuid, edt->arg_defPtr + h.guid, 16) != 0)
                     QV_compile_err(3121, edt, h.found, 0, 0, 0, QV_LINE_ERR);
             }

@@ -47,8 +47,9 @@
 #include "compiler/decl/function_def.h"
 #include "compiler/expr/emit.h"
 #include "compiler/decl/lifetime.h"
+#include "compiler/expr/pending.h"
 
-enum { LOC_TABLE_LIST = 19325 };
+enum { LOC_TABLE_LIST = 19325, LOC_COM_SECOND_BASE = 19326 };
 
 /* Elements of an array whose table pointers are stored one by one; longer
  * arrays are walked in a loop when a frame is at hand for its slots. */
@@ -562,7 +563,7 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
         words += edt->pvirfPtr[p] + 2;
     if (!reserve_static_data(edt, 4 * words + 4))
         return -1;
-    int cursor = pos, first = -1, g = 0;
+    int cursor = pos, first = -1, g = 0, comRefused = 0;
     for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0; p += 1 + edt->pvirfPtr[p], g++) {
         int n = edt->pvirfPtr[p];
         int slots = n / 2;
@@ -575,7 +576,15 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
             int fc = cls_record_ok(edt, f) ? QV_Get_STRUCT_parent(edt, f) : 0;
             int fo = fc ? place_offset(edt, cls, pl, subobject_offset(edt, cls, fc), container_of(edt, cls, fc))
                         : -1;
-            write_word(edt, table - 12 - 4 * k, fo >= 0 ? groupOffset - fo : 0, QV_FIXUP_NONE);
+            int adjustment = fo >= 0 ? groupOffset - fo : 0;
+            write_word(edt, table - 12 - 4 * k, adjustment, QV_FIXUP_NONE);
+            // Calls through a COM interface (a class with a uuid) read no
+            // adjustment: its overrider must take the interface's subobject.
+            int intro = p + 2 + 2 * k < edt->virfcnt ? edt->pvirfPtr[p + 2 + 2 * k] : 0;
+            if (adjustment != 0 && !comRefused && cls_record_ok(edt, intro) && QV_get_GUIDpos(edt, intro) != 0) {
+                report_unsupported(edt, "overrider of a COM interface at a second base", LOC_COM_SECOND_BASE);
+                comRefused = 1;
+            }
         }
         write_word(edt, table - 8, -groupOffset, QV_FIXUP_NONE);
         write_word(edt, table - 4, desc, QV_FIXUP_DATA);

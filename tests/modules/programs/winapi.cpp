@@ -1,0 +1,194 @@
+// Windows functions from several DLLs called through the extended rows:
+// threads and files (kernel32), the registry (advapi32), GDI on a memory
+// device context (gdi32, user32), COM object creation (ole32) with a shell
+// link (shell32's object), BSTRs (oleaut32). Built by the library and by the
+// cross g++; both print the same lines.
+#include <windows.h>
+#include <shlobj.h>
+#include <stdio.h>
+
+static LONG counter;
+static CRITICAL_SECTION lock;
+static int shared_total;
+
+static DWORD WINAPI worker(LPVOID param)
+{
+    int n = (int)(INT_PTR)param;
+    for (int i = 0; i < 1000; i++) {
+        InterlockedIncrement(&counter);
+        EnterCriticalSection(&lock);
+        shared_total += n;
+        LeaveCriticalSection(&lock);
+    }
+    return (DWORD)n * 10;
+}
+
+static void threads(void)
+{
+    HANDLE h[4];
+    DWORD ids[4], codes[4];
+    InitializeCriticalSection(&lock);
+    for (int i = 0; i < 4; i++)
+        h[i] = CreateThread(NULL, 0, worker, (LPVOID)(INT_PTR)(i + 1), 0, &ids[i]);
+    DWORD w = WaitForMultipleObjects(4, h, TRUE, 10000);
+    for (int i = 0; i < 4; i++) {
+        WaitForSingleObject(h[i], INFINITE);
+        GetExitCodeThread(h[i], &codes[i]);
+        CloseHandle(h[i]);
+    }
+    DeleteCriticalSection(&lock);
+    printf("threads: wait %lu counter %ld total %d codes %lu %lu %lu %lu\n", w, counter, shared_total, codes[0],
+           codes[1], codes[2], codes[3]);
+    HANDLE ev = CreateEventA(NULL, TRUE, FALSE, NULL);
+    printf("event: before %lu", WaitForSingleObject(ev, 0));
+    SetEvent(ev);
+    printf(" after %lu\n", WaitForSingleObject(ev, 0));
+    CloseHandle(ev);
+}
+
+static void files(void)
+{
+    char dir[MAX_PATH], path[MAX_PATH];
+    GetTempPathA(MAX_PATH, dir);
+    wsprintfA(path, "%sqv_winapi_%lu.txt", dir, GetCurrentProcessId());
+    HANDLE f = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    const char text[] = "line one\r\nline two\r\n";
+    DWORD written = 0, read = 0;
+    BOOL ok = WriteFile(f, text, sizeof text - 1, &written, NULL);
+    CloseHandle(f);
+    f = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    char buf[64] = {0};
+    DWORD size = GetFileSize(f, NULL);
+    SetFilePointer(f, 5, NULL, FILE_BEGIN);
+    BOOL ok2 = ReadFile(f, buf, 3, &read, NULL);
+    CloseHandle(f);
+    WIN32_FIND_DATAA fd;
+    HANDLE find = FindFirstFileA(path, &fd);
+    printf("files: wrote %d %lu size %lu read %d %lu \"%s\" found %d size %lu attr %d\n", ok, written, size, ok2,
+           read, buf, find != INVALID_HANDLE_VALUE, fd.nFileSizeLow,
+           (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    FindClose(find);
+    printf("files: delete %d then attributes %d error %lu\n", DeleteFileA(path),
+           GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES, GetLastError());
+}
+
+static void registry(void)
+{
+    const char *name = "Software\\QVWinApiTest";
+    HKEY key;
+    DWORD disposition = 0;
+    LONG r = RegCreateKeyExA(HKEY_CURRENT_USER, name, 0, NULL, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &key,
+                             &disposition);
+    DWORD number = 0x12345678;
+    const char str[] = "hello registry";
+    LONG s1 = RegSetValueExA(key, "number", 0, REG_DWORD, (const BYTE *)&number, sizeof number);
+    LONG s2 = RegSetValueExA(key, "text", 0, REG_SZ, (const BYTE *)str, sizeof str);
+    DWORD type = 0, value = 0, len = sizeof value;
+    LONG q1 = RegQueryValueExA(key, "number", NULL, &type, (BYTE *)&value, &len);
+    printf("registry: create %ld disposition %lu set %ld %ld query %ld type %lu value %lx len %lu\n", r,
+           disposition, s1, s2, q1, type, value, len);
+    char back[64] = {0};
+    len = sizeof back;
+    LONG q2 = RegQueryValueExA(key, "text", NULL, &type, (BYTE *)back, &len);
+    LONG q3 = RegQueryValueExA(key, "missing", NULL, &type, NULL, NULL);
+    printf("registry: text %ld type %lu \"%s\" len %lu missing %ld\n", q2, type, back, len, q3);
+    RegCloseKey(key);
+    LONG d = RegDeleteKeyA(HKEY_CURRENT_USER, name);
+    LONG o = RegOpenKeyExA(HKEY_CURRENT_USER, name, 0, KEY_READ, &key);
+    printf("registry: delete %ld reopen %ld\n", d, o);
+}
+
+static void gdi(void)
+{
+    HDC screen = GetDC(NULL);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bm = CreateBitmap(16, 8, 1, 32, NULL);
+    HGDIOBJ old = SelectObject(dc, bm);
+    RECT r = {0, 0, 16, 8};
+    HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &r, brush);
+    COLORREF set = SetPixel(dc, 3, 2, RGB(10, 200, 30));
+    COLORREF got = GetPixel(dc, 3, 2), fill = GetPixel(dc, 10, 5), outside = GetPixel(dc, 20, 20);
+    BITMAP info;
+    int n = GetObjectA(bm, sizeof info, &info);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    SelectObject(dc, pen);
+    MoveToEx(dc, 0, 7, NULL);
+    LineTo(dc, 16, 7);
+    COLORREF line = GetPixel(dc, 8, 7);
+    printf("gdi: set %06lx got %06lx fill %06lx outside %lx line %06lx object %d %ldx%ld bits %u\n", set, got,
+           fill, outside, line, n, info.bmWidth, info.bmHeight, info.bmBitsPixel);
+    SelectObject(dc, old);
+    printf("gdi: delete %d %d %d %d\n", DeleteObject(pen), DeleteObject(brush), DeleteObject(bm), DeleteDC(dc));
+    ReleaseDC(NULL, screen);
+}
+
+static void com(void)
+{
+    HRESULT init = CoInitialize(NULL);
+    IShellLinkA *link = NULL;
+    HRESULT hr = CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void **)&link);
+    printf("com: init %lx create %lx %d\n", init, hr, link != NULL);
+    if (link) {
+        char text[MAX_PATH] = {0};
+        HRESULT d1 = link->SetDescription("a QV shell link");
+        HRESULT d2 = link->GetDescription(text, MAX_PATH);
+        HRESULT a1 = link->SetArguments("-x 1");
+        char args[64] = {0};
+        HRESULT a2 = link->GetArguments(args, 64);
+        IPersistFile *file = NULL;
+        HRESULT q = link->QueryInterface(IID_IPersistFile, (void **)&file);
+        CLSID id;
+        memset(&id, 0, sizeof id);
+        HRESULT c = file ? file->GetClassID(&id) : E_FAIL;
+        printf("com: description %lx %lx \"%s\" arguments %lx %lx \"%s\" persist %lx %d class %lx %d\n", d1, d2,
+               text, a1, a2, args, q, file != NULL, c, IsEqualCLSID(id, CLSID_ShellLink));
+        IUnknown *u1 = NULL, *u2 = NULL;
+        link->QueryInterface(IID_IUnknown, (void **)&u1);
+        if (file)
+            file->QueryInterface(IID_IUnknown, (void **)&u2);
+        printf("com: same object %d\n", u1 == u2 && u1 != NULL);
+        if (u1)
+            u1->Release();
+        if (u2)
+            u2->Release();
+        if (file)
+            file->Release();
+        printf("com: release %lu\n", link->Release());
+    }
+    IMalloc *malloc_ = NULL;
+    HRESULT m = CoGetMalloc(1, &malloc_);
+    void *block = malloc_ ? malloc_->Alloc(100) : NULL;
+    printf("com: malloc %lx block %d size %lu\n", m, block != NULL, malloc_ ? (unsigned long)malloc_->GetSize(block) : 0);
+    if (malloc_) {
+        malloc_->Free(block);
+        malloc_->Release();
+    }
+    void *task = CoTaskMemAlloc(32);
+    CoTaskMemFree(task);
+    BSTR s = SysAllocString(L"wide text");
+    printf("com: bstr %u bytes %u task %d\n", SysStringLen(s), SysStringByteLen(s), task != NULL);
+    SysFreeString(s);
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = 1234;
+    VARIANT t;
+    VariantInit(&t);
+    HRESULT ch = VariantChangeType(&t, &v, 0, VT_BSTR);
+    char narrow[32] = {0};
+    if (t.vt == VT_BSTR)
+        WideCharToMultiByte(CP_ACP, 0, t.bstrVal, -1, narrow, sizeof narrow, NULL, NULL);
+    printf("com: variant %lx vt %u \"%s\" clear %lx\n", ch, t.vt, narrow, VariantClear(&t));
+    CoUninitialize();
+}
+
+int main()
+{
+    threads();
+    files();
+    registry();
+    gdi();
+    com();
+    return 0;
+}
