@@ -32,7 +32,7 @@ dlls=(msvcrt qvapi kernel32 gdi32 user32 ws2_32 Iphlpapi advapi32 winmm comdlg32
       quartz avifil32 odbc32 imagehlp UxTheme wininet)
 # Rows per DLL from steps 2 and 3 (0: none); a DLL with fewer candidates
 # gives what it has.
-quota=(0 0 564 282 450 120 30 150 120 20 110 20 70
+quota=(0 0 563 282 450 120 30 150 120 20 110 20 70
        10 120 110 80 15 10 40 70 110 5 5 25 25
        5 30 50 25 30 90)
 

@@ -44,12 +44,12 @@ protected:
     }
 };
 
-// The functions a header declares: the names after "WINAPI " or
-// "WINAPIV " that a "(" follows.
+// The functions a header declares: the names after "WINAPI ", "WINAPIV "
+// or "WSAAPI " that a "(" follows.
 std::vector<std::string> declared_functions(const std::string &text)
 {
     std::vector<std::string> names;
-    for (const char *word : {"WINAPI ", "WINAPIV "}) {
+    for (const char *word : {"WINAPI ", "WINAPIV ", "WSAAPI "}) {
         size_t at = 0, len = strlen(word);
         while ((at = text.find(word, at)) != std::string::npos) {
             size_t p = at + len;
@@ -77,7 +77,8 @@ struct HeaderDll {
 const HeaderDll windows_headers[] = {
     {"winbase.h", 2}, {"winnls.h", 2},   {"wincon.h", 2},  {"wingdi.h", 0},   {"winuser.h", 4},
     {"winreg.h", 7},  {"objbase.h", 10}, {"oleauto.h", 21}, {"shellapi.h", 15}, {"shlobj.h", 15},
-    {"commdlg.h", 9}, {"mmsystem.h", 8}, {"winver.h", 0},
+    {"commdlg.h", 9}, {"mmsystem.h", 8}, {"winver.h", 0},   {"winsock2.h", 5}, {"ws2tcpip.h", 5},
+    {"commctrl.h", 16}, {"wininet.h", 31},
 };
 
 // Per header, a program takes the address of every declared function: each

@@ -1,10 +1,14 @@
 // Windows functions from several DLLs called through the extended rows:
 // threads and files (kernel32), the registry (advapi32), GDI on a memory
 // device context (gdi32, user32), COM object creation (ole32) with a shell
-// link (shell32's object), BSTRs (oleaut32). Built by the library and by the
-// cross g++; both print the same lines.
+// link (shell32's object), BSTRs (oleaut32), a socket pair over 127.0.0.1
+// (ws2_32), an image list (comctl32) and URL cracking (wininet). Built by the
+// library and by the cross g++; both print the same lines.
+#include <winsock2.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <commctrl.h>
+#include <wininet.h>
 #include <stdio.h>
 
 static LONG counter;
@@ -183,6 +187,64 @@ static void com(void)
     CoUninitialize();
 }
 
+static void sockets(void)
+{
+    WSADATA data;
+    int start = WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET server = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    struct sockaddr_in at;
+    memset(&at, 0, sizeof at);
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    at.sin_port = 0;
+    int b = bind(server, (struct sockaddr *)&at, sizeof at);
+    int len = sizeof at;
+    int n = getsockname(server, (struct sockaddr *)&at, &len);
+    int l = listen(server, 1);
+    SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    int c = connect(client, (struct sockaddr *)&at, sizeof at);
+    SOCKET peer = accept(server, NULL, NULL);
+    int sent = send(client, "ping over tcp", 13, 0);
+    char buf[32] = {0};
+    int got = 0;
+    while (got < sent) {
+        int r = recv(peer, buf + got, (int)sizeof buf - 1 - got, 0);
+        if (r <= 0)
+            break;
+        got += r;
+    }
+    printf("sockets: start %d version %x bind %d name %d len %d port %d listen %d connect %d accept %d\n", start,
+           data.wVersion, b, n, len, ntohs(at.sin_port) != 0, l, c, peer != INVALID_SOCKET);
+    printf("sockets: sent %d got %d \"%s\" address %s\n", sent, got, buf, inet_ntoa(at.sin_addr));
+    closesocket(peer);
+    closesocket(client);
+    closesocket(server);
+    printf("sockets: closed %d error %d cleanup %d\n", closesocket(server) == SOCKET_ERROR, WSAGetLastError(),
+           WSACleanup());
+}
+
+static void controls_and_urls(void)
+{
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
+    BOOL init = InitCommonControlsEx(&icc);
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32, 2, 2);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(list, &cx, &cy);
+    printf("controls: init %d list %d count %d size %dx%d destroy %d\n", init, list != NULL,
+           ImageList_GetImageCount(list), cx, cy, ImageList_Destroy(list));
+    char host[64] = {0}, path[128] = {0};
+    URL_COMPONENTSA url;
+    memset(&url, 0, sizeof url);
+    url.dwStructSize = sizeof url;
+    url.lpszHostName = host;
+    url.dwHostNameLength = sizeof host;
+    url.lpszUrlPath = path;
+    url.dwUrlPathLength = sizeof path;
+    BOOL cracked = InternetCrackUrlA("https://www.example.com:8443/dir/page.html?x=1", 0, 0, &url);
+    printf("urls: crack %d scheme %d host \"%s\" port %u path \"%s\"\n", cracked, url.nScheme, host, url.nPort,
+           path);
+}
+
 int main()
 {
     threads();
@@ -190,5 +252,7 @@ int main()
     registry();
     gdi();
     com();
+    sockets();
+    controls_and_urls();
     return 0;
 }

@@ -1,8 +1,13 @@
 // Sizes, member offsets and constants of the Windows headers, one per line;
 // built by the library against its headers and by the cross g++ against
 // mingw-w64's, both outputs must agree.
+#include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <commctrl.h>
+#include <wininet.h>
+#include <richedit.h>
 #include <commdlg.h>
 #include <mmsystem.h>
 #include <stdio.h>
@@ -75,6 +80,15 @@ int main()
     S(CHOOSEFONTA); O(CHOOSEFONTA, nFontType); O(CHOOSEFONTA, nSizeMax);
     S(WAVEFORMATEX); O(WAVEFORMATEX, cbSize); S(WAVEHDR); O(WAVEHDR, reserved); S(MMTIME); O(MMTIME, u);
     S(TIMECAPS); S(JOYINFO); S(VS_FIXEDFILEINFO);
+    // sockets, common controls, internet, rich edit
+    S(SOCKET); S(fd_set); S(struct timeval); S(struct in_addr); S(struct sockaddr); S(struct sockaddr_in);
+    O(struct sockaddr_in, sin_addr); S(struct sockaddr_storage); S(struct hostent); O(struct hostent, h_addr_list);
+    S(WSADATA); O(WSADATA, szSystemStatus); O(WSADATA, iMaxSockets); O(WSADATA, lpVendorInfo); S(ADDRINFOA);
+    O(ADDRINFOA, ai_addr); S(WSABUF); S(struct linger);
+    S(INITCOMMONCONTROLSEX); S(LVITEMA); O(LVITEMA, lParam); O(LVITEMA, iGroup); S(LVCOLUMNA); O(LVCOLUMNA, cxIdeal);
+    S(TVITEMA); O(TVITEMA, lParam); S(TVITEMEXA); O(TVITEMEXA, iReserved); S(TVINSERTSTRUCTA); O(TVINSERTSTRUCTA, item); S(TCITEMA);
+    S(URL_COMPONENTSA); O(URL_COMPONENTSA, nPort); O(URL_COMPONENTSA, lpszUserName); O(URL_COMPONENTSA, dwExtraInfoLength);
+    S(CHARRANGE); S(TEXTRANGEA); S(EDITSTREAM); S(CHARFORMATA); O(CHARFORMATA, szFaceName); S(SETTEXTEX);
     // constants
     V(MAX_PATH); V(INFINITE); V(WAIT_OBJECT_0); V(WAIT_TIMEOUT); V(STILL_ACTIVE); V(CREATE_ALWAYS);
     V(OPEN_EXISTING); V(GENERIC_READ); V(GENERIC_WRITE); V(FILE_SHARE_READ); V(FILE_ATTRIBUTE_NORMAL);
@@ -102,6 +116,14 @@ int main()
     V(FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI); V(SEE_MASK_NOCLOSEPROCESS); V(BIF_RETURNONLYFSDIRS);
     V(OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST); V(SND_FILENAME | SND_ASYNC); V(WAVE_FORMAT_PCM); V(CALLBACK_FUNCTION);
     V(VS_FFI_SIGNATURE);
+    V(INVALID_SOCKET); V(SOCKET_ERROR); V(AF_INET); V(SOCK_STREAM); V(IPPROTO_TCP); V(SOL_SOCKET); V(SO_REUSEADDR);
+    V(SO_RCVTIMEO); V(TCP_NODELAY); V(SOMAXCONN); V(FIONBIO); V(FIONREAD); V(FD_CLOSE); V(WSAEWOULDBLOCK);
+    V(WSAECONNREFUSED); V(INADDR_LOOPBACK); V(MAKEWORD(2, 2));
+    V(ICC_WIN95_CLASSES); V(PBM_SETPOS); V(LVM_INSERTCOLUMNA); V(LVS_EX_FULLROWSELECT); V(TVM_INSERTITEMA);
+    V((LONG_PTR)TVI_ROOT); V(NM_DBLCLK); V(ILC_COLOR32);
+    V(INTERNET_OPEN_TYPE_DIRECT); V(INTERNET_FLAG_RELOAD); V(INTERNET_FLAG_SECURE); V(INTERNET_SERVICE_HTTP);
+    V(HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER); V(INTERNET_DEFAULT_HTTPS_PORT); V(ERROR_INTERNET_NAME_NOT_RESOLVED);
+    V(EM_EXSETSEL); V(EM_SETCHARFORMAT); V(EM_STREAMIN); V(SF_RTF); V(CFM_BOLD | CFM_COLOR); V(ENM_CHANGE);
     G(IID_IUnknown); G(IID_IClassFactory); G(IID_IMalloc); G(IID_IPersist); G(IID_IPersistFile); G(IID_IStream);
     G(IID_IDispatch); G(IID_IShellLinkA); G(CLSID_ShellLink);
     return 0;
