@@ -52,15 +52,7 @@ struct ListRows {
 ListRows read_row_list(const std::string &text)
 {
     ListRows rows;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string &line : text_lines(text)) {
         char name[128];
         int dll = -1;
         if (line.empty() || line[0] == '#')
@@ -86,13 +78,7 @@ TEST_F(FunctionTable, SourceLinesAreTheHandedOverRows)
     std::string text = read_whole_file(folder + "src\\qvfunc.cpp");
     std::vector<std::pair<std::string, int>> lists[2];
     int list = -1;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
+    for (const std::string &line : text_lines(text)) {
         if (line.find("qv_dll_rows[] = {") != std::string::npos || line.find("qv_fun_rows[] = {") != std::string::npos) {
             list = line.find("qv_dll_rows") != std::string::npos ? 0 : 1;
             continue;
@@ -131,14 +117,7 @@ TEST_F(FunctionTable, SourceLinesAreTheHandedOverRows)
 std::set<std::string> rows_wine_lacks()
 {
     std::set<std::string> names;
-    std::string text = read_whole_file(QV_TEST_SOURCE_DIR "tests\\modules\\wine_lacks.txt");
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
+    for (const std::string &line : text_lines(read_whole_file(QV_TEST_SOURCE_DIR "tests\\modules\\wine_lacks.txt"))) {
         char dll[64], name[128];
         if (!line.empty() && line[0] != '#' && sscanf(line.c_str(), "%63s %127s", dll, name) == 2)
             names.insert(name);

@@ -129,23 +129,7 @@ TEST_P(WindowsReference, PrintsWhatTheReferenceBuildPrints)
     ASSERT_FALSE(source.empty());
     std::string out, diagnostics;
     ASSERT_EQ(run_printing(source, (name + ".cpp").c_str(), &out, &diagnostics), QV_RUN_EXE) << diagnostics;
-    size_t a = 0, b = 0;
-    while (a < expected.size() || b < out.size()) {
-        size_t ea = expected.find('\n', a), eb = out.find('\n', b);
-        std::string want = expected.substr(a, ea == std::string::npos ? std::string::npos : ea - a);
-        std::string got = out.substr(b, eb == std::string::npos ? std::string::npos : eb - b);
-        if (!want.empty() && want.back() == '\r')
-            want.pop_back();
-        if (!got.empty() && got.back() == '\r')
-            got.pop_back();
-        EXPECT_EQ(got, want);
-        if (ea == std::string::npos || eb == std::string::npos) {
-            EXPECT_EQ(ea == std::string::npos, eb == std::string::npos) << "the outputs end apart";
-            break;
-        }
-        a = ea + 1;
-        b = eb + 1;
-    }
+    expect_same_lines(expected, out);
     EXPECT_FALSE(file_exists(folder + "y.mem")) << read_whole_file(folder + "y.mem");
 }
 
