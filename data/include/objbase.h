@@ -4,6 +4,7 @@
 #define _OBJBASE_H
 
 #include <windef.h>
+#include <winbase.h>
 #include <winerror.h>
 #include <unknwn.h>
 

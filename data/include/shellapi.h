@@ -4,6 +4,7 @@
 #define _SHELLAPI_H
 
 #include <windef.h>
+#include <winbase.h>
 #include <winreg.h>
 #include <guiddef.h>
 

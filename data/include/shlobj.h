@@ -4,6 +4,8 @@
 #define _SHLOBJ_H
 
 #include <windef.h>
+#include <winbase.h>
+#include <winuser.h>
 #include <objbase.h>
 #include <shellapi.h>
 

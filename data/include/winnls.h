@@ -3,6 +3,7 @@
 #define _WINNLS_H
 
 #include <windef.h>
+#include <winbase.h>
 
 #define CP_ACP 0
 #define CP_OEMCP 1

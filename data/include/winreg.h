@@ -3,6 +3,7 @@
 #define _WINREG_H
 
 #include <windef.h>
+#include <winbase.h>
 
 DECLARE_HANDLE(HKEY);
 typedef HKEY *PHKEY;

@@ -3,6 +3,7 @@
 #define _WINVER_H
 
 #include <windef.h>
+#include <winbase.h>
 
 #define VS_FILE_INFO RT_VERSION
 #define VS_VERSION_INFO 1

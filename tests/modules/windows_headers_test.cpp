@@ -81,9 +81,10 @@ const HeaderDll windows_headers[] = {
     {"commctrl.h", 16}, {"wininet.h", 31},
 };
 
-// Per header, a program takes the address of every declared function: each
-// name has an extended row of the header's DLL, the declarations bind to
-// the rows, and the loader finds every one in its DLL ("y.mem" stays away).
+// Per header, a program includes it alone and takes the address of every
+// declared function: each name has an extended row of the header's DLL, the
+// declarations bind to the rows, and the loader finds every one in its DLL
+// ("y.mem" stays away).
 TEST_F(WindowsHeaders, EveryDeclaredFunctionBindsToItsDll)
 {
     ASSERT_TRUE(load_function_table());
@@ -93,7 +94,8 @@ TEST_F(WindowsHeaders, EveryDeclaredFunctionBindsToItsDll)
         ASSERT_FALSE(text.empty()) << h.header;
         std::vector<std::string> names = declared_functions(text);
         EXPECT_GT(names.size(), 2u) << h.header;
-        std::string source = std::string("#include <windows.h>\n#include <") + h.header + ">\nvoid *addresses[" +
+        // The header alone: it includes what it needs.
+        std::string source = std::string("#include <") + h.header + ">\nvoid *addresses[" +
                              std::to_string(names.size()) + "];\nint main()\n{\n";
         for (size_t i = 0; i < names.size(); i++) {
             int row = extended_row(names[i].c_str());
@@ -218,63 +220,100 @@ TEST_F(WindowsHeaders, ComSlotsAreCalledWithTheObjectOnTheStack)
     EXPECT_EQ(object.d, 2.5);
 }
 
-// A class of the program implementing COM interfaces: through the first
-// base its overriders run as the system would call them; an overrider of
-// an interface at a second base would need an adjustor and is refused.
+// A native function of this program that uses a COM object through the
+// table of its interface, as the system would: IPersist's GetClassID
+// (slot 3) and AddRef (slot 1).
+struct PersistTable {
+    void *query;
+    unsigned long(__stdcall *add_ref)(void *self);
+    void *release;
+    long(__stdcall *get_class_id)(void *self, GUID *id);
+};
+int __stdcall use_persist(void *object)
+{
+    const PersistTable *t = *(const PersistTable **)object;
+    GUID id = {};
+    long hr = t->get_class_id(object, &id);
+    unsigned long refs = t->add_ref(object);
+    return hr == 0 && id.Data1 == 0x00021401 ? (int)refs : -1;
+}
+
+// A class of the program implementing COM interfaces: its overriders run
+// as the system calls them, through the first base and through an
+// interface at a second base (entered through an adjustor that moves the
+// object pointer), from the program and from native code; a non-stdcall
+// overrider there would need another adjustor and is refused.
 TEST_F(WindowsHeaders, ComInterfacesImplementedInAProgram)
 {
     ASSERT_TRUE(load_function_table());
     const char *source =
-        "#include <objbase.h>\n"
-        "struct Counter : public IMalloc {\n"
+        "#include <shlobj.h>\n"
+        "struct Both : public IMalloc, public IPersist {\n"
         "    int refs;\n"
-        "    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **p) { *p = this; return S_OK; }\n"
+        "    int last;\n"
+        "    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **p)\n"
+        "    {\n"
+        "        if (IsEqualIID(riid, IID_IPersist))\n"
+        "            *p = (IPersist *)this;\n"
+        "        else\n"
+        "            *p = (IMalloc *)this;\n"
+        "        return S_OK;\n"
+        "    }\n"
         "    ULONG STDMETHODCALLTYPE AddRef(void) { return ++refs; }\n"
         "    ULONG STDMETHODCALLTYPE Release(void) { return --refs; }\n"
         "    void *STDMETHODCALLTYPE Alloc(SIZE_T cb) { return (void *)(cb + refs); }\n"
         "    void *STDMETHODCALLTYPE Realloc(void *pv, SIZE_T cb) { return pv; }\n"
-        "    void STDMETHODCALLTYPE Free(void *pv) { refs = (int)pv; }\n"
+        "    void STDMETHODCALLTYPE Free(void *pv) { last = (int)pv; }\n"
         "    SIZE_T STDMETHODCALLTYPE GetSize(void *pv) { return 3; }\n"
         "    int STDMETHODCALLTYPE DidAlloc(void *pv) { return 1; }\n"
         "    void STDMETHODCALLTYPE HeapMinimize(void) {}\n"
+        "    HRESULT STDMETHODCALLTYPE GetClassID(CLSID *id) { *id = CLSID_ShellLink; last = -1; return S_OK; }\n"
         "};\n"
+        "typedef int (WINAPI *USE)(IPersist *);\n"
         "int main(int argc, char **argv)\n"
         "{\n"
         "    int *out = (int *)argc;\n"
-        "    Counter c;\n"
-        "    c.refs = 1;\n"
-        "    IMalloc *m = &c;\n"
+        "    Both b;\n"
+        "    b.refs = 1;\n"
+        "    b.last = 0;\n"
+        "    IMalloc *m = &b;\n"
+        "    IPersist *p = &b;\n"
         "    out[0] = m->AddRef();\n"
         "    out[1] = (int)m->Alloc(40);\n"
         "    m->Free((void *)9);\n"
-        "    out[2] = c.refs;\n"
+        "    out[2] = b.last;\n"
+        "    out[3] = p->AddRef();\n"
         "    IUnknown *u = 0;\n"
-        "    out[3] = m->QueryInterface(IID_IUnknown, (void **)&u) == S_OK && u == m;\n"
+        "    out[4] = p->QueryInterface(IID_IPersist, (void **)&u) == S_OK && u == p;\n"
+        "    CLSID id;\n"
+        "    out[5] = p->GetClassID(&id) == S_OK && IsEqualCLSID(id, CLSID_ShellLink) && b.last == -1;\n"
+        "    out[6] = ((USE)out[7])(p);\n"
+        "    out[7] = b.refs;\n"
         "    return 0;\n"
         "}\n";
-    int out[4] = {};
+    int out[8] = {0, 0, 0, 0, 0, 0, 0, (int)(intptr_t)use_persist};
     int result = -1;
     std::string diagnostics;
     ASSERT_EQ(run_source(source, "impl.cpp", out, NULL, &result, &diagnostics), QV_RUN_EXE) << diagnostics;
     EXPECT_EQ(out[0], 2);
     EXPECT_EQ(out[1], 42);
     EXPECT_EQ(out[2], 9);
-    EXPECT_EQ(out[3], 1);
+    EXPECT_EQ(out[3], 3) << "AddRef through the second base";
+    EXPECT_EQ(out[4], 1);
+    EXPECT_EQ(out[5], 1) << "GetClassID through the second base";
+    EXPECT_EQ(out[6], 4) << "native calls through the second base";
+    EXPECT_EQ(out[7], 4);
 
     const char *second =
         "#include <objbase.h>\n"
-        "struct Other { virtual void f() {} int x; };\n"
-        "struct Both : public Other, public IPersist {\n"
-        "    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **p) { return S_OK; }\n"
-        "    ULONG STDMETHODCALLTYPE AddRef(void) { return 1; }\n"
-        "    ULONG STDMETHODCALLTYPE Release(void) { return 1; }\n"
-        "    HRESULT STDMETHODCALLTYPE GetClassID(CLSID *id) { return S_OK; }\n"
-        "};\n"
+        "struct declspec(uuid(\"00000003-0000-0000-C000-000000000046\")) IPlain { virtual int f() = 0; };\n"
+        "struct Other { virtual void g() {} int x; };\n"
+        "struct Both : public Other, public IPlain { int f() { return x; } };\n"
         "int main()\n"
         "{\n"
         "    Both b;\n"
-        "    IPersist *p = &b;\n"
-        "    return p->AddRef();\n"
+        "    IPlain *p = &b;\n"
+        "    return p->f();\n"
         "}\n";
     CProgram program;
     EXPECT_FALSE(compile_c_program(second, "second.cpp", &program));
