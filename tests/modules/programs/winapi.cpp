@@ -2,7 +2,8 @@
 // threads and files (kernel32), the registry (advapi32), GDI on a memory
 // device context (gdi32, user32), COM object creation (ole32) with a shell
 // link (shell32's object), BSTRs (oleaut32), a socket pair over 127.0.0.1
-// (ws2_32), an image list (comctl32) and URL cracking (wininet). Built by the
+// (ws2_32), callbacks from the resource enumerators, an image list
+// (comctl32) and URL cracking (wininet). Built by the
 // library and by the cross g++; both print the same lines.
 #include <winsock2.h>
 #include <windows.h>
@@ -223,6 +224,33 @@ static void sockets(void)
            WSACleanup());
 }
 
+static int types_seen, names_seen;
+
+static BOOL CALLBACK count_names(HMODULE module, LPCSTR type, LPSTR name, LONG_PTR param)
+{
+    names_seen++;
+    return names_seen < (int)param;
+}
+
+static BOOL CALLBACK count_types(HMODULE module, LPSTR type, LONG_PTR param)
+{
+    if (type == RT_GROUP_ICON)
+        *(int *)param = 1;
+    types_seen++;
+    return TRUE;
+}
+
+static void callbacks(void)
+{
+    HMODULE user = LoadLibraryExA("user32.dll", NULL, LOAD_LIBRARY_AS_DATAFILE);
+    int icons = 0;
+    BOOL t = EnumResourceTypesA(user, count_types, (LONG_PTR)&icons);
+    BOOL n = EnumResourceNamesA(user, RT_GROUP_ICON, count_names, 3);
+    printf("callbacks: types %d found %d icon groups %d names stopped at %d %d\n", t, types_seen > 3, icons,
+           names_seen, n);
+    FreeLibrary(user);
+}
+
 static void controls_and_urls(void)
 {
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
@@ -253,6 +281,7 @@ int main()
     gdi();
     com();
     sockets();
+    callbacks();
     controls_and_urls();
     return 0;
 }
