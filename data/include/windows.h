@@ -1,6 +1,8 @@
 /* windows.h - the Windows API headers a program includes as one: base
  * types, kernel32, user32, gdi32, the registry, code pages, the console,
- * error codes, COM and OLE automation, and the shell's file functions. */
+ * error codes, and (unless WIN32_LEAN_AND_MEAN) versions, COM and OLE
+ * automation, the shell's file functions, multimedia and common dialogs;
+ * NOMINMAX leaves out the min and max macros. */
 #ifndef _WINDOWS_H
 #define _WINDOWS_H
 
@@ -14,11 +16,14 @@
 #include <winnls.h>
 #include <wincon.h>
 #include <winreg.h>
+/* WIN32_LEAN_AND_MEAN leaves out the rarer parts, as programs expect. */
+#ifndef WIN32_LEAN_AND_MEAN
 #include <winver.h>
 #include <objbase.h>
 #include <oleauto.h>
 #include <shellapi.h>
 #include <mmsystem.h>
 #include <commdlg.h>
+#endif
 
 #endif
