@@ -27,6 +27,10 @@
  *     table[-1]    the class descriptor: n, then n pairs {class record,
  *                  offset in the object; -1 ambiguous, -2 not public}
  *
+ * Calls through a slot of a COM interface (a class with a uuid) read no
+ * adjustment, as the system's do; such a slot whose overrider takes another
+ * subobject holds the position of an adjustor written after the tables.
+ *
  * A class with virtual bases also gets its virtual-base tables, one per
  * distinct position of a virtual-base table pointer in the object (its own
  * first, then per base row with virtual bases), each indexed like the

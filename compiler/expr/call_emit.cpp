@@ -311,8 +311,9 @@ void emit_virtual_call(QVPP *edt, QV_BUFFER *code, int funcRecord, int objectCla
     if (record_ok(edt, intro) && QV_get_GUIDpos(edt, intro) != 0) {
         // A slot of a COM interface (a class with a uuid) is called as the
         // system calls it: the object may be another program's, whose table
-        // has no adjustments in front, so the subobject goes as it is (the
-        // class's own tables never need one there, see virtual_tables.cpp).
+        // has no adjustments in front, so the subobject goes as it is (a
+        // table of this program holds an adjustor in such a slot when the
+        // overrider takes another subobject, see virtual_tables.cpp).
         if (onStack) {
             emit_pushecx(edt, code, 0);
             unsigned char argvar[3] = { QV_CODE_argvar, 0, QV_CODE_argvar };
