@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 
 headers="windows.h windef.h winnt.h basetsd.h winerror.h winbase.h wingdi.h winuser.h winnls.h wincon.h
          winreg.h winver.h objbase.h unknwn.h guiddef.h oleauto.h shellapi.h shlobj.h mmsystem.h commdlg.h
-         commctrl.h winsock2.h ws2tcpip.h wininet.h richedit.h"
+         commctrl.h winsock2.h ws2tcpip.h wininet.h richedit.h activscp.h olectl.h"
 for h in $headers; do
   cp "$top/data/include/$h" "$work/inc/" || exit 1
 done
@@ -37,7 +37,8 @@ fi
 {
   printf '#include <string.h>\n#include <stdarg.h>\n#include <stddef.h>\nextern "C" {\n'
   printf '#include <winsock2.h>\n#include <ws2tcpip.h>\n#include <windows.h>\n#include <shlobj.h>\n'
-  printf '#include <commctrl.h>\n#include <wininet.h>\n#include <richedit.h>\n}\n'
+  printf '#include <commctrl.h>\n#include <wininet.h>\n#include <richedit.h>\n#include <activscp.h>\n'
+  printf '#include <olectl.h>\n}\n'
   printf 'void *addresses[] = {\n'
   for n in $names; do printf '    (void *)%s,\n' "$n"; done
   printf '};\nint main() { return addresses[0] == 0; }\n'

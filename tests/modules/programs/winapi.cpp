@@ -2,7 +2,8 @@
 // threads and files (kernel32), the registry (advapi32), GDI on a memory
 // device context (gdi32, user32), COM object creation (ole32) with a shell
 // link (shell32's object), BSTRs (oleaut32), a socket pair over 127.0.0.1
-// (ws2_32), callbacks from the resource enumerators, an image list
+// (ws2_32), callbacks from the resource enumerators, a JScript engine with
+// a site of the program, an OLE picture loaded from a stream, an image list
 // (comctl32) and URL cracking (wininet). Built by the
 // library and by the cross g++; both print the same lines.
 #include <winsock2.h>
@@ -10,6 +11,8 @@
 #include <shlobj.h>
 #include <commctrl.h>
 #include <wininet.h>
+#include <activscp.h>
+#include <olectl.h>
 #include <stdio.h>
 
 static LONG counter;
@@ -251,6 +254,115 @@ static void callbacks(void)
     FreeLibrary(user);
 }
 
+// A JScript engine of the system runs scripts for a site of this program:
+// the engine calls the site's slots.
+static int errors, states, enters;
+struct Site : public IActiveScriptSite {
+    LONG refs;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **p)
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IActiveScriptSite)) {
+            *p = (IActiveScriptSite *)this;
+            AddRef();
+            return S_OK;
+        }
+        *p = NULL;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef(void) { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release(void) { return --refs; }
+    HRESULT STDMETHODCALLTYPE GetLCID(LCID *plcid) { *plcid = 1033; return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetItemInfo(LPCOLESTR name, DWORD mask, IUnknown **item, ITypeInfo **info)
+    {
+        return TYPE_E_ELEMENTNOTFOUND;
+    }
+    HRESULT STDMETHODCALLTYPE GetDocVersionString(BSTR *version) { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE OnScriptTerminate(const VARIANT *result, const EXCEPINFO *info) { return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnStateChange(SCRIPTSTATE state) { states++; return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnScriptError(IActiveScriptError *error)
+    {
+        EXCEPINFO ei;
+        memset(&ei, 0, sizeof ei);
+        error->GetExceptionInfo(&ei);
+        DWORD ctx = 0;
+        ULONG line = 0;
+        LONG col = 0;
+        error->GetSourcePosition(&ctx, &line, &col);
+        errors++;
+        printf("script error: line %lu scode %lx\n", line, ei.scode);
+        SysFreeString(ei.bstrSource);
+        SysFreeString(ei.bstrDescription);
+        SysFreeString(ei.bstrHelpFile);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE OnEnterScript(void) { enters++; return S_OK; }
+    HRESULT STDMETHODCALLTYPE OnLeaveScript(void) { return S_OK; }
+};
+// mingw-w64's uuid library has neither of these.
+static const CLSID clsid_jscript = {0xf414c260, 0x6ac0, 0x11cf, {0xb6, 0xd1, 0x00, 0xaa, 0x00, 0xbb, 0xbb, 0x58}};
+static const IID iid_parse = {0xbb1a2ae2, 0xa4f9, 0x11cf, {0x8f, 0x20, 0x00, 0x80, 0x5f, 0x2c, 0xd0, 0x64}};
+static void script(void)
+{
+    IActiveScript *engine = NULL;
+    HRESULT hr = CoCreateInstance(clsid_jscript, NULL, CLSCTX_INPROC_SERVER, IID_IActiveScript, (void **)&engine);
+    printf("script: create %lx %d\n", hr, engine != NULL);
+    if (!engine)
+        return;
+    IActiveScriptParse *parse = NULL;
+    HRESULT q = engine->QueryInterface(iid_parse, (void **)&parse);
+    Site site;
+    site.refs = 1;
+    HRESULT s1 = engine->SetScriptSite(&site);
+    HRESULT s2 = parse->InitNew();
+    VARIANT result;
+    VariantInit(&result);
+    EXCEPINFO ei;
+    memset(&ei, 0, sizeof ei);
+    HRESULT p1 = parse->ParseScriptText(L"6 * 7", NULL, NULL, NULL, 0, 0, SCRIPTTEXT_ISEXPRESSION, &result, &ei);
+    printf("script: qi %lx site %lx init %lx parse %lx vt %u value %ld\n", q, s1, s2, p1, result.vt, result.lVal);
+    HRESULT p2 = parse->ParseScriptText(L"var x = ;", NULL, NULL, NULL, 0, 3, 0, NULL, &ei);
+    printf("script: bad parse %lx errors %d\n", p2, errors);
+    SCRIPTSTATE st;
+    engine->GetScriptState(&st);
+    printf("script: state %d\n", (int)st);
+    parse->Release();
+    engine->Close();
+    printf("script: release %lu site refs %ld entered %d\n", engine->Release(), site.refs, enters > 0);
+}
+
+// A bitmap file in memory loaded as an OLE picture through a stream.
+static void picture(void)
+{
+    static const unsigned char bmp[] = {
+        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+        40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,
+        0x13, 0x0b, 0, 0, 0x13, 0x0b, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0};
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, sizeof bmp);
+    memcpy(GlobalLock(mem), bmp, sizeof bmp);
+    GlobalUnlock(mem);
+    IStream *stream = NULL;
+    HRESULT s = CreateStreamOnHGlobal(mem, TRUE, &stream);
+    IPicture *pic = NULL;
+    HRESULT l = OleLoadPicture(stream, sizeof bmp, FALSE, IID_IPicture, (void **)&pic);
+    printf("picture: stream %lx load %lx %d\n", s, l, pic != NULL);
+    if (pic) {
+        SHORT type = 0;
+        OLE_XSIZE_HIMETRIC w = 0;
+        OLE_YSIZE_HIMETRIC h = 0;
+        OLE_HANDLE handle = 0;
+        pic->get_Type(&type);
+        pic->get_Width(&w);
+        pic->get_Height(&h);
+        pic->get_Handle(&handle);
+        BITMAP info;
+        int n = GetObjectA((HGDIOBJ)(UINT_PTR)handle, sizeof info, &info);
+        printf("picture: type %d himetric %ldx%ld bitmap %d %ldx%ld release %lu\n", type, w, h, n, info.bmWidth,
+               info.bmHeight, pic->Release());
+    }
+    stream->Release();
+}
+
 static void controls_and_urls(void)
 {
     INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
@@ -280,6 +392,10 @@ int main()
     registry();
     gdi();
     com();
+    CoInitialize(NULL);
+    script();
+    picture();
+    CoUninitialize();
     sockets();
     callbacks();
     controls_and_urls();

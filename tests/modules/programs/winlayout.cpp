@@ -8,6 +8,8 @@
 #include <commctrl.h>
 #include <wininet.h>
 #include <richedit.h>
+#include <activscp.h>
+#include <olectl.h>
 #include <commdlg.h>
 #include <mmsystem.h>
 #include <stdio.h>
@@ -88,6 +90,7 @@ int main()
     S(INITCOMMONCONTROLSEX); S(LVITEMA); O(LVITEMA, lParam); O(LVITEMA, iGroup); S(LVCOLUMNA); O(LVCOLUMNA, cxIdeal);
     S(TVITEMA); O(TVITEMA, lParam); S(TVITEMEXA); O(TVITEMEXA, iReserved); S(TVINSERTSTRUCTA); O(TVINSERTSTRUCTA, item); S(TCITEMA);
     S(URL_COMPONENTSA); O(URL_COMPONENTSA, nPort); O(URL_COMPONENTSA, lpszUserName); O(URL_COMPONENTSA, dwExtraInfoLength);
+    S(PICTDESC); O(PICTDESC, bmp.hpal); O(PICTDESC, wmf.yExt); S(SCRIPTSTATE);
     S(CHARRANGE); S(TEXTRANGEA); S(EDITSTREAM); S(CHARFORMATA); O(CHARFORMATA, szFaceName); S(SETTEXTEX);
     // constants
     V(MAX_PATH); V(INFINITE); V(WAIT_OBJECT_0); V(WAIT_TIMEOUT); V(STILL_ACTIVE); V(CREATE_ALWAYS);
@@ -125,6 +128,9 @@ int main()
     V(HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER); V(INTERNET_DEFAULT_HTTPS_PORT); V(ERROR_INTERNET_NAME_NOT_RESOLVED);
     V(EM_EXSETSEL); V(EM_SETCHARFORMAT); V(EM_STREAMIN); V(SF_RTF); V(CFM_BOLD | CFM_COLOR); V(ENM_CHANGE);
     G(IID_IUnknown); G(IID_IClassFactory); G(IID_IMalloc); G(IID_IPersist); G(IID_IPersistFile); G(IID_IStream);
-    G(IID_IDispatch); G(IID_IShellLinkA); G(CLSID_ShellLink);
+    G(IID_IDispatch); G(IID_IShellLinkA); G(CLSID_ShellLink); G(IID_IActiveScript); G(IID_IActiveScriptSite);
+    G(IID_IActiveScriptSiteWindow); G(IID_IActiveScriptError); G(IID_IPicture);
+    V(SCRIPTSTATE_INITIALIZED); V(SCRIPTTEXT_ISEXPRESSION); V(SCRIPTITEM_ISVISIBLE | SCRIPTITEM_GLOBALMEMBERS);
+    V(SCRIPTINFO_ITYPEINFO); V(PICTYPE_ICON);
     return 0;
 }
