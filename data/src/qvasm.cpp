@@ -1028,7 +1028,7 @@ static SIMPLE_OP simple_ops[] = {
     { "lodsb", 0xAC, -1, -1 }, { "lodsw", 0x66, 0xAD, -1 }, { "lodsd", 0xAD, -1, -1 },
     { "scasb", 0xAE, -1, -1 }, { "scasw", 0x66, 0xAF, -1 }, { "scasd", 0xAF, -1, -1 },
     { "cmpsb", 0xA6, -1, -1 }, { "cmpsw", 0x66, 0xA7, -1 }, { "cmpsd", 0xA7, -1, -1 },
-    { "cpuid", 0x0F, 0xA2, -1 }, { "rdtsc", 0x0F, 0x31, -1 }, { "wait", 0x9B, -1, -1 }, { "fwait", 0x9B, -1, -1 },
+    { "ud2", 0x0F, 0x0B, -1 }, { "cpuid", 0x0F, 0xA2, -1 }, { "rdtsc", 0x0F, 0x31, -1 }, { "wait", 0x9B, -1, -1 }, { "fwait", 0x9B, -1, -1 },
     { "fnop", 0xD9, 0xD0, -1 }, { "fchs", 0xD9, 0xE0, -1 }, { "fabs", 0xD9, 0xE1, -1 }, { "ftst", 0xD9, 0xE4, -1 },
     { "fxam", 0xD9, 0xE5, -1 }, { "fld1", 0xD9, 0xE8, -1 }, { "fldl2t", 0xD9, 0xE9, -1 },
     { "fldl2e", 0xD9, 0xEA, -1 }, { "fldpi", 0xD9, 0xEB, -1 }, { "fldlg2", 0xD9, 0xEC, -1 },
@@ -1176,7 +1176,7 @@ static int encode(ENC *e, ASM_INSN *in)
             return bad(e, m);
         opsize(e, x->size);
         eb(e, 0x0F);
-        eb(e, (m[4] == 'z' ? 0xB6 : 0xBE) + (y->size == 2));
+        eb(e, (m[3] == 'z' ? 0xB6 : 0xBE) + (y->size == 2));
         modrm(e, x->reg, y);
         return 1;
     }
