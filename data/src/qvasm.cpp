@@ -53,6 +53,7 @@ typedef struct ASM_OPND {
 
 typedef struct ASM_INSN {
     char name[16];
+    int nameId;
     int prefix;
     int nopnd;
     ASM_OPND op[3];
@@ -92,6 +93,8 @@ typedef struct ASM_STATE {
     int end;
     int depth;
     int failed;
+    int validating;
+    int atBreak;
     int regs;
     ASM_TOKEN tok;
     int peeked;
@@ -141,17 +144,14 @@ static void lower_text(char *s)
             s[i] = (char)(s[i] + 32);
 }
 
+/* One diagnostic per block. C2414 and C2045 take a name id in place of
+ * the text. */
 static void report(ASM_STATE *a, int errNo, const char *text)
 {
     if (a->failed)
         return;
     a->failed = 1;
-    if (errNo == QVASM_ERR_SYNTAX)
-        QV_compile_err(errNo, a->edt, 0, 0, 0, 0, -1);
-    else if (errNo == QVASM_ERR_COUNT || errNo == QVASM_ERR_NOT_YET)
-        QV_compile_err(errNo, a->edt, (int)text, 0, 0, 0, -1);
-    else
-        QV_compile_err(errNo, a->edt, (int)text, 0, 0, 0, -1);
+    QV_compile_err(errNo, a->edt, (int)text, 0, 0, 0, -1);
 }
 
 /* ------------------------------------------------------------------------
@@ -191,12 +191,19 @@ static void read_token(ASM_STATE *a)
 {
     ASM_TOKEN *k = &a->tok;
     unsigned char uu = 0;
-    int broke = 0;
     for (;;) {
+        /* a line end is reported before it is passed, so that a diagnostic
+         * of the instruction names its line; passing it counts the lines */
+        int passing = a->atBreak;
+        a->atBreak = 0;
         int p = a->pos;
         while (p < a->end && a->t[p] < QVASM_PC_NAME) {
-            if (a->t[p] == QVASM_PC_OA)
-                broke = 1;
+            if (a->t[p] == QVASM_PC_OA && !passing) {
+                a->pos = p;
+                a->atBreak = 1;
+                k->kind = TK_EOL;
+                return;
+            }
             if (a->t[p] == 0)
                 break;
             p += mark_size(a->t + p);
@@ -210,10 +217,6 @@ static void read_token(ASM_STATE *a)
         if (q > p)
             q = p;
         a->pos = q;
-        if (broke) {
-            k->kind = TK_EOL;
-            return;
-        }
         unsigned char b = a->t[q];
         if (b == ';') {
             while (a->pos < a->end && a->t[a->pos] != QVASM_PC_OA && a->t[a->pos] != '}' && a->t[a->pos] != 0)
@@ -545,7 +548,7 @@ static void parse_address(ASM_STATE *a, ASM_OPND *o)
                 take(a);
                 int found = c_object(a, id, &fix, &value, &osize);
                 if (found <= 0 || o->fix || sign < 0) {
-                    report(a, found < 0 ? QVASM_ERR_NOT_YET : QVASM_ERR_SYMBOL, name);
+                    report(a, found < 0 ? QVASM_ERR_NOT_YET : QVASM_ERR_OPERAND, name);
                     return;
                 }
                 o->fix = fix;
@@ -611,7 +614,7 @@ static void parse_operand(ASM_STATE *a, ASM_INSN *in, ASM_OPND *o)
         k = peek(a);
         int fix = 0, value = 0, size = 0;
         if (k->kind != TK_NAME || c_object(a, k->id, &fix, &value, &size) <= 0 || fix != QVASM_FIX_GLOBAL) {
-            report(a, QVASM_ERR_SYMBOL, k->kind == TK_NAME ? k->text : "offset");
+            report(a, QVASM_ERR_OPERAND, "offset");
             return;
         }
         take(a);
@@ -714,6 +717,8 @@ static void parse_operand(ASM_STATE *a, ASM_INSN *in, ASM_OPND *o)
     o->disp = v;
 }
 
+static int validate(ASM_STATE *a, ASM_INSN *in);
+
 /* One instruction or label; 0 at the end of the block. */
 static int parse_line(ASM_STATE *a)
 {
@@ -747,7 +752,7 @@ static int parse_line(ASM_STATE *a)
         int i;
         for (i = 0; i < a->nlabel; i++)
             if (a->labels[i].id == id) {
-                report(a, QVASM_ERR_SYMBOL, first);
+                report(a, QVASM_ERR_LABEL, (const char *)id);
                 return 0;
             }
         if (a->nlabel >= MAX_LABELS) {
@@ -775,9 +780,10 @@ static int parse_line(ASM_STATE *a)
         return 0;
     }
     strcpy(in->name, first);
+    in->nameId = id;
     while (!at_stop(a) && !a->failed) {
         if (in->nopnd >= 3) {
-            report(a, QVASM_ERR_COUNT, in->name);
+            report(a, QVASM_ERR_COUNT, (const char *)in->nameId);
             return 0;
         }
         parse_operand(a, in, in->op + in->nopnd);
@@ -791,6 +797,9 @@ static int parse_line(ASM_STATE *a)
         take(a);
     }
     if (a->failed)
+        return 0;
+    /* encoded once here, so that a diagnostic names the instruction's line */
+    if (!validate(a, in))
         return 0;
     a->ninsn++;
     return 1;
@@ -945,6 +954,8 @@ static int find_label(ASM_STATE *a, int id)
 static int label_offset(ASM_STATE *a, int k)
 {
     int i = a->labels[k].insn;
+    if (a->ninsn == 0)
+        return 0;
     return i < a->ninsn ? a->insns[i].offset : a->insns[a->ninsn - 1].offset + a->insns[a->ninsn - 1].size;
 }
 
@@ -953,9 +964,15 @@ static int label_offset(ASM_STATE *a, int k)
 static void jump(ENC *e, ASM_INSN *in, ASM_OPND *o, int op8, int op32a, int op32b)
 {
     int k = find_label(e->a, o->label);
+    if (e->a->validating) {
+        /* label offsets are known once the block is read */
+        eb(e, op32a >= 0 ? op32a : op8);
+        ed(e, 0);
+        return;
+    }
     if (k < 0) {
         if (op32a < 0) {
-            report(e->a, QVASM_ERR_SYMBOL, in->name);
+            report(e->a, QVASM_ERR_OPERAND, in->name);
             e->bad = 1;
             return;
         }
@@ -1423,7 +1440,7 @@ static int encode(ENC *e, ASM_INSN *in)
     }
     if (!strcmp(m, "call") && n == 1) {
         if (x->kind == OP_LABEL) {
-            if (find_label(e->a, x->label) < 0) {
+            if (find_label(e->a, x->label) < 0 && !e->a->validating) {
                 report(e->a, QVASM_ERR_NOT_YET, "call");
                 e->bad = 1;
                 return 0;
@@ -1647,6 +1664,15 @@ static int encode_one(ASM_STATE *a, ASM_INSN *in, int pc, ENC *e)
     return !e->bad && !a->failed;
 }
 
+static int validate(ASM_STATE *a, ASM_INSN *in)
+{
+    ENC e;
+    a->validating = 1;
+    int ok = encode_one(a, in, 0, &e);
+    a->validating = 0;
+    return ok;
+}
+
 /* Sizes the jumps (short until a pass finds one that does not reach, which
  * then stays long) and writes the code and its fix-ups. */
 static int assemble(ASM_STATE *a)
@@ -1697,8 +1723,9 @@ static int room(QV_BUFFER *code)
     return cap - code->cnt;
 }
 
-/* Appends QV_CODE_asm with the block record, and the VM jumps that make the
- * C labels the block jumps to known to the back end. */
+/* Appends QV_CODE_asm with the block record. Behind it, for the C labels
+ * the block jumps to, a VM jump over VM jumps to those labels: the back end
+ * sees the labels as targets, and fix-up value n names the n-th of them. */
 static int append_record(ASM_STATE *a, QV_BUFFER *code)
 {
     int i, labels = 0;
@@ -1722,40 +1749,32 @@ static int append_record(ASM_STATE *a, QV_BUFFER *code)
     wr32(r + QVASM_REC_REGS, a->regs);
     wr32(r + QVASM_REC_CODELEN, a->ncode);
     wr32(r + QVASM_REC_FIXCNT, a->nfix);
+    unsigned char *j = r + recLen;
+    int jumpAt = at + QVASM_ASM_HEAD + recLen;
+    int k = 0;
     for (i = 0; i < a->nfix; i++) {
         unsigned char *f = r + QVASM_REC_FIXUPS + i * QVASM_FIX_SIZE;
         wr32(f, a->fix[i].kind);
         wr32(f + 4, a->fix[i].at);
-        wr32(f + 8, a->fix[i].kind == QVASM_FIX_CLABEL ? 0 : a->fix[i].value);
+        if (a->fix[i].kind != QVASM_FIX_CLABEL) {
+            wr32(f + 8, a->fix[i].value);
+            continue;
+        }
+        k++;
+        wr32(f + 8, k);
+        unsigned char *g = j + 6 * k;
+        g[0] = QVASM_CODE_jmp;
+        wr32(g + 1, 0);
+        g[5] = QVASM_CODE_jmp;
+        QV_compile_set_gotopos(a->edt, a->fix[i].value, jumpAt + 6 * k + 1, -1);
     }
     memcpy(r + QVASM_REC_FIXUPS + a->nfix * QVASM_FIX_SIZE, a->code, a->ncode);
-    code->cnt = at + QVASM_ASM_HEAD + recLen;
     if (labels) {
-        /* the field of each C-label jump, and a VM jump to the label that
-         * the jump over them never lets run */
-        unsigned char *j = (unsigned char *)code->buf + code->cnt;
         j[0] = QVASM_CODE_jmp;
         wr32(j + 1, 5 + 6 * labels);
         j[5] = QVASM_CODE_jmp;
-        for (i = 0; i < a->nfix; i++) {
-            if (a->fix[i].kind != QVASM_FIX_CLABEL)
-                continue;
-            int field = at + QVASM_ASM_HEAD + QVASM_REC_FIXUPS + i * QVASM_FIX_SIZE + 8;
-            QV_compile_set_gotopos(a->edt, a->fix[i].value, field, -1);
-        }
-        int k = 1;
-        for (i = 0; i < a->nfix; i++) {
-            if (a->fix[i].kind != QVASM_FIX_CLABEL)
-                continue;
-            unsigned char *g = j + 6 * k;
-            g[0] = QVASM_CODE_jmp;
-            wr32(g + 1, 0);
-            g[5] = QVASM_CODE_jmp;
-            QV_compile_set_gotopos(a->edt, a->fix[i].value, code->cnt + 6 * k + 1, -1);
-            k++;
-        }
-        code->cnt += 6 * (labels + 1);
     }
+    code->cnt = at + total;
     return 1;
 }
 
@@ -1828,13 +1847,17 @@ static int stdcall asm_process_asmcode(void *self, QVPP *edt, QV_BUFFER *pCmem, 
             /* the back end's writer records the relocation; it writes the
              * byte in front of the address again */
             unsigned char *w = d - 1;
-            QV_set_Mem_acc(edt, pCmem, &w, d[-1], rd32(d) + value, 0, 1, 0, 32);
+            QV_set_Mem_acc(edt, pCmem, &w, d[-1], rd32(d) + value, 0, QVASM_REG_is_global, 0, QVASM_BIT_32);
         } else if (kind == QVASM_FIX_CLABEL) {
+            /* the target is that of VM jump number value behind the block */
+            unsigned char *j = block + blockLen + 6 * value;
+            if (value < 1 || j[0] != QVASM_CODE_jmp)
+                return 0;
             int *r = records + *recordCnt * QVASM_JUMP_RECORD_INTS;
             r[0] = start + at;
             r[1] = QVASM_J_LONG;
-            r[2] = (int)(f + 8 - vmFunc);
-            r[3] = value;
+            r[2] = (int)(j + 1 - vmFunc);
+            r[3] = rd32(j + 1);
             *recordCnt = *recordCnt + 1;
         } else {
             return 0;

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Programs mixing C and asm blocks (tests/fixtures/asm_programs/*.c) print
+# what their .expected files hold, compiled by the library with the
+# assembler module of a private install folder; and each malformed line of
+# tests/fixtures/asm_errors.txt, in a small program, gives its diagnostic and
+# nothing else goes wrong.
+# Usage: bash asm_programs.sh <build dir>   (run from a scratch folder)
+set -u
+BUILD_DIR="$(cd "$1" && pwd)"
+export BUILD_DIR
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/scripts/wine-env.sh"
+qv_wine_start || { echo "FAIL: the Wine prefix or its server cannot be brought up"; exit 1; }
+
+tool="$BUILD_DIR/tests/tool_qvrun.exe"
+[ -f "$tool" ] || { echo "FAIL: $tool not built"; exit 1; }
+work="$(pwd)/asm_programs_$$"
+rm -rf "$work"
+mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
+cp -r "$BUILD_DIR/dist" "$work/inst"
+rm -rf "$work/inst/www"
+mkdir -p "$work/inst/www"
+inst="$(winepath -w "$work/inst" 2>/dev/null)"
+
+failures=0
+for src in "$root"/tests/fixtures/asm_programs/*.c; do
+    name="$(basename "$src" .c)"
+    cp "$src" "$work/$name.c"
+    wine "$tool" "$inst" "$(winepath -w "$work/$name.c" 2>/dev/null)" > "$work/$name.raw" 2>&1
+    tr -d '\r' < "$work/$name.raw" > "$work/$name.out"
+    if cmp -s "$work/$name.out" "${src%.c}.expected"; then
+        echo "ok: $name"
+    else
+        echo "FAIL: $name:"; diff "${src%.c}.expected" "$work/$name.out" | head -20
+        failures=$((failures + 1))
+    fi
+done
+
+k=0
+while IFS='|' read -r want line; do
+    case "$want" in ''|'#'*) continue ;; esac
+    k=$((k + 1))
+    {
+        printf 'int f(int a)\n{\n    int r = 0;\n    __asm {\n'
+        tr '~' '\n' <<< "$line" | sed 's/^/        /'
+        printf '    }\n    return r;\n}\nint main(void) { return f(1); }\n'
+    } > "$work/bad$k.c"
+    wine "$tool" "$inst" "$(winepath -w "$work/bad$k.c" 2>/dev/null)" > "$work/bad$k.raw" 2>&1
+    tr -d '\r' < "$work/bad$k.raw" | grep -E '^bad[0-9]+\.c \(' > "$work/bad$k.err"
+    got="$(sed "s/^bad$k\.c //; s/ *--.*$//; s/ *$//" "$work/bad$k.err")"
+    if [ "$got" = "$want" ] && ! grep -q "Unhandled" "$work/bad$k.raw"; then
+        echo "ok: $line"
+    else
+        echo "FAIL: $line: want '$want', got:"; cat "$work/bad$k.raw" | head -10
+        failures=$((failures + 1))
+    fi
+done < "$root/tests/fixtures/asm_errors.txt"
+
+if [ "$failures" -ne 0 ]; then
+    echo "FAIL: $failures cases"
+    exit 1
+fi
+echo "ok: all programs and diagnostics"
