@@ -212,6 +212,24 @@ TEST_F(CacheRuns, AnImageUnderASourceNameIsNotRun)
     EXPECT_NE(out.find("from the image\n"), std::string::npos) << out;
 }
 
+// A module that runs itself by name (here through the file it was compiled
+// from) is not run a second time inside its own run: the inner request fails
+// and "y.err" says why, instead of a recursion without bound.
+TEST_F(CacheRuns, AModuleThatRunsItselfIsRefused)
+{
+    InstallCopy folder("cacheself");
+    folder.write("self.c", "#include <stdio.h>\n"
+                           "int QV_cppRun(const char *srcbuf, int srclen, int argc, char **argv);\n"
+                           "int main() { printf(\"level\\n\"); printf(\"inner %d\\n\", QV_cppRun(__FILE__, 0, 0, 0));"
+                           " return 0; }\n");
+    std::string out = host_request(folder, "run \"" + folder.file("self.c") + "\"");
+    EXPECT_EQ(out.find("level\n"), out.rfind("level\n")) << out;
+    EXPECT_NE(out.find("inner 6\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("host: result 0"), std::string::npos) << out;
+    EXPECT_NE(read_whole_file(folder.file("y.err")).find("self.c : error : the module loads itself"), std::string::npos)
+        << read_whole_file(folder.file("y.err"));
+}
+
 TEST_F(CacheRuns, DamagedCacheFilesAreRebuilt)
 {
     InstallCopy folder("cachebad");
