@@ -374,7 +374,7 @@ static int object_size(ASM_STATE *a, int rec)
     text[n] = 0;
     int i;
     for (i = 0; text[i]; i++) {
-        if (text[i] == '*' || text[i] == '(')
+        if (text[i] == '*')
             return 4;
         if (text[i] == '[') {
             text[i] = 0;
@@ -384,7 +384,7 @@ static int object_size(ASM_STATE *a, int rec)
     while (i > 0 && text[i - 1] == ' ')
         text[--i] = 0;
     if (strstr(text, "double") || strstr(text, "long long") || strstr(text, "int64"))
-        return strstr(text, "long double") ? 8 : 8;
+        return 8;
     if (strstr(text, "char") || strstr(text, "bool"))
         return 1;
     if (strstr(text, "short") || strstr(text, "wchar_t"))
@@ -392,8 +392,21 @@ static int object_size(ASM_STATE *a, int rec)
     return 4;
 }
 
-/* A C object named by the token: its value word in *word and its access
- * size; 0 when the name is no object. */
+/* A function (not a pointer to one) by its type text. */
+static int is_function_type(ASM_STATE *a, int rec)
+{
+    char text[128];
+    int n = QV_compile_typeStr_from_parapos(a->edt, rec, text, 127, 0);
+    if (n < 0 || n > 127)
+        n = 0;
+    text[n] = 0;
+    char *paren = strchr(text, '(');
+    return paren && paren[1] != '*' && paren[1] != '&';
+}
+
+/* A C object named by the token: its fix-up kind and value and its access
+ * size; 0 when the name is no object, -1 for one the assembler cannot
+ * address (a function, a member of this). */
 static int c_object(ASM_STATE *a, int id, int *fix, int *value, int *size)
 {
     int word = id;
@@ -402,6 +415,8 @@ static int c_object(ASM_STATE *a, int id, int *fix, int *value, int *size)
         return 0;
     if (rec <= 0)
         return 0;
+    if (is_function_type(a, rec))
+        return -1;
     unsigned int v = (unsigned int)word;
     if ((v & 0xF8000000u) == QVASM_ISVAR_ARG) {
         *fix = QVASM_FIX_ARG;
@@ -1079,13 +1094,15 @@ static int encode(ENC *e, ASM_INSN *in)
                     eb(e, simple_ops[i].b1);
                 if (simple_ops[i].b2 >= 0)
                     eb(e, simple_ops[i].b2);
-                if (m[0] == 'c' && m[1] == 'p')
+                /* registers these change without naming them */
+                if (!strcmp(m, "cpuid"))
                     e->a->regs |= QVASM_USE_ebx;
                 if (!strcmp(m, "popad") || !strcmp(m, "popa"))
                     e->a->regs |= QVASM_USE_ebx | QVASM_USE_esi | QVASM_USE_edi;
-                if (m[0] == 'm' || m[0] == 'l' || m[0] == 'c')
+                if (!strncmp(m, "movs", 4) || !strncmp(m, "lods", 4) || !strncmp(m, "cmps", 4))
                     e->a->regs |= QVASM_USE_esi;
-                if (m[0] == 'm' || m[0] == 's' || m[0] == 'c')
+                if (!strncmp(m, "movs", 4) || !strncmp(m, "stos", 4) || !strncmp(m, "scas", 4) ||
+                    !strncmp(m, "cmps", 4))
                     e->a->regs |= QVASM_USE_edi;
                 return 1;
             }
