@@ -9,26 +9,14 @@
 set -u
 BUILD_DIR="$(cd "$1" && pwd)"
 export BUILD_DIR
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-source "$root/scripts/wine-env.sh"
-qv_wine_start || { echo "FAIL: the Wine prefix or its server cannot be brought up"; exit 1; }
-
+source "$(dirname "$0")/lib/qvrun_setup.sh" asm_encoding
 table="$root/tests/fixtures/asm_encodings.txt"
-tool="$BUILD_DIR/tests/tool_qvrun.exe"
 AS="${AS_CROSS:-i686-w64-mingw32-as}"
 OBJCOPY="${OBJCOPY_CROSS:-i686-w64-mingw32-objcopy}"
 for t in "$AS" "$OBJCOPY"; do
     command -v "$t" >/dev/null || { echo "FAIL: $t not found"; exit 1; }
 done
-[ -f "$tool" ] || { echo "FAIL: $tool not built"; exit 1; }
-
-work="$(pwd)/asm_encoding_$$"
-rm -rf "$work"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-cp -r "$BUILD_DIR/dist" "$work/inst"
-rm -rf "$work/inst/www"
-mkdir -p "$work/inst/www"
+qvrun_fresh_install
 
 grep -v '^#' "$table" | grep -v '^[[:space:]]*$' > "$work/rows"
 n=$(wc -l < "$work/rows")
@@ -84,12 +72,8 @@ C
 "$OBJCOPY" -O binary -j .text "$work/rows.o" "$work/rows.bin" || { echo "FAIL: objcopy"; exit 1; }
 od -An -v -tx1 "$work/rows.bin" | tr 'a-f' 'A-F' | xargs | sed "s/ *$mark */\n/g" > "$work/want"
 
-win="$(winepath -w "$work/rows.c" 2>/dev/null)"
-inst="$(winepath -w "$work/inst" 2>/dev/null)"
-if ! wine "$tool" "$inst" "$win" > "$work/got.raw" 2> "$work/got.err"; then
-    echo "FAIL: the program did not run:"; cat "$work/got.raw" "$work/got.err" | head -40; exit 1
-fi
-tr -d '\r' < "$work/got.raw" | sed 's/ *$//' > "$work/got"
+qvrun_program "$work/rows.c" "$work/got.raw"
+sed 's/ *$//' "$work/got.raw" > "$work/got"
 
 failures=0
 for ((i = 1; i <= n; i++)); do

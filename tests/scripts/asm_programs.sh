@@ -8,27 +8,14 @@
 set -u
 BUILD_DIR="$(cd "$1" && pwd)"
 export BUILD_DIR
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-source "$root/scripts/wine-env.sh"
-qv_wine_start || { echo "FAIL: the Wine prefix or its server cannot be brought up"; exit 1; }
-
-tool="$BUILD_DIR/tests/tool_qvrun.exe"
-[ -f "$tool" ] || { echo "FAIL: $tool not built"; exit 1; }
-work="$(pwd)/asm_programs_$$"
-rm -rf "$work"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
-cp -r "$BUILD_DIR/dist" "$work/inst"
-rm -rf "$work/inst/www"
-mkdir -p "$work/inst/www"
-inst="$(winepath -w "$work/inst" 2>/dev/null)"
+source "$(dirname "$0")/lib/qvrun_setup.sh" asm_programs
+qvrun_fresh_install
 
 failures=0
 for src in "$root"/tests/fixtures/asm_programs/*.c; do
     name="$(basename "$src" .c)"
     cp "$src" "$work/$name.c"
-    wine "$tool" "$inst" "$(winepath -w "$work/$name.c" 2>/dev/null)" > "$work/$name.raw" 2>&1
-    tr -d '\r' < "$work/$name.raw" > "$work/$name.out"
+    qvrun_program "$work/$name.c" "$work/$name.out"
     if cmp -s "$work/$name.out" "${src%.c}.expected"; then
         echo "ok: $name"
     else
@@ -46,8 +33,8 @@ while IFS='|' read -r want line; do
         tr '~' '\n' <<< "$line" | sed 's/^/        /'
         printf '    }\n    return r;\n}\nint main(void) { return f(1); }\n'
     } > "$work/bad$k.c"
-    wine "$tool" "$inst" "$(winepath -w "$work/bad$k.c" 2>/dev/null)" > "$work/bad$k.raw" 2>&1
-    tr -d '\r' < "$work/bad$k.raw" | grep -E '^bad[0-9]+\.c \(' > "$work/bad$k.err"
+    qvrun_program "$work/bad$k.c" "$work/bad$k.raw"
+    grep -E '^bad[0-9]+\.c \(' "$work/bad$k.raw" > "$work/bad$k.err"
     got="$(sed "s/^bad$k\.c //; s/ *--.*$//; s/ *$//" "$work/bad$k.err")"
     if [ "$got" = "$want" ] && ! grep -q "Unhandled" "$work/bad$k.raw"; then
         echo "ok: $line"

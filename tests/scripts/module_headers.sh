@@ -8,32 +8,19 @@
 set -u
 BUILD_DIR="$(cd "$1" && pwd)"
 export BUILD_DIR
-root="$(cd "$(dirname "$0")/../.." && pwd)"
-source "$root/scripts/wine-env.sh"
-qv_wine_start || { echo "FAIL: the Wine prefix or its server cannot be brought up"; exit 1; }
-
-tool="$BUILD_DIR/tests/tool_qvrun.exe"
-[ -f "$tool" ] || { echo "FAIL: $tool not built"; exit 1; }
-work="$(pwd)/module_headers_$$"
-rm -rf "$work"
-mkdir -p "$work"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib/qvrun_setup.sh" module_headers
 headers="qvname.h qvasm.h qvasmc.h qvent.h"
 prog="$root/tests/fixtures/asm_programs/names"
 
 fresh_install() {
-    rm -rf "$work/inst"
-    cp -r "$BUILD_DIR/dist" "$work/inst"
-    rm -rf "$work/inst/www"
-    mkdir -p "$work/inst/www"
+    qvrun_fresh_install
     for h in $headers; do rm -f "$work/inst/src/$h"; done
     cp "$prog.c" "$work/names.c"
 }
 
 failures=0
 fresh_install
-wine "$tool" "$(winepath -w "$work/inst")" "$(winepath -w "$work/names.c")" > "$work/out.raw" 2>&1
-tr -d '\r' < "$work/out.raw" > "$work/out"
+qvrun_program "$work/names.c" "$work/out"
 if cmp -s "$work/out" "$prog.expected"; then
     echo "ok: the program runs after the headers were made"
 else
@@ -49,12 +36,11 @@ done
 
 fresh_install
 rm -f "$work/inst/src/qvdat.cpp"
-wine "$tool" "$(winepath -w "$work/inst")" "$(winepath -w "$work/names.c")" > "$work/out.raw" 2>&1
-code=$?
-if grep -q "Unhandled\|stack overflow" "$work/out.raw"; then
-    echo "FAIL: the run without qvdat.cpp crashed:"; head -20 "$work/out.raw"; failures=$((failures + 1))
+qvrun_program "$work/names.c" "$work/out"
+if grep -q "Unhandled\|stack overflow" "$work/out"; then
+    echo "FAIL: the run without qvdat.cpp crashed:"; head -20 "$work/out"; failures=$((failures + 1))
 elif ! tr -d '\r' < "$work/inst/y.err" 2>/dev/null | grep -q "qvasm"; then
-    echo "FAIL: y.err does not name the assembler (exit $code):"; cat "$work/inst/y.err" 2>/dev/null | head
+    echo "FAIL: y.err does not name the assembler:"; cat "$work/inst/y.err" 2>/dev/null | head
     failures=$((failures + 1))
 else
     echo "ok: without qvdat.cpp the run ends and y.err names the assembler"
