@@ -37,6 +37,7 @@
 #define OP_IMM 3
 #define OP_ST 4
 #define OP_LABEL 5
+#define OP_FUNC 6
 
 typedef struct ASM_OPND {
     int kind;
@@ -406,7 +407,7 @@ static int is_function_type(ASM_STATE *a, int rec)
 
 /* A C object named by the token: its fix-up kind and value and its access
  * size; 0 when the name is no object, -1 for one the assembler cannot
- * address (a function, a member of this). */
+ * address (a member of this), -2 for a function (its record in *value). */
 static int c_object(ASM_STATE *a, int id, int *fix, int *value, int *size)
 {
     int word = id;
@@ -415,8 +416,10 @@ static int c_object(ASM_STATE *a, int id, int *fix, int *value, int *size)
         return 0;
     if (rec <= 0)
         return 0;
-    if (is_function_type(a, rec))
-        return -1;
+    if (is_function_type(a, rec)) {
+        *value = rec;
+        return -2;
+    }
     unsigned int v = (unsigned int)word;
     if ((v & 0xF8000000u) == QVASM_ISVAR_ARG) {
         *fix = QVASM_FIX_ARG;
@@ -685,6 +688,13 @@ static void parse_operand(ASM_STATE *a, ASM_INSN *in, ASM_OPND *o)
         }
         int fix = 0, value = 0, osize = 0;
         int found = c_object(a, k->id, &fix, &value, &osize);
+        if (found == -2 && !strcmp(in->name, "call")) {
+            /* a C function: called directly */
+            take(a);
+            o->kind = OP_FUNC;
+            o->fixval = value;
+            return;
+        }
         if (found < 0) {
             report(a, QVASM_ERR_NOT_YET, k->text);
             return;
@@ -1456,7 +1466,11 @@ static int encode(ENC *e, ASM_INSN *in)
         return 1;
     }
     if (!strcmp(m, "call") && n == 1) {
-        if (x->kind == OP_LABEL) {
+        if (x->kind == OP_FUNC) {
+            eb(e, 0xE8);
+            efix(e, QVASM_FIX_CALL, x->fixval);
+            ed(e, 0);
+        } else if (x->kind == OP_LABEL) {
             if (find_label(e->a, x->label) < 0 && !e->a->validating) {
                 report(e->a, QVASM_ERR_NOT_YET, "call");
                 e->bad = 1;
@@ -1741,16 +1755,17 @@ static int room(QV_BUFFER *code)
 }
 
 /* Appends QV_CODE_asm with the block record. Behind it, for the C labels
- * the block jumps to, a VM jump over VM jumps to those labels: the back end
- * sees the labels as targets, and fix-up value n names the n-th of them. */
+ * the block jumps to and the C functions it calls, a VM jump over VM jumps
+ * to those labels and VM calls of those functions: the back end sees the
+ * labels as targets and binds the functions; such a fix-up's value is the
+ * offset of its VM instruction behind the record. */
 static int append_record(ASM_STATE *a, QV_BUFFER *code)
 {
-    int i, labels = 0;
+    int i, dead = 0;
     for (i = 0; i < a->nfix; i++)
-        if (a->fix[i].kind == QVASM_FIX_CLABEL)
-            labels++;
+        dead += a->fix[i].kind == QVASM_FIX_CLABEL ? 6 : a->fix[i].kind == QVASM_FIX_CALL ? 8 : 0;
     int recLen = QVASM_REC_FIXUPS + a->nfix * QVASM_FIX_SIZE + a->ncode;
-    int total = QVASM_ASM_HEAD + recLen + (labels ? 6 * (labels + 1) : 0);
+    int total = QVASM_ASM_HEAD + recLen + (dead ? 6 + dead : 0);
     if (room(code) < total) {
         report(a, QVASM_ERR_MEMORY, 0);
         return 0;
@@ -1767,28 +1782,36 @@ static int append_record(ASM_STATE *a, QV_BUFFER *code)
     wr32(r + QVASM_REC_CODELEN, a->ncode);
     wr32(r + QVASM_REC_FIXCNT, a->nfix);
     unsigned char *j = r + recLen;
-    int jumpAt = at + QVASM_ASM_HEAD + recLen;
-    int k = 0;
+    int deadAt = at + QVASM_ASM_HEAD + recLen;
+    int k = 6;
     for (i = 0; i < a->nfix; i++) {
         unsigned char *f = r + QVASM_REC_FIXUPS + i * QVASM_FIX_SIZE;
-        wr32(f, a->fix[i].kind);
+        int kind = a->fix[i].kind;
+        wr32(f, kind);
         wr32(f + 4, a->fix[i].at);
-        if (a->fix[i].kind != QVASM_FIX_CLABEL) {
+        if (kind == QVASM_FIX_CLABEL) {
+            wr32(f + 8, k);
+            j[k] = QVASM_CODE_jmp;
+            wr32(j + k + 1, 0);
+            j[k + 5] = QVASM_CODE_jmp;
+            QV_compile_set_gotopos(a->edt, a->fix[i].value, deadAt + k + 1, -1);
+            k += 6;
+        } else if (kind == QVASM_FIX_CALL) {
+            wr32(f + 8, k);
+            j[k] = QVASM_CODE_constcall;
+            wr32(j + k + 1, QV_compile_get_defpos(a->edt, a->fix[i].value));
+            j[k + 5] = 0;
+            j[k + 6] = QVASM_CALL_VOID;
+            j[k + 7] = QVASM_CODE_constcall;
+            k += 8;
+        } else {
             wr32(f + 8, a->fix[i].value);
-            continue;
         }
-        k++;
-        wr32(f + 8, k);
-        unsigned char *g = j + 6 * k;
-        g[0] = QVASM_CODE_jmp;
-        wr32(g + 1, 0);
-        g[5] = QVASM_CODE_jmp;
-        QV_compile_set_gotopos(a->edt, a->fix[i].value, jumpAt + 6 * k + 1, -1);
     }
     memcpy(r + QVASM_REC_FIXUPS + a->nfix * QVASM_FIX_SIZE, a->code, a->ncode);
-    if (labels) {
+    if (dead) {
         j[0] = QVASM_CODE_jmp;
-        wr32(j + 1, 5 + 6 * labels);
+        wr32(j + 1, 5 + dead);
         j[5] = QVASM_CODE_jmp;
     }
     code->cnt = at + total;
@@ -1865,10 +1888,27 @@ static int stdcall asm_process_asmcode(void *self, QVPP *edt, QV_BUFFER *pCmem, 
              * byte in front of the address again */
             unsigned char *w = d - 1;
             QV_set_Mem_acc(edt, pCmem, &w, d[-1], rd32(d) + value, 0, QVASM_REG_is_global, 0, QVASM_BIT_32);
+        } else if (kind == QVASM_FIX_CALL) {
+            /* the function of the VM call behind the block, bound by the
+             * prepass: a native row through the native-reference list, a
+             * compiled function through the back end's call writer */
+            unsigned char *j = block + blockLen + value;
+            if (value < 6 || j[0] != QVASM_CODE_constcall)
+                return 0;
+            unsigned int ref = (unsigned int)rd32(j + 1);
+            if (ref >= QVASM_EXTERN_REQUEST)
+                return 0;
+            if ((ref & 0x7FFFFFFFu) >= QVASM_INNER_BASE) {
+                QV_gen_set_innerFunc_pos(edt, start + at);
+                wr32(d, (int)ref);
+            } else {
+                unsigned char *w = d - 1;
+                QV_gen_set_call_funcpos(edt, pCmem, &w, (int)ref, 0, 1);
+            }
         } else if (kind == QVASM_FIX_CLABEL) {
-            /* the target is that of VM jump number value behind the block */
-            unsigned char *j = block + blockLen + 6 * value;
-            if (value < 1 || j[0] != QVASM_CODE_jmp)
+            /* the target is that of the VM jump behind the block */
+            unsigned char *j = block + blockLen + value;
+            if (value < 6 || j[0] != QVASM_CODE_jmp)
                 return 0;
             int *r = records + *recordCnt * QVASM_JUMP_RECORD_INTS;
             r[0] = start + at;
