@@ -31,6 +31,46 @@ static void make_module_headers(void)
     dat_running = false;
 }
 
+// The report file's path and text (NULL when there is none).
+static char *read_error_file(char *path, int size, int *len)
+{
+    snprintf(path, (size_t)size, "%sy.err", QV_path());
+    char *text = NULL;
+    *len = QV_readfile(path, &text);
+    if (*len <= 0 || !text) {
+        free(text);
+        *len = 0;
+        return NULL;
+    }
+    return text;
+}
+
+// A module compiled while "y.err" held another report (the web module is
+// loaded for the failure box of a build) puts its own report behind that
+// one instead of replacing it.
+static void keep_earlier_report(char *before, int beforeLen)
+{
+    if (!before)
+        return;
+    char path[MAX_PATH];
+    int len = 0;
+    char *now = read_error_file(path, sizeof path, &len);
+    if (now && (len != beforeLen || memcmp(now, before, (size_t)len) != 0)) {
+        char *both = (char *)malloc((size_t)beforeLen + (size_t)len + 2);
+        if (both) {
+            memcpy(both, before, (size_t)beforeLen);
+            memcpy(both + beforeLen, "\r\n", 2);
+            memcpy(both + beforeLen + 2, now, (size_t)len);
+            QV_writefile(path, both, beforeLen + 2 + len);
+            free(both);
+        }
+    } else if (!now) {
+        QV_writefile(path, before, beforeLen);
+    }
+    free(now);
+    free(before);
+}
+
 void report_module_failure(const char *name, bool loaded)
 {
     char path[MAX_PATH];
@@ -78,11 +118,14 @@ extern "C" qvwebCLASS *QV_web(void)
     if (web_tried || web_loading)
         return NULL;
     web_loading = true;
-    make_module_headers();
     char path[MAX_PATH];
+    int beforeLen = 0;
+    char *before = read_error_file(path, sizeof path, &beforeLen);
+    make_module_headers();
     QV_getFile(path, sizeof path, "qvweb.cpp");
     void *object = NULL;
     void *handle = QV_cppLoad(path, 0, &object, 0);
+    keep_earlier_report(before, beforeLen);
     web_loading = false;
     web_tried = true;
     if (!object) {
