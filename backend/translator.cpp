@@ -405,6 +405,11 @@ int qv_function_set_vpos(QVPP *edt, int row, int vglobal_pos, unsigned char *lab
         case QV_CODE_asm: {
             if (fn->function_arglen)
                 fn->has_arg |= 1;
+            if (!label_buf) {
+                /* a VM image has no x86 code to run the block's bytes */
+                QV_compile_err(2999, edt, (intptr_t)"__asm in a QVVM image", 0, 0, 0, QV_LINE_ERR);
+                return -1;
+            }
             int regs = asm_block_prepass(edt, code + p, n, vglobal_pos, entry_len);
             if (regs < 0) {
                 QV_compile_err(QV_ERR_CODEGEN_INTERNAL, edt, QV_LOC_ASM, 0, 0, 0, QV_LINE_ERR);

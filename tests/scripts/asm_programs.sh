@@ -3,7 +3,7 @@
 # what their .expected files hold, compiled by the library with the
 # assembler module of a private install folder; and each malformed line of
 # tests/fixtures/asm_errors.txt, in a small program, gives its diagnostic and
-# nothing else goes wrong.
+# nothing else goes wrong; an asm block in a VM image is refused.
 # Usage: bash asm_programs.sh <build dir>   (run from a scratch folder)
 set -u
 BUILD_DIR="$(cd "$1" && pwd)"
@@ -43,6 +43,15 @@ while IFS='|' read -r want line; do
         failures=$((failures + 1))
     fi
 done < "$root/tests/fixtures/asm_errors.txt"
+
+# A VM image cannot hold x86 code: the block is refused.
+printf '#define QVVM\nint main(void)\n{\n    int r = 0;\n    __asm mov r, 5\n    return r;\n}\n' > "$work/vm.c"
+qvrun_program "$work/vm.c" "$work/vm.out"
+if grep -q "^vm.c ([0-9]*):error C2999: '__asm in a QVVM image' : this construct is not supported yet" "$work/vm.out"; then
+    echo "ok: asm in a VM image"
+else
+    echo "FAIL: asm in a VM image:"; head -10 "$work/vm.out"; failures=$((failures + 1))
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "FAIL: $failures cases"
