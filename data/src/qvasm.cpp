@@ -1117,6 +1117,11 @@ static int encode(ENC *e, ASM_INSN *in)
                 return 1;
             }
     }
+    /* a byte of code as given */
+    if ((!strcmp(m, "_emit") || !strcmp(m, "__emit")) && n == 1 && x->kind == OP_IMM && !x->fix) {
+        eb(e, x->disp);
+        return 1;
+    }
     /* integer ALU group */
     i = find_name(alu_names, 8, m);
     if (i >= 0 && n == 2) {
