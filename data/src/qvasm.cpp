@@ -12,22 +12,25 @@
  * references to C objects and labels, which become fix-ups. The block record
  * appended behind QV_CODE_asm is {magic, flags, callee-saved registers
  * written, code length, fix-up count, fix-ups {kind, code offset, value},
- * x86 code}. A jump to a C label also gets a VM jump to that label behind
- * the block, itself jumped over, so the back end sees the label as a target.
+ * x86 code}. A jump to a C label gets a VM jump to that label behind the
+ * block and a call of a C function a VM call of it, both jumped over, so
+ * that the back end sees the label as a target and binds the function.
  * Slot 3 (the back end's prepass) relocates the static-data positions once
  * and returns the registers written; slot 1 copies the code into the x86
  * buffer and resolves the fix-ups from the frame of the translated row:
  * locals at [ebp + offset - frame size], arguments at [ebp + 8 + offset],
  * static data through the back end's relocated-address writer, C labels
- * through the translator's jump records.
+ * through the translator's jump records, functions through the back end's
+ * call writer or the native-reference list.
  */
 #include "qvasmc.h"
 #include "qvasm.h"
 
-#define MAX_INSNS       4096
-#define MAX_LABELS      256
-#define MAX_FIXUPS      1024
-#define MAX_CODE        65536
+#define MAX_INSNS       65536
+#define FIRST_INSNS     64
+#define MAX_LABELS      1024
+#define MAX_FIXUPS      4096
+#define MAX_CODE        (16 << 20)
 #define NAME_LEN        64
 
 /* Operand kinds. */
@@ -101,6 +104,7 @@ typedef struct ASM_STATE {
     int peeked;
     ASM_INSN *insns;
     int ninsn;
+    int insnCap;
     ASM_LABEL labels[MAX_LABELS];
     int nlabel;
     ASM_FIX fix[MAX_FIXUPS];
@@ -115,8 +119,6 @@ typedef struct asm_object {
 
 static void *asm_slots[4];
 static asm_object assembler;
-static ASM_INSN insn_area[MAX_INSNS];
-static unsigned char code_area[MAX_CODE];
 
 static int rd32(const unsigned char *p)
 {
@@ -758,9 +760,16 @@ static int parse_line(ASM_STATE *a)
         report(a, QVASM_ERR_SYNTAX, 0);
         return 0;
     }
-    if (a->ninsn >= MAX_INSNS) {
-        report(a, QVASM_ERR_MEMORY, 0);
-        return 0;
+    if (a->ninsn >= a->insnCap) {
+        /* the instructions of a block, grown as it is read */
+        int cap = a->insnCap ? 2 * a->insnCap : FIRST_INSNS;
+        ASM_INSN *grown = cap <= MAX_INSNS ? (ASM_INSN *)realloc(a->insns, cap * sizeof(ASM_INSN)) : 0;
+        if (!grown) {
+            report(a, QVASM_ERR_MEMORY, 0);
+            return 0;
+        }
+        a->insns = grown;
+        a->insnCap = cap;
     }
     ASM_INSN *in = a->insns + a->ninsn;
     memset(in, 0, sizeof(ASM_INSN));
@@ -1732,12 +1741,20 @@ static int assemble(ASM_STATE *a)
     }
     a->ncode = 0;
     a->nfix = 0;
+    int size = 16;
+    for (i = 0; i < a->ninsn; i++)
+        size += a->insns[i].size;
+    a->code = size <= MAX_CODE ? (unsigned char *)malloc(size) : 0;
+    if (!a->code) {
+        report(a, QVASM_ERR_MEMORY, 0);
+        return 0;
+    }
     for (i = 0; i < a->ninsn; i++) {
         ASM_INSN *in = a->insns + i;
         int k;
         if (!encode_one(a, in, a->ncode, &e))
             return 0;
-        if (a->ncode + e.n > MAX_CODE || a->nfix + e.nfix > MAX_FIXUPS) {
+        if (a->ncode + e.n > size || a->nfix + e.nfix > MAX_FIXUPS) {
             report(a, QVASM_ERR_MEMORY, 0);
             return 0;
         }
@@ -1838,8 +1855,6 @@ static int stdcall compile_asm_process(void *self, QVPP *edt, unsigned char *tok
     a->t = tokens;
     a->pos = *pos;
     a->end = end;
-    a->insns = insn_area;
-    a->code = code_area;
     ASM_TOKEN *k = peek(a);
     if (k->kind != TK_EOL || a->depth != 1) {
         QV_compile_err(QVASM_ERR_SYNTAX, edt, 0, 0, 0, 0, -1);
@@ -1857,6 +1872,8 @@ static int stdcall compile_asm_process(void *self, QVPP *edt, unsigned char *tok
     }
     int ok = !a->failed && assemble(a) && append_record(a, code);
     *pos = a->pos;
+    free(a->insns);
+    free(a->code);
     free(a);
     return ok;
 }
