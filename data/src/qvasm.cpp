@@ -97,6 +97,7 @@ typedef struct ASM_STATE {
     int end;
     int depth;
     int failed;
+    int lastRecord;
     int validating;
     int atBreak;
     int regs;
@@ -414,6 +415,7 @@ static int c_object(ASM_STATE *a, int id, int *fix, int *value, int *size)
 {
     int word = id;
     int rec = QV_compile_get_variablename(a->edt, &word, 0);
+    a->lastRecord = rec;
     if ((unsigned int)word >= (unsigned int)QVASM_NOT_FOUND && (unsigned int)word < 0x0F0003E8u)
         return 0;
     if (rec <= 0)
@@ -443,6 +445,36 @@ static int c_object(ASM_STATE *a, int id, int *fix, int *value, int *size)
  * Operands
  */
 static int parse_number(ASM_STATE *a, int *value);
+
+/* `.member` (repeated) behind a C object of struct or class type: the
+ * member's offset goes into the displacement, its size into the operand's.
+ * 0 after a diagnostic. */
+static int member_path(ASM_STATE *a, ASM_OPND *o, int rec)
+{
+    while (at_char(a, '.')) {
+        take(a);
+        ASM_TOKEN *k = peek(a);
+        if (k->kind != TK_NAME) {
+            report(a, QVASM_ERR_SYNTAX, 0);
+            return 0;
+        }
+        int attr[QVASM_ATTR_INTS];
+        memset(attr, 0, sizeof attr);
+        QV_compile_parapos_to_pattr(a->edt, rec, (QV_VAR_ATTR *)attr);
+        int cls = attr[QVASM_ATTR_STRUCTPOS];
+        int base = 0;
+        int member = cls > 0 ? QV_get_struct_element(a->edt, &cls, k->id, rec, &base) : 0;
+        if (member <= 0) {
+            report(a, QVASM_ERR_OPERAND, k->text);
+            return 0;
+        }
+        take(a);
+        o->disp += base + (int)((unsigned int)QV_compile_get_defpos(a->edt, member) & 0x3FFFFFFFu);
+        o->size = object_size(a, member);
+        rec = member;
+    }
+    return 1;
+}
 
 static int parse_factor(ASM_STATE *a, int *value)
 {
@@ -706,8 +738,15 @@ static void parse_operand(ASM_STATE *a, ASM_INSN *in, ASM_OPND *o)
             o->kind = OP_MEM;
             o->fix = fix;
             o->fixval = value;
+            int explicitSize = o->size;
             if (!o->size)
                 o->size = osize;
+            if (at_char(a, '.')) {
+                if (!member_path(a, o, a->lastRecord))
+                    return;
+                if (explicitSize)
+                    o->size = explicitSize;
+            }
             if (at_char(a, '[')) {
                 take(a);
                 parse_address(a, o);

@@ -2,8 +2,8 @@
  *
  * The pre-code kinds the assembler reads, the layout of its block record
  * (the bytes behind QV_CODE_asm) and its fix-up kinds, the values of the
- * back end it writes (jump records, relocation kinds, the translated row)
- * and the message numbers it reports.
+ * back end it writes (jump records, relocation kinds, the translated row),
+ * the value attributes it reads and the message numbers it reports.
  */
 #ifndef QVASMC_H
 #define QVASMC_H
@@ -60,6 +60,8 @@
 #define QVASM_REG_is_global 1
 #define QVASM_ROW_VAR_AUTOLEN 100
 #define QVASM_JUMP_RECORD_INTS 4
+#define QVASM_ATTR_INTS 18
+#define QVASM_ATTR_STRUCTPOS 1
 
 #define QVASM_ISVAR_CLASS 2147483648u
 #define QVASM_ISVAR_LOCAL 3221225472u

@@ -199,8 +199,8 @@ static const char *asmc_head[] = {
     "",
     "The pre-code kinds the assembler reads, the layout of its block record",
     "(the bytes behind QV_CODE_asm) and its fix-up kinds, the values of the",
-    "back end it writes (jump records, relocation kinds, the translated row)",
-    "and the message numbers it reports.",
+    "back end it writes (jump records, relocation kinds, the translated row),",
+    "the value attributes it reads and the message numbers it reports.",
     0
 };
 
@@ -229,7 +229,8 @@ static CONSTANT asmc_rows[] = {
     { "QVASM_FLAG_RELOCATED", 2, "" }, { 0, 0, 0 },
     { "QVASM_USE_ebx", 1, "" }, { "QVASM_USE_esi", 2, "" }, { "QVASM_USE_edi", 4, "" }, { 0, 0, 0 },
     { "QVASM_J_LONG", 1, "" }, { "QVASM_BIT_32", 4, "" }, { "QVASM_REG_is_global", 1, "" },
-    { "QVASM_ROW_VAR_AUTOLEN", 100, "" }, { "QVASM_JUMP_RECORD_INTS", 4, "" }, { 0, 0, 0 },
+    { "QVASM_ROW_VAR_AUTOLEN", 100, "" }, { "QVASM_JUMP_RECORD_INTS", 4, "" },
+    { "QVASM_ATTR_INTS", 18, "" }, { "QVASM_ATTR_STRUCTPOS", 1, "" }, { 0, 0, 0 },
     { "QVASM_ISVAR_CLASS", 2147483648LL, "u" }, { "QVASM_ISVAR_LOCAL", 3221225472LL, "u" },
     { "QVASM_ISVAR_ARG", 3758096384LL, "u" }, { "QVASM_NOT_FOUND", 251658238, "" },
     { "QVASM_INNER_BASE", 251648240, "u" }, { "QVASM_EXTERN_REQUEST", 3221225472LL, "u" }, { 0, 0, 0 },
