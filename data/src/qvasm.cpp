@@ -1815,67 +1815,110 @@ static int room(QV_BUFFER *code)
     return cap - code->cnt;
 }
 
-/* Appends QV_CODE_asm with the block record. Behind it, for the C labels
- * the block jumps to and the C functions it calls, a VM jump over VM jumps
- * to those labels and VM calls of those functions: the back end sees the
- * labels as targets and binds the functions; such a fix-up's value is the
- * offset of its VM instruction behind the record. */
+/* Appends the block: one QV_CODE_asm record for each stretch of code
+ * between two labels, each label of the block made a C label of the
+ * function between them (so that goto and other blocks reach it; the
+ * records' code stays contiguous, so the jumps inside the block hold).
+ * Behind the records, for the C labels the block jumps to and the C
+ * functions it calls, a VM jump over VM jumps to those labels and VM calls
+ * of those functions: the back end sees the labels as targets and binds the
+ * functions; such a fix-up's value is the offset of its VM instruction
+ * from the end of its record. */
 static int append_record(ASM_STATE *a, QV_BUFFER *code)
 {
-    int i, dead = 0;
+    int i, s, dead = 0;
+    int cuts[MAX_LABELS + 2];
+    int ncut = 0;
+    for (i = 0; i < a->nlabel; i++) {
+        int off = label_offset(a, i);
+        if (off > 0 && off < a->ncode && (ncut == 0 || cuts[ncut - 1] != off))
+            cuts[ncut++] = off;
+    }
+    cuts[ncut++] = a->ncode;
     for (i = 0; i < a->nfix; i++)
         dead += a->fix[i].kind == QVASM_FIX_CLABEL ? 6 : a->fix[i].kind == QVASM_FIX_CALL ? 8 : 0;
-    int recLen = QVASM_REC_FIXUPS + a->nfix * QVASM_FIX_SIZE + a->ncode;
-    int total = QVASM_ASM_HEAD + recLen + (dead ? 6 + dead : 0);
+    int records = 0;
+    for (s = 0; s < ncut; s++) {
+        int from = s ? cuts[s - 1] : 0;
+        if (cuts[s] == from)
+            continue;
+        records += QVASM_ASM_HEAD + QVASM_REC_FIXUPS + cuts[s] - from;
+    }
+    records += a->nfix * QVASM_FIX_SIZE;
+    int total = records + (dead ? 6 + dead : 0);
     if (room(code) < total) {
         report(a, QVASM_ERR_MEMORY, 0);
         return 0;
     }
-    int at = code->cnt;
-    unsigned char *p = (unsigned char *)code->buf + at;
-    p[0] = QVASM_CODE_asm;
-    wr32(p + 1, 0);
-    wr32(p + 5, recLen);
-    unsigned char *r = p + QVASM_ASM_HEAD;
-    wr32(r + QVASM_REC_MAGIC, QVASM_MAGIC);
-    wr32(r + QVASM_REC_FLAGS, 0);
-    wr32(r + QVASM_REC_REGS, a->regs);
-    wr32(r + QVASM_REC_CODELEN, a->ncode);
-    wr32(r + QVASM_REC_FIXCNT, a->nfix);
-    unsigned char *j = r + recLen;
-    int deadAt = at + QVASM_ASM_HEAD + recLen;
+    int deadAt = code->cnt + records;
+    unsigned char *j = (unsigned char *)code->buf + deadAt;
     int k = 6;
-    for (i = 0; i < a->nfix; i++) {
-        unsigned char *f = r + QVASM_REC_FIXUPS + i * QVASM_FIX_SIZE;
-        int kind = a->fix[i].kind;
-        wr32(f, kind);
-        wr32(f + 4, a->fix[i].at);
-        if (kind == QVASM_FIX_CLABEL) {
-            wr32(f + 8, k);
-            j[k] = QVASM_CODE_jmp;
-            wr32(j + k + 1, 0);
-            j[k + 5] = QVASM_CODE_jmp;
-            QV_compile_set_gotopos(a->edt, a->fix[i].value, deadAt + k + 1, -1);
-            k += 6;
-        } else if (kind == QVASM_FIX_CALL) {
-            wr32(f + 8, k);
-            j[k] = QVASM_CODE_constcall;
-            wr32(j + k + 1, QV_compile_get_defpos(a->edt, a->fix[i].value));
-            j[k + 5] = 0;
-            j[k + 6] = QVASM_CALL_VOID;
-            j[k + 7] = QVASM_CODE_constcall;
-            k += 8;
-        } else {
-            wr32(f + 8, a->fix[i].value);
+    int nextLabel = 0;
+    for (s = 0; s < ncut; s++) {
+        int from = s ? cuts[s - 1] : 0, to = cuts[s];
+        while (nextLabel < a->nlabel && label_offset(a, nextLabel) <= from) {
+            QV_compile_set_label(a->edt, a->labels[nextLabel].id, code, -1);
+            nextLabel++;
         }
+        if (to == from)
+            continue;
+        int nf = 0;
+        for (i = 0; i < a->nfix; i++)
+            if (a->fix[i].at >= from && a->fix[i].at < to)
+                nf++;
+        int recLen = QVASM_REC_FIXUPS + nf * QVASM_FIX_SIZE + to - from;
+        int at = code->cnt;
+        int recEnd = at + QVASM_ASM_HEAD + recLen;
+        unsigned char *p = (unsigned char *)code->buf + at;
+        p[0] = QVASM_CODE_asm;
+        wr32(p + 1, 0);
+        wr32(p + 5, recLen);
+        unsigned char *r = p + QVASM_ASM_HEAD;
+        wr32(r + QVASM_REC_MAGIC, QVASM_MAGIC);
+        wr32(r + QVASM_REC_FLAGS, 0);
+        wr32(r + QVASM_REC_REGS, a->regs);
+        wr32(r + QVASM_REC_CODELEN, to - from);
+        wr32(r + QVASM_REC_FIXCNT, nf);
+        unsigned char *f = r + QVASM_REC_FIXUPS;
+        for (i = 0; i < a->nfix; i++) {
+            int kind = a->fix[i].kind;
+            if (a->fix[i].at < from || a->fix[i].at >= to)
+                continue;
+            wr32(f, kind);
+            wr32(f + 4, a->fix[i].at - from);
+            if (kind == QVASM_FIX_CLABEL) {
+                wr32(f + 8, deadAt + k - recEnd);
+                j[k] = QVASM_CODE_jmp;
+                wr32(j + k + 1, 0);
+                j[k + 5] = QVASM_CODE_jmp;
+                QV_compile_set_gotopos(a->edt, a->fix[i].value, deadAt + k + 1, -1);
+                k += 6;
+            } else if (kind == QVASM_FIX_CALL) {
+                wr32(f + 8, deadAt + k - recEnd);
+                j[k] = QVASM_CODE_constcall;
+                wr32(j + k + 1, QV_compile_get_defpos(a->edt, a->fix[i].value));
+                j[k + 5] = 0;
+                j[k + 6] = QVASM_CALL_VOID;
+                j[k + 7] = QVASM_CODE_constcall;
+                k += 8;
+            } else {
+                wr32(f + 8, a->fix[i].value);
+            }
+            f += QVASM_FIX_SIZE;
+        }
+        memcpy(f, a->code + from, to - from);
+        code->cnt = recEnd;
     }
-    memcpy(r + QVASM_REC_FIXUPS + a->nfix * QVASM_FIX_SIZE, a->code, a->ncode);
+    while (nextLabel < a->nlabel) {
+        QV_compile_set_label(a->edt, a->labels[nextLabel].id, code, -1);
+        nextLabel++;
+    }
     if (dead) {
         j[0] = QVASM_CODE_jmp;
         wr32(j + 1, 5 + dead);
         j[5] = QVASM_CODE_jmp;
+        code->cnt = deadAt + 6 + dead;
     }
-    code->cnt = at + total;
     return 1;
 }
 
