@@ -22,6 +22,8 @@
 #include "backend/emit_float.h"
 #include "compiler/interfaces.h"
 #include "compiler/driver/diagnostics.h"
+#include "runtime/asm_module.h"
+#include "runtime/module_interfaces.h"
 
 
 /* Most passes a function may need before the translator gives up. */
@@ -32,6 +34,32 @@
 /* ------------------------------------------------------------------------
  * Small shared helpers
  */
+
+/* Inline-assembler blocks. The block's own encoding belongs to the
+ * assembler module; the prepass gets the callee-saved registers it writes,
+ * which the prologue then saves. */
+static int asm_block_prepass(QVPP *edt, unsigned char *at, int n, int vglobal_pos, int entry_len)
+{
+    if (!qvasm_object)
+        return -1;
+    qvasm_process_funcode_fn fn = (qvasm_process_funcode_fn)qvasm_object->vtable[QVASM_SLOT_asm_process_funcode];
+    return fn(qvasm_object, edt, at + QV_VM_ASM_HEAD_SIZE, n - QV_VM_ASM_HEAD_SIZE, vglobal_pos, entry_len);
+}
+
+/* A function with an asm block keeps its locals in the frame, where the
+ * block addresses them. */
+static int function_has_asm(const unsigned char *vm, int len)
+{
+    for (int p = 0; p < len;) {
+        int n = QV_vm_instruction_length(vm, p, len);
+        if (n <= 0)
+            return 0;
+        if (vm[p] == QV_CODE_asm)
+            return 1;
+        p += n;
+    }
+    return 0;
+}
 
 void translator_fail(QVPP *edt, TRANSLATOR_STATE *ts, int location)
 {
@@ -374,10 +402,22 @@ int qv_function_set_vpos(QVPP *edt, int row, int vglobal_pos, unsigned char *lab
                 add_global_addr(edt, p + 9);
             }
             break;
-        case QV_CODE_asm:
+        case QV_CODE_asm: {
             if (fn->function_arglen)
                 fn->has_arg |= 1;
+            if (!label_buf) {
+                /* a VM image has no x86 code to run the block's bytes */
+                QV_compile_err(2999, edt, (intptr_t)"__asm in a QVVM image", 0, 0, 0, QV_LINE_ERR);
+                return -1;
+            }
+            int regs = asm_block_prepass(edt, code + p, n, vglobal_pos, entry_len);
+            if (regs < 0) {
+                QV_compile_err(QV_ERR_CODEGEN_INTERNAL, edt, QV_LOC_ASM, 0, 0, 0, QV_LINE_ERR);
+                return -1;
+            }
+            fn->reg_head |= regs;
             break;
+        }
         case QV_CODE_jecxz:
             if (marks) {
                 int t = p + 1 + code[p + 1];
@@ -1202,6 +1242,33 @@ static void translate_autocpy(QVPP *edt, TRANSLATOR_STATE *ts, int p)
     clear_all_caches(edt);
 }
 
+/* An asm block through the assembler's slot 1. Its code addresses
+ * arguments and locals from ebp, so an aligned frame (arguments from ebx)
+ * is refused; the registers it may change hold nothing afterwards. */
+static void translate_asm_block(QVPP *edt, TRANSLATOR_STATE *ts, TOASM_FUNC_STRUCT *fn, int p)
+{
+    int n = vm_len_at(ts, p);
+    if (!qvasm_object || ts->aligned || n < QV_VM_ASM_HEAD_SIZE || edt->funcasm_cnt <= 0) {
+        translator_fail(edt, ts, QV_LOC_ASM);
+        return;
+    }
+    fn->alignVal = QV_vm_get_int(ts->vm + p + 1);
+    int blockLen = n - QV_VM_ASM_HEAD_SIZE;
+    if (ts->recordCnt + blockLen / 12 + 1 > ts->recordCap) {
+        translator_fail(edt, ts, QV_LOC_JUMP_RECORDS);
+        return;
+    }
+    qvasm_process_asmcode_fn asmcode =
+        (qvasm_process_asmcode_fn)qvasm_object->vtable[QVASM_SLOT_asm_process_asmcode];
+    unsigned char *block = (unsigned char *)ts->vm + p + QV_VM_ASM_HEAD_SIZE;
+    if (!asmcode(qvasm_object, edt, ts->out, block, p, blockLen, &ts->cursor, (unsigned char *)ts->vm,
+                 ts->asmPos, ts->sizeClass, ts->records, &ts->recordCnt, edt->funcasm_ptr + edt->funcasm_cnt - 1)) {
+        translator_fail(edt, ts, QV_LOC_ASM);
+        return;
+    }
+    clear_all_caches(edt);
+}
+
 static void translate_autoclear(QVPP *edt, TRANSLATOR_STATE *ts, int p)
 {
     unsigned char **c = &ts->cursor;
@@ -1697,7 +1764,7 @@ static void translate_body(QVPP *edt, TRANSLATOR_STATE *ts, TOASM_FUNC_STRUCT *f
             translate_autoclear(edt, ts, p);
             break;
         case QV_CODE_asm:
-            translator_fail(edt, ts, QV_LOC_ASM);
+            translate_asm_block(edt, ts, fn, p);
             break;
         case QV_CODE_vfpush: {
             int slot = QV_vm_get_int(ts->vm + p + 1);
@@ -1904,7 +1971,8 @@ int toasm_function(QVPP *edt, QV_BUFFER *pCmem, int row, int *main_arg_pos, unsi
      * records are read below their count, and every VM position's x86
      * position is written before it is read. */
     memset(scratch, 0, (size_t)2 * L);
-    int wantCandidates = !edt->optimize_val && !fn->no_optimize && !fn->reg_head;
+    int wantCandidates = !edt->optimize_val && !fn->no_optimize && !fn->reg_head &&
+                         !function_has_asm((unsigned char *)edt->qv_CodeFunc.buf + fn->function_pos + edt->entryLen, L);
     /* Main argument slots hold VM operand offsets relative to the entry
      * function's start. */
     int argSlots[4] = { -1, -1, -1, -1 };

@@ -43,6 +43,8 @@ typedef struct TOASM_FUNC_STRUCT {
     int var_autolen;
 } TOASM_FUNC_STRUCT;
 static_assert(sizeof(TOASM_FUNC_STRUCT) == 104, "TOASM_FUNC_STRUCT is 104 bytes");
+/* The inline assembler reads the frame size of the translated row here. */
+static_assert(__builtin_offsetof(TOASM_FUNC_STRUCT, var_autolen) == 100, "var_autolen at 100");
 
 /* ------------------------------------------------------------------------
  * x86 back end

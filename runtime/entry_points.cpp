@@ -60,6 +60,34 @@ static int run_image(char *image, int len, bool load, ptrdiff_t a, char *b, QV_S
                           load ? st : (QV_STATE_DATA *)-1);
 }
 
+// The modules this thread is running or loading by name, innermost last: a
+// module that loads itself (directly or through others) would recurse
+// without bound, so the inner request is refused and reported.
+#define NAME_CHAIN_MAX 16
+static thread_local char name_chain[NAME_CHAIN_MAX][MAX_PATH];
+static thread_local int name_chain_cnt;
+
+static bool enter_name_chain(const char *name)
+{
+    char path[MAX_PATH];
+    QV_getFile(path, sizeof path, name);
+    for (int i = 0; i < name_chain_cnt; i++) {
+        if (_stricmp(name_chain[i], path) == 0) {
+            char *text = (char *)malloc(MAX_PATH + 80);
+            if (text) {
+                int len = snprintf(text, MAX_PATH + 80, "%s : error : the module loads itself; it is not run again\r\n",
+                                   path);
+                write_error_file(&text, &len);
+            }
+            return false;
+        }
+    }
+    if (name_chain_cnt < NAME_CHAIN_MAX)
+        snprintf(name_chain[name_chain_cnt], MAX_PATH, "%s", path);
+    name_chain_cnt++;
+    return true;
+}
+
 // A QV_RUN_* code; for a load, *handle gets the kept program.
 static int run_or_load_program(bool load, const char *srcbuf, int srclen, ptrdiff_t a, char *b, void **handle)
 {
@@ -69,9 +97,15 @@ static int run_or_load_program(bool load, const char *srcbuf, int srclen, ptrdif
     if (srclen <= 0) {
         char *image = NULL;
         int len = 0;
-        code = srcbuf ? load_module_by_name(srcbuf, &image, &len) : QV_RUN_NOTFOUND;
-        if (code == QV_RUN_EXE)
-            code = run_image(image, len, load, a, b, &st);
+        if (srcbuf && !enter_name_chain(srcbuf)) {
+            code = QV_RUN_ERR;
+        } else {
+            code = srcbuf ? load_module_by_name(srcbuf, &image, &len) : QV_RUN_NOTFOUND;
+            if (code == QV_RUN_EXE)
+                code = run_image(image, len, load, a, b, &st);
+            if (srcbuf)
+                name_chain_cnt--;
+        }
         free(image);
     } else {
         char *copy = writable_source_copy(srcbuf, srclen);

@@ -218,6 +218,19 @@ static void write_cache_file(const char *cacheName, const char *image, int len)
         DeleteFileA(temp);
 }
 
+// Names of C and C++ sources (and headers), compared without case.
+static bool has_source_extension(const char *path)
+{
+    static const char *const ext[] = {".c", ".cpp", ".cc", ".cxx", ".h", ".hpp"};
+    size_t n = strlen(path);
+    for (const char *e : ext) {
+        size_t k = strlen(e);
+        if (n > k && _stricmp(path + n - k, e) == 0)
+            return true;
+    }
+    return false;
+}
+
 int load_script_image(const char *path, char **image, int *length)
 {
     *image = NULL;
@@ -229,6 +242,20 @@ int load_script_image(const char *path, char **image, int *length)
         return QV_RUN_NOTFOUND;
     }
     if (check_image_buffer(src, n) == 0) {
+        // An image is run only from an image file or from the module cache:
+        // one that stands in a source file's place is reported, not run.
+        if (has_source_extension(path)) {
+            free(src);
+            char line[MAX_PATH + 96];
+            int len = snprintf(line, sizeof line, "%s : error : holds a compiled image, not source; it is not run\r\n",
+                               path);
+            char *text = (char *)malloc((size_t)len + 1);
+            if (text) {
+                memcpy(text, line, (size_t)len + 1);
+                write_error_file(&text, &len);
+            }
+            return QV_RUN_COMPILEERR;
+        }
         *image = src;
         *length = n;
         return QV_RUN_EXE;

@@ -61,6 +61,17 @@ enum { QVJIT_SLOT_jsRun = 0 };
 typedef int(__stdcall *qvasm_compile_asm_process_fn)(qvasmCLASS *as, void *pp, unsigned char *tokens,
                                                      int *pPos, int end, void *codeBuf);
 typedef const char *(__stdcall *qvasm_get_nameStr_varpos_fn)(qvasmCLASS *as, int nameId);
+// Slot 1: the block (the bytes behind the asm instruction's head) into the
+// x86 buffer at *pCursor; vmPos is the instruction's offset in the
+// function's VM code vmFunc. C-label jumps become jump records. 1 when done.
+typedef int(__stdcall *qvasm_process_asmcode_fn)(qvasmCLASS *as, void *pp, void *pCmem, unsigned char *block,
+                                                 int vmPos, int blockLen, unsigned char **pCursor,
+                                                 unsigned char *vmFunc, int *posbuf, unsigned char *sizeTable,
+                                                 int *records, int *recordCnt, void *row);
+// Slot 3: the prepass over one block: relocates its static data once;
+// the callee-saved registers it writes (USE_* bits), -1 for a bad block.
+typedef int(__stdcall *qvasm_process_funcode_fn)(qvasmCLASS *as, void *pp, unsigned char *block, int blockLen,
+                                                 int vglobal_pos, int entry_len);
 
 // Calls into the web object; every one does nothing (or fails) for NULL.
 int qvweb_run_vm(qvwebCLASS *web, int vmPos, unsigned char *stackTop, QV_STATE_DATA *state);

@@ -12,6 +12,7 @@
 #include "runtime/lifecycle.h"
 #include "runtime/message_box.h"
 #include "runtime/native_binding.h"
+#include "runtime/web_module.h"
 
 // One DLL loaded through load_library_logged, with copies of its names.
 struct LOADED_DLL {
@@ -237,8 +238,9 @@ void native_binding_set_table_entry_for_tests(qv_get_function_entry entry)
     test_table_entry = entry;
 }
 
-static void func_table_failed(void)
+static void func_table_failed(bool loaded)
 {
+    report_module_failure("qvfunc.cpp", loaded);
     if (QV_exe_exit_prompt(-1) == 0)
         qv_message_box(GetActiveWindow(), "qvfunc.cpp", "File has errors. See y.err", MB_OK | MB_ICONERROR);
     fflush(NULL);
@@ -262,7 +264,7 @@ void load_func_table_module(void)
         if (!handle || !word) {
             if (handle)
                 QV_cppFree(handle);
-            func_table_failed();
+            func_table_failed(handle != NULL);
             return;
         }
         func_table_module = handle;

@@ -3,6 +3,8 @@
 // assembler (qvasm.cpp, object qvasmCLASS). Both are loaded on first use and
 // released at shut-down.
 #include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include "qvapi.h"
 #include "runtime/asm_module.h"
@@ -13,8 +15,90 @@
 
 #define MODULE_ERROR_CAPTION "File has errors. See y.err"
 
-// The generated headers ("qvname.h" and others) are shipped in the install
-// folder; the modules rely on them.
+// The headers the modules include ("qvname.h" and the others) are shipped
+// in the install folder's src\; when "qvname.h" cannot be found the header
+// generator qvdat.cpp is run first. Its failure boxes reach QV_web again,
+// which then neither runs it a second time nor loads the web module.
+static bool dat_running;
+
+static void make_module_headers(void)
+{
+    char path[MAX_PATH];
+    if (dat_running || QV_getFile(path, sizeof path, "qvname.h"))
+        return;
+    dat_running = true;
+    QV_cppRun("qvdat.cpp", 0, 0, NULL);
+    dat_running = false;
+}
+
+// The report file's path and text (NULL when there is none).
+static char *read_error_file(char *path, int size, int *len)
+{
+    snprintf(path, (size_t)size, "%sy.err", QV_path());
+    char *text = NULL;
+    *len = QV_readfile(path, &text);
+    if (*len <= 0 || !text) {
+        free(text);
+        *len = 0;
+        return NULL;
+    }
+    return text;
+}
+
+// A module compiled while "y.err" held another report (the web module is
+// loaded for the failure box of a build) puts its own report behind that
+// one instead of replacing it.
+static void keep_earlier_report(char *before, int beforeLen)
+{
+    if (!before)
+        return;
+    char path[MAX_PATH];
+    int len = 0;
+    char *now = read_error_file(path, sizeof path, &len);
+    if (now && (len != beforeLen || memcmp(now, before, (size_t)len) != 0)) {
+        char *both = (char *)malloc((size_t)beforeLen + (size_t)len + 2);
+        if (both) {
+            memcpy(both, before, (size_t)beforeLen);
+            memcpy(both + beforeLen, "\r\n", 2);
+            memcpy(both + beforeLen + 2, now, (size_t)len);
+            QV_writefile(path, both, beforeLen + 2 + len);
+            free(both);
+        }
+    } else if (!now) {
+        QV_writefile(path, before, beforeLen);
+    }
+    free(now);
+    free(before);
+}
+
+void report_module_failure(const char *name, bool loaded)
+{
+    char path[MAX_PATH];
+    const char *why;
+    if (!QV_getFile(path, sizeof path, name))
+        why = "the module's source cannot be found";
+    else if (loaded)
+        why = "the module stored no interface object";
+    else
+        return;     // the failed compile wrote its diagnostics there
+    // Appended: the report of the compile that needed the module stays.
+    char err[MAX_PATH];
+    snprintf(err, sizeof err, "%sy.err", QV_path());
+    char *old = NULL;
+    int oldLen = QV_readfile(err, &old);
+    if (oldLen < 0 || !old)
+        oldLen = 0;
+    size_t size = (size_t)oldLen + MAX_PATH + 80;
+    char *text = (char *)malloc(size);
+    if (text) {
+        if (oldLen)
+            memcpy(text, old, (size_t)oldLen);
+        int n = snprintf(text + oldLen, size - (size_t)oldLen, "%s : error : %s\r\n", name, why);
+        QV_writefile(err, text, oldLen + n);
+        free(text);
+    }
+    free(old);
+}
 
 static qvwebCLASS *web_object;
 static void *web_handle;
@@ -35,13 +119,18 @@ extern "C" qvwebCLASS *QV_web(void)
         return NULL;
     web_loading = true;
     char path[MAX_PATH];
+    int beforeLen = 0;
+    char *before = read_error_file(path, sizeof path, &beforeLen);
+    make_module_headers();
     QV_getFile(path, sizeof path, "qvweb.cpp");
     void *object = NULL;
     void *handle = QV_cppLoad(path, 0, &object, 0);
+    keep_earlier_report(before, beforeLen);
     web_loading = false;
     web_tried = true;
     if (!object) {
         QV_cppFree(handle);
+        report_module_failure("qvweb.cpp", handle != NULL);
         return NULL;
     }
     web_handle = handle;
@@ -103,10 +192,12 @@ void load_asm_module(void)
     if (asm_tried)
         return;
     asm_tried = true;
+    make_module_headers();
     void *object = NULL;
     void *handle = QV_cppLoad("qvasm.cpp", 0, &object, 0);
     if (!object) {
         QV_cppFree(handle);
+        report_module_failure("qvasm.cpp", handle != NULL);
         if (QV_exe_exit_prompt(-1) == 0)
             qv_message_box(GetActiveWindow(), "qvasm.cpp", MODULE_ERROR_CAPTION, MB_OK | MB_ICONERROR);
         return;

@@ -39,3 +39,7 @@ int qvweb_message_box(qvwebCLASS *web, const char *text, const char *caption, un
 int qvweb_cpp_run(qvwebCLASS *web, const char *name, int len, int argc, char **argv);
 // Releases the web module when it was loaded; called by runtime_detach.
 void web_module_release(void);
+// Names a module that could not be loaded at the end of "y.err" (a missing source, or
+// a module that ran without storing its object; a failed compile has
+// written its diagnostics there already). loaded: the module ran.
+void report_module_failure(const char *name, bool loaded);

@@ -1220,10 +1220,13 @@ static int do_asm(PP_CTX *c, int i)
     } else if (asm_declaration_follows(t, i, c->end)) {
         edt->asm_func_flag = 1;
     } else {
+        /* the one-line form is given the braces of a block */
         int e = i;
         while (e < c->end && t[e] != QV_HEAD_OA && t[e] != '}' && t[e] != QV_HEAD_RETURN)
             e++;
+        pp_put_byte(edt, c->out, '{');
         preprocess_text(edt, c->ses, t, &i, e, c->out, c->lastStr, c->args, c->cond);
+        pp_put_byte(edt, c->out, '}');
     }
     edt->asmCnt--;
     return i;
@@ -1248,6 +1251,15 @@ static int do_identifier(PP_CTX *c, int i)
         return c->end;
     }
     int j = i + n;
+    /* __asm and _asm are asm here, not through their macros: the one-line
+     * form ends at the line end of the source */
+    if ((n == 5 && memcmp(t + i, "__asm", 5) == 0) || (n == 4 && memcmp(t + i, "_asm", 4) == 0)) {
+        int kw = hash_name(edt, (const unsigned char *)"asm", 3);
+        if (kw) {
+            pp_put_token(edt, c->out, QV_HEAD_BYTE_VARIABLE, &kw, 4);
+            return do_asm(c, j);
+        }
+    }
     int mac = QV_hashGetMacro(edt->qv_hashptr, hp);
     if (mac > 0 && !edt->pCmem) {
         expand_macro(edt, c->ses, t, &j, c->end, c->out, mac, hp, c->lastStr, c->args, c->cond);

@@ -131,6 +131,22 @@ TEST_F(EntryPoints, FailuresGiveTheirResultBoxAndErrorFile)
     }
 }
 
+// A web module that does not compile, loaded for the failure box of a
+// build, leaves the build's report in "y.err" and adds its own; the host
+// gets the result back (the process does not end).
+TEST_F(EntryPoints, ABrokenWebModuleKeepsTheBuildsReport)
+{
+    InstallCopy folder("failweb");
+    folder.write("src\\qvweb.cpp", "int main() { return web_undeclared; }\n");
+    folder.write("broken.c", "int main() { return undeclared_name; }\n");
+    std::string out = host_request(folder, "run \"" + folder.file("broken.c") + "\"");
+    expect_host_returned(out, QV_RUN_COMPILEERR);
+    std::string err = read_whole_file(folder.file("y.err"));
+    EXPECT_TRUE(has(err, "undeclared_name")) << err;
+    EXPECT_TRUE(has(err, "web_undeclared")) << err;
+    EXPECT_LT(err.find("undeclared_name"), err.find("web_undeclared")) << err;
+}
+
 // The web module shows the boxes itself (under Wine without a display they
 // return at once); the host gets the result back.
 TEST_F(EntryPoints, FailuresWithTheWebModuleReturnToTheHost)

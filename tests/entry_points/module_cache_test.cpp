@@ -186,6 +186,50 @@ TEST_F(CacheRuns, FirstRunCompilesNextRunLoadsAndChangesRebuild)
     }
 }
 
+// An image is run from the module cache of its source or from an image
+// file, never from a file with a source's name ("qvweb.cpp" holding an
+// image): that is a build failure named in "y.err".
+TEST_F(CacheRuns, AnImageUnderASourceNameIsNotRun)
+{
+    InstallCopy folder("cacheimg");
+    folder.write("prog.c", "#include <stdio.h>\nint main() { printf(\"from the image\\n\"); return 0; }\n");
+    std::string out = host_request(folder, "run \"" + folder.file("prog.c") + "\"");
+    ASSERT_NE(out.find("from the image\n"), std::string::npos) << out;
+    std::string image = read_whole_file(only_cache_file(folder, "prog.c"));
+    ASSERT_FALSE(image.empty());
+    for (const char *name : {"other.c", "qvweb.cpp"}) {
+        folder.write(name, image);
+        out = host_request(folder, "run \"" + folder.file(name) + "\"");
+        EXPECT_EQ(out.find("from the image"), std::string::npos) << name << ": " << out;
+        EXPECT_NE(out.find("host: result 3"), std::string::npos) << name << ": " << out;
+        std::string err = read_whole_file(folder.file("y.err"));
+        EXPECT_NE(err.find(std::string(name) + " : error : holds a compiled image, not source"), std::string::npos)
+            << err;
+    }
+    // The same bytes as an image file run.
+    folder.write("prog.exp", image);
+    out = host_request(folder, "run \"" + folder.file("prog.exp") + "\"");
+    EXPECT_NE(out.find("from the image\n"), std::string::npos) << out;
+}
+
+// A module that runs itself by name (here through the file it was compiled
+// from) is not run a second time inside its own run: the inner request fails
+// and "y.err" says why, instead of a recursion without bound.
+TEST_F(CacheRuns, AModuleThatRunsItselfIsRefused)
+{
+    InstallCopy folder("cacheself");
+    folder.write("self.c", "#include <stdio.h>\n"
+                           "int QV_cppRun(const char *srcbuf, int srclen, int argc, char **argv);\n"
+                           "int main() { printf(\"level\\n\"); printf(\"inner %d\\n\", QV_cppRun(__FILE__, 0, 0, 0));"
+                           " return 0; }\n");
+    std::string out = host_request(folder, "run \"" + folder.file("self.c") + "\"");
+    EXPECT_EQ(out.find("level\n"), out.rfind("level\n")) << out;
+    EXPECT_NE(out.find("inner 6\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("host: result 0"), std::string::npos) << out;
+    EXPECT_NE(read_whole_file(folder.file("y.err")).find("self.c : error : the module loads itself"), std::string::npos)
+        << read_whole_file(folder.file("y.err"));
+}
+
 TEST_F(CacheRuns, DamagedCacheFilesAreRebuilt)
 {
     InstallCopy folder("cachebad");

@@ -110,3 +110,14 @@ TEST_F(PpTest, FileSizeOperandAndAssemblerBlocks)
     EXPECT_EQ(edt->asmCnt, 0);
     EXPECT_EQ(edt->lineErr, 0) << errors();
 }
+
+// The one-line form gets the braces of a block; __asm and _asm are asm
+// even where a macro would name them, and a second asm on the line nests.
+TEST_F(PpTest, OneLineAssemblerGetsBraces)
+{
+    EXPECT_EQ(run("asm mov eax, 10h\nafter"), "asm { mov eax , i16 }\nafter");
+    EXPECT_EQ(run("#define __asm asm\n__asm inc ecx\n"), "\nasm { inc ecx }\n");
+    EXPECT_EQ(run("_asm push 1 __asm pop eax\n"), "asm { push i1 asm { pop eax } }\n");
+    EXPECT_EQ(edt->asmCnt, 0);
+    EXPECT_EQ(edt->lineErr, 0) << errors();
+}

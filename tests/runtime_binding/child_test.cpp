@@ -54,16 +54,20 @@ TEST_F(NativeChild, CallThroughUnboundRowEndsRun)
 }
 
 // Without "qvfunc.cpp" the first extended binding shows the error box, unless
-// a prompt was declined, and ends the process with a failure code.
+// a prompt was declined, and ends the process with a failure code (never 0);
+// "y.err" names the missing module.
 TEST_F(NativeChild, MissingFunctionTableModuleEndsProcess)
 {
     for (int state : {0, 1}) {
+        DeleteFileA((folder + "y.err").c_str());
         std::string out;
         DWORD code = run_child("functable " + folder_arg() + " " + std::to_string(state), &out);
         EXPECT_EQ(code, (DWORD)QV_EXIT_FUNC_TABLE_FAILED) << out;
         EXPECT_EQ(out.find("RETURNED"), std::string::npos) << out;
         bool boxed = out.find("BOX File has errors. See y.err|qvfunc.cpp\n") != std::string::npos;
         EXPECT_EQ(boxed, state == 0) << state << "\n" << out;
+        EXPECT_NE(code, 0u);
+        EXPECT_EQ(read_whole_file(folder + "y.err"), "qvfunc.cpp : error : the module's source cannot be found\r\n");
     }
 }
 

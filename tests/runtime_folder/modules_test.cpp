@@ -46,10 +46,21 @@ TEST_F(ModuleLoaders, MessageBoxGoesToTheAnswerer)
     EXPECT_EQ(boxes[0].type, (UINT)MB_YESNO);
 }
 
+// A missing web module gives no object, the host goes on, and "y.err"
+// names the module. The folder has no "qvname.h" and no "qvdat.cpp" either:
+// the header generator's "File Not Found!" box reaches QV_web while it loads,
+// which shows it with the library's box instead of recursing.
 TEST_F(ModuleLoaders, NoWebModuleGivesNull)
 {
     EXPECT_EQ(QV_web(), nullptr);
     EXPECT_EQ(QV_web(), nullptr);
+    int notFound = 0;
+    for (const Box &b : boxes)
+        if (b.caption == "File Not Found!" && b.text == "qvdat.cpp")
+            notFound++;
+    EXPECT_EQ(notFound, 1);
+    EXPECT_NE(read_whole_file(temp.path + "y.err").find("qvweb.cpp : error : the module's source cannot be found\r\n"),
+              std::string::npos);
     char *buf = (char *)&buf;
     EXPECT_EQ(qvweb_read_file(NULL, "http://host/x", &buf), 0);
     EXPECT_EQ(buf, nullptr);
