@@ -123,6 +123,20 @@ static int usable_parameter(CALL_STATE *cs, int rec)
     return 0;
 }
 
+/* The attribute of the parameter cs->param. Its class may be an instance
+ * that was only declared when the parameter was read: completed now, so
+ * that a class value's size is the one its argument block holds. */
+static void read_parameter(CALL_STATE *cs, QV_VAR_ATTR *param)
+{
+    QVPP *edt = cs->edt;
+    QV_compile_parapos_to_pattr(edt, cs->param, param);
+    if (!cv_class_based(param) || param->varStructpos <= 0)
+        return;
+    param->varStructpos = complete_class_type(edt, param->varStructpos);
+    if (cv_class_value(param) && cv_record_ok(edt, param->varStructpos))
+        param->varBaseSize = QV_get_SIZE_pos(edt, param->varStructpos);
+}
+
 static void advance_parameter(CALL_STATE *cs)
 {
     if (cs->param <= 0 || EXDATlen(cs->edt, cs->param) < 0) {
@@ -529,7 +543,7 @@ static void compile_one_argument(CALL_STATE *cs, int *p)
     QV_VAR_ATTR param;
     memset(&param, 0, sizeof param);
     if (cs->param)
-        QV_compile_parapos_to_pattr(edt, cs->param, &param);
+        read_parameter(cs, &param);
 
     DEFER_MARK mark;
     take_defer_mark(edt, code, &mark);
@@ -971,7 +985,7 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         if (!room_for_argument(cs, cs->index))
             break;
         QV_VAR_ATTR param;
-        QV_compile_parapos_to_pattr(edt, cs->param, &param);
+        read_parameter(cs, &param);
         cs->start[cs->blocks] = code->cnt;
         compile_default_argument(cs, &param);
         cs->stop[cs->blocks++] = code->cnt;
