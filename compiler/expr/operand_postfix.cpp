@@ -541,15 +541,18 @@ static int compile_class_construction(QVPP *edt, QV_BUFFER *code, unsigned char 
     int open = peek_token(tokens, *pos, end, &c);
     *done = 1;
     int cls = attr_class_record(edt, attr);
-    if (c != '(' || !cls || attr->varStars != 0 ||
+    int braced = c == '{';
+    if ((c != '(' && !braced) || !cls || attr->varStars != 0 ||
         QV_VAR_FIELD(edt, cls, VAR_FILEpos, int) == QV_CLASS_BEING)
         return kind;
-    // `T (*p)(...)` and `T (x)(...)` are declarators, not expressions.
-    int declarator = match_pointer_declarator_group(edt, tokens, open, end, NULL);
-    int after = declarator ? declarator : skip_balanced_group(tokens, open, end);
-    peek_token(tokens, after, end, &c);
-    if (declarator || c == '(' || c == '[')
-        return kind;
+    if (!braced) {
+        // `T (*p)(...)` and `T (x)(...)` are declarators, not expressions.
+        int declarator = match_pointer_declarator_group(edt, tokens, open, end, NULL);
+        int after = declarator ? declarator : skip_balanced_group(tokens, open, end);
+        peek_token(tokens, after, end, &c);
+        if (declarator || c == '(' || c == '[')
+            return kind;
+    }
     if (frame == NULL || edt->DeepPos)
         return kind;
     cls = complete_class_type(edt, cls);
@@ -580,7 +583,8 @@ static int compile_class_construction(QVPP *edt, QV_BUFFER *code, unsigned char 
     edt->explicit_flag = 0;
     // Silent only while no constructor fits: a chosen one compiles its
     // arguments as usual (their temporaries get their destructor rows).
-    if (!constructor_fits(edt, tokens, p, end, cls))
+    // `T{...}` is read as a declaration's list is, with its diagnostics.
+    if (!braced && !constructor_fits(edt, tokens, p, end, cls))
         edt->nowr_warn = 2;
     unsigned char next = 0;
     int q2 = p;
@@ -589,6 +593,9 @@ static int compile_class_construction(QVPP *edt, QV_BUFFER *code, unsigned char 
     edt->nowr_warn = nowr;
     if (ctor) {
         p = q2;
+    } else if (braced) {
+        // refused with its diagnostic: the list is passed over
+        p = q2 > p ? q2 : skip_balanced_group(tokens, p, end);
     } else {
         if (IS_PARA_STATE(edt, cls, QV_VSTATE_class_has_refvar))
             QV_compile_err(2512, edt, cls, 0, 6, 0, QV_LINE_ERR);

@@ -1,7 +1,7 @@
 // Braced lists that cannot be initializer_list objects, with the exact
 // "y.err" lines they give: an element that is a type, an element that does
 // not convert to the target's element type, and a list for a range for
-// when no initializer_list template is declared.
+// when no initializer_list template is declared, and `int{a, b}`.
 #include <gtest/gtest.h>
 #include "diagnostic_rows.h"
 
@@ -41,6 +41,11 @@ const Row rows[] = {
      "}\n",
      {"diag.cpp (4):error C2059: syntax error : '{'   --10",
       "diag.cpp (4):error C3312: not found the 'begin' function of 'int'"}},
+    {"two elements for a scalar temporary",
+     "int main() {\n"
+     "    return int{1, 2};\n"
+     "}\n",
+     {"diag.cpp (3):error C2440: 'type cast' : cannot convert from 'initializer-list' to 'int'    --61"}},
 };
 
 TEST(BracedListDiagnostics, Rows)

@@ -1,0 +1,107 @@
+// Braced temporaries `T{...}` as expressions: aggregates (empty, partial,
+// nested), classes with constructors (`T{}`, `T{args}`, overloads, an
+// initializer_list constructor), template instances, qualified and typedef
+// names, as arguments, results, initializers, member calls, default
+// arguments, member initializers, file-scope objects and in templates;
+// scalars `int{}`, `T{x}` and a trailing comma.
+#include <initializer_list>
+#include <stdio.h>
+
+static int first_failure;
+#define CHECK(c) do { if (!(c) && !first_failure) first_failure = __LINE__; } while (0)
+
+struct P { int x, y; };
+struct R { P p; int z; int arr[2]; };
+struct Q {
+    int a;
+    Q() : a(-1) {}
+    Q(int v) : a(v) {}
+    Q(int v, int w) : a(v * 10 + w) {}
+    int twice() const { return a * 2; }
+};
+struct Ov { int w; Ov(int) : w(1) {} Ov(double) : w(2) {} Ov(int, int) : w(3) {} };
+struct Dflt { int v; Dflt(int a = 42) : v(a) {} };
+struct T {
+    int v;
+    T(int a) : v(a) { printf("T%d ", v); }
+    ~T() { printf("~T%d ", v); }
+};
+struct bag {
+    int n, s;
+    bag() : n(-9), s(0) {}
+    bag(std::initializer_list<int> l) : n(0), s(0) { for (int x : l) { n++; s += x; } }
+    bag(int a, int b) : n(-1), s(a * 100 + b) {}
+};
+struct Vc { int k; Vc(int a) : k(a) {} virtual int f() const { return k + 200; } };
+template<class U> struct X { U a, b; U sum() const { return a + b; } };
+namespace N {
+struct Pair { int a, b; };
+template<class U> struct Z { U a; U twice() const { return a + a; } };
+}
+typedef P PT;
+enum Col { red, green = 5 };
+typedef char *CP;
+
+static int psum(P p) { return p.x + p.y; }
+static int pref(const P &p) { return p.x * 10 + p.y; }
+static int qval(Q q) { return q.a; }
+static int qref(const Q &q) { return q.a; }
+static int bags(bag b) { return b.n * 1000 + b.s; }
+static P make(int k) { return P{k, k + 1}; }
+static int with_default(P p = P{4, 5}) { return p.x * 10 + p.y; }
+template<class U> U pass(U u) { return u; }
+template<class U> U zero() { return U{}; }
+struct H { P m; Q q; H() : m(P{1, 2}), q(Q{3}) {} };
+static P file_p = P{3, 4};
+static int file_i = int{5};
+static Q file_q = Q{6};
+static int scalar(int v) { return int{v} + long{2} + int{v,}; }
+
+int main()
+{
+    P z = P{};
+    P one = P{7};
+    R r = R{{1, 2}, 3, {4, 5}};
+    CHECK(z.x == 0 && z.y == 0 && one.x == 7 && one.y == 0 && r.p.y == 2 && r.arr[1] == 5);
+    printf("aggregates %d %d %d %d %d %d %d %d %d\n", z.x, z.y, one.x, one.y, r.p.x, r.p.y, r.z,
+           r.arr[0], r.arr[1]);
+    printf("members %d %d %d %d\n", R{{6, 7}, 8}.p.y, R{}.arr[1], P{1, 2}.x == 1 ? P{3, 4}.y : 0,
+           N::Pair{3, 4}.b + PT{5, 6}.x);
+
+    CHECK(psum(P{3, 4}) == 7 && pref(P{8, 9}) == 89 && make(1).y == 2 && pref(pass(P{2, 3})) == 23);
+    printf("arguments %d %d %d %d %d\n", psum(P{3, 4}), pref(P{8, 9}), make(1).x, make(1).y,
+           pref(pass(P{2, 3})));
+
+    printf("classes %d %d %d %d %d %d\n", qval(Q{}), qval(Q{3}), qval(Q{3, 4}), qref(Q{7}),
+           Q{8}.twice(), Dflt{}.v);
+    printf("overloads %d %d %d %d\n", Ov{1}.w, Ov{1.5}.w, Ov{1, 2}.w, Vc{2}.f());
+    printf("lists %d %d %d %d %d\n", bags(bag{1, 2, 3}), bags(bag{}), bag{4, 5}.n, bag{4}.s,
+           (int)std::initializer_list<int>{1, 2, 3}.size());
+    printf("destroyed %d\n", T{6}.v + T{7}.v);
+    printf("\n");
+
+    auto xd = X<double>{1.5, 2};
+    CHECK((X<int>{1, 2}.sum() == 3 && xd.sum() == 3.5 && N::Z<int>{21}.twice() == 42));
+    printf("templates %d %g %d %g\n", X<int>{1, 2}.sum(), xd.sum(), N::Z<int>{21}.twice(),
+           N::Z<double>{1.25}.twice());
+    printf("zero %d %g %d %d\n", zero<int>(), zero<double>(), zero<P>().y, zero<Q>().a);
+
+    H h;
+    P arr[2] = {P{1, 1}, P{2, 2}};
+    P assigned;
+    assigned = P{11, 12};
+    auto lam = [](int k) { return P{k, k * 2}; };
+    CHECK(h.m.y == 2 && h.q.a == 3 && with_default() == 45 && arr[1].y == 2 && assigned.y == 12);
+    printf("places %d %d %d %d %d %d %d %d %d\n", h.m.x, h.m.y, h.q.a, with_default(),
+           with_default(P{6, 7}), arr[1].y, assigned.x, assigned.y, lam(6).y);
+    printf("file scope %d %d %d %d\n", file_p.x, file_p.y, file_i, file_q.a);
+
+    auto four = int{4};
+    char c = char{'x'};
+    CHECK(int{} == 0 && int{5} == 5 && four == 4 && scalar(3) == 8 && CP{} == 0);
+    printf("scalars %d %d %g %d %c %d %d %d %d\n", int{}, int{5}, double{}, four, c, (int)unsigned{3},
+           Col{}, CP{} == 0, scalar(3));
+
+    printf("first failure %d\n", first_failure);
+    return first_failure;
+}
