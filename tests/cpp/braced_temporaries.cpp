@@ -3,7 +3,9 @@
 // initializer_list constructor), template instances, qualified and typedef
 // names, as arguments, results, initializers, member calls, default
 // arguments, member initializers, file-scope objects and in templates;
-// scalars `int{}`, `T{x}` and a trailing comma.
+// scalars `int{}`, `T{x}` and a trailing comma; function parameter packs
+// expanded in lists (`T{a...}`, arrays of values and of classes, patterns,
+// elements around the expansion, an empty pack).
 #include <initializer_list>
 #include <stdio.h>
 
@@ -57,6 +59,63 @@ static int file_i = int{5};
 static Q file_q = Q{6};
 static int scalar(int v) { return int{v} + long{2} + int{v,}; }
 
+template<class U, class... A> U make_from(A... a) { return U{a...}; }
+template<class... A> int doubled_sum(A... a)
+{
+    int arr[] = {(a * 2)...};
+    int s = 0;
+    for (int v : arr)
+        s += v;
+    return s;
+}
+template<class... A> double converted_sum(A... a)
+{
+    double arr[] = {a...};
+    double s = 0;
+    for (double v : arr)
+        s += v;
+    return s;
+}
+template<class... A> int framed(A... a)
+{
+    int arr[] = {100, a + 1 ..., 200};
+    int s = 0;
+    for (int v : arr)
+        s = s * 3 + v;
+    return s * 10 + (int)(sizeof arr / sizeof arr[0]);
+}
+template<class... A> int counted(A... a)
+{
+    int arr[] = {0, a...};
+    return (int)(sizeof arr / sizeof arr[0]);
+}
+template<class... A> int in_member(A... a)
+{
+    R r = {{a...}, 9};
+    return r.p.x * 100 + r.p.y * 10 + r.z;
+}
+static int list_sum(std::initializer_list<int> l)
+{
+    int s = 0;
+    for (int v : l)
+        s = s * 10 + v;
+    return s;
+}
+template<class... A> int through_lists(A... a)
+{
+    P p{a...};
+    std::initializer_list<int> l = {a...};
+    int r = 0;
+    for (int v : {a...})
+        r += v;
+    return list_sum({a...}) * 1000 + p.y * 100 + (int)l.size() * 10 + r;
+}
+template<class... A> int constructed(A... a)
+{
+    Q arr[] = {a...};
+    return arr[0].a * 10 + arr[2].a;
+}
+
 int main()
 {
     P z = P{};
@@ -101,6 +160,16 @@ int main()
     CHECK(int{} == 0 && int{5} == 5 && four == 4 && scalar(3) == 8 && CP{} == 0);
     printf("scalars %d %d %g %d %c %d %d %d %d\n", int{}, int{5}, double{}, four, c, (int)unsigned{3},
            Col{}, CP{} == 0, scalar(3));
+
+    P made = make_from<P>(8, 9);
+    X<short> xs = make_from<X<short>>((short)1, (short)2);
+    CHECK(made.y == 9 && xs.b == 2 && make_from<Q>(5).a == 5 && make_from<Q>(1, 2).a == 12);
+    printf("pack temporaries %d %d %d %d %d %d\n", made.x, made.y, xs.a, xs.b, make_from<Q>(5).a,
+           make_from<Q>(1, 2).a);
+    CHECK(doubled_sum(1, 2, 3) == 12 && converted_sum(1, 2.5f, 3L) == 6.5 && counted() == 1);
+    printf("pack lists %d %g %d %d %d %d %d\n", doubled_sum(1, 2, 3), converted_sum(1, 2.5f, 3L),
+           framed(1, 2), counted(), counted(4, 5), in_member(3, 4), constructed(5, 6, 7));
+    printf("pack initializer lists %d\n", through_lists(3, 4));
 
     printf("first failure %d\n", first_failure);
     return first_failure;
