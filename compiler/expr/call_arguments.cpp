@@ -687,6 +687,36 @@ int pack_element_count(QVPP *edt, int param)
     return n;
 }
 
+int function_pack_size(QVPP *edt, int nameId)
+{
+    int f = edt->compiling_funcParapos;
+    if (!edt->is_arg_morefunc || !cv_record_ok(edt, f) ||
+        !IS_PARA_STATE(edt, f, QV_VSTATE_func_from_temp))
+        return -1;
+    int tmpl = QV_VAR_FIELD(edt, f, VAR_tempFuncpos, int);
+    if (!cv_record_ok(edt, tmpl) || QV_var_head(edt, tmpl)->type != QV_VAR_template)
+        return -1;
+    /* A function parameter pack of the template. */
+    int first = tmpl + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, tmpl);
+    int k = 0, skip = QV_VAR_FIELD(edt, tmpl, VAR_TypeNumPos, unsigned char), found = 0;
+    for (int rec = first; rec + VAR_BLANK_HEAD <= stop && EXDATlen(edt, rec) >= 0;
+         rec += THIS_ITEM_LEN(edt, rec), k++) {
+        if (k >= skip && QV_PARA_NAME(edt, rec) == nameId && IS_PARA_STATE(edt, rec, QV_VSTATE_moreargs))
+            found = 1;
+    }
+    if (!found)
+        return -1;
+    /* Its elements in the instance: none when no parameter has its name. */
+    first = f + VAR_HEAD_SIZE;
+    stop = first + EXDATlen(edt, f);
+    for (int rec = first; rec + VAR_BLANK_HEAD <= stop && cv_record_ok(edt, rec) && EXDATlen(edt, rec) >= 0;
+         rec += THIS_ITEM_LEN(edt, rec)) {
+        if (QV_PARA_NAME(edt, rec) == nameId)
+            return pack_element_count(edt, rec);
+    }
+    return 0;
+}
+
 /* `arg...` where arg names a parameter pack of the function being
  * compiled: the argument text is compiled again for each further element
  * (temp_arg_pos 1, 2, ...), each a separate argument. */

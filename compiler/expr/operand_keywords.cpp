@@ -20,6 +20,7 @@
 #include "compiler/expr/casts.h"
 #include "compiler/expr/lookup.h"
 #include "compiler/expr/pending.h"
+#include "compiler/expr/calls.h"
 #include "compiler/decl/declarator.h"
 #include "compiler/decl/initializers.h"
 #include "compiler/class/class.h"
@@ -28,6 +29,8 @@
 
 /* Location of the diagnostic for `T{a, b}` of a type that is no class. */
 #define LOC_SCALAR_LIST 61
+/* `sizeof...(x)` where x names no parameter pack. */
+#define LOC_SIZEOF_NO_PACK 1611
 
 static int record_valid(QVPP *edt, int rec)
 {
@@ -144,6 +147,28 @@ static int compile_sizeof(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
     int isType = 0;
     unsigned char c;
     int q = peek_token(tokens, p, end, &c);
+    if (c == '.' && !wantAlign) {
+        /* sizeof...(a) of a function parameter pack */
+        int line = edt->lineNo;
+        int open = q + 3 <= end && tokens[q + 1] == '.' && tokens[q + 2] == '.'
+                       ? peek_token(tokens, q + 3, end, &c) : end;
+        int name = open < end && c == '(' ? peek_token(tokens, open + 1, end, &c) : end;
+        int id = name < end && c == QV_HEAD_BYTE_VARIABLE ? token_name_id(edt, tokens, name, end) : 0;
+        int close = id ? peek_token(tokens, name + 5, end, &c) : end;
+        int elements = close < end && c == ')' ? function_pack_size(edt, id) : -1;
+        if (id && close < end && c == ')') {
+            if (elements < 0)
+                QV_compile_err(3520, edt, precode_i32(tokens + *pos + 1), 1, LOC_SIZEOF_NO_PACK, 0,
+                               QV_LINE_ERR);
+            next_token(edt, tokens, p, end, &c);
+            next_token(edt, tokens, close, end, &c);
+            lower_decltype(edt);
+            *pos = close + 1;
+            return push_constant(edt, code, attr, elements > 0 ? elements : 0, QV_VAR_uint, 4, 0);
+        }
+        edt->lineNo = line;
+        c = '.';
+    }
     if (c == '(') {
         int open = next_token(edt, tokens, p, end, &c);
         int elements = 0;
