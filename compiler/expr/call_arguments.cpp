@@ -558,21 +558,35 @@ static void compile_one_argument(CALL_STATE *cs, int *p)
     unsigned char next = 0;
     int kind;
     int c = next_token(cs, p);
-    if (c == '{' && cs->param && cv_class_value(&param) && !cv_ref(&param) &&
-        !(is_initializer_list_class(edt, param.varStructpos) && !empty_braces(cs, *p))) {
+    /* The class a braced list makes: the parameter's, or the one its
+     * reference binds to. */
+    QV_VAR_ATTR object = param;
+    int byRef = cs->param && cv_ref(&param);
+    if (byRef)
+        cv_drop_reference(&object);
+    if (c == '{' && cs->param && cv_class_value(&object) &&
+        !(is_initializer_list_class(edt, object.varStructpos) && !empty_braces(cs, *p))) {
         /* A braced list initialises a class temporary that is passed. */
-        int temp = alloc_local_temp(edt, cs->frame, param.varBaseSize);
+        int temp = alloc_local_temp(edt, cs->frame, object.varBaseSize);
         int run = 0, sizeOut = 0, endMax = 0;
         int q = *p + 1;
-        compile_struct_initializer(edt, cs->tokens, &q, cs->end, code, &param, temp, temp, &run,
+        compile_struct_initializer(edt, cs->tokens, &q, cs->end, code, &object, temp, temp, &run,
                                    &sizeOut, 0, cs->frame, NULL, 0, &endMax, 0, 0);
         *p = q;
         emit_var_address(edt, code, temp);
-        arg = param;
+        arg = object;
         arg.varParapos = 0;
         kind = QV_EXPIS_addr;
-        /* the temporary is the parameter: not copied again */
-        cs->movedTemp = 1;
+        if (!byRef) {
+            /* the temporary is the parameter: not copied again */
+            cs->movedTemp = 1;
+        } else if (cs->tempCount < cs->capacity) {
+            /* bound to the reference, it lives to the end of the call's
+             * full expression */
+            cs->movedTemp = 0;
+            cs->tempPos[cs->tempCount] = temp;
+            cs->tempClass[cs->tempCount++] = object.varStructpos;
+        }
     } else {
         QV_VAR_ATTR *savedLamb = edt->lambAttr;
         edt->lambAttr = cs->param ? &param : NULL;
@@ -1029,7 +1043,9 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
 
     if (growable)
         reverse_blocks(cs, argbinPos);
-    for (int i = 0; i < cs->tempCount; i++)
+    /* The last argument's temporary is built first: the first one's row
+     * is added last, so that it is destroyed first. */
+    for (int i = cs->tempCount - 1; i >= 0; i--)
         add_destructor_call(edt, cs->tempClass[i], &edt->localDestructormem, cs->tempPos[i], 0,
                             DESTRUCT_AT_POSITION, 0);
 

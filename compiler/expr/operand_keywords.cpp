@@ -659,8 +659,8 @@ static int compile_type_specifiers(QVPP *edt, QV_BUFFER *code, unsigned char *to
 /* `T{}` and `T{x}` of a type that is no class: T's value 0, or x converted
  * as by T(x). The list is compiled from a copy with parentheses for its
  * braces; more than one element is C2440. */
-static int compile_braced_scalar(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
-                                 int open, int end, int *frame, QV_VAR_ATTR *attr)
+int compile_braced_scalar(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int open,
+                          int end, int *frame, QV_VAR_ATTR *attr)
 {
     int close = skip_balanced_group(tokens, open, end);
     /* Top-level commas; a trailing one (`T{x,}`) is dropped. */

@@ -637,6 +637,26 @@ static int compile_class_construction(QVPP *edt, QV_BUFFER *code, unsigned char 
     return QV_EXPIS_addr;
 }
 
+int compile_braced_value(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                         int *frame, const QV_VAR_ATTR *type, QV_VAR_ATTR *attr)
+{
+    unsigned char c;
+    int open = peek_token(tokens, *pos, end, &c);
+    if (c != '{')
+        return QV_EXPIS_noval;
+    *attr = *type;
+    attr->varType = QV_VAR_typedef;
+    attr->varParapos = 0;
+    attr->varState &= ~(QV_VSTATE_function | QV_VSTATE_valued | QV_VSTATE_refvar | QV_VSTATE_2refvar);
+    if (attr->varStars == 0 && attr->varBaseType >= QV_VAR_struct && attr->varBaseType <= QV_VAR_class) {
+        int done = 1, before = *pos;
+        int kind = compile_class_construction(edt, code, tokens, pos, end, frame, attr, QV_EXPIS_addr,
+                                              &done);
+        return done || *pos <= before ? QV_EXPIS_noval : kind;
+    }
+    return compile_braced_scalar(edt, code, tokens, pos, open, end, frame, attr);
+}
+
 /* ------------------------------------------------------------------------
  * The loop
  */

@@ -3,7 +3,9 @@
 // initializer_list constructor), template instances, qualified and typedef
 // names, as arguments, results, initializers, member calls, default
 // arguments, member initializers, file-scope objects and in templates;
-// scalars `int{}`, `T{x}` and a trailing comma; function parameter packs
+// scalars `int{}`, `T{x}` and a trailing comma; `{...}` for reference
+// parameters (the temporary lives to the end of the full expression) and in
+// `return {...}` of classes and scalars; function parameter packs
 // expanded in lists (`T{a...}`, arrays of values and of classes, patterns,
 // elements around the expansion, an empty pack).
 #include <initializer_list>
@@ -58,6 +60,16 @@ static P file_p = P{3, 4};
 static int file_i = int{5};
 static Q file_q = Q{6};
 static int scalar(int v) { return int{v} + long{2} + int{v,}; }
+
+static int tref(const T &t) { return t.v; }
+static int two_refs(const T &a, const T &b) { return a.v * 10 + b.v; }
+static Q ret_q() { return {1, 2}; }
+static P ret_p() { return {}; }
+static T ret_t() { return {9}; }
+static int ret_i() { return {5}; }
+static double ret_d() { return {2}; }
+static int *ret_null() { return {}; }
+template<class U> U ret_zero() { return {}; }
 
 template<class U, class... A> U make_from(A... a) { return U{a...}; }
 template<class... A> int doubled_sum(A... a)
@@ -138,6 +150,15 @@ int main()
            (int)std::initializer_list<int>{1, 2, 3}.size());
     printf("destroyed %d\n", T{6}.v + T{7}.v);
     printf("\n");
+
+    CHECK(qref({3, 4}) == 34 && pref({3, 4}) == 34 && qref({}) == -1);
+    printf("references %d %d %d\n", qref({3, 4}), pref({3, 4}), qref({}));
+    printf("| %d\n", tref({5}));
+    printf("| %d\n", two_refs({1}, {2}));
+    CHECK(ret_q().a == 12 && ret_p().y == 0 && ret_i() == 5 && ret_d() == 2 && ret_null() == 0);
+    printf("returns %d %d %d %g %d %d %d\n", ret_q().a, ret_p().y, ret_i(), ret_d(), ret_null() == 0,
+           ret_zero<int>(), ret_zero<Q>().a);
+    printf("| %d\n", ret_t().v);
 
     auto xd = X<double>{1.5, 2};
     CHECK((X<int>{1, 2}.sum() == 3 && xd.sum() == 3.5 && N::Z<int>{21}.twice() == 42));
