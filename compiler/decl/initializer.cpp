@@ -340,6 +340,30 @@ static int paren_group_end(QVPP *edt, unsigned char *tokens, int pos, int end)
     return after - 1;
 }
 
+/* 1 when the braces whose `{` is at pos hold one value: something, and no
+ * comma outside brackets. */
+static int single_braced_value(QVPP *edt, unsigned char *tokens, int pos, int end)
+{
+    (void)edt;
+    int depth = 0, tokensSeen = 0;
+    for (int q = pos; q < end;) {
+        unsigned char b = tokens[q];
+        if (b == '(' || b == '[' || b == '{') {
+            depth++;
+        } else if (b == ')' || b == ']' || b == '}') {
+            if (--depth == 0)
+                return tokensSeen > 0;
+        } else if (b == ',' && depth == 1) {
+            return 0;
+        }
+        if (q > pos && b > QV_HEAD_BYTE_LINE)
+            tokensSeen = 1;
+        int n = precode_token_size(tokens + q);
+        q += n > 0 ? n : 1;
+    }
+    return 0;
+}
+
 static int is_char_kind(int kind) { return kind >= QV_VAR_char && kind <= QV_VAR_ushort; }
 
 /* Bytes of one element of the outermost dimension of an array type. */
@@ -935,11 +959,16 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
                 compile_value(w, &p, end);
                 hadValue = w->compiledValue;
             }
-        } else if (c == '=') {
+        } else if (c == '=' || c == '{') {
+            /* `m = x`, and `m{x}` read as `m = x` (a longer or empty list as
+             * `m = {...}`) */
             unsigned char n = 0;
-            if (!atValue)
+            int braced = c == '{' && !atValue && single_braced_value(edt, tokens, p, end);
+            if (!atValue && (c == '=' || braced))
                 p++;
-            store_default_arg_text(edt, tokens, &p, end, rec, &n, ';');
+            store_default_arg_text(edt, tokens, &p, end, rec, &n, braced ? '}' : ';');
+            if (braced)
+                p = decl_next_token(edt, tokens, p, end, &n) + 1;
             unsigned int st = GET_PARA_STATE(edt, rec);
             int isConst = QV_VAR_FIELD(edt, rec, VAR_CONSTSTARpos, unsigned char) & 1;
             for (int cls = QV_Get_STRUCT_parent(edt, rec), k = 0; cls > 0 && k < 64; k++) {
@@ -951,9 +980,6 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
             }
             if (!(st & QV_VSTATE_static) && !(d->specLow & QV_SPEC_static) && !isConst)
                 QV_compile_err(2252, edt, rec, 0, 0, 0, d->line);
-        } else {
-            p++;
-            scan_group_types(edt, tokens, &p, end, GROUP_BRACES);
         }
     } else {
         if (w->memberList && (c == ',' || c == ';' || c == '('))

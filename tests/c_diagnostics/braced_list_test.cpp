@@ -1,7 +1,8 @@
 // Braced lists that cannot be initializer_list objects, with the exact
 // "y.err" lines they give: an element that is a type, an element that does
 // not convert to the target's element type, and a list for a range for
-// when no initializer_list template is declared, and `int{a, b}`.
+// when no initializer_list template is declared, `int{a, b}`, and a braced
+// value for a non-static member (refused as `m = x` is).
 #include <gtest/gtest.h>
 #include "diagnostic_rows.h"
 
@@ -46,6 +47,10 @@ const Row rows[] = {
      "    return int{1, 2};\n"
      "}\n",
      {"diag.cpp (3):error C2440: 'type cast' : cannot convert from 'initializer-list' to 'int'    --61"}},
+    {"a braced value for a non-static member",
+     "struct S { int n{3}; };\n"
+     "int main() { S s; return 0; }\n",
+     {"diag.cpp (2):error C2252: 'n' : cannot initialize nonstatic member.  pure specifier can only be specified for functions"}},
 };
 
 TEST(BracedListDiagnostics, Rows)

@@ -5,9 +5,9 @@
 // arguments, member initializers, file-scope objects and in templates;
 // scalars `int{}`, `T{x}` and a trailing comma; `{...}` for reference
 // parameters (the temporary lives to the end of the full expression) and in
-// `return {...}` of classes and scalars; function parameter packs
-// expanded in lists (`T{a...}`, arrays of values and of classes, patterns,
-// elements around the expansion, an empty pack).
+// `return {...}` of classes and scalars; constant members `m{x}`; function
+// parameter packs expanded in lists (`T{a...}`, arrays of values and of
+// classes, patterns, elements around the expansion, an empty pack).
 #include <initializer_list>
 #include <stdio.h>
 
@@ -60,6 +60,8 @@ static P file_p = P{3, 4};
 static int file_i = int{5};
 static Q file_q = Q{6};
 static int scalar(int v) { return int{v} + long{2} + int{v,}; }
+
+struct Consts { const int n{3}; static const int m{5}; int k; };
 
 static int tref(const T &t) { return t.v; }
 static int two_refs(const T &a, const T &b) { return a.v * 10 + b.v; }
@@ -159,6 +161,10 @@ int main()
     printf("returns %d %d %d %g %d %d %d\n", ret_q().a, ret_p().y, ret_i(), ret_d(), ret_null() == 0,
            ret_zero<int>(), ret_zero<Q>().a);
     printf("| %d\n", ret_t().v);
+    Consts consts;
+    int sized[Consts::m];
+    CHECK(consts.n == 3 && Consts::m == 5 && sizeof sized == 5 * sizeof(int));
+    printf("constants %d %d %d\n", consts.n, Consts::m, (int)(sizeof sized / sizeof sized[0]));
 
     auto xd = X<double>{1.5, 2};
     CHECK((X<int>{1, 2}.sum() == 3 && xd.sum() == 3.5 && N::Z<int>{21}.twice() == 42));
