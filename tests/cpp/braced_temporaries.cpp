@@ -1,8 +1,9 @@
 // Braced temporaries `T{...}` as expressions: aggregates (empty, partial,
 // nested), classes with constructors (`T{}`, `T{args}`, overloads, an
 // initializer_list constructor), template instances, qualified and typedef
-// names, as arguments, results, initializers, member calls, default
-// arguments, member initializers, file-scope objects and in templates;
+// names, as arguments (of a declaration's constructor too), results,
+// initializers, member calls, default arguments, member initializers,
+// file-scope objects and in templates;
 // scalars `int{}`, `T{x}` and a trailing comma; `{...}` for reference
 // parameters (the temporary lives to the end of the full expression) and in
 // `return {...}` of classes and scalars; constant members `m{x}`; function
@@ -62,6 +63,11 @@ static Q file_q = Q{6};
 static int scalar(int v) { return int{v} + long{2} + int{v,}; }
 
 struct Consts { const int n{3}; static const int m{5}; int k; };
+struct User {
+    int s;
+    User(Q q, const P &p) : s(q.a + p.x * 100) {}
+    int m(const Q &q, P p) const { return s + q.a + p.y * 1000; }
+};
 
 static int tref(const T &t) { return t.v; }
 static int two_refs(const T &a, const T &b) { return a.v * 10 + b.v; }
@@ -161,6 +167,10 @@ int main()
     printf("returns %d %d %d %g %d %d %d\n", ret_q().a, ret_p().y, ret_i(), ret_d(), ret_null() == 0,
            ret_zero<int>(), ret_zero<Q>().a);
     printf("| %d\n", ret_t().v);
+    User u(Q{1}, {2, 3});
+    User u2({4, 5}, P{6, 7});
+    CHECK(u.s == 201 && u2.s == 645 && u.m({2}, {3, 4}) == 4203);
+    printf("constructor arguments %d %d %d\n", u.s, u2.s, u.m({2}, {3, 4}));
     Consts consts;
     int sized[Consts::m];
     CHECK(consts.n == 3 && Consts::m == 5 && sizeof sized == 5 * sizeof(int));
