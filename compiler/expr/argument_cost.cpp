@@ -150,9 +150,15 @@ int argument_cost(QVPP *edt, int paramRecord, QV_VAR_ATTR *arg, int *cost, int f
             if (cv_lref(&P))
                 price += 10;
         }
-        /* a scalar takes one element at most (arr_num: the elements) */
-        reason = cv_class_value(&plain) || (plain.varStars == 0 && arith_kind(plain.varType) && A->arr_num <= 1)
+        /* a scalar or a pointer takes one element at most (arr_num: the
+         * elements) */
+        reason = cv_class_value(&plain) ||
+                         ((plain.varStars > 0 || arith_kind(plain.varType)) && A->arr_num <= 1)
                      ? 0 : OVL_REASON_NONE;
+        /* an initializer_list object or a scalar is made from the list
+         * itself, another class by a user-defined conversion */
+        if (reason == 0 && cv_class_value(&plain) && !is_initializer_list_class(edt, plain.varStructpos))
+            price += 12;
         goto done;
     }
 

@@ -587,6 +587,11 @@ static void compile_one_argument(CALL_STATE *cs, int *p)
             cs->tempPos[cs->tempCount] = temp;
             cs->tempClass[cs->tempCount++] = object.varStructpos;
         }
+    } else if (c == '{' && cs->param && !cv_class_value(&object) &&
+               (object.varStars > 0 || object.varBaseType <= QV_VAR_float)) {
+        /* `{}` or `{x}` for a scalar or pointer parameter: as T{x} */
+        kind = compile_braced_value(edt, code, cs->tokens, p, cs->end, cs->frame, &object, &arg);
+        cs->movedTemp = 0;
     } else {
         QV_VAR_ATTR *savedLamb = edt->lambAttr;
         edt->lambAttr = cs->param ? &param : NULL;

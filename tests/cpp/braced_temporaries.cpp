@@ -6,7 +6,9 @@
 // file-scope objects and in templates;
 // scalars `int{}`, `T{x}` and a trailing comma; `{...}` for reference
 // parameters (the temporary lives to the end of the full expression) and in
-// `return {...}` of classes and scalars; constant members `m{x}`; function
+// `return {...}` of classes and scalars; `{}` and `{x}` for scalar and
+// pointer parameters and the choice among overloads (a scalar or an
+// initializer_list before a class); constant members `m{x}`; function
 // parameter packs expanded in lists (`T{a...}`, arrays of values and of
 // classes, patterns, elements around the expansion, an empty pack).
 #include <initializer_list>
@@ -68,6 +70,16 @@ struct User {
     User(Q q, const P &p) : s(q.a + p.x * 100) {}
     int m(const Q &q, P p) const { return s + q.a + p.y * 1000; }
 };
+
+static int pick(int) { return 1; }
+static int pick(P) { return 2; }
+static int pick_list(std::initializer_list<int>) { return 3; }
+static int pick_list(P) { return 4; }
+static int pick_ptr(int *) { return 5; }
+static int pick_ptr(P) { return 6; }
+static int scalar_ref(const int &r) { return r * 3; }
+static int null_ptr(const int *p) { return p == 0; }
+static double scalar_args(double d, Col c) { return d + c; }
 
 static int tref(const T &t) { return t.v; }
 static int two_refs(const T &a, const T &b) { return a.v * 10 + b.v; }
@@ -161,6 +173,10 @@ int main()
 
     CHECK(qref({3, 4}) == 34 && pref({3, 4}) == 34 && qref({}) == -1);
     printf("references %d %d %d\n", qref({3, 4}), pref({3, 4}), qref({}));
+    CHECK(pick({1, 2}) == 2 && pick({1}) == 1 && pick_list({1, 2}) == 3 && pick_ptr({}) == 5);
+    printf("overloaded %d %d %d %d\n", pick({1, 2}), pick({1}), pick_list({1, 2}), pick_ptr({}));
+    printf("scalar arguments %d %d %d %g\n", scalar_ref({5}), null_ptr({}), null_ptr({nullptr}),
+           scalar_args({2}, {green}));
     printf("| %d\n", tref({5}));
     printf("| %d\n", two_refs({1}, {2}));
     CHECK(ret_q().a == 12 && ret_p().y == 0 && ret_i() == 5 && ret_d() == 2 && ret_null() == 0);
