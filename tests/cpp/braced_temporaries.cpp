@@ -3,12 +3,12 @@
 // initializer_list constructor), template instances, qualified and typedef
 // names, as arguments (of a declaration's constructor too), results,
 // initializers, member calls, default arguments, member initializers,
-// file-scope objects and in templates;
-// scalars `int{}`, `T{x}` and a trailing comma; `{...}` for reference
-// parameters (the temporary lives to the end of the full expression) and in
-// `return {...}` of classes and scalars; `{}` and `{x}` for scalar and
-// pointer parameters and the choice among overloads (a scalar or an
-// initializer_list before a class); constant members `m{x}`; function
+// file-scope objects and in templates; scalars `int{}`, `T{x}` and a
+// trailing comma; `{...}` for reference parameters (the temporary lives to
+// the end of the full expression) and in `return {...}` of classes and
+// scalars; `{}` and `{x}` for scalar and pointer parameters and the choice
+// among overloads (a scalar or an initializer_list before a class, an
+// aggregate with room for the list); constant members `m{x}`; function
 // parameter packs expanded in lists (`T{a...}`, arrays of values and of
 // classes, patterns, elements around the expansion, an empty pack).
 #include <initializer_list>
@@ -75,6 +75,9 @@ static int pick(int) { return 1; }
 static int pick(P) { return 2; }
 static int pick_list(std::initializer_list<int>) { return 3; }
 static int pick_list(P) { return 4; }
+struct Three { int a, b, c; };
+static int pick_size(P) { return 7; }
+static int pick_size(Three) { return 8; }
 static int pick_ptr(int *) { return 5; }
 static int pick_ptr(P) { return 6; }
 static int scalar_ref(const int &r) { return r * 3; }
@@ -174,7 +177,8 @@ int main()
     CHECK(qref({3, 4}) == 34 && pref({3, 4}) == 34 && qref({}) == -1);
     printf("references %d %d %d\n", qref({3, 4}), pref({3, 4}), qref({}));
     CHECK(pick({1, 2}) == 2 && pick({1}) == 1 && pick_list({1, 2}) == 3 && pick_ptr({}) == 5);
-    printf("overloaded %d %d %d %d\n", pick({1, 2}), pick({1}), pick_list({1, 2}), pick_ptr({}));
+    printf("overloaded %d %d %d %d %d\n", pick({1, 2}), pick({1}), pick_list({1, 2}), pick_ptr({}),
+           pick_size({1, 2, 3}));
     printf("scalar arguments %d %d %d %g\n", scalar_ref({5}), null_ptr({}), null_ptr({nullptr}),
            scalar_args({2}, {green}));
     printf("| %d\n", tref({5}));
