@@ -661,7 +661,27 @@ static void compile_value(INIT_WORK *w, int *p, int valueEnd)
                       w->elemStars == 0 && is_char_kind(w->elemKind);
     int reference = (T.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) != 0;
     int scalar = !w->isArray && !decl_is_class_value(&T) && T.varType <= QV_VAR_address;
-    if (c == '{' && reference && decl_is_class_value(&T)) {
+    QV_VAR_ATTR referred = T;
+    if (reference) {
+        referred.varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
+        if (referred.varStars > 0)
+            referred.varStars--;
+        referred.varType = referred.varStars > 0 ? QV_VAR_address : referred.varBaseType;
+    }
+    if (c == '{' && reference && referred.varStars == 0 && referred.varBaseType >= QV_VAR_struct &&
+        referred.varBaseType <= QV_VAR_class && !w->memberList) {
+        /* `const T &r = {...}`: bound to a temporary made as by T{...}
+         * (kept to the end, as for `= T(...)`). */
+        QV_VAR_ATTR V;
+        memset(&V, 0, sizeof V);
+        if (compile_braced_value(edt, code, w->tokens, p, valueEnd, w->frame, &referred, &V) ==
+            QV_EXPIS_addr) {
+            emit_var_address(edt, code, w->varPos);
+            emit_op(edt, code, QV_CODE_istore);
+            emit_op(edt, code, QV_CODE_pop);
+        }
+        w->compiledValue = 1;
+    } else if (c == '{' && reference && decl_is_class_value(&T)) {
         /* A braced list bound to a reference: a temporary receives it. */
         if (T.varStars > 1) {
             QV_compile_err(2440, edt, 0, (intptr_t)&T, 0, LOC_REF_LIST, QV_LINE_ERR);

@@ -5,12 +5,13 @@
 // initializers, member calls, default arguments, member initializers,
 // file-scope objects and in templates; scalars `int{}`, `T{x}` and a
 // trailing comma; `{...}` for reference parameters (the temporary lives to
-// the end of the full expression) and in `return {...}` of classes and
-// scalars; `{}` and `{x}` for scalar and pointer parameters and the choice
-// among overloads (a scalar or an initializer_list before a class, an
-// aggregate with room for the list); constant members `m{x}`; function
-// parameter packs expanded in lists (`T{a...}`, arrays of values and of
-// classes, patterns, elements around the expansion, an empty pack).
+// the end of the full expression), for declared references, and in
+// `return {...}` of classes and scalars; `{}` and `{x}` for scalar and
+// pointer parameters and the choice among overloads (a scalar or an
+// initializer_list before a class, an aggregate with room for the list);
+// constant members `m{x}`; function parameter packs expanded in lists
+// (`T{a...}`, arrays of values and of classes, patterns, elements around
+// the expansion, an empty pack).
 #include <initializer_list>
 #include <stdio.h>
 
@@ -191,6 +192,11 @@ int main()
     User u2({4, 5}, P{6, 7});
     CHECK(u.s == 201 && u2.s == 645 && u.m({2}, {3, 4}) == 4203);
     printf("constructor arguments %d %d %d\n", u.s, u2.s, u.m({2}, {3, 4}));
+    const P &bound = {1, 2};
+    const Q &bound_q{3, 4};
+    P &&bound_r = {5, 6};
+    CHECK(bound.y == 2 && bound_q.a == 34 && bound_r.x == 5);
+    printf("bound references %d %d %d\n", bound.y, bound_q.a, bound_r.x);
     Consts consts;
     int sized[Consts::m];
     CHECK(consts.n == 3 && Consts::m == 5 && sizeof sized == 5 * sizeof(int));
