@@ -670,8 +670,9 @@ static void compile_value(INIT_WORK *w, int *p, int valueEnd)
     }
     if (c == '{' && reference && referred.varStars == 0 && referred.varBaseType >= QV_VAR_struct &&
         referred.varBaseType <= QV_VAR_class && !w->memberList) {
-        /* `const T &r = {...}`: bound to a temporary made as by T{...}
-         * (kept to the end, as for `= T(...)`). */
+        /* `const T &r = {...}`: bound to a temporary made as by T{...}.
+         * A local reference's temporary is destroyed with it: its row is
+         * kept as the object's own row of the declaration. */
         QV_VAR_ATTR V;
         memset(&V, 0, sizeof V);
         if (compile_braced_value(edt, code, w->tokens, p, valueEnd, w->frame, &referred, &V) ==
@@ -679,6 +680,11 @@ static void compile_value(INIT_WORK *w, int *p, int valueEnd)
             emit_var_address(edt, code, w->varPos);
             emit_op(edt, code, QV_CODE_istore);
             emit_op(edt, code, QV_CODE_pop);
+            if ((V.varState & QV_VSTATE_has_despos) && w->frame && !d->isStatic && !d->guarded &&
+                d->importName != -1 && !w->objectRow &&
+                add_destructor_call(edt, V.varStructpos, &edt->localDestructormem, V.destroyVpos, 0,
+                                    DESTRUCT_AT_POSITION, 0))
+                w->objectRow = 1;
         }
         w->compiledValue = 1;
     } else if (c == '{' && reference && decl_is_class_value(&T)) {

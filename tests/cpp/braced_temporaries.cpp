@@ -5,13 +5,13 @@
 // initializers, member calls, default arguments, member initializers,
 // file-scope objects and in templates; scalars `int{}`, `T{x}` and a
 // trailing comma; `{...}` for reference parameters (the temporary lives to
-// the end of the full expression), for declared references, and in
-// `return {...}` of classes and scalars; `{}` and `{x}` for scalar and
-// pointer parameters and the choice among overloads (a scalar or an
-// initializer_list before a class, an aggregate with room for the list);
-// constant members `m{x}`; function parameter packs expanded in lists
-// (`T{a...}`, arrays of values and of classes, patterns, elements around
-// the expansion, an empty pack).
+// the end of the full expression), for declared references (as long as the
+// reference), and in `return {...}` of classes and scalars; `{}` and `{x}`
+// for scalar and pointer parameters and the choice among overloads (a
+// scalar or an initializer_list before a class, an aggregate with room for
+// the list); constant members `m{x}`; function parameter packs expanded in
+// lists (`T{a...}`, arrays of values and of classes, patterns, elements
+// around the expansion, an empty pack).
 #include <initializer_list>
 #include <stdio.h>
 
@@ -84,6 +84,19 @@ static int pick_ptr(P) { return 6; }
 static int scalar_ref(const int &r) { return r * 3; }
 static int null_ptr(const int *p) { return p == 0; }
 static double scalar_args(double d, Col c) { return d + c; }
+
+// A temporary bound to a declared reference lives as long as the reference.
+static int bound_lifetimes(int k)
+{
+    const T &a = {k};
+    if (k == 2)
+        return a.v * 10;
+    for (int i = 0; i < 2; i++) {
+        const T &x{i + 5};
+        printf("<%d> ", x.v);
+    }
+    return a.v;
+}
 
 static int tref(const T &t) { return t.v; }
 static int two_refs(const T &a, const T &b) { return a.v * 10 + b.v; }
@@ -197,6 +210,8 @@ int main()
     P &&bound_r = {5, 6};
     CHECK(bound.y == 2 && bound_q.a == 34 && bound_r.x == 5);
     printf("bound references %d %d %d\n", bound.y, bound_q.a, bound_r.x);
+    printf("| %d\n", bound_lifetimes(1));
+    printf("| %d\n", bound_lifetimes(2));
     Consts consts;
     int sized[Consts::m];
     CHECK(consts.n == 3 && Consts::m == 5 && sizeof sized == 5 * sizeof(int));
