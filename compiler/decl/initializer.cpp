@@ -535,6 +535,12 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
             return;
         }
         int argClass = V.varStructpos;
+        /* a class temporary (`= T(8)`, a call's result) lives as long as a
+         * local reference bound to it: its row is the declaration's own */
+        int boundTemp = classValue && related && (V.varState & QV_VSTATE_has_despos) &&
+                        V.destroyVpos != 0 && w->frame && !d->isStatic && !d->guarded &&
+                        d->importName != -1 && !w->objectRow && !w->memberList;
+        int tempClass = V.varStructpos, tempPos = V.destroyVpos;
         bind_reference_argument(edt, w->frame, T, &V, code, &kind, d->isStatic);
         /* a derived object bound to a base reference: the base subobject */
         if (argClass > 0 && T->varStructpos > 0 && argClass != T->varStructpos &&
@@ -564,6 +570,9 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
             emit_var_address(edt, code, w->varPos);
             emit_op(edt, code, QV_CODE_istore);
             drop_last_push(edt, code);
+            if (boundTemp && add_destructor_call(edt, tempClass, &edt->localDestructormem, tempPos, 0,
+                                                 DESTRUCT_AT_POSITION, 0))
+                w->objectRow = 1;
         }
         if (!IS_PARA_STATE(edt, rec, QV_VSTATE_pack))
             SET_PARA_STATE(edt, rec, QV_VSTATE_valued);

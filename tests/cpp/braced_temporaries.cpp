@@ -85,12 +85,14 @@ static int scalar_ref(const int &r) { return r * 3; }
 static int null_ptr(const int *p) { return p == 0; }
 static double scalar_args(double d, Col c) { return d + c; }
 
-// A temporary bound to a declared reference lives as long as the reference.
+// A temporary bound to a declared reference lives as long as the reference
+// (one of T(...) too).
 static int bound_lifetimes(int k)
 {
     const T &a = {k};
+    const T &e = T(k + 10);
     if (k == 2)
-        return a.v * 10;
+        return a.v * 10 + e.v;
     for (int i = 0; i < 2; i++) {
         const T &x{i + 5};
         printf("<%d> ", x.v);
