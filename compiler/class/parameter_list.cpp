@@ -214,6 +214,13 @@ int compile_parameter_list(QVPP *edt, unsigned char *tokens, int *pos, int end, 
             q++;
             break;
         }
+        if (c == '{' && q > before) {
+            /* `T x(U{1}, 2)`: a braced temporary is no parameter, the list
+             * holds a constructor's arguments. */
+            context->not_parameters = 1;
+            failed = 1;
+            break;
+        }
         if (q >= end || q <= before || guard > 4096) {
             cls_report_missing(edt, tokens, q, end, ')', LOC_PARAM_LIST);
             q = q >= end ? end : cls_skip_group(edt, tokens, open, end);

@@ -867,6 +867,10 @@ static int rewrite_keyword(REWRITE *w, int p, int keyword)
                 text_byte(edt, w->out, ')');
                 return c + 1;
             }
+            /* A function template's own name may be a function parameter
+             * pack: the instance counts its elements. */
+            if (!class_like(w) && index < 0 && name && c < w->end && t[c] == ')')
+                break;
             report_pack(w, precode_i32(t + p + 1), LOC_SIZEOF_NO_PACK, 0);
         } else if (name_at(t, r, w->end)) {
             emit_token(w, p, 5);

@@ -25,6 +25,7 @@
 #include "compiler/decl/decl_private.h"
 #include "compiler/interfaces.h"
 #include "compiler/decl/lifetime.h"
+#include "compiler/expr/calls.h"
 #include "compiler/class/class_tokens.h"
 
 enum {
@@ -57,6 +58,10 @@ typedef struct AGG {
     int *endMax;                /* highest offset written, from the object's start */
     int depth;                  /* class levels entered */
     int tooDeep;                /* C1026 reported */
+    /* `x...` over a function parameter pack: the element's text at
+     * packStart is read again for elements packNext .. packCount-1. */
+    int packCount, packNext, packStart, packLine, packEndLine, packPending;
+    unsigned char packSavedPos;
 } AGG;
 
 /* Class levels deeper than this are refused: only a type that contains
@@ -187,6 +192,58 @@ static int embed_named_file(AGG *a, int offset, int room)
 /* Compiles one value at p and stores it into the element. Returns 1 when
  * a value was read, 2 for a bracketed file reference (nothing stored, the
  * name in auto_file), 0 for no value. */
+/* After an element that ends in `...`: a function parameter pack named in
+ * it (temp_arg_more_pos) makes it the first of its elements; the others
+ * are its text again (after_element goes back to start), each with the
+ * next element of the pack (temp_arg_pos). *p is moved behind the dots. */
+static void expand_pack_element(AGG *a, int *p, int start, int line)
+{
+    QVPP *edt = a->edt;
+    unsigned char c = 0;
+    int savedLine = edt->lineNo;
+    int r = decl_next_token(edt, a->tokens, *p, a->end, &c);
+    if (c != '.' || r + 2 >= a->end || a->tokens[r + 1] != '.' || a->tokens[r + 2] != '.') {
+        edt->lineNo = savedLine;
+        return;
+    }
+    if (a->packCount == 0) {
+        if (!edt->temp_arg_more_pos)
+            return;     /* no pack: the dots are reported by the level */
+        a->packCount = pack_element_count(edt, edt->temp_arg_more_pos);
+        a->packNext = 0;
+        a->packStart = start;
+        a->packLine = line;
+        a->packSavedPos = edt->temp_arg_pos;
+        a->packEndLine = edt->lineNo;
+    }
+    *p = r + 3;
+    if (++a->packNext < a->packCount) {
+        a->packPending = 1;
+        return;
+    }
+    a->packCount = 0;
+    edt->temp_arg_pos = a->packSavedPos;
+    edt->lineNo = a->packEndLine;
+}
+
+/* `x...` over an empty function parameter pack at *p, and a `,` after it,
+ * are passed over: 1 when they were. */
+static int skip_empty_pack(AGG *a, int *p)
+{
+    int after = 0;
+    if (!empty_pack_expansion(a->edt, a->tokens, *p, a->end, &after))
+        return 0;
+    unsigned char c = 0;
+    int line = a->edt->lineNo;
+    int r = decl_next_token(a->edt, a->tokens, after, a->end, &c);
+    if (c != ',' && c != '}') {
+        a->edt->lineNo = line;
+        return 0;
+    }
+    *p = c == ',' ? r + 1 : r;
+    return 1;
+}
+
 static int compile_element_value(AGG *a, int *p, ELEMENT *el)
 {
     QVPP *edt = a->edt;
@@ -196,7 +253,11 @@ static int compile_element_value(AGG *a, int *p, ELEMENT *el)
     int braced = 0;
     unsigned char c = 0;
     int q = decl_next_token(edt, a->tokens, *p, a->end, &c);
+    while (skip_empty_pack(a, &q))
+        q = decl_next_token(edt, a->tokens, q, a->end, &c);
     *p = q;
+    if (c == '}')
+        return 0;
     if (c == '{' && el->braceOk) {
         braced = 1;
         *p = q + 1;
@@ -209,7 +270,12 @@ static int compile_element_value(AGG *a, int *p, ELEMENT *el)
     edt->lambAttr = T;
     if (T->varBaseType == QV_VAR_func && T->varStars <= 1)
         edt->reload_func_pos = T->varArypos;
+    int elementLine = edt->lineNo;
+    int savedMore = edt->temp_arg_more_pos;
+    edt->temp_arg_more_pos = 0;
     int kind = compile_assign_expression(edt, code, a->tokens, p, a->end, a->frame, &V, &next, 0);
+    expand_pack_element(a, p, q, elementLine);
+    edt->temp_arg_more_pos = savedMore;
     edt->lambAttr = savedLamb;
     edt->reload_func_pos = savedReload;
     if (braced) {
@@ -406,11 +472,31 @@ static int value_is_object_of(AGG *a, int p, int cls)
  * when the level ends (`}` left at *pos), -1 after a syntax error. */
 static int after_element(AGG *a, int *pos, int missingLoc, int groupStart)
 {
+    if (a->packPending) {
+        /* the next element of a pack expansion */
+        a->packPending = 0;
+        a->edt->temp_arg_pos = (unsigned char)a->packNext;
+        a->edt->lineNo = a->packLine;
+        *pos = a->packStart;
+        return 1;
+    }
     unsigned char c = 0;
     int q = decl_next_token(a->edt, a->tokens, *pos, a->end, &c);
     *pos = q;
     if (c == ',') {
         *pos = q + 1;
+        int r = *pos, skipped = 0;
+        while (skip_empty_pack(a, &r)) {
+            *pos = r;
+            skipped = 1;
+        }
+        if (skipped) {
+            r = decl_next_token(a->edt, a->tokens, *pos, a->end, &c);
+            if (c == '}') {
+                *pos = r;
+                return 0;
+            }
+        }
         return 1;
     }
     if (c == '}')
@@ -491,9 +577,14 @@ static void class_element(AGG *a, int *p, int q, unsigned char c, QV_VAR_ATTR *t
          * is copied with the copies of its members). */
         int word = element_address_word(a, here);
         *p = q;
+        int line = a->edt->lineNo, savedMore = a->edt->temp_arg_more_pos;
+        a->edt->temp_arg_more_pos = 0;
         construct_element_at(a->edt, a->tokens, p, a->end, a->code, a->frame, word, cls);
         if (*p == q)
             skip_to_list_separator(a->edt, a->tokens, p, a->end, '}');
+        else
+            expand_pack_element(a, p, q, line);
+        a->edt->temp_arg_more_pos = savedMore;
         raise_end(a, (long long)here + size);
         return;
     }

@@ -1378,7 +1378,17 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
         int savedReload = edt->reload_func_pos;
         if (ret.varBaseType == QV_VAR_func && ret.varStars == 1)
             edt->reload_func_pos = ret.varArypos;
-        int kind = compile_comma_expression(edt, code, st->tokens, st->pos, st->end, &st->running,
+        /* `return {...}` initialises the result as `T{...}` would, unless
+         * the result is an initializer_list object itself. */
+        int kind = QV_EXPIS_noval;
+        int braced = !isVoid && peek_token(st->tokens, *st->pos, st->end, NULL) == '{' &&
+                     !(ret.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) &&
+                     !(is_class_value(&ret) && is_initializer_list_class(edt, ret.varStructpos));
+        if (braced)
+            kind = compile_braced_value(edt, code, st->tokens, st->pos, st->end, &st->running, &ret,
+                                        &value);
+        else
+            kind = compile_comma_expression(edt, code, st->tokens, st->pos, st->end, &st->running,
                                             &value, &next, 0);
         edt->reload_func_pos = savedReload;
         edt->lambAttr = savedTarget;

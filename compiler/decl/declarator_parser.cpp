@@ -866,7 +866,20 @@ int parse_trailing_return_type(QVPP *edt, unsigned char *tokens, int *pos, int e
     QV_VAR_ATTR t;
     memset(&t, 0, sizeof t);
     int start = next_token(edt, tokens, p, end, &uu);
-    QV_compile_get_const_var(edt, tokens, &p, end, &t, 1);
+    /* The type ends before a body's `{`: `-> T {` is no braced temporary. */
+    int typeEnd = p;
+    for (int depth = 0; typeEnd < end;) {
+        unsigned char b = tokens[typeEnd];
+        if (b == '(' || b == '[')
+            depth++;
+        else if ((b == ')' || b == ']') && --depth < 0)
+            break;
+        else if (b == '{' && depth == 0)
+            break;
+        int n = precode_token_size(tokens + typeEnd);
+        typeEnd += n > 0 ? n : 1;
+    }
+    QV_compile_get_const_var(edt, tokens, &p, typeEnd, &t, 1);
     edt->compile_unused = savedUnused;
     edt->decltype_flag = savedDecl;
     edt->temp_arg_pos = savedArgPos;

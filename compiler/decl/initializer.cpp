@@ -340,6 +340,30 @@ static int paren_group_end(QVPP *edt, unsigned char *tokens, int pos, int end)
     return after - 1;
 }
 
+/* 1 when the braces whose `{` is at pos hold one value: something, and no
+ * comma outside brackets. */
+static int single_braced_value(QVPP *edt, unsigned char *tokens, int pos, int end)
+{
+    (void)edt;
+    int depth = 0, tokensSeen = 0;
+    for (int q = pos; q < end;) {
+        unsigned char b = tokens[q];
+        if (b == '(' || b == '[' || b == '{') {
+            depth++;
+        } else if (b == ')' || b == ']' || b == '}') {
+            if (--depth == 0)
+                return tokensSeen > 0;
+        } else if (b == ',' && depth == 1) {
+            return 0;
+        }
+        if (q > pos && b > QV_HEAD_BYTE_LINE)
+            tokensSeen = 1;
+        int n = precode_token_size(tokens + q);
+        q += n > 0 ? n : 1;
+    }
+    return 0;
+}
+
 static int is_char_kind(int kind) { return kind >= QV_VAR_char && kind <= QV_VAR_ushort; }
 
 /* Bytes of one element of the outermost dimension of an array type. */
@@ -511,6 +535,12 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
             return;
         }
         int argClass = V.varStructpos;
+        /* a class temporary (`= T(8)`, a call's result) lives as long as a
+         * local reference bound to it: its row is the declaration's own */
+        int boundTemp = classValue && related && (V.varState & QV_VSTATE_has_despos) &&
+                        V.destroyVpos != 0 && w->frame && !d->isStatic && !d->guarded &&
+                        d->importName != -1 && !w->objectRow && !w->memberList;
+        int tempClass = V.varStructpos, tempPos = V.destroyVpos;
         bind_reference_argument(edt, w->frame, T, &V, code, &kind, d->isStatic);
         /* a derived object bound to a base reference: the base subobject */
         if (argClass > 0 && T->varStructpos > 0 && argClass != T->varStructpos &&
@@ -540,6 +570,9 @@ static void compile_scalar_value(INIT_WORK *w, int *p, int valueEnd, QV_VAR_ATTR
             emit_var_address(edt, code, w->varPos);
             emit_op(edt, code, QV_CODE_istore);
             drop_last_push(edt, code);
+            if (boundTemp && add_destructor_call(edt, tempClass, &edt->localDestructormem, tempPos, 0,
+                                                 DESTRUCT_AT_POSITION, 0))
+                w->objectRow = 1;
         }
         if (!IS_PARA_STATE(edt, rec, QV_VSTATE_pack))
             SET_PARA_STATE(edt, rec, QV_VSTATE_valued);
@@ -637,7 +670,33 @@ static void compile_value(INIT_WORK *w, int *p, int valueEnd)
                       w->elemStars == 0 && is_char_kind(w->elemKind);
     int reference = (T.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) != 0;
     int scalar = !w->isArray && !decl_is_class_value(&T) && T.varType <= QV_VAR_address;
-    if (c == '{' && reference && decl_is_class_value(&T)) {
+    QV_VAR_ATTR referred = T;
+    if (reference) {
+        referred.varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
+        if (referred.varStars > 0)
+            referred.varStars--;
+        referred.varType = referred.varStars > 0 ? QV_VAR_address : referred.varBaseType;
+    }
+    if (c == '{' && reference && referred.varStars == 0 && referred.varBaseType >= QV_VAR_struct &&
+        referred.varBaseType <= QV_VAR_class && !w->memberList) {
+        /* `const T &r = {...}`: bound to a temporary made as by T{...}.
+         * A local reference's temporary is destroyed with it: its row is
+         * kept as the object's own row of the declaration. */
+        QV_VAR_ATTR V;
+        memset(&V, 0, sizeof V);
+        if (compile_braced_value(edt, code, w->tokens, p, valueEnd, w->frame, &referred, &V) ==
+            QV_EXPIS_addr) {
+            emit_var_address(edt, code, w->varPos);
+            emit_op(edt, code, QV_CODE_istore);
+            emit_op(edt, code, QV_CODE_pop);
+            if ((V.varState & QV_VSTATE_has_despos) && w->frame && !d->isStatic && !d->guarded &&
+                d->importName != -1 && !w->objectRow &&
+                add_destructor_call(edt, V.varStructpos, &edt->localDestructormem, V.destroyVpos, 0,
+                                    DESTRUCT_AT_POSITION, 0))
+                w->objectRow = 1;
+        }
+        w->compiledValue = 1;
+    } else if (c == '{' && reference && decl_is_class_value(&T)) {
         /* A braced list bound to a reference: a temporary receives it. */
         if (T.varStars > 1) {
             QV_compile_err(2440, edt, 0, (intptr_t)&T, 0, LOC_REF_LIST, QV_LINE_ERR);
@@ -935,11 +994,16 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
                 compile_value(w, &p, end);
                 hadValue = w->compiledValue;
             }
-        } else if (c == '=') {
+        } else if (c == '=' || c == '{') {
+            /* `m = x`, and `m{x}` read as `m = x` (a longer or empty list as
+             * `m = {...}`) */
             unsigned char n = 0;
-            if (!atValue)
+            int braced = c == '{' && !atValue && single_braced_value(edt, tokens, p, end);
+            if (!atValue && (c == '=' || braced))
                 p++;
-            store_default_arg_text(edt, tokens, &p, end, rec, &n, ';');
+            store_default_arg_text(edt, tokens, &p, end, rec, &n, braced ? '}' : ';');
+            if (braced)
+                p = decl_next_token(edt, tokens, p, end, &n) + 1;
             unsigned int st = GET_PARA_STATE(edt, rec);
             int isConst = QV_VAR_FIELD(edt, rec, VAR_CONSTSTARpos, unsigned char) & 1;
             for (int cls = QV_Get_STRUCT_parent(edt, rec), k = 0; cls > 0 && k < 64; k++) {
@@ -951,9 +1015,6 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
             }
             if (!(st & QV_VSTATE_static) && !(d->specLow & QV_SPEC_static) && !isConst)
                 QV_compile_err(2252, edt, rec, 0, 0, 0, d->line);
-        } else {
-            p++;
-            scan_group_types(edt, tokens, &p, end, GROUP_BRACES);
         }
     } else {
         if (w->memberList && (c == ',' || c == ';' || c == '('))

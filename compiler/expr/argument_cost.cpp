@@ -18,6 +18,7 @@
 #include "compiler/driver/diagnostics.h"
 #include "compiler/expr/levels.h"
 #include "compiler/expr/lookup.h"
+#include "compiler/decl/lifetime.h"
 
 /* Reason given for an argument that is neither an l-value nor bindable. */
 #define OVL_REASON_NOT_LVALUE   2020
@@ -128,6 +129,33 @@ static int user_conversion_price(QVPP *edt, QV_VAR_ATTR *P, QV_VAR_ATTR *A, int 
     return price;
 }
 
+/* The data members of an aggregate whose members are all scalars or
+ * pointers (so that a list holds one element per member at most), -1 for
+ * any other class. */
+static int scalar_member_count(QVPP *edt, int cls)
+{
+    if (!cv_record_ok(edt, cls) || !class_list_fills_members(edt, cls))
+        return -1;
+    int first = cls + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, cls), n = 0;
+    if (stop > edt->qv_stable_cnt)
+        return -1;
+    for (int m = first; m + VAR_BLANK_HEAD <= stop;) {
+        VAR_HEAD *h = QV_var_head(edt, m);
+        int len = THIS_ITEM_LEN(edt, m);
+        if (len < VAR_BLANK_HEAD || h->type == QV_VAR_classbase)
+            return -1;
+        int function = (h->state & QV_VSTATE_function) && h->type != QV_VAR_typedef;
+        if (!(h->state & QV_VSTATE_static) && h->type < QV_VAR_enum && !function) {
+            if (h->type == QV_VAR_array || (h->stars == 0 && h->baseType >= QV_VAR_struct &&
+                                            h->baseType <= QV_VAR_class))
+                return -1;
+            n++;
+        }
+        m += len;
+    }
+    return n;
+}
+
 int argument_cost(QVPP *edt, int paramRecord, QV_VAR_ATTR *arg, int *cost, int funcRecord,
                   int userConversionOff)
 {
@@ -150,9 +178,20 @@ int argument_cost(QVPP *edt, int paramRecord, QV_VAR_ATTR *arg, int *cost, int f
             if (cv_lref(&P))
                 price += 10;
         }
-        /* a scalar takes one element at most (arr_num: the elements) */
-        reason = cv_class_value(&plain) || (plain.varStars == 0 && arith_kind(plain.varType) && A->arr_num <= 1)
+        /* a scalar or a pointer takes one element at most (arr_num: the
+         * elements) */
+        reason = cv_class_value(&plain) ||
+                         ((plain.varStars > 0 || arith_kind(plain.varType)) && A->arr_num <= 1)
                      ? 0 : OVL_REASON_NONE;
+        /* an initializer_list object or a scalar is made from the list
+         * itself, another class by a user-defined conversion */
+        if (reason == 0 && cv_class_value(&plain) && !is_initializer_list_class(edt, plain.varStructpos)) {
+            price += 12;
+            /* more elements than an aggregate of scalars has members */
+            int members = scalar_member_count(edt, plain.varStructpos);
+            if (members >= 0 && A->arr_num > members)
+                reason = OVL_REASON_NONE;
+        }
         goto done;
     }
 

@@ -285,7 +285,8 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
             a.ipos = start;
             a.glen = p - start;
             a.srcbuf = tokens;
-            a.arr_num = (unsigned char)braced_elements(tokens, start, p);
+            int elements = braced_elements(tokens, start, p);
+            a.arr_num = (unsigned char)(elements > 255 ? 255 : elements);
             a.exp_type = QV_EXPIS_val;
         } else {
             QV_BUFFER scratch;

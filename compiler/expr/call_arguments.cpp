@@ -123,6 +123,20 @@ static int usable_parameter(CALL_STATE *cs, int rec)
     return 0;
 }
 
+/* The attribute of the parameter cs->param. Its class may be an instance
+ * that was only declared when the parameter was read: completed now, so
+ * that a class value's size is the one its argument block holds. */
+static void read_parameter(CALL_STATE *cs, QV_VAR_ATTR *param)
+{
+    QVPP *edt = cs->edt;
+    QV_compile_parapos_to_pattr(edt, cs->param, param);
+    if (!cv_class_based(param) || param->varStructpos <= 0)
+        return;
+    param->varStructpos = complete_class_type(edt, param->varStructpos);
+    if (cv_class_value(param) && cv_record_ok(edt, param->varStructpos))
+        param->varBaseSize = QV_get_SIZE_pos(edt, param->varStructpos);
+}
+
 static void advance_parameter(CALL_STATE *cs)
 {
     if (cs->param <= 0 || EXDATlen(cs->edt, cs->param) < 0) {
@@ -529,7 +543,7 @@ static void compile_one_argument(CALL_STATE *cs, int *p)
     QV_VAR_ATTR param;
     memset(&param, 0, sizeof param);
     if (cs->param)
-        QV_compile_parapos_to_pattr(edt, cs->param, &param);
+        read_parameter(cs, &param);
 
     DEFER_MARK mark;
     take_defer_mark(edt, code, &mark);
@@ -544,21 +558,40 @@ static void compile_one_argument(CALL_STATE *cs, int *p)
     unsigned char next = 0;
     int kind;
     int c = next_token(cs, p);
-    if (c == '{' && cs->param && cv_class_value(&param) && !cv_ref(&param) &&
-        !(is_initializer_list_class(edt, param.varStructpos) && !empty_braces(cs, *p))) {
+    /* The class a braced list makes: the parameter's, or the one its
+     * reference binds to. */
+    QV_VAR_ATTR object = param;
+    int byRef = cs->param && cv_ref(&param);
+    if (byRef)
+        cv_drop_reference(&object);
+    if (c == '{' && cs->param && cv_class_value(&object) &&
+        !(is_initializer_list_class(edt, object.varStructpos) && !empty_braces(cs, *p))) {
         /* A braced list initialises a class temporary that is passed. */
-        int temp = alloc_local_temp(edt, cs->frame, param.varBaseSize);
+        int temp = alloc_local_temp(edt, cs->frame, object.varBaseSize);
         int run = 0, sizeOut = 0, endMax = 0;
         int q = *p + 1;
-        compile_struct_initializer(edt, cs->tokens, &q, cs->end, code, &param, temp, temp, &run,
+        compile_struct_initializer(edt, cs->tokens, &q, cs->end, code, &object, temp, temp, &run,
                                    &sizeOut, 0, cs->frame, NULL, 0, &endMax, 0, 0);
         *p = q;
         emit_var_address(edt, code, temp);
-        arg = param;
+        arg = object;
         arg.varParapos = 0;
         kind = QV_EXPIS_addr;
-        /* the temporary is the parameter: not copied again */
-        cs->movedTemp = 1;
+        if (!byRef) {
+            /* the temporary is the parameter: not copied again */
+            cs->movedTemp = 1;
+        } else if (cs->tempCount < cs->capacity) {
+            /* bound to the reference, it lives to the end of the call's
+             * full expression */
+            cs->movedTemp = 0;
+            cs->tempPos[cs->tempCount] = temp;
+            cs->tempClass[cs->tempCount++] = object.varStructpos;
+        }
+    } else if (c == '{' && cs->param && !cv_class_value(&object) &&
+               (object.varStars > 0 || object.varBaseType <= QV_VAR_float)) {
+        /* `{}` or `{x}` for a scalar or pointer parameter: as T{x} */
+        kind = compile_braced_value(edt, code, cs->tokens, p, cs->end, cs->frame, &object, &arg);
+        cs->movedTemp = 0;
     } else {
         QV_VAR_ATTR *savedLamb = edt->lambAttr;
         edt->lambAttr = cs->param ? &param : NULL;
@@ -671,6 +704,36 @@ int pack_element_count(QVPP *edt, int param)
          p += THIS_ITEM_LEN(edt, p))
         n++;
     return n;
+}
+
+int function_pack_size(QVPP *edt, int nameId)
+{
+    int f = edt->compiling_funcParapos;
+    if (!edt->is_arg_morefunc || !cv_record_ok(edt, f) ||
+        !IS_PARA_STATE(edt, f, QV_VSTATE_func_from_temp))
+        return -1;
+    int tmpl = QV_VAR_FIELD(edt, f, VAR_tempFuncpos, int);
+    if (!cv_record_ok(edt, tmpl) || QV_var_head(edt, tmpl)->type != QV_VAR_template)
+        return -1;
+    /* A function parameter pack of the template. */
+    int first = tmpl + VAR_HEAD_SIZE, stop = first + EXDATlen(edt, tmpl);
+    int k = 0, skip = QV_VAR_FIELD(edt, tmpl, VAR_TypeNumPos, unsigned char), found = 0;
+    for (int rec = first; rec + VAR_BLANK_HEAD <= stop && EXDATlen(edt, rec) >= 0;
+         rec += THIS_ITEM_LEN(edt, rec), k++) {
+        if (k >= skip && QV_PARA_NAME(edt, rec) == nameId && IS_PARA_STATE(edt, rec, QV_VSTATE_moreargs))
+            found = 1;
+    }
+    if (!found)
+        return -1;
+    /* Its elements in the instance: none when no parameter has its name. */
+    first = f + VAR_HEAD_SIZE;
+    stop = first + EXDATlen(edt, f);
+    for (int rec = first; rec + VAR_BLANK_HEAD <= stop && cv_record_ok(edt, rec) && EXDATlen(edt, rec) >= 0;
+         rec += THIS_ITEM_LEN(edt, rec)) {
+        if (QV_PARA_NAME(edt, rec) == nameId)
+            return pack_element_count(edt, rec);
+    }
+    return 0;
 }
 
 /* `arg...` where arg names a parameter pack of the function being
@@ -971,7 +1034,7 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
         if (!room_for_argument(cs, cs->index))
             break;
         QV_VAR_ATTR param;
-        QV_compile_parapos_to_pattr(edt, cs->param, &param);
+        read_parameter(cs, &param);
         cs->start[cs->blocks] = code->cnt;
         compile_default_argument(cs, &param);
         cs->stop[cs->blocks++] = code->cnt;
@@ -985,7 +1048,9 @@ int compile_call_arguments(QVPP *edt, unsigned char *tokens, int *pos, int end, 
 
     if (growable)
         reverse_blocks(cs, argbinPos);
-    for (int i = 0; i < cs->tempCount; i++)
+    /* The last argument's temporary is built first: the first one's row
+     * is added last, so that it is destroyed first. */
+    for (int i = cs->tempCount - 1; i >= 0; i--)
         add_destructor_call(edt, cs->tempClass[i], &edt->localDestructormem, cs->tempPos[i], 0,
                             DESTRUCT_AT_POSITION, 0);
 

@@ -37,6 +37,9 @@ int pack_element_count(QVPP *edt, int param);
  * pack of the compiled function template instance that has no element (the
  * instance declares no parameter of that name). */
 int empty_pack_expansion(QVPP *edt, unsigned char *tokens, int p, int end, int *after);
+/* The elements of the function parameter pack named nameId of the compiled
+ * function template instance (`sizeof...(a)`); -1 when it names none. */
+int function_pack_size(QVPP *edt, int nameId);
 
 /* Compiles the argument list at *pos (the '(') for callee (a function or
  * function-type record); tokens null reads as "()". firstArg/firstLen: a

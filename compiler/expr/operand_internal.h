@@ -180,6 +180,10 @@ int compile_keyword_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
 /* A type operand whose attribute is filled (varType typedef) at *pos, just
  * behind the type: const/volatile, pointer operators and the functional
  * cast T(x). Returns the result kind. */
+/* `T{}` / `T{x}` for attr (a type that is no class) with the list at open;
+ * *pos is moved behind it. Result kind. */
+int compile_braced_scalar(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int open,
+                          int end, int *frame, QV_VAR_ATTR *attr);
 int compile_type_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                          int *frame, QV_VAR_ATTR *attr, OPERAND_STATE *st);
 /* Prefix operators (operand_prefix.cpp), each with *pos at its operator. */

@@ -20,11 +20,17 @@
 #include "compiler/expr/casts.h"
 #include "compiler/expr/lookup.h"
 #include "compiler/expr/pending.h"
+#include "compiler/expr/calls.h"
 #include "compiler/decl/declarator.h"
 #include "compiler/decl/initializers.h"
 #include "compiler/class/class.h"
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/preprocessor.h"
+
+/* Location of the diagnostic for `T{a, b}` of a type that is no class. */
+#define LOC_SCALAR_LIST 61
+/* `sizeof...(x)` where x names no parameter pack. */
+#define LOC_SIZEOF_NO_PACK 1611
 
 static int record_valid(QVPP *edt, int rec)
 {
@@ -141,6 +147,28 @@ static int compile_sizeof(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
     int isType = 0;
     unsigned char c;
     int q = peek_token(tokens, p, end, &c);
+    if (c == '.' && !wantAlign) {
+        /* sizeof...(a) of a function parameter pack */
+        int line = edt->lineNo;
+        int open = q + 3 <= end && tokens[q + 1] == '.' && tokens[q + 2] == '.'
+                       ? peek_token(tokens, q + 3, end, &c) : end;
+        int name = open < end && c == '(' ? peek_token(tokens, open + 1, end, &c) : end;
+        int id = name < end && c == QV_HEAD_BYTE_VARIABLE ? token_name_id(edt, tokens, name, end) : 0;
+        int close = id ? peek_token(tokens, name + 5, end, &c) : end;
+        int elements = close < end && c == ')' ? function_pack_size(edt, id) : -1;
+        if (id && close < end && c == ')') {
+            if (elements < 0)
+                QV_compile_err(3520, edt, precode_i32(tokens + *pos + 1), 1, LOC_SIZEOF_NO_PACK, 0,
+                               QV_LINE_ERR);
+            next_token(edt, tokens, p, end, &c);
+            next_token(edt, tokens, close, end, &c);
+            lower_decltype(edt);
+            *pos = close + 1;
+            return push_constant(edt, code, attr, elements > 0 ? elements : 0, QV_VAR_uint, 4, 0);
+        }
+        edt->lineNo = line;
+        c = '.';
+    }
     if (c == '(') {
         int open = next_token(edt, tokens, p, end, &c);
         int elements = 0;
@@ -628,6 +656,80 @@ static int compile_type_specifiers(QVPP *edt, QV_BUFFER *code, unsigned char *to
 /* ------------------------------------------------------------------------
  * After a type: qualifiers, pointer operators, the functional cast
  */
+/* `T{}` and `T{x}` of a type that is no class: T's value 0, or x converted
+ * as by T(x). The list is compiled from a copy with parentheses for its
+ * braces; more than one element is C2440. */
+int compile_braced_scalar(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int open,
+                          int end, int *frame, QV_VAR_ATTR *attr)
+{
+    int close = skip_balanced_group(tokens, open, end);
+    /* Top-level commas; a trailing one (`T{x,}`) is dropped. */
+    int commas = 0, depth = 0, lastComma = -1, last = -1;
+    for (int q = open; q < close;) {
+        int n = op_token_size(tokens, q, end);
+        if (n <= 0)
+            break;
+        unsigned char b = tokens[q];
+        if (b == '(' || b == '[' || b == '{') {
+            depth++;
+        } else if (b == ')' || b == ']' || b == '}') {
+            depth--;
+        } else if (b == ',' && depth == 1) {
+            commas++;
+            lastComma = q;
+        }
+        if (depth >= 1 && b > QV_HEAD_BYTE_LINE && q > open)
+            last = q;
+        q += n;
+    }
+    int stop = close;
+    if (commas > 0 && last == lastComma) {
+        commas--;
+        stop = lastComma + 1;
+    }
+    QV_VAR_ATTR target = *attr;
+    target.varType = target.varStars > 0 ? QV_VAR_address : target.varBaseType;
+    unsigned char inner = 0;
+    int empty = peek_token(tokens, open + 1, end, &inner) < end && inner == '}';
+    if (close <= open + 1 || tokens[close - 1] != '}' || commas > 0) {
+        QV_compile_err(2440, edt, 0, (intptr_t)&target, QV_MSG_TYPE_CAST, LOC_SCALAR_LIST, QV_LINE_ERR);
+        *pos = close;
+        memset(attr, 0, sizeof *attr);
+        attr->varType = attr->varBaseType = QV_VAR_int;
+        attr->varBaseSize = 4;
+        emit_op_int(edt, code, QV_CODE_ipush, 0);
+        return QV_EXPIS_val;
+    }
+    int n = stop - open;
+    unsigned char *list = (unsigned char *)calloc(1, (size_t)n + 7 + QV_PRECODE_TAIL);
+    if (list == NULL) {
+        QV_compile_err(1111, edt, 0, 0, 0, 0, QV_LINE_ERR);
+        *pos = close;
+        return QV_EXPIS_noval;
+    }
+    if (empty) {
+        static const unsigned char zero[7] = { '(', QV_HEAD_BYTE_INT, 0, 0, 0, 0, ')' };
+        memcpy(list, zero, sizeof zero);
+        n = 7;
+    } else {
+        memcpy(list, tokens + open, (size_t)n);
+        list[0] = '(';
+        list[n - 1] = ')';
+    }
+    int line = edt->lineNo;
+    QV_VAR_ATTR value;
+    memset(&value, 0, sizeof value);
+    int bp = 0;
+    int r = compile_cast_conversion(edt, code, list, &bp, n, frame, &value, &target, NULL);
+    free(list);
+    if (empty)
+        edt->lineNo = line;
+    *pos = close;
+    if (r != QV_EXPIS_noval)
+        *attr = value;
+    return r;
+}
+
 int compile_type_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                          int *frame, QV_VAR_ATTR *attr, OPERAND_STATE *st)
 {
@@ -660,10 +762,13 @@ int compile_type_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
     }
     *pos = p;
     int open = peek_token(tokens, p, end, &c);
-    if (c != '(')
-        return QV_EXPIS_addr;
     int classValue = attr->varStars == 0 && attr->varBaseType >= QV_VAR_struct &&
                      attr->varBaseType <= QV_VAR_class;
+    if (c == '{' && !classValue && !st->typeHasOperators && attr->varBaseType != QV_VAR_void &&
+        attr->varBaseType != QV_VAR_none && !edt->has_no_effect)
+        return compile_braced_scalar(edt, code, tokens, pos, open, end, frame, attr);
+    if (c != '(')
+        return QV_EXPIS_addr;
     if (!edt->has_no_effect && (!classValue || st->typeHasOperators) &&
         !match_pointer_declarator_group(edt, tokens, open, end, NULL) &&
         !member_pointer_group(tokens, open, end)) {

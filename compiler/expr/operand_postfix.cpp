@@ -557,15 +557,18 @@ static int compile_class_construction(QVPP *edt, QV_BUFFER *code, unsigned char 
     int open = peek_token(tokens, *pos, end, &c);
     *done = 1;
     int cls = attr_class_record(edt, attr);
-    if (c != '(' || !cls || attr->varStars != 0 ||
+    int braced = c == '{';
+    if ((c != '(' && !braced) || !cls || attr->varStars != 0 ||
         QV_VAR_FIELD(edt, cls, VAR_FILEpos, int) == QV_CLASS_BEING)
         return kind;
-    // `T (*p)(...)` and `T (x)(...)` are declarators, not expressions.
-    int declarator = match_pointer_declarator_group(edt, tokens, open, end, NULL);
-    int after = declarator ? declarator : skip_balanced_group(tokens, open, end);
-    peek_token(tokens, after, end, &c);
-    if (declarator || c == '(' || c == '[')
-        return kind;
+    if (!braced) {
+        // `T (*p)(...)` and `T (x)(...)` are declarators, not expressions.
+        int declarator = match_pointer_declarator_group(edt, tokens, open, end, NULL);
+        int after = declarator ? declarator : skip_balanced_group(tokens, open, end);
+        peek_token(tokens, after, end, &c);
+        if (declarator || c == '(' || c == '[')
+            return kind;
+    }
     if (frame == NULL || edt->DeepPos)
         return kind;
     cls = complete_class_type(edt, cls);
@@ -596,7 +599,8 @@ static int compile_class_construction(QVPP *edt, QV_BUFFER *code, unsigned char 
     edt->explicit_flag = 0;
     // Silent only while no constructor fits: a chosen one compiles its
     // arguments as usual (their temporaries get their destructor rows).
-    if (!constructor_fits(edt, tokens, p, end, cls))
+    // `T{...}` is read as a declaration's list is, with its diagnostics.
+    if (!braced && !constructor_fits(edt, tokens, p, end, cls))
         edt->nowr_warn = 2;
     unsigned char next = 0;
     int q2 = p;
@@ -605,6 +609,9 @@ static int compile_class_construction(QVPP *edt, QV_BUFFER *code, unsigned char 
     edt->nowr_warn = nowr;
     if (ctor) {
         p = q2;
+    } else if (braced) {
+        // refused with its diagnostic: the list is passed over
+        p = q2 > p ? q2 : skip_balanced_group(tokens, p, end);
     } else {
         if (IS_PARA_STATE(edt, cls, QV_VSTATE_class_has_refvar))
             QV_compile_err(2512, edt, cls, 0, 6, 0, QV_LINE_ERR);
@@ -644,6 +651,26 @@ static int compile_class_construction(QVPP *edt, QV_BUFFER *code, unsigned char 
     *done = 0;
     *pos = p;
     return QV_EXPIS_addr;
+}
+
+int compile_braced_value(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                         int *frame, const QV_VAR_ATTR *type, QV_VAR_ATTR *attr)
+{
+    unsigned char c;
+    int open = peek_token(tokens, *pos, end, &c);
+    if (c != '{')
+        return QV_EXPIS_noval;
+    *attr = *type;
+    attr->varType = QV_VAR_typedef;
+    attr->varParapos = 0;
+    attr->varState &= ~(QV_VSTATE_function | QV_VSTATE_valued | QV_VSTATE_refvar | QV_VSTATE_2refvar);
+    if (attr->varStars == 0 && attr->varBaseType >= QV_VAR_struct && attr->varBaseType <= QV_VAR_class) {
+        int done = 1, before = *pos;
+        int kind = compile_class_construction(edt, code, tokens, pos, end, frame, attr, QV_EXPIS_addr,
+                                              &done);
+        return done || *pos <= before ? QV_EXPIS_noval : kind;
+    }
+    return compile_braced_scalar(edt, code, tokens, pos, open, end, frame, attr);
 }
 
 /* ------------------------------------------------------------------------

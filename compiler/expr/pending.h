@@ -141,6 +141,12 @@ int lambda_result_size(QVPP *edt, const QV_VAR_ATTR *result);
 int deduce_lambda_object_result(QVPP *edt, int func, const QV_VAR_ATTR *value);
 /* A `{...}` operand: QV_EXPIS_addr, or 0 when it cannot be an
  * initializer_list. */
+/* `{...}` at *pos as a value of type (a class: its temporary, as by
+ * `T{...}`; another type: as by `T{x}`), for a result or an initializer
+ * that is no std::initializer_list. Result kind, QV_EXPIS_noval when
+ * nothing was compiled. */
+int compile_braced_value(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                         int *frame, const QV_VAR_ATTR *type, QV_VAR_ATTR *attr);
 int compile_braced_list_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos,
                                 int end, int *frame, QV_VAR_ATTR *attr);
 /* The same; staticArray puts the elements in static storage (the list of

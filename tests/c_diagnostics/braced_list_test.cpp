@@ -1,7 +1,8 @@
 // Braced lists that cannot be initializer_list objects, with the exact
 // "y.err" lines they give: an element that is a type, an element that does
 // not convert to the target's element type, and a list for a range for
-// when no initializer_list template is declared.
+// when no initializer_list template is declared, `int{a, b}`, and a braced
+// value for a non-static member (refused as `m = x` is).
 #include <gtest/gtest.h>
 #include "diagnostic_rows.h"
 
@@ -41,6 +42,15 @@ const Row rows[] = {
      "}\n",
      {"diag.cpp (4):error C2059: syntax error : '{'   --10",
       "diag.cpp (4):error C3312: not found the 'begin' function of 'int'"}},
+    {"two elements for a scalar temporary",
+     "int main() {\n"
+     "    return int{1, 2};\n"
+     "}\n",
+     {"diag.cpp (3):error C2440: 'type cast' : cannot convert from 'initializer-list' to 'int'    --61"}},
+    {"a braced value for a non-static member",
+     "struct S { int n{3}; };\n"
+     "int main() { S s; return 0; }\n",
+     {"diag.cpp (2):error C2252: 'n' : cannot initialize nonstatic member.  pure specifier can only be specified for functions"}},
 };
 
 TEST(BracedListDiagnostics, Rows)

@@ -43,6 +43,11 @@ const Row rows[] = {
      "int main() { double d = 1; return twice(1, &d); }\n",
      {"diag.cpp (3):error C2665: 'twice(int,double *d)' : none template can convert all parameter",
       "        diag.cpp (2) : see declaration of 'template function twice'"}},
+    {"sizeof... of a function parameter that is no pack",
+     "template<class T> int notpack(T x) { return sizeof...(x); }\n"
+     "int main() { return notpack(1); }\n",
+     {"diag.cpp (2):error C3520: 'sizeof': here must extend context parameter pack    --1611",
+      "        diag.cpp (3) : while compiling template instance 'int notpack<int>(int x)'"}},
 };
 
 TEST(DeductionErrors, GiveTheirMessages)

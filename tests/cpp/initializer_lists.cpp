@@ -6,7 +6,9 @@
 // member initializers and as elements of arrays; initializer_list objects
 // declared from a list, with auto, empty, at file scope; range for over a list; `= {...}`
 // through operator=(initializer_list), through a copy assignment from a
-// temporary, and member by member; a class template built from a list.
+// temporary, and member by member; a class template built from a list;
+// lists for a parameter whose initializer_list instance was only declared
+// until that first call, inside a variadic call's arguments.
 #include <initializer_list>
 #include <stdio.h>
 
@@ -126,6 +128,15 @@ template<class E> E list_total(std::initializer_list<E> l)
 template<class E> int list_count(const std::initializer_list<E> &l, int extra) { return (int)l.size() + extra; }
 template<class E> const E *list_first(std::initializer_list<E *> l) { return *l.begin(); }
 
+// No other use of initializer_list<long> comes before the calls in main.
+static long long_sum(std::initializer_list<long> l, int k)
+{
+    long s = 0;
+    for (long x : l)
+        s += x;
+    return s * 10 + k;
+}
+
 int main()
 {
     bag a{1, 2, 3};
@@ -199,6 +210,8 @@ int main()
     CHECK(list_total({1, 2, 3}) == 6 && list_total({1.5, 2.25}) == 3.75 && list_count({'a', 'b'}, 10) == 12);
     printf("deduced %d %g %d %d %s\n", list_total({1, 2, 3}), list_total({1.5, 2.25}),
            list_count({'a', 'b'}, 10), (int)list_total({'a'}), firstWord);
+
+    printf("variadic %ld %ld %d\n", long_sum({3, 4}, 1), long_sum({5, 6}, 2), list_count({7L}, 5));
 
     printf("first failure %d\n", first_failure);
     return first_failure;
