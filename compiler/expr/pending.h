@@ -127,10 +127,13 @@ int lambda_object_copy_size(QVPP *edt, QV_VAR_ATTR *target, QV_VAR_ATTR *value);
  * object's address and returns 1; else 0 and no code. */
 int push_captured_this(QVPP *edt, QV_BUFFER *code);
 /* A capturing lambda bound to a reference to its own type (referred is
- * the type referred to): a lambda object is made in a temporary and its
- * address pushed; 1 when it was, 0 (no code) for any other value. */
+ * the type referred to): a lambda object is made in a temporary (in static
+ * storage for a static reference) and its address pushed; 1 when it was, 0 (no code) for any other value. */
 int bind_lambda_reference(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *referred,
                           QV_VAR_ATTR *value, int isStatic);
+/* 1 when value is an object (not the lambda itself) of the capturing
+ * lambda that type names, with or without references. */
+int is_lambda_object_of(QVPP *edt, QV_VAR_ATTR *type, QV_VAR_ATTR *value);
 int get_lambda_closure_size(QVPP *edt, int funcRecord);
 int get_lambda_object_closure_size(QVPP *edt, QV_VAR_ATTR *attr);
 /* The bytes of the lambda object a call with this result type returns

@@ -6,7 +6,8 @@
 // objects in a lambda body, nested lambdas, lambda objects reached through
 // references and pointers, `this` captured in member functions (and the
 // class's names seen without it), lambdas that return capturing lambdas,
-// and the same lambda text run many times.
+// static references to lambdas, casts to a lambda's type and references
+// to it, and the same lambda text run many times.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -21,6 +22,14 @@ static int first_base(int k)
 {
     static auto plus_first = [k](int x) { return x + k; };
     return plus_first(1);
+}
+
+// A static reference to a capturing lambda: its object lives on in static
+// storage, made by the first call.
+static int first_bound(int k)
+{
+    static const auto &plus_first = [k](int x) { return x + k; };
+    return plus_first(2);
 }
 
 static int twice(int x) { return 2 * x; }
@@ -184,6 +193,10 @@ int main()
     CHECK(static_cast<decltype(plus_k)>(plus_k)(4) == 9 && cast_copy(6) == 11);
     CHECK(static_cast<decltype(bump)>(bump)() == 4 && static_cast<decltype(bump)>(bump)() == 4 &&
           bump() == 4);
+    // A cast to a reference to the lambda's type is the object itself.
+    CHECK(static_cast<decltype(plus_k) &>(plus_k)(5) == 10 &&
+          static_cast<decltype(bump) &&>(bump)() == 5 && static_cast<decltype(bump) &>(bump)() == 6);
+    CHECK(first_bound(3) == 5 && first_bound(9) == 5);
     int (*to_twice)(int) = twice;
     auto &ref_to_twice = to_twice;
     CHECK(ref_to_twice(5) == 10);
