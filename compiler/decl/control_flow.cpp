@@ -988,6 +988,15 @@ static void bind_range_variable(QVPP *edt, STATEMENT_STATE *st, int *frame, RANG
         SET_PARA_STATE(edt, var, QV_VSTATE_valued);
         return;
     }
+    int lambdaBytes = lambda_object_copy_size(edt, &target, &value);
+    if (lambdaBytes) {
+        /* a capturing lambda's object: its word and closure */
+        emit_structload(edt, code, lambdaBytes);
+        emit_var_address(edt, code, varPos);
+        emit_structstore_pop(edt, code, lambdaBytes);
+        SET_PARA_STATE(edt, var, QV_VSTATE_valued);
+        return;
+    }
     load_lvalue(edt, &value, code);
     int kind = QV_EXPIS_val;
     if (value.varBaseType < QV_VAR_struct || value.varBaseType > QV_VAR_class || value.varStars)

@@ -1073,6 +1073,15 @@ int lambda_object_copy_size(QVPP *edt, QV_VAR_ATTR *target, QV_VAR_ATTR *value)
     return 4 + size;
 }
 
+int lambda_object_size(QVPP *edt, const QV_VAR_ATTR *attr)
+{
+    if (!attr || attr->varBaseType != QV_VAR_func || attr->varStars != 1 ||
+        (attr->varState & QV_VSTATE_function))
+        return 0;
+    int size = get_lambda_closure_size(edt, lambda_of_attribute(edt, attr));
+    return size > 0 ? 4 + size : 0;
+}
+
 int is_lambda_object_of(QVPP *edt, QV_VAR_ATTR *type, QV_VAR_ATTR *value)
 {
     if (!type || !value || (value->varState & QV_VSTATE_function))

@@ -131,6 +131,9 @@ int push_captured_this(QVPP *edt, QV_BUFFER *code);
  * storage for a static reference) and its address pushed; 1 when it was, 0 (no code) for any other value. */
 int bind_lambda_reference(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *referred,
                           QV_VAR_ATTR *value, int isStatic);
+/* The bytes of an object of attr's type when that is a capturing lambda's
+ * type (its function word and closure), else 0. */
+int lambda_object_size(QVPP *edt, const QV_VAR_ATTR *attr);
 /* 1 when value is an object (not the lambda itself) of the capturing
  * lambda that type names, with or without references. */
 int is_lambda_object_of(QVPP *edt, QV_VAR_ATTR *type, QV_VAR_ATTR *value);

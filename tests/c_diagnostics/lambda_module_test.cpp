@@ -145,14 +145,6 @@ const Row rows[] = {
      "int main() { gauge a; a.v = 1; return a.run(); }\n",
      {"diag.cpp (5):error C2065: 'this' : undeclared identifier   --41306",
       "diag.cpp (5):error C2065: 'this' : undeclared identifier   --41306"}},
-    {"array of capturing lambda objects",
-     "int main() {\n"
-     "    int k = 7;\n"
-     "    auto f = [k](int v) { return v + k; };\n"
-     "    decltype(f) a[2] = { f, f };\n"
-     "    return a[1](2);\n"
-     "}\n",
-     {"diag.cpp (5):error C2999: 'array of lambda objects' : this construct is not supported yet   --36"}},
     {"module mode above 3",
      "int main() {\n"
      "    void *p;\n"
