@@ -24,7 +24,10 @@ int deduce_plain_type_parameter(QVPP *edt, int funcParam, int templateParam, ARG
     unsigned int pstate = p->state;
     int isRef = (pstate & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) != 0;
     int givenRef = (given->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) != 0;
-    int givenFunc = given->varType == QV_VAR_func || given->varBaseType == QV_VAR_func ||
+    /* A function itself; an object of a function pointer or lambda type
+     * is no function and binds `T &` with T its own type. */
+    int givenFunc = given->varType == QV_VAR_func ||
+                    (given->varBaseType == QV_VAR_func && given->varStars == 0) ||
                     (given->varState & QV_VSTATE_function) != 0;
     int levels = p->stars;
     if (isRef && levels > 0 && !givenRef && !givenFunc)

@@ -3,7 +3,8 @@
 // by reference, default captures, several items) passed to a function
 // template's F, written in the call or held in a variable; two lambdas for
 // two parameters; copies, references and pointers of an F inside the
-// template; lambdas stored in members of a class template (member
+// template; an F bound by reference to lambda objects and function
+// pointers; lambdas stored in members of a class template (member
 // initializer, aggregate list), returned from function templates and
 // member functions and called on the result at once.
 extern "C" int printf(const char *, ...);
@@ -28,6 +29,9 @@ template<class F> int through(F f)
     return r(3) + c(4) + (*p)(5);
 }
 template<class F> F same(F f) { return f; }
+template<class F> int call_ref(F &f) { return f(1); }
+template<class F> int call_const_ref(const F &f) { return f(2); }
+template<class F> F copy_of(const F &f) { return f; }
 
 template<class F> struct holder {
     F fn;
@@ -78,6 +82,20 @@ int main()
     int c4 = s(2), c5 = same(f)(20);
     CHECK(c1 == -1009 && c2 == -21 && c3 == 60 && c4 == 6 && c5 == 9);
     printf("inside %d %d %d, returned %d %d\n", c1, c2, c3, c4, c5);
+
+    // An F bound by reference: a lambda object or a function pointer is F
+    // itself, not its function type.
+    int (*to_twice)(int) = twice;
+    auto plain = [](int x) { return x + 7; };
+    auto counter = [k](int d) mutable { return k += d; };
+    int r1 = call_ref(f), r2 = call_const_ref(g), r3 = call_ref(plain), r4 = call_ref(to_twice);
+    int r5 = call_const_ref(to_twice), r6 = copy_of(f)(1), r7 = copy_of(to_twice)(4);
+    auto kept = copy_of(g);
+    call_ref(counter);
+    call_ref(counter);
+    CHECK(r1 == -10 && r2 == 6 && r3 == 8 && r4 == 2 && r5 == 4 && r6 == -10 && r7 == 8 && kept(3) == 9 &&
+          counter(1) == 14);
+    printf("by reference %d %d %d %d %d %d %d\n", r1, r2, r3, r4, r5, r6, r7);
 
     holder<decltype(f)> h(f, 100);
     auto b = boxed(g, 10);
