@@ -1082,6 +1082,11 @@ int lambda_object_size(QVPP *edt, const QV_VAR_ATTR *attr)
     return size > 0 ? 4 + size : 0;
 }
 
+int is_lambda_function_of(QVPP *edt, QV_VAR_ATTR *type, int func)
+{
+    return get_lambda_closure_size(edt, func) > 0 && lambda_of_attribute(edt, type) == func;
+}
+
 int is_lambda_object_of(QVPP *edt, QV_VAR_ATTR *type, QV_VAR_ATTR *value)
 {
     if (!type || !value || (value->varState & QV_VSTATE_function))

@@ -145,6 +145,31 @@ const Row rows[] = {
      "int main() { gauge a; a.v = 1; return a.run(); }\n",
      {"diag.cpp (5):error C2065: 'this' : undeclared identifier   --41306",
       "diag.cpp (5):error C2065: 'this' : undeclared identifier   --41306"}},
+    // A function template whose result is a capturing lambda's type
+    // returns a number or another lambda's object of the same layout.
+    {"number returned for a lambda object",
+     "template<class F> F bad(F f) { return 0; }\n"
+     "int main() {\n"
+     "    int k = 3;\n"
+     "    auto f = [k](int x) { return x + k; };\n"
+     "    return bad(f)(1);\n"
+     "}\n",
+     {"diag.cpp (2):error C2440: 'return' : cannot convert from 'int' to 'int stdcall (int x) *'    --4108",
+      "        diag.cpp (6) : while compiling template instance 'int stdcall (int x) *bad<0tp340.12.1.0.0.0>(int "
+      "stdcall (int x) *f)'"}},
+    {"other lambda's object returned",
+     "template<class F, class G> F other(F f, G g) { return g; }\n"
+     "int main() {\n"
+     "    int k = 3;\n"
+     "    auto f = [k](int x) { return x + k; };\n"
+     "    auto g = [k](int x) { return x - k; };\n"
+     "    return other(f, g)(1);\n"
+     "}\n",
+     {"diag.cpp (2):error C2440: 'return' : cannot convert from 'int stdcall (int x) *g' to 'int stdcall (int "
+      "x) *'    --4108",
+      "        diag.cpp (2) : see declaration of 'int stdcall (int x) *g'",
+      "        diag.cpp (7) : while compiling template instance 'int stdcall (int x) *other<0tp452.12.1.0.0.0,"
+      "0tp676.12.1.0.0.0>(int stdcall (int x) *f,int stdcall (int x) *g)'"}},
     {"module mode above 3",
      "int main() {\n"
      "    void *p;\n"

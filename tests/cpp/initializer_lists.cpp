@@ -6,7 +6,8 @@
 // member initializers and as elements of arrays; initializer_list objects
 // declared from a list, with auto, empty, at file scope; range for over a list; `= {...}`
 // through operator=(initializer_list), through a copy assignment from a
-// temporary, and member by member; a class template built from a list.
+// temporary, and member by member; a class template built from a list;
+// lists of capturing lambda objects.
 #include <initializer_list>
 #include <stdio.h>
 
@@ -199,6 +200,17 @@ int main()
     CHECK(list_total({1, 2, 3}) == 6 && list_total({1.5, 2.25}) == 3.75 && list_count({'a', 'b'}, 10) == 12);
     printf("deduced %d %g %d %d %s\n", list_total({1, 2, 3}), list_total({1.5, 2.25}),
            list_count({'a', 'b'}, 10), (int)list_total({'a'}), firstWord);
+
+    // Lists of capturing lambda objects: each element holds its closure.
+    int k = 3, lambdaSum = 0;
+    auto addK = [k](int x) { return x + k; };
+    for (auto g : {addK, addK})
+        lambdaSum += g(1);
+    std::initializer_list<decltype(addK)> lambdas = {addK, addK, addK};
+    for (auto &g : lambdas)
+        lambdaSum += g(2);
+    CHECK(lambdaSum == 23 && lambdas.size() == 3 && lambdas.begin()[2](5) == 8);
+    printf("lambdas %d %d %d\n", lambdaSum, (int)lambdas.size(), lambdas.begin()[2](5));
 
     printf("first failure %d\n", first_failure);
     return first_failure;
