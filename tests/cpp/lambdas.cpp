@@ -207,6 +207,15 @@ int main()
     CHECK(static_cast<decltype(plus_k) &>(plus_k)(5) == 10 &&
           static_cast<decltype(bump) &&>(bump)() == 5 && static_cast<decltype(bump) &>(bump)() == 6);
     CHECK(first_bound(3) == 5 && first_bound(9) == 5);
+    // The functional form through a typedef name copies too, and so does a
+    // function pointer's.
+    typedef decltype(plus_k) plus_type;
+    typedef decltype(bump) bump_type;
+    typedef int (*int_fn)(int);
+    auto plus_copy = plus_type(plus_k);
+    auto fn_copy = int_fn(twice);
+    CHECK(plus_type(plus_k)(4) == 9 && plus_copy(5) == 10 && bump_type(bump)() == 7 && bump() == 7 &&
+          int_fn(twice)(3) == 6 && fn_copy(4) == 8);
     // Arrays of lambda objects: indexed, through pointers, in range loops,
     // nested and as a member; a mutable element counts apart.
     {
