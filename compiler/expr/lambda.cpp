@@ -1046,17 +1046,13 @@ int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
             report_unsupported(edt, "lambda copy", 35);
         return 0;
     }
-    unsigned int to = (unsigned int)varPos;
+    /* Nor from the lambda itself: only an initialisation builds the
+     * closure in the object (a static's or a local's). */
     if (varPos == -1) {
-        if (!record_is_usable(edt, target->varParapos))
-            return 0;
-        to = (unsigned int)GET_PARA_VALUE(edt, target->varParapos);
-    }
-    if (QV_is_value_class(to) || to == (unsigned int)QV_VAR_NOT_DEFINED) {
-        report_unsupported(edt, "lambda closure", 34);
+        QV_compile_err(2280, edt, func, LOC_LAMBDA_ASSIGN, 0, 0, QV_LINE_ERR);
         return 0;
     }
-    emit_lambda_closure(edt, code, frame, -1, func, (int)to, 0);
+    emit_lambda_closure(edt, code, frame, -1, func, varPos, 0);
     return 1;
 }
 
