@@ -32,6 +32,8 @@ template<class F> F same(F f) { return f; }
 template<class F> int call_ref(F &f) { return f(1); }
 template<class F> int call_const_ref(const F &f) { return f(2); }
 template<class F> F copy_of(const F &f) { return f; }
+template<class F> int copies_of(const F &f) { F g = f; F h(f); return g(1) + h(2); }
+template<class F> int forwarded(F &&f) { F g = f; return g(3); }
 
 template<class F> struct holder {
     F fn;
@@ -91,6 +93,7 @@ int main()
     int r1 = call_ref(f), r2 = call_const_ref(g), r3 = call_ref(plain), r4 = call_ref(to_twice);
     int r5 = call_const_ref(to_twice), r6 = copy_of(f)(1), r7 = copy_of(to_twice)(4);
     auto kept = copy_of(g);
+    CHECK(copies_of(f) == -19 && forwarded(f) == -8 && forwarded(to_twice) == 6);
     call_ref(counter);
     call_ref(counter);
     CHECK(r1 == -10 && r2 == 6 && r3 == 8 && r4 == 2 && r5 == 4 && r6 == -10 && r7 == 8 && kept(3) == 9 &&
