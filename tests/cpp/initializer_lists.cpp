@@ -6,8 +6,7 @@
 // member initializers and as elements of arrays; initializer_list objects
 // declared from a list, with auto, empty, at file scope; range for over a list; `= {...}`
 // through operator=(initializer_list), through a copy assignment from a
-// temporary, and member by member; a class template built from a list;
-// lists of capturing lambda objects.
+// temporary, and member by member; a class template built from a list.
 #include <initializer_list>
 #include <stdio.h>
 
@@ -191,16 +190,6 @@ int main()
     CHECK(a.n == 4 && a.s == 200 && g.v == 50 && g.calls == 1 && pp.a == 7 && pp.b == 8 && pt.a == 3 && pt.b == 4);
     printf("assigned %d %d, %d %d, %d %d, %d %d\n", a.n, a.s, g.v, g.calls, pp.a, pp.b, pt.a, pt.b);
 
-    vec<double> vd{1.5, 2.5, 3.0};
-    vec<int> vi = {1, 2, 3, 4, 5};
-    CHECK(vd.n == 3 && vd.sum() == 7 && vi.n == 5 && vi.sum() == 15);
-    printf("template %d %g %d %d\n", vd.n, vd.sum(), vi.n, vi.sum());
-
-    const char *firstWord = list_first({"one", "two"});
-    CHECK(list_total({1, 2, 3}) == 6 && list_total({1.5, 2.25}) == 3.75 && list_count({'a', 'b'}, 10) == 12);
-    printf("deduced %d %g %d %d %s\n", list_total({1, 2, 3}), list_total({1.5, 2.25}),
-           list_count({'a', 'b'}, 10), (int)list_total({'a'}), firstWord);
-
     // Lists of capturing lambda objects: each element holds its closure.
     int k = 3, lambdaSum = 0;
     auto addK = [k](int x) { return x + k; };
@@ -211,6 +200,16 @@ int main()
         lambdaSum += g(2);
     CHECK(lambdaSum == 23 && lambdas.size() == 3 && lambdas.begin()[2](5) == 8);
     printf("lambdas %d %d %d\n", lambdaSum, (int)lambdas.size(), lambdas.begin()[2](5));
+
+    vec<double> vd{1.5, 2.5, 3.0};
+    vec<int> vi = {1, 2, 3, 4, 5};
+    CHECK(vd.n == 3 && vd.sum() == 7 && vi.n == 5 && vi.sum() == 15);
+    printf("template %d %g %d %d\n", vd.n, vd.sum(), vi.n, vi.sum());
+
+    const char *firstWord = list_first({"one", "two"});
+    CHECK(list_total({1, 2, 3}) == 6 && list_total({1.5, 2.25}) == 3.75 && list_count({'a', 'b'}, 10) == 12);
+    printf("deduced %d %g %d %d %s\n", list_total({1, 2, 3}), list_total({1.5, 2.25}),
+           list_count({'a', 'b'}, 10), (int)list_total({'a'}), firstWord);
 
     printf("first failure %d\n", first_failure);
     return first_failure;

@@ -6,8 +6,7 @@
 // objects in a lambda body, nested lambdas, lambda objects reached through
 // references and pointers, `this` captured in member functions (and the
 // class's names seen without it), lambdas that return capturing lambdas,
-// static references to lambdas, casts to a lambda's type and references
-// to it, arrays of lambda objects, and the same lambda text run many times.
+// and the same lambda text run many times.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -24,25 +23,7 @@ static int first_base(int k)
     return plus_first(1);
 }
 
-// A static reference to a capturing lambda: its object lives on in static
-// storage, made by the first call.
-static int first_bound(int k)
-{
-    static const auto &plus_first = [k](int x) { return x + k; };
-    return plus_first(2);
-}
-
 static int twice(int x) { return 2 * x; }
-
-// Elements of an array of capturing lambda objects, reached through a
-// pointer of the lambda's type.
-template <class F> static int sum_calls(F *p, int n)
-{
-    int s = 0;
-    for (int i = 0; i < n; i++)
-        s += p[i](i);
-    return s;
-}
 
 // Lambdas in member functions capture `this`: explicitly, through a
 // default capture that uses members, in nested lambdas, with calls of
@@ -132,6 +113,24 @@ static int goto_in_lambda(int stop)
         return steps;
     };
     return run(3);
+}
+
+// A static reference to a capturing lambda: its object lives on in static
+// storage, made by the first call.
+static int first_bound(int k)
+{
+    static const auto &plus_first = [k](int x) { return x + k; };
+    return plus_first(2);
+}
+
+// Elements of an array of capturing lambda objects, reached through a
+// pointer of the lambda's type.
+template <class F> static int sum_calls(F *p, int n)
+{
+    int s = 0;
+    for (int i = 0; i < n; i++)
+        s += p[i](i);
+    return s;
 }
 
 int main()

@@ -3,8 +3,7 @@
 // by reference, default captures, several items) passed to a function
 // template's F, written in the call or held in a variable; two lambdas for
 // two parameters; copies, references and pointers of an F inside the
-// template; an F bound by reference to lambda objects and function
-// pointers; lambdas stored in members of a class template (member
+// template; lambdas stored in members of a class template (member
 // initializer, aggregate list), returned from function templates and
 // member functions and called on the result at once.
 extern "C" int printf(const char *, ...);
