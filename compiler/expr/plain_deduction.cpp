@@ -40,7 +40,8 @@ int deduce_plain_type_parameter(QVPP *edt, int funcParam, int templateParam, ARG
         make_subarray_type(edt, &array, array.varArypos, &t, 1);
         t.varStars++;
         t.varType = QV_VAR_address;
-    } else if ((given->varState & QV_VSTATE_function) && given->varStars == 0 && !isRef) {
+    } else if ((given->varState & QV_VSTATE_function) && !isRef) {
+        /* (a function's value has its result's pointer levels) */
         QV_VAR_ATTR f = *given;
         make_function_pointer_attr(edt, &f, &t);
         t.varStars = 1;
