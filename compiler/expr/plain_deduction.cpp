@@ -45,6 +45,15 @@ int deduce_plain_type_parameter(QVPP *edt, int funcParam, int templateParam, ARG
         QV_VAR_ATTR f = *given;
         make_function_pointer_attr(edt, &f, &t);
         t.varStars = 1;
+    } else if ((given->varState & QV_VSTATE_function) && !(given->varState & QV_VSTATE_lamb_func) &&
+               levels == 1) {
+        /* `T &` bound to a function: T is the function's type. */
+        QV_VAR_ATTR f = *given;
+        make_function_pointer_attr(edt, &f, &t);
+        levels = 0;
+        t.varStars = 0;
+        t.varType = QV_VAR_func;
+        t.varState |= QV_VSTATE_function;
     }
     if ((pstate & QV_VSTATE_elementptr) && (t.varState & QV_VSTATE_elementptr)) {
         /* T K::* : the member's type. */
