@@ -265,7 +265,8 @@ static int compile_decltype(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
     edt->temp_posFlag = 0;
     QV_VAR_ATTR a;
     memset(&a, 0, sizeof a);
-    int r = QV_compile_get_const_var(edt, tokens, &p, end, &a, 1);
+    /* only what the parentheses hold: `decltype(x)(v)` casts v */
+    int r = QV_compile_get_const_var(edt, tokens, &p, end, &a, 2);
     edt->temp_posFlag = (unsigned char)tpos;
     lower_decltype(edt);
     *pos = p;

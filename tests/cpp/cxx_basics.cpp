@@ -107,6 +107,8 @@ int main()
     alias_a++;
     decltype(p) p1 = &i, p2 = &j;
     decltype(i) *p3 = &j;
+    // decltype(x)(v) casts v; a call after it applies to the cast value.
+    CHECK(decltype(i)(2.75) == 2 && decltype(d)(i) / 2 == 2.5 && decltype(&half)(half)(3) == 1.5);
     CHECK(a == 52 && *p1 == 5 && *p2 == 9 && *p3 == 9 && sizeof(decltype(d)) == 8);
     CHECK(twice_of(j) == 18);
     typedef int &int_ref;

@@ -212,6 +212,8 @@ int main()
     typedef decltype(bump) bump_type;
     typedef int (*int_fn)(int);
     auto plus_copy = plus_type(plus_k);
+    auto decl_copy = decltype(plus_k)(plus_k);
+    CHECK(decltype(plus_k)(plus_k)(1) == 6 && decl_copy(2) == 7);
     auto fn_copy = int_fn(twice);
     CHECK(plus_type(plus_k)(4) == 9 && plus_copy(5) == 10 && bump_type(bump)() == 7 && bump() == 7 &&
           int_fn(twice)(3) == 6 && fn_copy(4) == 8);
