@@ -1078,6 +1078,15 @@ int lambda_object_size(QVPP *edt, const QV_VAR_ATTR *attr)
     return size > 0 ? 4 + size : 0;
 }
 
+int lambda_without_default(QVPP *edt, QV_VAR_ATTR *type)
+{
+    if (!type || type->varBaseType != QV_VAR_func || type->varStars != 1 ||
+        (type->varState & (QV_VSTATE_function | QV_VSTATE_refvar | QV_VSTATE_2refvar)))
+        return 0;
+    int func = lambda_of_attribute(edt, type);
+    return get_lambda_closure_size(edt, func) > 0 ? func : 0;
+}
+
 int is_lambda_function_of(QVPP *edt, QV_VAR_ATTR *type, int func)
 {
     return get_lambda_closure_size(edt, func) > 0 && lambda_of_attribute(edt, type) == func;

@@ -134,6 +134,9 @@ int bind_lambda_reference(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *r
 /* The bytes of an object of attr's type when that is a capturing lambda's
  * type (its function word and closure), else 0. */
 int lambda_object_size(QVPP *edt, const QV_VAR_ATTR *attr);
+/* The capturing lambda whose objects type describes (no default
+ * constructor: each object is made from the lambda or copied), or 0. */
+int lambda_without_default(QVPP *edt, QV_VAR_ATTR *type);
 /* 1 when func is the capturing lambda that type names. */
 int is_lambda_function_of(QVPP *edt, QV_VAR_ATTR *type, int func);
 /* 1 when value is an object (not the lambda itself) of the capturing

@@ -145,6 +145,21 @@ const Row rows[] = {
      "int main() { gauge a; a.v = 1; return a.run(); }\n",
      {"diag.cpp (5):error C2065: 'this' : undeclared identifier   --41306",
       "diag.cpp (5):error C2065: 'this' : undeclared identifier   --41306"}},
+    // A capturing lambda's objects have no default constructor: an array
+    // of them needs an element for each.
+    {"array of capturing lambda objects without elements",
+     "int main() {\n"
+     "    int k = 7;\n"
+     "    auto f = [k](int v) { return v + k; };\n"
+     "    decltype(f) none[2];\n"
+     "    decltype(f) some[3] = { f, f };\n"
+     "    decltype(f) all[2] = { f, f };\n"
+     "    return all[1](2);\n"
+     "}\n",
+     {"diag.cpp (5):error C2280: 'lamb_0000011' : try to use deleted function    --13",
+      "        diag.cpp (4) : see declaration of 'lamb_0000011'",
+      "diag.cpp (6):error C2280: 'lamb_0000011' : try to use deleted function    --13",
+      "        diag.cpp (4) : see declaration of 'lamb_0000011'"}},
     // A function template whose result is a capturing lambda's type
     // returns a number or another lambda's object of the same layout.
     {"number returned for a lambda object",
