@@ -1069,22 +1069,28 @@ int lambda_object_copy_size(QVPP *edt, QV_VAR_ATTR *target, QV_VAR_ATTR *value)
     return 4 + size;
 }
 
+/* The capturing lambda of an object type (one pointer level of the
+ * lambda's function type, no function itself), or 0. */
+static int object_lambda(QVPP *edt, const QV_VAR_ATTR *type)
+{
+    if (!type || type->varBaseType != QV_VAR_func || type->varStars != 1 ||
+        (type->varState & QV_VSTATE_function))
+        return 0;
+    int func = lambda_of_attribute(edt, type);
+    return get_lambda_closure_size(edt, func) > 0 ? func : 0;
+}
+
 int lambda_object_size(QVPP *edt, const QV_VAR_ATTR *attr)
 {
-    if (!attr || attr->varBaseType != QV_VAR_func || attr->varStars != 1 ||
-        (attr->varState & QV_VSTATE_function))
-        return 0;
-    int size = get_lambda_closure_size(edt, lambda_of_attribute(edt, attr));
-    return size > 0 ? 4 + size : 0;
+    int func = object_lambda(edt, attr);
+    return func ? 4 + get_lambda_closure_size(edt, func) : 0;
 }
 
 int lambda_without_default(QVPP *edt, QV_VAR_ATTR *type)
 {
-    if (!type || type->varBaseType != QV_VAR_func || type->varStars != 1 ||
-        (type->varState & (QV_VSTATE_function | QV_VSTATE_refvar | QV_VSTATE_2refvar)))
+    if (type && (type->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)))
         return 0;
-    int func = lambda_of_attribute(edt, type);
-    return get_lambda_closure_size(edt, func) > 0 ? func : 0;
+    return object_lambda(edt, type);
 }
 
 int is_lambda_function_of(QVPP *edt, QV_VAR_ATTR *type, int func)

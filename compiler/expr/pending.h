@@ -114,9 +114,8 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
 int emit_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int mark, int funcRecord,
                         int target, int baseOffset);
 /* Builds the closure of a capturing lambda in the variable it initialises
- * or is assigned to: varPos its position, or -1 for an assignment to
- * target's record (a lambda object assigned there is C2280: a capturing
- * lambda has no copy assignment); 1 when it did. */
+ * (varPos its position); 1 when it did. varPos -1 is an assignment to
+ * target's record: C2280, a capturing lambda has no copy assignment. */
 int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
                           QV_VAR_ATTR *target, QV_VAR_ATTR *value);
 /* The bytes to copy when a lambda object with captures is initialised from
