@@ -508,7 +508,10 @@ int link_program(QVPP *edt, int beginPos, int entryRecord, int entryKind, int *m
             if (tag == 2) {
                 int v = n + (ref & 0x7FFFFFFF);
                 if (edt->vm_flag) {
-                    value = v;
+                    /* The function operand form, as funcpush leaves it: the
+                     * VM runner tells VM functions from machine addresses
+                     * by bit 31. */
+                    value = (int)(0x80000000u | (unsigned int)v);
                 } else {
                     value = QV_compile_get_asmcode_pos_frvmcode(edt, v);
                     if (value < 0) {

@@ -289,9 +289,8 @@ extern "C" int QV_RunFunction(char *buf, int size, ptrdiff_t argc, char **argv, 
         unsigned char *L = st->runTest.exeCodeptr;
         if (head.vmflag) {
             qvwebCLASS *web = QV_web();
-            if (web)
-                qvweb_run_vm(web, 0, top, st);
-            else
+            // A run the VM runner could not finish is no success.
+            if (!web || qvweb_run_vm(web, 0, top, st) < 0)
                 result = QV_RUN_ERR;
         } else {
             int ret = call_on_stack(stack, top, L);

@@ -15,7 +15,9 @@
 #include "compiler/front.h"
 #include "compiler/interfaces.h"
 #include "compiler/expr/conv_util.h"
+#include "compiler/expr/convert.h"
 #include "compiler/expr/lookup.h"
+#include "compiler/class/class_tokens.h"
 #include "compiler/class/templates.h"
 
 #define EXPLICIT_DEPTH_MAX  10      /* nested conversion searches */
@@ -60,6 +62,7 @@ static void result_of(QVPP *edt, int f, QV_VAR_ATTR *r)
     QV_compile_parapos_to_pattr(edt, f, r);
     r->varState &= ~QV_VSTATE_function;
     r->varType = r->varStars > 0 ? QV_VAR_address : r->varBaseType;
+    take_member_result(edt, r, f);
     r->varParapos = 0;
 }
 
@@ -85,6 +88,11 @@ static int conversion_cost(QVPP *edt, const QV_VAR_ATTR *r, const QV_VAR_ATTR *t
     a.varState &= QV_VSTATE_elementptr;
     b.varState &= QV_VSTATE_elementptr;
     int cost = 0;
+    if (cv_memberptr(&a) && cv_memberptr(&b) && a.varParentpos != b.varParentpos &&
+        cv_record_ok(edt, a.varParentpos) && cv_record_ok(edt, b.varParentpos) &&
+        QV_VAR_FIELD(edt, a.varParentpos, VAR_STRUCTpos, int) ==
+            QV_VAR_FIELD(edt, b.varParentpos, VAR_STRUCTpos, int))
+        a.varParentpos = b.varParentpos;    /* one class, named by its typedef or its definition */
     if (a.varStars > 0 && a.varConst != b.varConst) {
         cost = 8;
         a.varConst = b.varConst;
@@ -102,6 +110,27 @@ static int conversion_cost(QVPP *edt, const QV_VAR_ATTR *r, const QV_VAR_ATTR *t
     if (a.varStars > 0)
         cost += 10;
     return cost;
+}
+
+/* The tokens of a conversion template's type between `operator` and `(`,
+ * and in *stars the `*` among them. */
+static int pattern_tokens(QVPP *edt, int tmpl, int *stars)
+{
+    *stars = 0;
+    unsigned char *text = NULL;
+    int start = 0, length = 0;
+    if (!conversion_template_type(edt, tmpl, &text, &start, &length))
+        return 0;
+    int len = start + length;
+    int n = 0;
+    unsigned char c;
+    for (int r = cls_next(edt, text, start, len, &c); r < len && n < 4096;) {
+        n++;
+        *stars += c == '*';
+        r = c == '<' ? cls_skip_group(edt, text, r, len) : r + cls_token_size(text, r, len);
+        r = cls_next(edt, text, r, len, &c);
+    }
+    return n;
 }
 
 /* The instance of conversion template tmpl whose result type is deduced
@@ -132,7 +161,14 @@ static int instantiate_for_target(QVPP *edt, int tmpl, const QV_VAR_ATTR *target
     int n = 0, deduced = 0, pos = at + 5;
     deduce_from_pattern(edt, text, &pos, len, &t, tmpl, args, &n, QV_PARA_NAME(edt, param),
                         &deduced);
+    /* The pattern's levels and the deduced ones make the target's: `T*`
+     * deduces nothing from int. */
+    int patternStars = 0;
+    pattern_tokens(edt, tmpl, &patternStars);
     int inst = 0;
+    if (deduced && n == 1 && args[0].atrv.varType == QV_VAR_typedef &&
+        args[0].atrv.varStars + patternStars != t.varStars)
+        deduced = 0;
     if (deduced && n == 1) {
         int value = 0;
         int r = instantiate_template(edt, (unsigned char *)&t, (int *)args, 1, tmpl, &value, 0, 0);
@@ -175,7 +211,11 @@ void rank_conversion_functions(QVPP *edt, int chain, QV_VAR_ATTR *target, QV_VAR
             break;
         f = next;
     }
-    for (int i = 0; i < templateCount && *bestCost != 0; i++) {
+    /* Of two templates that both convert exactly, the one whose pattern
+     * writes more of the type is the more specialized: `operator T*()`
+     * before `operator T()` for int*. */
+    int bestWritten = -1;
+    for (int i = 0; i < templateCount && (*bestCost != 0 || bestWritten >= 0); i++) {
         int inst = instantiate_for_target(edt, templates[i], target);
         if (!inst)
             continue;
@@ -183,9 +223,12 @@ void rank_conversion_functions(QVPP *edt, int chain, QV_VAR_ATTR *target, QV_VAR
         result_of(edt, inst, &r);
         /* An instance's result is the target itself or nothing. */
         int cost = conversion_cost(edt, &r, target);
-        if (cost >= 0 && cost < 10 && cost < *bestCost) {
+        int stars = 0;
+        int written = pattern_tokens(edt, templates[i], &stars);
+        if (cost >= 0 && cost < 10 && (cost < *bestCost || (cost == *bestCost && written > bestWritten))) {
             *best = inst;
             *bestCost = cost;
+            bestWritten = written;
             if (result)
                 *result = r;
         }

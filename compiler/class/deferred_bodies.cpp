@@ -228,7 +228,14 @@ static void compile_function_row(QVPP *edt, const CLASSFUNCDAT *row, unsigned ch
     STATEMENT_CONTEXT ctx;
     memset(&ctx, 0, sizeof ctx);
     int first = 0, plen = 0, argSize = 0;
-    if (!compile_parameter_list(edt, text, &ap, end, func, &first, &plen, &argSize, &ctx))
+    /* The declaration compiled this list first and reported its undeclared
+     * names: the second compile, for the body, does not repeat them. */
+    int savedWarn = edt->nowr_warn;
+    if (savedWarn == 0)
+        edt->nowr_warn = 2065;
+    int listed = compile_parameter_list(edt, text, &ap, end, func, &first, &plen, &argSize, &ctx);
+    edt->nowr_warn = savedWarn;
+    if (!listed)
         return;
     edt->lineNo += row->blineNo;
     edt->class_init_flag = row->class_init_flag;

@@ -140,6 +140,12 @@ static int new_overload_record(QVPP *edt, const DECLARATOR *d, int like)
         return 0;
     if (d->spec) {
         write_record_attributes(edt, d->spec, rec);
+        if ((d->spec->specHigh & DSPEC_HI_PARENT) && d->spec->parentPos > 0 &&
+            d->spec->baseKind != QV_VAR_array) {
+            /* A member-pointer result: its class goes to the return word,
+             * the parent word names the declaring class. */
+            keep_member_result(edt, rec, d->spec->parentPos);
+        }
     } else if (cls_record_ok(edt, like)) {
         VAR_HEAD *h = QV_var_head(edt, rec);
         const VAR_HEAD *o = QV_var_head(edt, like);
@@ -608,6 +614,23 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
         int trail;
         parse_trailing_specifiers(edt, tokens, &p, end, &trail, 0);
         int q = cls_peek(edt, tokens, p, end, &c);
+        if (c == '-' && q + 1 < end && tokens[q + 1] == '>' && spec && (specLow & DSPEC_AUTO)) {
+            /* `-> type`: read with the definition at namespace scope;
+             * here it is passed up to the body or the `;`. */
+            q += 2;
+            int line = edt->lineNo, file = edt->qv_headCurrentNo;
+            for (int guard = 0; guard < 4096; guard++) {
+                q = cls_peek(edt, tokens, q, end, &c);
+                if (q >= end || c == '{' || c == ';' || c == '}' || c == '=')
+                    break;
+                q = c == '(' || c == '[' || c == '<' ? cls_skip_group(edt, tokens, q, end)
+                                                     : q + cls_token_size(tokens, q, end);
+            }
+            edt->lineNo = line;
+            edt->qv_headCurrentNo = file;
+            if (c == ';')
+                p = q;
+        }
         if (c == '{' && edt->local_class_flag) {
             /* A local class's friend would be a function defined inside
              * the enclosing function's body. */

@@ -10,7 +10,8 @@
  * parameter reference (kind 23, tempMac = index + 1), a form built around
  * a parameter (`B<T>`, `R (*)(P)`, `T (*)[N]`) stays text (kind 24) and
  * anything else is a concrete type or value. The const byte of a pointer
- * or reference type is its pointee's: `const T` takes no `const char *`.
+ * holds its pointee's const and its levels': `const T` takes no `const
+ * char *` but takes `char *const` (T = char *), which `T*` does not.
  * A data member pointer `int K::*` matches `T C::*`, never `T*`.
  *
  * Each pattern is matched against the actual arguments in order. A match
@@ -32,8 +33,11 @@
  * otherwise.
  *
  * The lowest score wins; two at the lowest are ambiguous (C2752) and the
- * primary template is used. A text pattern that cannot be decided before
- * the other parameters are bound is substituted and compared afterwards.
+ * primary template is used. So is a winner that another match crosses:
+ * each forms an argument the other leaves to a parameter written alone
+ * (`P<T, B*>` and `P<B, T>`), so neither is more specialized. A text
+ * pattern that cannot be decided before the other parameters are bound is
+ * substituted and compared afterwards.
  *
  * Bindings never hold more than QV_TMP_PARA_NUM records: a pattern that
  * would bind more is no match. Argument texts live in pos_defPtr, which
@@ -356,6 +360,22 @@ static int function_binding_cost(QVPP *edt, const QV_VAR_ATTR *a)
     return n + 2;
 }
 
+/* 1 for a pointer that is const itself (`char *const`): its const byte
+ * counts a const on the outermost level. */
+static int is_const_pointer(const QV_VAR_ATTR *a)
+{
+    return a->varStars > 0 && a->varConst != 0 && !(a->varState & ARG_REFERENCE_BITS) &&
+           count_const_pointer_levels(a->varConst) == a->varStars;
+}
+
+/* The const byte of a const pointer with its outermost const taken off. */
+static int without_outer_const(int constByte)
+{
+    int levels[5];
+    int used = decode_const_byte(levels, constByte);
+    return used > 1 ? encode_const_byte(levels, used - 1) : 0;
+}
+
 static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDATA *actual,
                                  ARGDATA *bindings, int *count, int params, int paramCount,
                                  int *score)
@@ -399,10 +419,14 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
         return 0;
     if (p->varConst && !a->varConst)
         return 0;
-    /* The const byte of a pointer or reference is its pointee's: `const T`
-     * takes no `const char *`, which is no const type (T* takes it, with
-     * T = const char). */
-    if (p->varConst && p->varStars == 0 && a->varStars > 0)
+    /* The const byte of a pointer holds its pointee's const and that of
+     * each level: `const T` takes `char *const` (T = char *) but no
+     * `const char *`, which is no const type (T* takes it, with T = const
+     * char); T* takes no const pointer. */
+    int constPointer = is_const_pointer(a);
+    if (p->varConst && p->varStars == 0 && a->varStars > 0 && !constPointer)
+        return 0;
+    if (constPointer && p->varStars > 0)
         return 0;
     if (a->varConst && !p->varConst)
         (*score)++;
@@ -412,7 +436,7 @@ static int bind_pattern_argument(QVPP *edt, const ARGDATA *pattern, const ARGDAT
      * with `const int` binds T = int (with the const kept, `kind<T>` inside
      * `kind<const T>` named itself). */
     if (p->varConst) {
-        b.atrv.varConst = 0;
+        b.atrv.varConst = constPointer ? without_outer_const(a->varConst) : 0;
         b.len = 0;
         b.srpos = 0;
     }
@@ -1455,6 +1479,47 @@ static void report_ambiguity(QVPP *edt, int first, int second, const ARGDATA *ar
     free(shown);
 }
 
+/* What a pattern argument leaves open, for the crossing test below. */
+enum { SHAPE_OPEN = 1, SHAPE_FORMED = 2, SHAPE_UNKNOWN = 3 };
+
+/* The shapes of the pattern's arguments: a parameter written alone and
+ * once is open; a pack or a pattern shorter than the list makes the
+ * pattern unknown (0 returned). */
+static int pattern_shapes(const ARGDATA *pattern, int pn, int count, unsigned char *shape)
+{
+    if (pn != count)
+        return 0;
+    for (int k = 0; k < pn; k++) {
+        const QV_VAR_ATTR *p = &pattern[k].atrv;
+        if (p->varType == QV_VAR_mac && (p->varState & QV_VSTATE_moreargs))
+            return 0;
+        int open = p->varType == QV_VAR_mac && p->varStars == 0 && !p->varConst && p->arr_num == 0 &&
+                   !(p->varState & (QV_VSTATE_volatile | ARG_REFERENCE_BITS));
+        for (int j = 0; open && j < pn; j++)
+            if (j != k && pattern[j].atrv.varType == QV_VAR_mac && pattern[j].atrv.tempMac == p->tempMac)
+                open = 0;
+        shape[k] = (unsigned char)(open ? SHAPE_OPEN : SHAPE_FORMED);
+    }
+    return 1;
+}
+
+/* 1 when each of two patterns is more specialized in some argument: one
+ * forms the argument the other leaves open, and the other way round
+ * elsewhere (`P<T, B*>` and `P<B, T>`). Deduced against each other,
+ * neither pattern takes the other's arguments, so no choice is more
+ * specialized, whatever the scores say. */
+static int patterns_cross(const unsigned char *a, const unsigned char *b, int count)
+{
+    int aMore = 0, bMore = 0;
+    for (int k = 0; k < count; k++) {
+        if (a[k] == SHAPE_FORMED && b[k] == SHAPE_OPEN)
+            aMore = 1;
+        else if (a[k] == SHAPE_OPEN && b[k] == SHAPE_FORMED)
+            bMore = 1;
+    }
+    return aMore && bMore;
+}
+
 static int chain_start(QVPP *edt, int templateRecord)
 {
     int start = cls_struct(edt, templateRecord);
@@ -1490,9 +1555,14 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
     }
     PATTERN_BINDINGS *block = (PATTERN_BINDINGS *)malloc(sizeof(PATTERN_BINDINGS) * (size_t)candidates);
     ARGDATA *pattern = (ARGDATA *)malloc(sizeof(ARGDATA) * QV_TMP_PARA_NUM);
-    if (!block || !pattern) {
+    /* Per candidate: its record (0 no match), its shapes, 1 when known. */
+    int *matched = (int *)calloc((size_t)candidates, sizeof(int));
+    unsigned char *shapes = (unsigned char *)calloc((size_t)candidates, QV_TMP_PARA_NUM + 1);
+    if (!block || !pattern || !matched || !shapes) {
         free(block);
         free(pattern);
+        free(matched);
+        free(shapes);
         edt->lineNo = line;
         edt->qv_headCurrentNo = file;
         return primary;
@@ -1510,6 +1580,9 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
             continue;
         if (!match_candidate(edt, tokens, r, pattern, pn, args, *count, b))
             continue;
+        matched[c - 1] = r;
+        unsigned char *sh = shapes + (size_t)(c - 1) * (QV_TMP_PARA_NUM + 1);
+        sh[QV_TMP_PARA_NUM] = (unsigned char)pattern_shapes(pattern, pn, *count, sh);
         if (b->score < bestScore) {
             bestScore = b->score;
             best = c - 1;
@@ -1540,6 +1613,22 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
     } else {
         *count = n;
     }
+    if (best >= 0 && tie < 0) {
+        /* The best must be more specialized than every other match. */
+        const unsigned char *bs = shapes + (size_t)best * (QV_TMP_PARA_NUM + 1);
+        for (int k = 0; k < candidates && bs[QV_TMP_PARA_NUM] && tie < 0; k++) {
+            const unsigned char *ks = shapes + (size_t)k * (QV_TMP_PARA_NUM + 1);
+            if (k != best && matched[k] && ks[QV_TMP_PARA_NUM] && patterns_cross(bs, ks, *count)) {
+                /* Named in chain order, as a tie is. */
+                tie = k;
+                tieRec = matched[k];
+                if (k < best) {
+                    tieRec = bestRec;
+                    bestRec = matched[k];
+                }
+            }
+        }
+    }
     if (best >= 0 && tie >= 0) {
         report_ambiguity(edt, bestRec, tieRec, args, *count);
     } else if (best >= 0) {
@@ -1550,6 +1639,8 @@ int select_partial_specialization(QVPP *edt, unsigned char *tokens, int primary,
     }
     free(pattern);
     free(block);
+    free(matched);
+    free(shapes);
     edt->lineNo = line;
     edt->qv_headCurrentNo = file;
     return result;

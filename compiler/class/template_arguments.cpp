@@ -340,6 +340,29 @@ static int parse_member_pointer(QVPP *edt, unsigned char *t, int q, int end, QV_
     return cls_next(edt, t, r, end, c);
 }
 
+/* The `*` and `&` written in [p, end) outside groups and nested lists:
+ * the levels a type argument spells itself. */
+static int written_levels(QVPP *edt, unsigned char *t, int p, int end)
+{
+    int n = 0, depth = 0;
+    unsigned char c;
+    for (p = cls_next(edt, t, p, end, &c); p < end; p = cls_next(edt, t, p, end, &c)) {
+        if (c == '(' || c == '[' || c == '<')
+            depth++;
+        else if ((c == ')' || c == ']' || c == '>') && depth > 0)
+            depth--;
+        else if (depth == 0 && c == '*')
+            n++;
+        else if (depth == 0 && c == '&') {
+            n++;
+            if (p + 1 < end && t[p + 1] == '&')
+                p++;
+        }
+        p += cls_token_size(t, p, end);
+    }
+    return n;
+}
+
 /* The general parse: a type or a constant expression at [p, stop); the
  * position reached. A reported diagnostic makes the argument kind 27. */
 static int parse_argument_value(QVPP *edt, ARG_LIST *L, int p, int stop, ARGDATA *a)
@@ -364,12 +387,13 @@ static int parse_argument_value(QVPP *edt, ARG_LIST *L, int p, int stop, ARGDATA
     int savedWarn = edt->nowr_warn;
     if (names_overload_set(edt, t, q, stop) && edt->nowr_warn < 2)
         edt->nowr_warn = 2;
+    int q0 = q;
     int kind = QV_compile_get_const_var(edt, t, &q, stop + 1, &a->atrv, 0);
     edt->nowr_warn = savedWarn;
     edt->reload_func_pos = savedReload;
     if (!a->atrv.exp_type)
         a->atrv.exp_type = (unsigned char)kind;
-    a->atrv.varConst |= cv.atrv.varConst;
+    int typeStart = q0;
     a->atrv.varState |= cv.atrv.varState;
     if (a->atrv.varType == QV_VAR_typedef) {
         q = parse_ptr_operators(edt, t, q, stop + 1, &a->atrv, &c, PTROPS_NO_LIST, 0);
@@ -387,6 +411,15 @@ static int parse_argument_value(QVPP *edt, ARG_LIST *L, int p, int stop, ARGDATA
         if (L->params && q >= stop && a->atrv.varType == QV_VAR_typedef)
             a->atrv.varState |= QV_VSTATE_class_from_temp;
     }
+    /* A leading const of a pointer typedef (`const P`) is the pointer's
+     * own; before written levels it is the pointee's. */
+    int named = a->atrv.varType == QV_VAR_typedef && cv.atrv.varConst
+                    ? a->atrv.varStars - written_levels(edt, t, typeStart, q)
+                    : 0;
+    if (named > 0 && !(a->atrv.varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)))
+        a->atrv.varConst = (unsigned char)const_byte_mark_level(a->atrv.varConst, named);
+    else if (named <= 0)
+        a->atrv.varConst |= cv.atrv.varConst;
     /* The error count stays raised: a silent trial sees that the argument
      * failed, and the checker does not report it again. */
     if (edt->lineErr != errors) {

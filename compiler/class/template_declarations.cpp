@@ -754,6 +754,55 @@ static int compile_class_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int ke
 
 /* Same declaration: same extra length and count, equal parameter records,
  * same const-ness (and, unqualified, the same text before the name). */
+/* The length of the type of a conversion template's `operator type (`,
+ * from the token behind `operator`; -1 when the text is no such head. */
+static int conversion_type_length(QVPP *edt, unsigned char *t, int at, int end)
+{
+    unsigned char c;
+    if (cls_token_id(edt, t, at, end) != QV_KEYWORD_operator)
+        return -1;
+    int r = at + 5;
+    for (int g = 0; g < 4096; g++) {
+        r = cls_next(edt, t, r, end, &c);
+        if (r >= end || c == 0 || c == ';' || c == '{')
+            return -1;
+        if (c == '(')
+            return r - (at + 5);
+        r = c == '<' ? cls_skip_group(edt, t, r, end) : r + cls_token_size(t, r, end);
+    }
+    return -1;
+}
+
+/* Two conversion templates are one only when they convert to the same
+ * type: `operator T*()` is not `operator T()`. */
+int conversion_template_type(QVPP *edt, int tmpl, unsigned char **text, int *start, int *length)
+{
+    int row = QV_VAR_FIELD(edt, tmpl, VAR_SRCpos, int);
+    if (row < 0 || row >= edt->template_srccnt || !edt->template_srcPointer[row].buf)
+        return 0;
+    int len = edt->template_srcPointer[row].len;
+    int at = GET_PARA_VALUE(edt, tmpl);
+    if (at < 0 || at + 5 > len)
+        return 0;
+    *text = edt->template_srcPointer[row].buf;
+    *start = at + 5;
+    *length = conversion_type_length(edt, *text, at, len);
+    return *length >= 0;
+}
+
+static int same_conversion_type(QVPP *edt, int rec, TEMPLATE_DECL *td, int namePos)
+{
+    if (QV_PARA_NAME(edt, rec) != edt->KEYW_buf_operator[QV_OPERATOR_COUNT - 2])
+        return 1;
+    unsigned char *old = NULL;
+    int oldStart = 0, oldLen = -1;
+    int newLen = conversion_type_length(edt, td->tokens, namePos, td->end);
+    if (!conversion_template_type(edt, rec, &old, &oldStart, &oldLen) || newLen < 0)
+        return newLen < 0 && oldLen < 0;
+    return compare_token_texts(edt, td->tokens + namePos + 5, newLen, old + oldStart, oldLen, rec,
+                               td->params) == 0;
+}
+
 static int same_function_template(QVPP *edt, int rec, TEMPLATE_DECL *td, int bytes, int isConst,
                                   int nameOffset, int compareText)
 {
@@ -901,7 +950,8 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
         int k = cls;
         int member = find_class_member(edt, &k, nameId, 0, 1);
         for (int r = member, guard = 0; r && guard < 100000; r = next_overload(edt, r), guard++) {
-            if (same_function_template(edt, r, td, bytes, isConst, nameOffset, 0)) {
+            if (same_function_template(edt, r, td, bytes, isConst, nameOffset, 0) &&
+                same_conversion_type(edt, r, td, namePos)) {
                 target = r;
                 break;
             }
@@ -954,7 +1004,8 @@ static int compile_function_template(QVPP *edt, TEMPLATE_DECL *td, int *pos, int
         /* A namespace qualifier is not part of the text before the name. */
         int before = qualStart >= 0 && qualStart < namePos ? qualStart - td->textStart : nameOffset;
         for (int r = found, guard = 0; r && guard < 100000; r = next_overload(edt, r), guard++) {
-            if (same_function_template(edt, r, td, bytes, isConst, before, 1)) {
+            if (same_function_template(edt, r, td, bytes, isConst, before, 1) &&
+                same_conversion_type(edt, r, td, namePos)) {
                 target = r;
                 break;
             }

@@ -307,7 +307,9 @@ int spell_type_tokens(QVPP *edt, unsigned char *buffer, int position, int capaci
     unsigned int st = attr->varState;
     int base = attr->varBaseType;
     int cls = attr->varStructpos;
-    if (attr->varConst)
+    /* Bit 0 of the const byte is the object's const (the pointee's for a
+     * pointer); the pointer levels' consts are spelled behind their `*`. */
+    if (const_byte_has_level(attr->varConst, 0) || (attr->varConst && attr->varStars == 0))
         p = put_word(edt, buffer, p, capacity, edt->KEYW_const);
     if (st & QV_VSTATE_volatile)
         p = put_word(edt, buffer, p, capacity, edt->KEYW_volatile);
@@ -372,8 +374,11 @@ int spell_type_tokens(QVPP *edt, unsigned char *buffer, int position, int capaci
             p = put_word(edt, buffer, p, capacity, w2);
     }
     int n = attr->varStars;
-    for (int i = 1; i < n; i++)
+    for (int i = 1; i < n; i++) {
         p = p >= 0 && p < capacity ? (buffer[p] = '*', p + 1) : -1;
+        if (const_byte_has_level(attr->varConst, i))
+            p = put_word(edt, buffer, p, capacity, edt->KEYW_const);
+    }
     if (n > 0) {
         if (st & QV_VSTATE_2refvar)
             p = put_chars(buffer, p, capacity, "&&");
@@ -384,6 +389,8 @@ int spell_type_tokens(QVPP *edt, unsigned char *buffer, int position, int capaci
             p = put_chars(buffer, p, capacity, "::*");
         } else
             p = put_chars(buffer, p, capacity, "*");
+        if (!(st & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) && const_byte_has_level(attr->varConst, n))
+            p = put_word(edt, buffer, p, capacity, edt->KEYW_const);
     }
     return p;
 }
@@ -427,13 +434,9 @@ static void key_value(KEY_TEXT *k, QV_VAR_ATTR *a)
 
 /* One argument's encoding; 0 when it writes nothing (and takes no `,`). */
 static int key_argument(KEY_TEXT *k, QVPP *edt, ARGDATA *args, int count, int index,
-                        QV_VAR_ATTR *target, int functionTemplate)
+                        int functionTemplate)
 {
     QV_VAR_ATTR *a = &args[index].atrv;
-    if (target) {
-        key_type(k, edt, target);
-        return 1;
-    }
     if (a->varType == QV_VAR_none || (a->varState & QV_VSTATE_npack))
         return 0;
     if ((a->varState & QV_VSTATE_function) && a->varType != QV_VAR_typedef) {
@@ -565,8 +568,16 @@ int make_instance_name(QVPP *edt, int templateName, ARGDATA *args, int count, in
     key_name(&key, edt, templateName);
     key_char(&key, '<');
     int commaLast = 0;
+    /* A conversion template's instance is keyed by its target and by what
+     * it deduced: `operator T()` and `operator T*()` of one class both
+     * convert to int*, with T = int* and T = int. */
+    if (target) {
+        key_type(&key, edt, target);
+        key_char(&key, ',');
+        commaLast = 1;
+    }
     for (int i = 0; i < count; i++) {
-        if (!key_argument(&key, edt, args, count, i, target, functionTemplate))
+        if (!key_argument(&key, edt, args, count, i, functionTemplate))
             continue;
         if (nameFlag && args[i].has_more)
             key_char(&key, '.');

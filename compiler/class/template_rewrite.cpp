@@ -227,7 +227,8 @@ void write_type_tokens(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg)
     QV_VAR_ATTR *a = &arg->atrv;
     if (!text_room(edt, out, 32))
         return;
-    if (a->varConst)
+    /* The pointee's const; a pointer level's is spelled behind its `*`. */
+    if (const_byte_has_level(a->varConst, 0) || (a->varConst && a->varStars == 0))
         text_word(edt, out, edt->KEYW_const);
     if (a->varState & QV_VSTATE_volatile)
         text_word(edt, out, edt->KEYW_volatile);
@@ -256,8 +257,11 @@ void write_ptr_suffix(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg, const unsigne
     int n = a->varStars;
     if (!text_room(edt, out, n + 2))
         return;
-    for (int i = 1; i < n; i++)
+    for (int i = 1; i < n; i++) {
         text_byte(edt, out, '*');
+        if (const_byte_has_level(a->varConst, i))
+            text_word(edt, out, edt->KEYW_const);
+    }
     int ahead = reference_ahead(text, position, end);
     if (a->varState & QV_VSTATE_refvar) {
         if (ahead != 2)
@@ -267,6 +271,8 @@ void write_ptr_suffix(QVPP *edt, TEMPLATE_TEXT *out, ARGDATA *arg, const unsigne
             text_bytes(edt, out, "&&", 2);
     } else if (n >= 1) {
         text_byte(edt, out, '*');
+        if (const_byte_has_level(a->varConst, n))
+            text_word(edt, out, edt->KEYW_const);
     }
 }
 

@@ -126,6 +126,10 @@ int parse_function_template_head(QVPP *edt, unsigned char *tokens, int *pos, int
                                  int *classRecord, unsigned char *kindByte, unsigned int *stateBits,
                                  int params, int paramCount, int *namePos, int *nameLine,
                                  int *tableCount);
+/* The stored type of conversion template tmpl, `operator type (`: its text,
+ * *start the token behind `operator`, *length up to the `(`; 0 when tmpl
+ * has no such text. */
+int conversion_template_type(QVPP *edt, int tmpl, unsigned char **text, int *start, int *length);
 
 /* ------------------------------------------------------------------------
  * Parameter lists (template_parameters.cpp)

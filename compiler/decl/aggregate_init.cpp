@@ -467,7 +467,6 @@ static int filled_by_members(QVPP *edt, int cls)
 {
     return cls_has_constructor(edt, cls) && IS_PARA_STATE(edt, cls, QV_VSTATE_noself_structor) &&
            !IS_PARA_STATE(edt, cls, QV_VSTATE_class_has_base) &&
-           !IS_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir) &&
            QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) == 0;
 }
 

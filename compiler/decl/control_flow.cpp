@@ -1430,6 +1430,12 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
             }
         } else if (isVoid && edt->lamb_no_retFlag && IS_PARA_STATE(edt, func, QV_VSTATE_lamb_func) &&
             (value.varType != QV_VAR_void || value.varStars)) {
+            /* A value that failed with a diagnostic deduces int: with no
+             * type the calls of the lambda would each report again. */
+            if (value.varType == QV_VAR_none && value.varStars == 0 && edt->lineErr > 0) {
+                value.varType = value.varBaseType = QV_VAR_int;
+                value.varBaseSize = 4;
+            }
             deduce_lambda_return_type(edt, func, &value);
             QV_compile_parapos_to_pattr(edt, func, &ret);
             ret.varState &= ~(QV_VSTATE_function | QV_VSTATE_valued);

@@ -98,10 +98,7 @@ static int is_type_record(QVPP *edt, int rec)
 }
 
 
-/* A class or alias template followed by its argument list at p: the
- * instance's record (made or found), *pos behind the list; 0 when no `<`
- * follows or no instance can be made (the list is passed then too). */
-static int template_instance_at(QVPP *edt, STATEMENT_STATE *st, int rec, int p, int *pos)
+int decl_template_instance_at(QVPP *edt, STATEMENT_STATE *st, int rec, int p, int *pos)
 {
     if (!record_ok(edt, rec) || QV_var_head(edt, rec)->type != QV_VAR_template ||
         QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC)
@@ -1188,7 +1185,7 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
                     }
                 }
                 int behind = q;
-                int inst = template_instance_at(edt, st, target, q, &behind);
+                int inst = decl_template_instance_at(edt, st, target, q, &behind);
                 if (inst < 0) {
                     *st->pos = decl_skip_to_statement_end(edt, t, behind, st->end);
                     return STMT_DONE;
@@ -1244,7 +1241,7 @@ int decl_compile_default_entry(QVPP *edt, STATEMENT_STATE *st, int specialName)
         }
         if (!constructorName && is_type_record(edt, rec) && !type_given(st) && !doubleColon) {
             int after = tp + 5;
-            int inst = template_instance_at(edt, st, rec, tp + 5, &after);
+            int inst = decl_template_instance_at(edt, st, rec, tp + 5, &after);
             if (inst < 0) {
                 /* The instance could not be made (reported there). */
                 *st->pos = decl_skip_to_statement_end(edt, t, after, st->end);

@@ -328,6 +328,34 @@ static int declspec_statement(QVPP *edt, STATEMENT_STATE *st)
 /* ------------------------------------------------------------------------
  * operator at statement start
  */
+/* `C::*` at `at` in a conversion's result type (`operator int C::*()`):
+ * one member pointer level, *q behind the `*`. */
+static int conversion_member_pointer(QVPP *edt, STATEMENT_STATE *st, int at, int *q)
+{
+    int savedTok = st->tokenPos, savedPos = *st->pos;
+    st->tokenPos = at;
+    int taken = decl_member_pointer_prefix(edt, st);
+    if (taken)
+        *q = *st->pos;
+    st->tokenPos = savedTok;
+    *st->pos = savedPos;
+    return taken;
+}
+
+/* `decltype(e)` at `at` in a conversion's result type: applied as in a
+ * declaration; the position behind it, or -1 when it is not read. */
+static int conversion_decltype(QVPP *edt, STATEMENT_STATE *st, int at)
+{
+    int savedTok = st->tokenPos, savedPos = *st->pos;
+    st->tokenPos = at;
+    *st->pos = at + 5;
+    int r = decl_compile_decltype_specifier(edt, st);
+    int behind = r == STMT_NEXT && *st->pos > at + 5 ? *st->pos : -1;
+    st->tokenPos = savedTok;
+    *st->pos = savedPos;
+    return behind;
+}
+
 /* Type words, named types (qualified too), pointer levels, a reference and
  * qualifiers, up to the `(`. */
 int decl_read_conversion_type(QVPP *edt, STATEMENT_STATE *st, int p, int *notType)
@@ -368,6 +396,9 @@ int decl_read_conversion_type(QVPP *edt, STATEMENT_STATE *st, int p, int *notTyp
             q = at + 5;
             continue;
         }
+        if (!global && at + 6 < st->end && t[at + 5] == ':' && t[at + 6] == ':' &&
+            conversion_member_pointer(edt, st, at, &q))
+            continue;
         if (global || (c == QV_HEAD_BYTE_VARIABLE && at + 6 < st->end && t[at + 5] == ':' &&
                        t[at + 6] == ':')) {
             /* A qualified type name (a nested class, a namespace's type, a
@@ -380,6 +411,19 @@ int decl_read_conversion_type(QVPP *edt, STATEMENT_STATE *st, int p, int *notTyp
                 break;
             apply_named_type_specifier(edt, st, rec);
             q = w;
+            continue;
+        }
+        if (id == QV_KEYWORD_struct || id == QV_KEYWORD_class || id == QV_KEYWORD_union ||
+            id == QV_KEYWORD_enum) {
+            /* `operator struct M *()`: the tag's name follows */
+            q = at + 5;
+            continue;
+        }
+        if (id == QV_KEYWORD_decltype) {
+            int behind = conversion_decltype(edt, st, at);
+            if (behind < 0)
+                break;
+            q = behind;
             continue;
         }
         if (id >= QV_KEYW_BASE && id < QV_KEYW_CEND) {
@@ -395,6 +439,22 @@ int decl_read_conversion_type(QVPP *edt, STATEMENT_STATE *st, int p, int *notTyp
                 if ((unsigned int)vp >= QV_KEYW_hasName_noDef && (unsigned int)vp < QV_KEYW_CEND)
                     rec = 0;
             }
+            if (rec > 0 && rec + VAR_BLANK_HEAD <= edt->qv_stable_cnt &&
+                QV_var_head(edt, rec)->type == QV_VAR_template) {
+                /* A class template-id (`operator Box<int>()`). */
+                int behind = at + 5;
+                int inst = decl_template_instance_at(edt, st, rec, at + 5, &behind);
+                if (inst < 0) {
+                    /* reported where the instance failed */
+                    *notType = -1;
+                    return -1;
+                }
+                if (inst > 0) {
+                    apply_named_type_specifier(edt, st, inst);
+                    q = behind;
+                    continue;
+                }
+            }
             if (rec <= 0 || rec + VAR_BLANK_HEAD > edt->qv_stable_cnt ||
                 QV_var_head(edt, rec)->type != QV_VAR_typedef) {
                 *notType = c == QV_HEAD_BYTE_VARIABLE ? id : 0;
@@ -404,7 +464,10 @@ int decl_read_conversion_type(QVPP *edt, STATEMENT_STATE *st, int p, int *notTyp
         }
         q = at + 5;
     }
-    return q < st->end && c == '(' ? q : -1;
+    if (q < st->end && c == '(')
+        return q;
+    st->convStop = q;
+    return -1;
 }
 
 /* operator T(...): the conversion function "operator force" whose result
@@ -414,7 +477,12 @@ static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
 {
     unsigned char *t = st->tokens;
     int notType = 0;
+    int line = edt->lineNo;
     int q = decl_read_conversion_type(edt, st, p, &notType);
+    if (notType < 0) {
+        *st->pos = decl_skip_function_rest(edt, t, p, st->end);
+        return STMT_DONE;
+    }
     if (notType > 0) {
         /* A name that is no type where the result type belongs. */
         QV_compile_err(2061, edt, notType, 0, LOC_CONVERSION_FUNCTION, 0, QV_LINE_ERR);
@@ -422,8 +490,12 @@ static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
         return STMT_DONE;
     }
     if (q < 0) {
-        /* Another declarator form as the result type. */
-        report_unsupported(edt, "conversion function", LOC_CONVERSION_FUNCTION);
+        /* No type's token where the result type goes on (`operator
+         * int[3]()`, `operator int (*)()`): a declarator form that a
+         * conversion's result type cannot take. */
+        int stop = st->convStop > p && st->convStop < st->end ? st->convStop : p;
+        edt->lineNo = line;
+        report_token_error(2059, edt, t, &stop, st->end, LOC_CONVERSION_FUNCTION, QV_LINE_ERR);
         *st->pos = decl_skip_function_rest(edt, t, p, st->end);
         return STMT_DONE;
     }

@@ -85,8 +85,18 @@ int decl_skip_to_statement_end(QVPP *edt, unsigned char *tokens, int pos, int en
 int decl_skip_function_rest(QVPP *edt, unsigned char *tokens, int pos, int end);
 /* The result type of a conversion function (the tokens after `operator`
  * from p) applied to the statement's specifiers: the position of its `(`,
- * or -1 for another form (*notType: the id of a name that is no type). */
+ * or -1 for another form (*notType: the id of a name that is no type, -1
+ * when a template-id in it was refused and reported). */
 int decl_read_conversion_type(QVPP *edt, STATEMENT_STATE *st, int p, int *notType);
+/* A class or alias template followed by its argument list at p: the
+ * instance's record (made or found), *pos behind the list; 0 when no `<`
+ * follows or no instance can be made (the list is passed then too), -1
+ * when the instance could not be made (reported). */
+int decl_template_instance_at(QVPP *edt, STATEMENT_STATE *st, int rec, int p, int *pos);
+/* `C::*` (or `N::C::*`) from st->tokenPos after the declaration's type:
+ * the declarator that follows is a pointer to a member of C. 1 when read
+ * (*st->pos behind the `*`). */
+int decl_member_pointer_prefix(QVPP *edt, STATEMENT_STATE *st);
 /* Items at depth 1 of the braced list whose `{` is at pos (an upper bound
  * of the elements a top-level array dimension can take). */
 int decl_count_list_items(QVPP *edt, unsigned char *tokens, int pos, int end);

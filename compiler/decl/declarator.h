@@ -110,6 +110,10 @@ int declare_declarator(QVPP *edt, unsigned char *tokens, int *pos, int end, int 
 /* Copies the declaration's attributes into the head of record (state bits
  * are only added). */
 void write_record_attributes(QVPP *edt, DECL_SPEC *spec, int record);
+/* A function whose result is a pointer to a member of cls: the class goes
+ * to the return-record word (a member-function pointer result: its
+ * function type marked as one of cls's members). */
+void keep_member_result(QVPP *edt, int func, int cls);
 /* C2040 when the redeclaration newRecord disagrees with earlier in kind,
  * const byte, derived-type record, levels or class. */
 void check_indirection_levels(QVPP *edt, int earlier, int newRecord, int line);
@@ -122,6 +126,11 @@ int encode_const_byte(const int *levels, int count);
 int decode_const_byte(int *levels, int constByte);
 /* The sum of the pointer levels 1..4 of the byte. */
 int count_const_pointer_levels(int constByte);
+/* The byte with one more const: level 0 the object, level k the pointer
+ * reached by k stars (`char *const` is level 1 of `char *`). */
+int const_byte_mark_level(int constByte, int level);
+/* 1 when the byte marks that level const. */
+int const_byte_has_level(int constByte, int level);
 
 /* ------------------------------------------------------------------------
  * Stored token texts (pool arg_defPtr: entries {i32 L; L-1 bytes; ';'},

@@ -950,7 +950,12 @@ int parse_ptr_operators(QVPP *edt, unsigned char *tokens, int pos, int end, QV_V
         if (c == QV_HEAD_BYTE_VARIABLE) {
             int id = keyword_at(edt, tokens, q, end);
             if (id == QV_KEYWORD_const) {
-                if (attr && (added == 0 || listGiven))
+                /* Behind a `*` (or a pointer typedef) the const is the
+                 * pointer's own; a pattern's const is one flag. */
+                if (attr && !listGiven && attr->varStars > 0 && !refSeen &&
+                    !((attr->varState | state) & (QV_VSTATE_refvar | QV_VSTATE_2refvar)))
+                    attr->varConst = (unsigned char)const_byte_mark_level(attr->varConst, attr->varStars);
+                else if (attr && (added == 0 || listGiven))
                     attr->varConst |= 1;
                 p = q + 5;
                 continue;

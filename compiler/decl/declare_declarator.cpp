@@ -21,7 +21,6 @@
 #include "compiler/class/class_tokens.h"
 #include "compiler/class/templates.h"
 
-static void keep_member_result(QVPP *edt, int func, int cls);
 
 #define NOTE_REDEFINITION 4
 #define NOTE_REDEF_PAREN 505
@@ -471,11 +470,7 @@ static void look_up_declared_name(QVPP *edt, DECLARE *d, int name)
     }
 }
 
-/* A function whose result is a pointer to a member of cls: the class goes
- * to the return-record word, which for a member-function pointer result
- * holds its function type, then the same type marked as one of cls's
- * members. */
-static void keep_member_result(QVPP *edt, int func, int cls)
+void keep_member_result(QVPP *edt, int func, int cls)
 {
     VAR_HEAD *h = QV_var_head(edt, func);
     int result = cls;

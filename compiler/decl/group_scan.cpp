@@ -205,6 +205,22 @@ static int scoped_binding(QVPP *edt, int id)
     return rec;
 }
 
+/* The end of the `::name` steps at p (p when there are none). */
+static int qualified_tail(QVPP *edt, unsigned char *tokens, int p, int end)
+{
+    unsigned char uu = 0;
+    for (int guard = 0; guard < 32; guard++) {
+        int q = sget_nextchar_fast(edt, tokens, p, end, &uu);
+        if (!(q + 1 < end && tokens[q] == ':' && tokens[q + 1] == ':'))
+            break;
+        int r = sget_nextchar_fast(edt, tokens, q + 2, end, &uu);
+        if (r + 5 > end || (tokens[r] != QV_HEAD_BYTE_VARIABLE && tokens[r] != QV_HEAD_BYTE_parapos))
+            break;
+        p = r + 5;
+    }
+    return p;
+}
+
 /* A class template-id in a scanned group, the template's record rec, the
  * name's token at p (name its id) and the `<` at open. The instance is
  * declared (made only when it already exists). The scan also passes
@@ -248,17 +264,31 @@ static int scan_template_id(QVPP *edt, unsigned char *tokens, int p, int open, i
     if (failed) {
         /* The refused list is passed whole: the template-ids nested in it
          * would each be refused again, once per level. A refusal already
-         * reported stands as `int` (unless a `::` follows), so that the
-         * statement does not report it a second time. */
-        unsigned char uu;
-        int after = sget_nextchar_fast(edt, tokens, ip, end, &uu);
-        int word = reported && !(after + 1 < end && tokens[after] == ':' && tokens[after + 1] == ':')
-                       ? QV_hashFindA(edt->qv_hashptr, "int", 3)
-                       : 0;
-        if (word > 0 && ip - p - lines >= 5)
-            replace_token_span(edt, tokens, p, ip, word, lines, 0);
+         * reported stands as `int`, so that the statement does not report
+         * it a second time; with `::` names behind it, the qualified name
+         * stands as `int` where a name or a `(` follows (a declaration, a
+         * functional cast) and as the value 0 elsewhere. */
+        int stop = reported ? qualified_tail(edt, tokens, ip, end) : ip;
+        for (int k = ip; k < stop;) {
+            int n = precode_token_size(tokens + k);
+            lines += tokens[k] == QV_HEAD_OA;
+            k += n > 0 ? n : 1;
+        }
+        unsigned char uu = 0;
+        int after = sget_nextchar_fast(edt, tokens, stop, end, &uu);
+        unsigned char b = after < end ? tokens[after] : 0;
+        int asType = stop == ip || b == QV_HEAD_BYTE_VARIABLE || b == QV_HEAD_BYTE_parapos || b == '(' ||
+                     b == '*' || b == '&';
+        int word = reported ? QV_hashFindA(edt->qv_hashptr, "int", 3) : 0;
+        if (word > 0 && stop - p - lines >= 5) {
+            replace_token_span(edt, tokens, p, stop, word, lines, 0);
+            if (!asType) {
+                tokens[p] = QV_HEAD_BYTE_INT;
+                precode_put_i32(tokens + p + 1, 0);
+            }
+        }
         edt->lineNo += lines;
-        return ip;
+        return stop;
     }
     if (ip - p - lines >= 5)
         replace_token_span(edt, tokens, p, ip, inst, lines, 1);

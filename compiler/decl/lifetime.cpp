@@ -370,7 +370,6 @@ int class_list_fills_members(QVPP *edt, int cls)
         return 1;
     return IS_PARA_STATE(edt, cls, QV_VSTATE_noself_structor) &&
            !IS_PARA_STATE(edt, cls, QV_VSTATE_class_has_base) &&
-           !IS_PARA_STATE(edt, cls, QV_VSTATE_class_hasvir) &&
            QV_VAR_FIELD(edt, cls, VAR_HASVIRTUALpos, unsigned char) == 0;
 }
 

@@ -46,6 +46,46 @@ int count_const_pointer_levels(int constByte)
     return levels[1] + levels[2] + levels[3] + levels[4];
 }
 
+int const_byte_mark_level(int constByte, int level)
+{
+    if (level <= 0)
+        return constByte | 1;
+    /* The byte counts stars between consts: take the absolute levels,
+     * insert this one, count again. */
+    int levels[5], at[5], n = 0, sum = 0;
+    int used = decode_const_byte(levels, constByte);
+    for (int k = 1; k < used; k++) {
+        sum += levels[k];
+        if (sum == level)
+            return constByte;
+        if (sum > level && (n == 0 || at[n - 1] < level))
+            at[n++] = level;
+        at[n++] = sum;
+    }
+    if (n == 0 || at[n - 1] < level)
+        at[n++] = level;
+    if (n > 4)
+        return constByte;
+    int out[5] = { levels[0], 0, 0, 0, 0 };
+    for (int k = 0; k < n; k++)
+        out[k + 1] = at[k] - (k > 0 ? at[k - 1] : 0);
+    return encode_const_byte(out, n + 1);
+}
+
+int const_byte_has_level(int constByte, int level)
+{
+    int levels[5];
+    int used = decode_const_byte(levels, constByte);
+    if (level <= 0)
+        return levels[0] != 0;
+    for (int k = 1, sum = 0; k < used; k++) {
+        sum += levels[k];
+        if (sum == level)
+            return 1;
+    }
+    return 0;
+}
+
 void write_record_attributes(QVPP *edt, DECL_SPEC *spec, int record)
 {
     if (spec == NULL || !lk_record_ok(edt, record))

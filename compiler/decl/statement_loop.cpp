@@ -522,8 +522,11 @@ static void pass_double_colon(STATEMENT_STATE *st)
 
 static int qualifier_keyword(QVPP *edt, STATEMENT_STATE *st, int kw)
 {
-    if (st->starsWritten && next_is_name(st)) {
-        /* `int * const p`: the top-level qualifier of a pointer is not kept */
+    int typedefConst = kw == QV_KEYWORD_const && (st->specLow & QV_SPEC_typedef);
+    if (st->starsWritten && next_is_name(st) && !typedefConst) {
+        /* `int * const p`: the top-level qualifier of a pointer is not kept;
+         * a typedef keeps it, so that a template argument or a `const T`
+         * pattern sees a const pointer type. */
         pass_double_colon(st);
         return STMT_NEXT;
     }
@@ -679,7 +682,7 @@ static int namespace_qualified_name(QVPP *edt, int id)
 /* `C::*` (or `N::C::*`) after the declaration's type: the declarator that
  * follows is a pointer to a member of C. Returns 1 when read (the position
  * is behind the `*`). */
-static int member_pointer_prefix(QVPP *edt, STATEMENT_STATE *st)
+int decl_member_pointer_prefix(QVPP *edt, STATEMENT_STATE *st)
 {
     unsigned char *t = st->tokens;
     int end = st->end;
@@ -757,7 +760,7 @@ static int name_dispatch(QVPP *edt, STATEMENT_STATE *st)
     /* A pointer to member: the class, `::` and `*` after the type. */
     if (colonColon && st->nameSeen == 0 &&
         ((st->specLow & QV_SPEC_TYPE_BITS) || (st->specHigh & QV_SPEC2_TYPE_BITS) || st->namedType) &&
-        member_pointer_prefix(edt, st))
+        decl_member_pointer_prefix(edt, st))
         return STMT_NEXT;
     /* `extern x, y;` declares ints. */
     if (st->specLow == QV_SPEC_extern && st->specHigh == 0 && (nextChar == ',' || nextChar == ';'))

@@ -188,6 +188,7 @@ typedef struct STATEMENT_STATE {
                                  * constLevels */
     int typedefRecord;          /* array or function typedef (QV_SPEC2_*_typedef) */
     int memberClass;            /* class of a pointer to member (QV_SPEC2_member_ptr) */
+    int convStop;               /* where a conversion's result type stopped being read */
     SKIP_TABLE skip;
     int friendPos;              /* `friend` keyword inside a class: position and line */
     int friendLine;

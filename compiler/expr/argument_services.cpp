@@ -73,24 +73,35 @@ int bind_reference_argument(QVPP *edt, int *frame, QV_VAR_ATTR *param, QV_VAR_AT
         target.varState &= ~(QV_VSTATE_refvar | QV_VSTATE_2refvar);
         if (target.varStars == 0)
             target.varType = target.varBaseType;
-        if (*kind == QV_EXPIS_addr) {
-            load_lvalue(edt, arg, code);
-            *kind = QV_EXPIS_val;
-        }
-        int temp;
-        if (cv_class_value(&target)) {
-            temp = allocate_object_storage(edt, frame, &target, code, isStatic);
+        if (cv_array_value(&target) && *kind != QV_EXPIS_addr && arg->varType == QV_VAR_address) {
+            /* A string literal for a reference to an array: the address of
+             * its characters is the reference. */
+            arg->varStructpos = target.varStructpos;
+            arg->varBaseType = target.varBaseType;
+            arg->arr_num = target.arr_num;
+            arg->varConst = target.varConst;
+            arg->varArypos = target.varArypos;
+            arg->varBaseSize = target.varBaseSize;
+        } else {
+            if (*kind == QV_EXPIS_addr) {
+                load_lvalue(edt, arg, code);
+                *kind = QV_EXPIS_val;
+            }
+            int temp;
+            if (cv_class_value(&target)) {
+                temp = allocate_object_storage(edt, frame, &target, code, isStatic);
+                if (cv_room(edt, code, 8))
+                    cv_put_op(code, QV_CODE_pop);
+            } else {
+                temp = alloc_local_temp(edt, frame, target.varBaseSize > 4 ? target.varBaseSize : 4);
+            }
+            *kind = emit_conversion(edt, arg, &target, code, frame, *kind, 0, QV_CONV_TYPE_CAST);
+            emit_var_address(edt, code, temp);
+            emit_typed_store(edt, code, &target, QV_OP_EQU);
             if (cv_room(edt, code, 8))
                 cv_put_op(code, QV_CODE_pop);
-        } else {
-            temp = alloc_local_temp(edt, frame, target.varBaseSize > 4 ? target.varBaseSize : 4);
+            emit_var_address(edt, code, temp);
         }
-        *kind = emit_conversion(edt, arg, &target, code, frame, *kind, 0, QV_CONV_TYPE_CAST);
-        emit_var_address(edt, code, temp);
-        emit_typed_store(edt, code, &target, QV_OP_EQU);
-        if (cv_room(edt, code, 8))
-            cv_put_op(code, QV_CODE_pop);
-        emit_var_address(edt, code, temp);
         arg->varStars = (unsigned char)(target.varStars + 1);
     }
     arg->varState = (arg->varState & ~(QV_VSTATE_refvar | QV_VSTATE_2refvar)) | refBit;

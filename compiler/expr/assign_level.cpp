@@ -352,6 +352,16 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
                             right.varParapos, right.varParapos ? 0 : DESTRUCT_AT_POSITION, 0);
         right.varState &= ~QV_VSTATE_has_despos;
     }
+    if ((target.varState & QV_VSTATE_has_despos) && target.destroyVpos != 0 && target.varStars == 0 &&
+        lv_is_class_kind(target.varType)) {
+        /* A temporary assigned to: the result is the object, an lvalue;
+         * the temporary still ends with the full expression. */
+        add_destructor_call(edt, target.varStructpos, &edt->localDestructormem, target.destroyVpos,
+                            target.varParapos, target.varParapos ? 0 : DESTRUCT_AT_POSITION, 0);
+        target.varState &= ~QV_VSTATE_has_despos;
+        attr->varState &= ~QV_VSTATE_has_despos;
+        target.destroyVpos = attr->destroyVpos = 0;
+    }
 
     {
         /* The built-in assignment. */

@@ -26,6 +26,7 @@
 #include "compiler/driver/preprocessor.h"
 #include "compiler/decl/statements.h"
 #include "compiler/class/class.h"
+#include "compiler/decl/lifetime.h"
 
 #define LOC_REFERENCE_CAST      1
 
@@ -196,6 +197,16 @@ static void cast_value_type(QVPP *edt, QV_VAR_ATTR *t)
     }
 }
 
+/* The flags a cast raised put back, the position behind it; its kind. */
+static int end_cast(QVPP *edt, unsigned char noEffect, unsigned char forceOp, int *pos, int p, int kind)
+{
+    edt->force_class_Parapos = 0;
+    edt->has_no_effect = noEffect;
+    edt->force_opFlag = forceOp;
+    *pos = p;
+    return kind;
+}
+
 int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                             int *frame, QV_VAR_ATTR *attr, QV_VAR_ATTR *target,
                             unsigned char *next)
@@ -238,17 +249,37 @@ int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
         attr->exp_type = (unsigned char)kind;
         kind = emit_conversion(edt, attr, target, code, frame, kind, 1, QV_CONV_TYPE_CAST);
     }
+    if (!converted && kind == QV_EXPIS_addr && cv_class_value(target) && !cv_ref(target) &&
+        cv_class_value(attr) && attr->varStars == 0 && attr->varStructpos != target->varStructpos &&
+        (attr->varState & QV_VSTATE_has_despos) && attr->destroyVpos != 0 && attr->varParapos == 0 &&
+        find_copy_constructor(edt, target->varStructpos) > 0) {
+        /* A temporary of a derived class copied into its base: it still
+         * ends with the full expression. */
+        add_destructor_call(edt, attr->varStructpos, &edt->localDestructormem, attr->destroyVpos, 0,
+                            DESTRUCT_AT_POSITION, 0);
+        attr->varState &= ~QV_VSTATE_has_despos;
+    }
     if (converted) {
         result = kind == QV_EXPIS_const ? QV_EXPIS_const : QV_EXPIS_val;
+    } else if (kind == QV_EXPIS_addr && cv_class_value(target) && !cv_ref(target) && cv_class_value(attr) &&
+               attr->varStars == 0 && attr->varStructpos == target->varStructpos &&
+               (attr->varState & QV_VSTATE_has_despos)) {
+        /* A temporary cast to its own class is the temporary itself, still
+         * destroyed at the end of the full expression. */
+        result = kind;
     } else if (kind != QV_EXPIS_noval && cv_class_value(target) && !cv_ref(target) &&
                !cv_function(attr) &&
-               !(cv_class_based(attr) && attr->varStars == 0 &&
-                 (attr->varStructpos == target->varStructpos ||
-                  has_base_path(edt, attr->varStructpos, target->varStructpos, NULL))) &&
+               (!(cv_class_based(attr) && attr->varStars == 0 &&
+                  (attr->varStructpos == target->varStructpos ||
+                   has_base_path(edt, attr->varStructpos, target->varStructpos, NULL))) ||
+                (find_copy_constructor(edt, target->varStructpos) > 0 &&
+                 !(attr->varState & QV_VSTATE_has_despos))) &&
                construct_class_temporary(edt, frame, code, start, target->varStructpos, attr, &kind,
                                          1)) {
-        /* A cast to a class from another type: a temporary built by the
-         * constructor that takes the value (explicit ones too). */
+        /* A cast to a class from another type, or from a named object of
+         * the class (or of a derived class) whose class has a copy
+         * constructor: a temporary built by the constructor that takes
+         * the value (explicit ones too). */
         result = kind;
     } else if (kind != QV_EXPIS_noval || code->cnt > start) {
         if (cv_ref(target) && kind != QV_EXPIS_addr)
@@ -293,11 +324,35 @@ int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
             emit_var_address(edt, code, temp);
             attr->varParapos = 0;
             attr->exp_type = QV_EXPIS_addr;
-            edt->force_class_Parapos = 0;
-            edt->has_no_effect = savedNoEffect;
-            edt->force_opFlag = savedForceOp;
-            *pos = p;
-            return QV_EXPIS_addr;
+            return end_cast(edt, savedNoEffect, savedForceOp, pos, p, QV_EXPIS_addr);
+        }
+        if (kind == QV_EXPIS_addr && cv_class_value(attr) && cv_class_value(target) && !cv_ref(target) &&
+            attr->varStars == 0 && target->varStars == 0 &&
+            (attr->varStructpos == target->varStructpos ||
+             has_base_path(edt, attr->varStructpos, target->varStructpos, NULL))) {
+            /* An object cast to its class or a base by value: the address
+             * of that part (a virtual base where the object's table puts
+             * it), as a class value is kept; whoever takes the value
+             * copies it. A temporary still ends with the full expression. */
+            if ((attr->varState & QV_VSTATE_has_despos) && attr->destroyVpos != 0 && attr->varParapos == 0) {
+                add_destructor_call(edt, attr->varStructpos, &edt->localDestructormem, attr->destroyVpos, 0,
+                                    DESTRUCT_AT_POSITION, 0);
+            }
+            if (attr->varStructpos != target->varStructpos) {
+                QV_VAR_ATTR from = *attr, to = *target;
+                from.varStars = to.varStars = 1;
+                from.varType = to.varType = QV_VAR_address;
+                from.varState = to.varState = 0;
+                emit_base_pointer_adjust(edt, code, &from, &to, frame);
+            }
+            unsigned int keep = attr->exState;
+            *attr = *target;
+            attr->exState = keep | QV_exSTA_has_force;
+            attr->varParapos = 0;
+            attr->varState &= ~QV_VSTATE_has_despos;
+            attr->destroyVpos = 0;
+            attr->exp_type = QV_EXPIS_addr;
+            return end_cast(edt, savedNoEffect, savedForceOp, pos, p, QV_EXPIS_addr);
         }
         if (kind == QV_EXPIS_addr) {
             load_lvalue(edt, attr, code);
@@ -313,11 +368,7 @@ int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
         result = kind == QV_EXPIS_const ? QV_EXPIS_const : QV_EXPIS_val;
         attr->exp_type = (unsigned char)result;
     }
-    edt->force_class_Parapos = 0;
-    edt->has_no_effect = savedNoEffect;
-    edt->force_opFlag = savedForceOp;
-    *pos = p;
-    return result;
+    return end_cast(edt, savedNoEffect, savedForceOp, pos, p, result);
 }
 
 /* ------------------------------------------------------------------------

@@ -28,7 +28,6 @@
 #define LOC_MISSING_COLON       1188
 #define LOC_BAD_COLON           469
 #define LOC_THIRD_OPERAND       1213
-#define LOC_CONVERSION          18
 
 /* One branch: its own code buffer, which starts in the branch's own bytes
  * (lent, see grow_code_buffer) and moves to the heap past them. */
@@ -121,8 +120,8 @@ static int temporary_size(const QV_VAR_ATTR *t, int lvalue)
  * type. Returns 1 when the class has a destructor: the whole is then a
  * new object (a copy of the class operand's bytes, or the temporary's),
  * destroyed as the value of a call is, and the temporary is not destroyed
- * itself. With a copy constructor a named class operand is copied by it;
- * a temporary one keeps C2999. */
+ * itself. With a copy constructor (or a copy that needs code) a named
+ * class operand is copied by it; a temporary one moves into the result. */
 static int check_class_operands(QVPP *edt, BRANCH *a, BRANCH *b, int *frame)
 {
     int ca = is_class_operand(&a->attr), cb = is_class_operand(&b->attr);
@@ -134,14 +133,24 @@ static int check_class_operands(QVPP *edt, BRANCH *a, BRANCH *b, int *frame)
         return 0;
     int k = c;
     int destructor = find_class_member(edt, &k, QV_KEYW_DESTRUCTOR, 1, 1) > 0;
-    if (destructor && find_copy_constructor(edt, c) > 0) {
-        /* A named object is copied by its copy constructor; a temporary
-         * of the class would have to become the result itself. */
-        if (cls->kind != QV_EXPIS_addr || (cls->attr.varState & QV_VSTATE_has_despos)) {
-            report_unsupported(edt, "converting constructor", LOC_CONVERSION);
-            return 0;
+    if (destructor && (find_copy_constructor(edt, c) > 0 || class_copy_needs_code(edt, c, c))) {
+        /* A named object is copied by its copy constructor, and so are
+         * the bytes of a value. A temporary whose destructor is not
+         * registered moves into the result, destroyed once as it. */
+        if (cls->kind == QV_EXPIS_val) {
+            /* the bytes of a cast (a slice): copied as a named object */
+            int size = QV_get_SIZE_pos(edt, c);
+            int temp = alloc_local_temp(edt, frame, size > 0 ? size : 4);
+            emit_var_address(edt, &cls->code, temp);
+            emit_structstore_pop(edt, &cls->code, size);
+            emit_var_address(edt, &cls->code, temp);
+            cls->kind = QV_EXPIS_addr;
+            cls->copied = 1;
+        } else if (cls->kind != QV_EXPIS_addr || (cls->attr.varState & QV_VSTATE_has_despos)) {
+            cls->attr.varState &= ~QV_VSTATE_has_despos;
+        } else {
+            cls->copied = 1;
         }
-        cls->copied = 1;
     }
     if (!construct_class_temporary(edt, frame, &other->code, 0, c, &other->attr, &other->kind, 0))
         return 0;

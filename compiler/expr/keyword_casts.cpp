@@ -13,7 +13,9 @@
  * record (class, enum, function or array type; for the other kinds 0, or
  * minus the marks of long (1) and signed char (2)) at offset 4, its base
  * kind as a byte at 8, its pointer levels (a reference level not counted)
- * as a byte at 9; the operand is that object.
+ * as a byte at 9, and the const byte of its pointee levels at 10 (the
+ * type's own const is not part of it: `char *const` is `char *`); the
+ * operand is that object.
  *
  * A trait reads its types as type operands (no code is kept) and answers
  * an int constant.
@@ -36,7 +38,7 @@
 
 #define LOC_TRAIT_SYNTAX        1980
 #define LOC_TYPEID              59
-#define TYPE_INFO_SIZE          10      /* the fields typeid writes end here */
+#define TYPE_INFO_SIZE          11      /* the fields typeid writes end here */
 
 static int class_kind(int kind) { return kind >= QV_VAR_struct && kind <= QV_VAR_class; }
 
@@ -411,6 +413,16 @@ int compile_typeid(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
             marks |= 2;
         record = -marks;
     }
+    /* The const of the pointee levels; the type's own const goes. */
+    int constByte = 0;
+    if (stars > 0 && !(a.varState & QV_VSTATE_function)) {
+        constByte = a.varConst;
+        if (count_const_pointer_levels(constByte) == stars) {
+            int levels[5];
+            int used = decode_const_byte(levels, constByte);
+            constByte = used > 1 ? encode_const_byte(levels, used - 1) : 0;
+        }
+    }
     int object = alloc_local_temp(edt, frame, size);
     emit_op_int(edt, code, QV_CODE_ipush, record);
     emit_store_int_to_var(edt, code, object + 4);
@@ -420,6 +432,10 @@ int compile_typeid(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
     emit_op(edt, code, QV_CODE_pop);
     emit_op_int(edt, code, QV_CODE_ipush, stars);
     emit_var_address(edt, code, object + 9);
+    emit_op(edt, code, QV_CODE_cstore);
+    emit_op(edt, code, QV_CODE_pop);
+    emit_op_int(edt, code, QV_CODE_ipush, constByte);
+    emit_var_address(edt, code, object + 10);
     emit_op(edt, code, QV_CODE_cstore);
     emit_op(edt, code, QV_CODE_pop);
     emit_var_address(edt, code, object);

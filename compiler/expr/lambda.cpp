@@ -526,7 +526,16 @@ static void discover_body(QVPP *edt, unsigned char *tokens, int func)
     int savedLambCnt = edt->lambCnt, savedFileLambs = edt->lamb_gCnt;
     edt->lamb_flag = savedFunc ? 1 : 2;
     edt->nowr_warn = 1;
+    int savedRows = edt->classfunc_No;
     compile_deferred_bodies(edt, tokens, func, NULL);
+    /* The lambdas nested in the body are declared again when the body is
+     * compiled for real: the bodies of this pass's copies are dropped, or
+     * their diagnostics would come twice. */
+    for (int i = savedRows; i < edt->classfunc_No; i++) {
+        int f = edt->classfunc_ptr[i].yParapos;
+        if (f != func && record_is_usable(edt, f) && (GET_PARA_STATE(edt, f) & QV_VSTATE_lamb_func))
+            edt->classfunc_ptr[i].class_init_flag = CFD_KIND_DONE;
+    }
     free(edt->qv_CodeFunc.buf);
     edt->qv_CodeFunc = savedCode;
     edt->compiling_funcParapos = savedFunc;

@@ -213,3 +213,6 @@ int named_constant_available(QVPP *edt, int record);
  * returns QV_EXPIS_const, or 0 when the record holds no value (the caller
  * then loads it as a variable). */
 int push_named_constant(QVPP *edt, QV_BUFFER *code, int record, QV_VAR_ATTR *attr);
+/* The '(' of a call behind the parentheses that close at q, as in
+ * `(f)(1, 2)` or `(s.f)(1)`; 0 when none follows. */
+int call_behind_parens(unsigned char *tokens, int q, int end);

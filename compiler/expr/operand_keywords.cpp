@@ -638,7 +638,11 @@ int compile_type_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
         int q = peek_token(tokens, p, end, &c);
         int id = token_name_id(edt, tokens, q, end);
         if (id == QV_KEYWORD_const) {
-            attr->varConst = 1;
+            /* Behind a pointer typedef the const is the pointer's own. */
+            if (attr->varStars > 0 && !(attr->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)))
+                attr->varConst = (unsigned char)const_byte_mark_level(attr->varConst, attr->varStars);
+            else if (attr->varStars == 0)
+                attr->varConst |= 1;
         } else if (id == QV_KEYWORD_volatile) {
             attr->varState |= QV_VSTATE_volatile;
         } else if (c == '*' || (c == '&' && !chars_at(tokens, q, end, '&', '='))) {

@@ -446,14 +446,19 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
                            QV_VAR_FIELD(edt, member, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC;
     if (c == '<' && q + 1 < end && (tokens[q + 1] == '<' || tokens[q + 1] == '='))
         c = 0;
-    if (((mstate & QV_VSTATE_function) || functionTemplate) && (c == '(' || c == '<') &&
+    /* `(s.f)(args)`: the call behind the parentheses chooses among the
+     * overloads or deduces the template's arguments. */
+    int callAt = c == ')' && ((mstate & QV_VSTATE_function) || functionTemplate) &&
+                         (QV_get_Func_Last_pos(edt, member) != 0 || functionTemplate)
+                     ? call_behind_parens(tokens, q, end)
+                     : 0;
+    if (((mstate & QV_VSTATE_function) || functionTemplate) && (c == '(' || c == '<' || callAt) &&
         (QV_get_Func_Last_pos(edt, member) != 0 || c == '<' || functionTemplate)) {
         int errs = edt->lineErr;
         if (c == '<' || functionTemplate)
             instantiate_member_definitions(edt, objectClass, 0);
-        int chosen = resolve_overload(edt, tokens, (void *)(intptr_t)q, end, member, c,
-                                      c == '(' || c == '<' ? OVL_MODE_CALL : OVL_MODE_ADDRESS, NULL,
-                                      attr, NULL, NULL, 0);
+        int chosen = resolve_overload(edt, tokens, (void *)(intptr_t)(callAt ? callAt : q), end, member,
+                                      callAt ? '(' : c, OVL_MODE_CALL, NULL, attr, NULL, NULL, 0);
         if (c == '<') {
             // The call step reads the arguments behind the list.
             int r = p;
@@ -484,6 +489,17 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
         }
         member = chosen;
         mstate = GET_PARA_STATE(edt, member);
+    } else if (functionTemplate) {
+        /* A member template named without a call: nothing says which
+         * instance (`int x = s.f;`). The int 0 stands for it. */
+        QV_compile_err(2244, edt, member, 44, 0, 0, QV_LINE_ERR);
+        *pos = p;
+        discard_object_code(edt, code, st->mark);
+        memset(attr, 0, sizeof *attr);
+        int kind = QV_EXPIS_const;
+        emit_zero_constant(edt, code, attr, &kind);
+        *stop = 1;
+        return kind;
     }
     member_access(edt, member, objectClass, 1103, 1);
 

@@ -139,9 +139,7 @@ static int chain_has_template(QVPP *edt, int rec)
     return 0;
 }
 
-/* The '(' of a call behind the parentheses that close at q, as in
- * `(f)(1, 2)`; 0 when none follows. */
-static int call_behind_parens(unsigned char *tokens, int q, int end)
+int call_behind_parens(unsigned char *tokens, int q, int end)
 {
     unsigned char c = 0;
     int r = peek_token(tokens, q, end, &c);

@@ -209,6 +209,16 @@ static int is_native_function(QVPP *edt, int record)
     return row >= (unsigned int)QV_INNER_BASE && row <= (unsigned int)QV_INNER_MAXV;
 }
 
+/* A function of a DLL import block: its value is the static slot that
+ * GetProcAddress fills. */
+static int is_imported_function(QVPP *edt, int record)
+{
+    if (record <= 0 || record + VAR_BLANK_HEAD > edt->qv_stable_cnt)
+        return 0;
+    unsigned int v = (unsigned int)GET_PARA_VALUE(edt, record);
+    return v != (unsigned int)QV_VAR_NOT_DEFINED && !(v & QV_FUNC_VALUE_BASE) && QV_is_value_global(v);
+}
+
 static int is_alloca_function(QVPP *edt, int record)
 {
     if (record <= 0 || record + VAR_BLANK_HEAD > edt->qv_stable_cnt)
@@ -381,6 +391,7 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
         return QV_EXPIS_const;
     }
     int funcRecord = 0;
+    int throughPointer = 0;
     if (attr->varState & QV_VSTATE_function) {
         funcRecord = attr->varParapos;
         if ((attr->varState & QV_VSTATE_lamb_func) && get_lambda_closure_size(edt, funcRecord) > 0) {
@@ -440,6 +451,7 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
         QV_compile_err(2064, edt, (intptr_t)attr, 1, 0, 0, QV_LINE_ERR);
         return kind;
     } else {
+        throughPointer = 1;
         if (get_lambda_object_closure_size(edt, attr) > 0 &&
             !pass_lambda_object(edt, code, frame, attr, st, kind)) {
             report_unsupported(edt, "lambda", 32);
@@ -477,9 +489,13 @@ static int compile_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *
     int ep = edt->elementptr_flag;
     edt->elementptr_flag = 0;
     int open = p;
-    int argSize = compile_call_arguments(edt, tokens, &p, end, frame, code, funcRecord, &next,
-                                         is_native_function(edt, funcRecord), &cbCount, &cbIndex,
-                                         &cbConvention, NULL, 0);
+    /* In a VM build a function of a DLL import block and a pointer (an
+     * address from GetProcAddress) may reach native code: their calls carry
+     * the callback data too, which the runner ignores when it calls VM code. */
+    int nativeCallee = is_native_function(edt, funcRecord) ||
+                       (edt->vm_flag && (throughPointer || is_imported_function(edt, funcRecord)));
+    int argSize = compile_call_arguments(edt, tokens, &p, end, frame, code, funcRecord, &next, nativeCallee,
+                                         &cbCount, &cbIndex, &cbConvention, NULL, 0);
     edt->elementptr_flag = (unsigned char)ep;
     if (p <= open)
         p = skip_argument_list(edt, tokens, open, end);

@@ -278,8 +278,12 @@ static int compile_member_pointer(QVPP *edt, QV_BUFFER *code, unsigned char *tok
         return -1;
     }
     (void)after;
-    if (edt->reload_func_pos && IS_PARA_STATE(edt, rec, QV_VSTATE_function))
-        select_overload_for_function_type(edt, &rec, tokens, &q, end);
+    /* A member function template is instantiated for the wanted type. */
+    int functionTemplate = kind == QV_VAR_template &&
+                           QV_VAR_FIELD(edt, rec, VAR_TEMPisFuncpos, unsigned char) == TEMP_IS_FUNC;
+    if (edt->reload_func_pos && (IS_PARA_STATE(edt, rec, QV_VSTATE_function) || functionTemplate) &&
+        select_overload_for_function_type(edt, &rec, tokens, &q, end))
+        kind = QV_VAR_FIELD(edt, rec, VAR_TYPEpos, unsigned char);
     QV_compile_parapos_to_pattr(edt, rec, attr);
     *pos = q;
     if (IS_PARA_STATE(edt, rec, QV_VSTATE_function)) {

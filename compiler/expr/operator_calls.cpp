@@ -560,6 +560,7 @@ int resolve_overloaded_operator(QVPP *edt, int *frame, QV_BUFFER *code, int name
     QV_VAR_ATTR result;
     QV_compile_parapos_to_pattr(edt, f, &result);
     result.varType = result.varStars > 0 ? QV_VAR_address : result.varBaseType;
+    take_member_result(edt, &result, f);
     int structSize = 0;
     if (cv_class_value(&result) && !cv_memberptr(&result))
         structSize = get_class_size(edt, result.varStructpos);

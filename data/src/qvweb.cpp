@@ -2,12 +2,13 @@
  *
  * Loaded kept by QV_web: main receives the address of the object word in
  * argc and stores the web object there. Its table holds 127 stdcall slots,
- * each taking the object first: the message box (slot 2) reaches the Windows
- * MessageBoxA, the any-key prompt (slot 1) waits only when there is a
- * console to read, and everything else answers that it does not handle the
- * request: the VM runner and the script runner (slot 126) give -1, the web
- * file reader gives no buffer, pages and images are not made. Words 1, 4 and
- * 7 of the object are the page, drawing and script objects.
+ * each taking the object first: slot 0 runs the VM code of QVVM images
+ * (qvvmrun.h), the message box (slot 2) reaches the Windows MessageBoxA,
+ * the any-key prompt (slot 1) waits only when there is a console to read,
+ * and everything else answers that it does not handle the request: the
+ * script runner (slot 126) gives -1, the web file reader gives no buffer,
+ * pages and images are not made. Words 1, 4 and 7 of the object are the
+ * page, drawing and script objects.
  */
 
 int stdcall MessageBoxA(void *hwnd, const char *text, const char *caption, unsigned int type);
@@ -15,6 +16,8 @@ void *stdcall GetActiveWindow(void);
 void *stdcall GetStdHandle(unsigned int which);
 int stdcall GetConsoleMode(void *handle, unsigned int *mode);
 int _getch(void);
+
+#include "qvvmrun.h"
 
 #define WEB_SLOTS           127
 #define DRAW_SLOTS          25
@@ -52,7 +55,7 @@ static int stdcall no_task(void *self)
 
 static int stdcall run_vm_function(void *self, int vmPos, unsigned char *stackTop, QV_STATE_DATA *state)
 {
-    return -1;
+    return vm_run_function(vmPos, stackTop, state);
 }
 
 static void stdcall generate_anykey_code(void *self)

@@ -118,6 +118,31 @@ TEST(TranslateLink, ArgumentlessMainIsEnteredByFallingThrough)
     EXPECT_EQ((uint32_t)(uintptr_t)(p.block.base + L + G), slot8);
 }
 
+// In a VM build a code slot of the static data gets the function's VM
+// position with bit 31, the form funcpush gives, and stays out of the
+// relocations: the VM runner tells VM functions from machine addresses by it.
+TEST(TranslateLink, VmBuildWritesCodeSlotsAsFunctionOperands)
+{
+    LinkedProgram p;
+    p.edt->vm_flag = 1;
+    p.b.op_int(QV_CODE_substk, 0);
+    p.b.op_int(QV_CODE_ipush, 7);
+    p.b.op(QV_CODE_ret4);
+    p.set_main(0);
+    std::vector<unsigned char> data(8, 0);
+    AddrDATA slot = { (int)(0x80000000u | 4), 4, (int)0x80000000 };
+    p.edt->qv_addrPtr = (AddrDATA *)malloc(sizeof slot);
+    memcpy(p.edt->qv_addrPtr, &slot, sizeof slot);
+    p.edt->qv_addrCnt = 1;
+    ASSERT_TRUE(p.link("x", data)) << p.edt->lineErr;
+    uint32_t value;
+    memcpy(&value, p.edt->qv_staticDataPtr + 4, 4);
+    EXPECT_EQ(0x80000000u | (uint32_t)p.edt->entryLen, value);
+    int at = p.edt->qv_CodeFunc.cnt + 4 + 4;
+    for (int i = 0; i < p.edt->switch_addrCnt; i++)
+        EXPECT_NE(at, p.edt->switch_addrPtr[i]);
+}
+
 TEST(TranslateLink, MainWithArgumentsIsCalledWithSlots)
 {
     LinkedProgram p;

@@ -112,6 +112,16 @@ static void wide(void)
     for (int k = 0; k < 40; k++)
         s *= 2;
     CHECK(s == 1099511627776LL);
+    unsigned long long big = 3000000021ULL * 7, small = 97;
+    CHECK(big % small == 85 && (big > small) && !(big < small) && big >= small && !(big <= small));
+    CHECK(~a == -9000000001LL && a > b && !(b > a));
+    int taken = 0;
+    if (small < big) taken++;
+    if (big <= small) taken += 10;
+    if (a > b) taken++;
+    CHECK(taken == 2);
+    printf("wide3 %llu %lld %d %d %d %d %d\n", big % small, ~b, big > small, big < small, big >= small,
+           big <= small, a > b);
     printf("wide %lld %lld %lld %llu\n", a * 3, b / 7, a % 1000, u / 5);
     printf("wide2 %lld %lld\n", (long long)i_big * i_big, a >> 10);
 }

@@ -41,6 +41,21 @@ static void arithmetic(void)
     printf("order %g %g\n", 1e16 + 1.0 - 1e16, 1e16 + (1.0 - 1e16));
 }
 
+/* float with float: the operations and compares stay in float. */
+static void floats(void)
+{
+    float a = f_quarter * 6, b = f_quarter * 9;
+    float sum = a + b, diff = a - b, neg = -a, prod = a * b, quot = b / a;
+    CHECK(sum == 3.75f && diff == -0.75f && neg == -1.5f && prod == 3.375f && quot == 1.5f);
+    CHECK(a <= b && !(a >= b) && b > a && !(a > b) && a < b && a != b);
+    int branches = 0;
+    if (a <= b) branches++;
+    if (b >= a) branches++;
+    if (a > b) branches += 10;
+    CHECK(branches == 2);
+    printf("floats %g %g %g %g %g %d %d %d\n", sum, diff, neg, prod, quot, a <= b, a >= b, a > b);
+}
+
 static void comparisons(void)
 {
     double nan = d_zero / d_zero;
@@ -127,6 +142,7 @@ static void compound(void)
 int main(void)
 {
     arithmetic();
+    floats();
     comparisons();
     conversions();
     negative_zero();

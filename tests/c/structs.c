@@ -28,6 +28,7 @@ struct flags {
     unsigned e : 16;
 };
 struct wide_bits { unsigned long long lo : 40; unsigned long long hi : 24; };
+struct signed_wide_bits { long long lo : 40; long long hi : 24; };
 struct byte_bits { unsigned char x : 3; unsigned char y : 5; };
 struct big { int v[20]; };
 
@@ -139,9 +140,15 @@ static void bitfields(void)
     CHECK(b.x == 7 && b.y == 31 && sizeof b == 1);
     b.x += 1;
     CHECK(b.x == 0 && b.y == 31);
+    struct signed_wide_bits sw;
+    sw.lo = -123456789012LL;
+    sw.hi = -5;
+    CHECK(sw.lo == -123456789012LL && sw.hi == -5);
+    sw.lo = sw.lo - 1;
+    CHECK(sw.lo == -123456789013LL && sw.hi == -5);
     int sum = f.a + f.b + f.c + f.d + b.y;
-    printf("bits %d %u %u %d %llu %llu\n", sum, (unsigned)f.b, (unsigned)f.c, (int)f.d,
-           (unsigned long long)w.lo, (unsigned long long)w.hi);
+    printf("bits %d %u %u %d %llu %llu %lld %lld\n", sum, (unsigned)f.b, (unsigned)f.c, (int)f.d,
+           (unsigned long long)w.lo, (unsigned long long)w.hi, (long long)sw.lo, (long long)sw.hi);
 }
 
 static void copies(void)

@@ -145,6 +145,20 @@ const Row rows[] = {
      "int main() { gauge a; a.v = 1; return a.run(); }\n",
      {"diag.cpp (5):error C2065: 'this' : undeclared identifier   --41306",
       "diag.cpp (5):error C2065: 'this' : undeclared identifier   --41306"}},
+    // A default capture compiles the body once beforehand: the lambdas
+    // nested in it report once, and a failed result deduces int.
+    {"lambdas nested in lambdas with default captures report once",
+     "int main() {\n"
+     "    int a = 1;\n"
+     "    auto f = [=]() {\n"
+     "        auto g = [&]() { return a + undeclared_name; };\n"
+     "        return g();\n"
+     "    };\n"
+     "    auto h = [&]() { auto k = [=]() { return zz; }; return k(); };\n"
+     "    return f() + h();\n"
+     "}\n",
+     {"diag.cpp (5):error C2065: 'undeclared_name' : undeclared identifier   --1986",
+      "diag.cpp (8):error C2065: 'zz' : undeclared identifier   --1986"}},
     // A capturing lambda's objects have no default constructor: an array
     // of them needs an element for each.
     {"array of capturing lambda objects without elements",

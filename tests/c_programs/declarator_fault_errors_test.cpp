@@ -18,6 +18,13 @@ const Row rows[] = {
      "struct T { ~T(n); };\n"
      "int main() { return 0; }\n",
      {"diag.cpp (3):error C2059: syntax error : 'n'   --12363"}},
+    // The list is compiled for the declaration and again for the body.
+    {"undeclared parameter type of a function definition, reported once",
+     "int f(Undeclared x) { return 0; }\n"
+     "struct S { int g(Missing m) { return 1; } };\n"
+     "int main() { return 0; }\n",
+     {"diag.cpp (2):error C2065: 'Undeclared' : undeclared identifier   --5101",
+      "diag.cpp (3):error C2065: 'Missing' : undeclared identifier   --5101"}},
 };
 
 TEST(DeclaratorFaultErrors, GiveTheirMessages)

@@ -15,6 +15,13 @@ const Row rows[] = {
      "int main() { return make(); }\n",
      {"diag.cpp (3):error C2783: 'template function make' : could not deduce template argument for 'T'   --11",
       "        diag.cpp (2) : see declaration of 'template function make'"}},
+    {"a member function template named without a call, parenthesised or not",
+     "struct S { template<class T> T f(T v) { return v; } };\n"
+     "int main() { S s; S *p = &s; int x = (s.f); return x + p->f; }\n",
+     {"diag.cpp (3):error C2244: 'template function S::f' : unable to resolve function overload",
+      "        diag.cpp (2) : see declaration of 'template function S::f'",
+      "diag.cpp (3):error C2244: 'template function S::f' : unable to resolve function overload",
+      "        diag.cpp (2) : see declaration of 'template function S::f'"}},
     {"more explicit arguments than parameters",
      "template<class T> T id(T v) { return v; }\n"
      "int main() { return id<int, int>(1); }\n",

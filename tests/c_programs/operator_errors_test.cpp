@@ -26,6 +26,9 @@ TEST(OperatorErrors, ReportTheirDiagnosticOnce)
         // Its result is no class: the built-in operator applies to it.
         { "struct A { int x; int operator[](int i) { return x; } };\nint main() { A a = { 1 }; return a[1][2]; }",
           "(3):error C2109: subscript requires array or pointer type" },
+        // A result type that no conversion function can have.
+        { "struct S { operator int[3](); };\nint main() { return 0; }",
+          "(2):error C2059: syntax error : '['" },
         // The conversion function's result does not convert to the target.
         { "struct P { int x; operator int *() { return &x; } };\nint main() { P p = { 1 }; double d = 0; d = p; return 0; }",
           "(3):error C2440: '=' : cannot convert from 'int *' to 'double d'" },

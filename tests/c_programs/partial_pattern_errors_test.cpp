@@ -28,6 +28,25 @@ const Row rows[] = {
       "        diag.cpp (5) : see declaration of 'template struct P<Box<int>,T>'",
       "        diag.cpp (4) : see declaration of 'P(struct Box<int>,struct Box<char>)'",
       "        diag.cpp (6) : while get template arguments 'template struct P<Box<int>,T>'"}},
+    {"each pattern forms an argument the other leaves open, whatever the scores",
+     "template<class T, int N = 0> struct K { enum { v = 1 }; };\n"
+     "template<class T> struct K<T, 5> { enum { v = 50 }; };\n"
+     "template<class R, class A, int N> struct K<R (*)(A), N> { enum { v = 60 }; };\n"
+     "int main() { return K<int (*)(char), 5>::v; }\n",
+     {"diag.cpp (5):error C2752: 'K(int (char) *,int)' more than one part specialization match template's parameter list",
+      "        diag.cpp (4) : see declaration of 'template struct K<R(*)(A),N>'",
+      "        diag.cpp (3) : see declaration of 'K(int (char) *,int)'",
+      "        diag.cpp (5) : while get template arguments 'template struct K<R(*)(A),N>'"}},
+    {"a pointer pattern against a concrete one, crossed",
+     "struct B { };\n"
+     "template<class T, class U> struct P { enum { v = 0 }; };\n"
+     "template<class T> struct P<T, B*> { enum { v = 1 }; };\n"
+     "template<class T> struct P<B, T> { enum { v = 2 }; };\n"
+     "int main() { return P<B, B*>::v; }\n",
+     {"diag.cpp (6):error C2752: 'P(struct B,struct B *)' more than one part specialization match template's parameter list",
+      "        diag.cpp (5) : see declaration of 'template struct P<B,T>'",
+      "        diag.cpp (4) : see declaration of 'P(struct B,struct B *)'",
+      "        diag.cpp (6) : while get template arguments 'template struct P<B,T>'"}},
     {"a parameter the pattern does not use",
      "template<class T> struct A { };\n"
      "template<class T, class U> struct A<T*> { };\n"

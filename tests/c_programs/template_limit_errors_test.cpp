@@ -87,6 +87,25 @@ const Row rows[] = {
       "diag.cpp (7):error C1202: template struct A : template argument too complicated. it has 12 recursions.",
       "        diag.cpp (2) : see declaration of 'template struct A'",
       "        diag.cpp (7) : while get template arguments 'template struct A'"}},
+    // With `::` behind it the qualified name stands as int (a type or a
+    // functional cast) or as 0 (a value).
+    {"refused lists followed by :: in a function body are reported once",
+     "template<class T> struct A { static int v; typedef int type; static int f(int x) { return x; } };\n"
+     "template<class T> int A<T>::v = 1;\n"
+     "int main() {\n"
+     "    A<int, int>::type t = 0;\n"
+     "    int k = A<int, int>::f(2) + t;\n"
+     "    return A<int, int>::v + k;\n"
+     "}\n",
+     {"diag.cpp (5):error C2977: 'A' : too many template arguments, not 2,  should be 1",
+      "        diag.cpp (2) : see declaration of 'template struct A'",
+      "        diag.cpp (5) : while get template arguments 'template struct A'",
+      "diag.cpp (6):error C2977: 'A' : too many template arguments, not 2,  should be 1",
+      "        diag.cpp (2) : see declaration of 'template struct A'",
+      "        diag.cpp (6) : while get template arguments 'template struct A'",
+      "diag.cpp (7):error C2977: 'A' : too many template arguments, not 2,  should be 1",
+      "        diag.cpp (2) : see declaration of 'template struct A'",
+      "        diag.cpp (7) : while get template arguments 'template struct A'"}},
 };
 
 TEST(TemplateLimitErrors, GiveTheirMessages)

@@ -5,6 +5,7 @@
 #include "compiler/interfaces.h"
 #include "runtime/exe_maker.h"
 #include "runtime/image_format.h"
+#include "runtime/runner.h"
 
 std::vector<unsigned char> image_from_context(QVPP *edt, const int argPos[4], int exitPos, int retSize,
                                               int entryKind)
@@ -59,11 +60,20 @@ int run_c_image(const CProgram &program, int *result, int argc, char **argv)
     if (code == QV_RUN_EXE && st.runTest.memCodeptr) {
         // The kept block's second word is main's result, which a release
         // would call as the program's clean-up function: a C program's main
-        // returns a number, so the word is cleared first.
+        // returns a number, so the word is cleared first. A VM program
+        // leaves both words 0 and main's result in the VM runner's eax.
         int *words = (int *)st.runTest.memCodeptr;
-        *result = words[1];
+        int ver = 0, off = QV_check_exehead((char *)program.image.data(), (int)program.image.size(), &ver);
+        QVEXE head;
+        bool vm = off >= 0 && qvexe_read_header((const char *)program.image.data(), (int)program.image.size(), off,
+                                                &head) && head.vmflag;
+        *result = vm ? st.qv_eax : words[1];
         words[1] = 0;
-        QV_cppFree(st.runTest.memCodeptr);
+        // A kept VM program's exit function is run as a module's is.
+        if (vm)
+            QV_run_qv_end(st.runTest.memCodeptr, st.qv_end, 1);
+        else
+            QV_cppFree(st.runTest.memCodeptr);
     }
     return code;
 }

@@ -197,8 +197,33 @@ static void braced_operands()
     printf("aggregate %d\n", q.k);
 }
 
+// Aggregates whose members have virtual functions (the aggregate itself
+// has none): filled member by member, each member constructed.
+struct pv_part { int v; pv_part(int x = 0) : v(x) {} virtual int f() { return v; } };
+struct pv_twice : pv_part { pv_twice(int x) : pv_part(x) {} int f() { return v * 2; } };
+struct pv_agg { pv_part p; int k; };
+struct pv_arr { pv_part p[2]; int k; };
+struct pv_outer { pv_agg w; int z; };
+static pv_agg pv_global = { pv_part(5), 6 };
+static pv_outer pv_nested = { { pv_part(7), 8 }, 9 };
+
+static void members_with_tables()
+{
+    pv_arr wa = { { pv_part(1), pv_part(2) }, 3 };
+    pv_agg wv = { 4 };
+    pv_agg ws = { pv_twice(10), 1 };
+    pv_agg arr[2] = { { pv_part(11), 12 }, { pv_part(13), 14 } };
+    pv_agg *hp = new pv_agg{ pv_part(15), 16 };
+    pv_part *ref = &ws.p;
+    printf("members with tables %d %d %d %d %d %d %d %d %d %d %d %d %d %d\n", wa.p[0].v, wa.p[1].f(), wa.k,
+           wv.p.v, wv.k, ws.p.f(), ref->f(), pv_global.p.f(), pv_global.k, pv_nested.w.p.f(), pv_nested.z,
+           arr[1].p.f(), arr[1].k, hp->p.f() + hp->k);
+    delete hp;
+}
+
 int main()
 {
+    members_with_tables();
     new_forms();
     static_objects();
     value_initialised();

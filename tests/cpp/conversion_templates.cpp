@@ -4,7 +4,8 @@
 // argument, return, cast, truth test, a class, `const T&` bound to a
 // reference); an exact plain conversion function
 // goes first; one instance per target type; a conversion template of a
-// class template.
+// class template; `operator T*()` and `operator T()` of one class, in
+// either order (the pointer form wins for a pointer target).
 extern "C" int printf(const char *, ...);
 
 struct Any {
@@ -41,6 +42,17 @@ struct Alias {
 static int calls;
 struct Counted {
     template<class T> operator T() { calls++; return (T)calls; }
+};
+
+struct Both {
+    int v, store;
+    template<class T> operator T*() { return (T *)&store; }
+    template<class T> operator T() { return (T)v; }
+};
+struct BothReversed {
+    int v, store;
+    template<class T> operator T() { return (T)(v + 1); }
+    template<class T> operator T*() { return (T *)&store; }
 };
 
 double half(double x) { return x / 2; }
@@ -98,5 +110,18 @@ int main()
     int k2 = k;
     double k3 = k;
     printf("counted: %d %d %.1f\n", k1, k2, k3);
+    Both b;
+    b.v = 7;
+    b.store = 9;
+    int *bp = b;
+    int bi = b;
+    char *bc = b;
+    double bd = b;
+    BothReversed r;
+    r.v = 3;
+    r.store = 5;
+    int *rp = r;
+    int ri = r;
+    printf("both: %d %d %d %.1f / %d %d\n", *bp, bi, (int)(bc == (char *)&b.store), bd, *rp, ri);
     return 0;
 }

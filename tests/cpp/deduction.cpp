@@ -11,7 +11,7 @@
 // one or both operands deduced, explicit specializations and instantiations
 // whose arguments come from their declared types, a template found through
 // its argument's namespace, addresses of instances, and a parenthesised
-// template or overloaded name called (`(f)(1, 2)`).
+// template or overloaded name called (`(f)(1, 2)`, `(s.f)(1)`).
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -25,6 +25,9 @@ template<class T> int box_size(const box<T> &) { return (int)sizeof(T); }
 
 template<class T, int N> int bound(T (&)[N]) { return N; }
 template<class T, int N> int elem_size(T (&)[N]) { return (int)sizeof(T); }
+// A string literal bound to a reference to an array: the literal itself.
+template<class T, int N> int last_char(T (&a)[N]) { return a[N - 2]; }
+int second_char(const char (&a)[4]) { return a[1]; }
 
 template<class R, class P> int signature(R (*)(P)) { return (int)(sizeof(R) * 10 + sizeof(P)); }
 static int k(char c) { return c; }
@@ -62,6 +65,12 @@ static int pick(long) { return 2; }
 template<class T> T triple(T v) { return 3 * v; }
 int choose(int v) { return v; }
 int choose(double) { return -1; }
+struct Chooser {
+    int k;
+    template<class T> T add(T v) { return v + k; }
+    int pick(int v) { return v; }
+    double pick(double v) { return v * 2; }
+};
 
 namespace shapes {
 struct square { int side; };
@@ -93,6 +102,7 @@ int main()
 
     char s[10];
     CHECK(bound(s) == 10 && bound("abc") == 4 && elem_size(s) == 1);
+    CHECK(last_char("abc") == 'c' && second_char("xyz") == 'y' && last_char("hello") == 'o');
 
     CHECK(signature(k) == 41 && signature(dk) == 82);
     CHECK(arity(n0) == 0 && arity(n2) == 2 && apply(digits, 1, 2, 3) == 123);
@@ -132,6 +142,10 @@ int main()
     CHECK(pt(5) == 15 && pd(0.5) == 1.5);
     CHECK((triple)(4) == 12 && ((triple))(0.5) == 1.5 && (triple<long>)(2) == 6 && (choose)(5) == 5 &&
           (choose)(0.5) == -1);
+    Chooser ch;
+    ch.k = 5;
+    Chooser *pch = &ch;
+    CHECK((ch.add)(1) == 6 && ((pch->add))(0.5) == 5.5 && (ch.pick)(3) == 3 && (pch->pick)(0.5) == 1.0);
 
     printf("deduction %d %d %d %d %d\n", open_box(ib), bound("hello"), arity(n2), count(1, 2, 3),
            pt(7));

@@ -1,7 +1,8 @@
 #define QVNOH
 // Friends: a friend function and a friend class reach private members, a
 // friend declared before or after the function itself, operator functions
-// reading private members, and friend records taking no room in objects.
+// reading private members, and friend records taking no room in objects;
+// friends with a trailing return type, defined in the class or outside.
 // Friends defined in the class: found by name and by their argument's
 // namespace, operator friends, a friend of a nested class, a friend body
 // that names the class's static members without qualifier, a friend defined
@@ -75,8 +76,20 @@ public:
 };
 int counter::made = 0;
 
+class trailing {
+    int x;
+public:
+    trailing(int v) : x(v) {}
+    friend auto tr_value(const trailing &a) -> int { return a.x; }
+    friend auto tr_pointer(const trailing &a) -> const int * { return &a.x; }
+    friend auto tr_outside(const trailing &a) -> double;
+};
+auto tr_outside(const trailing &a) -> double { return a.x * 0.5; }
+
 int main()
 {
+    trailing tr(4);
+    printf("trailing %d %d %g\n", tr_value(tr), *tr_pointer(tr), tr_outside(tr));
     box b;
     b.set(20);
     opener o;

@@ -4,7 +4,8 @@
 // ->* on objects, references, pointers and objects converted to pointers,
 // null member pointers and comparisons, overloads chosen by the target
 // type, virtual functions, and the move between a base and a derived class
-// (also through a virtual base). The sizes, which differ from the
+// (also through a virtual base); overloads whose results are member
+// pointers, and conversion functions to them. The sizes, which differ from the
 // reference compiler's, are checked by the layout probe.
 extern "C" int printf(const char *, ...);
 
@@ -303,8 +304,36 @@ static void bases()
     printf("virtual base %d %d %d\n", vd.*pw, rb.*pw, pvd->*pw);
 }
 
+struct ov_m { int a, b; int g() { return a * 10; } };
+int ov_m::*ov_top(int k) { return k ? &ov_m::b : &ov_m::a; }
+int ov_top() { return 4; }
+int ov_m::*ov_top(char) { return &ov_m::a; }
+int (ov_m::*ov_fn(int))() { return &ov_m::g; }
+int ov_fn() { return 1; }
+int (ov_m::*ov_fn(char))() { return &ov_m::g; }
+struct ov_s {
+    int k;
+    int mp(int x) const { return x; }
+    int ov_m::*mp() const { return k ? &ov_m::b : &ov_m::a; }
+    operator double() const { return 2.5; }
+    operator int ov_m::*() const;
+};
+ov_s::operator int ov_m::*() const { return k ? &ov_m::b : &ov_m::a; }
+
+static void overloaded_results()
+{
+    ov_m m = { 5, 7 };
+    ov_s s = { 1 };
+    int ov_m::*pm = s;
+    int ov_m::*pq = s.mp();
+    double d = s;
+    printf("overloaded results %d %d %d %d %d %d %d %d %g\n", m.*ov_top(1), ov_top(), m.*ov_top('c'),
+           (m.*ov_fn(1))(), (m.*ov_fn('x'))(), m.*pm, m.*pq, s.mp(3), d);
+}
+
 int main()
 {
+    overloaded_results();
     data_members();
     null_and_compare();
     member_functions();

@@ -163,6 +163,20 @@ template<class T, class... Rest> struct Count<T, Rest...> { enum { n = 1 + Count
 template<class T> struct Holder { int get() const { return 0; } };
 template<class T> struct Holder<T*> { T *p; int get() const { return *p; } };
 
+// A pointer that is const itself is a const type: `const T` takes it with
+// T the pointer, `T*` does not; a pointer to const is the other way round.
+// Each spelling is an instance of its own, and a const pointer typedef or
+// array element keeps its const.
+template<class T> struct CP { enum { kind = 0 }; typedef T type; };
+template<class T> struct Key { static int n; };
+template<class T> int Key<T>::n = 0;
+template<class T> struct CP<const T> { enum { kind = 1 }; typedef T type; };
+template<class T> struct CP<T *> { enum { kind = 2 }; typedef T type; };
+template<class T> struct CE { enum { kind = 0 }; typedef T elem; };
+template<class T, int N> struct CE<T[N]> { enum { kind = N }; typedef T elem; };
+typedef char *const CharConstPtr;
+typedef char *CharPtr;
+
 int main()
 {
     printf("A: %d %d %d %d\n", A<int>::kind, A<int *>::kind, A<int **>::kind, A<int ***>::kind);
@@ -215,6 +229,18 @@ int main()
     printf("outer: %d %d\n", Outer<int>::In<char, int>::kind, Outer<int>::In<char, char>::kind);
     printf("Ref: %d %d %d\n", Ref<int>::kind, Ref<double &>::kind, Ref<double &>::size);
     printf("Count: %d %d %d\n", Count<>::n, Count<int>::n, Count<int, char, double>::n);
+    printf("CP: %d %d %d %d %d %d %d %d\n", CP<char *const>::kind, CP<const char *>::kind, CP<char *>::kind,
+           CP<const char *const>::kind, CP<char **const>::kind, CP<char *const *>::kind,
+           CP<const CharPtr>::kind, CP<CharPtr const>::kind);
+    printf("CP type: %d %d %d %d\n", CP<CP<char *const>::type>::kind, CP<CP<const char *const>::type>::kind,
+           CP<CharConstPtr>::kind, CP<CE<char *const[2]>::elem>::kind);
+    Key<char *const>::n = 1;
+    Key<const char *>::n = 2;
+    Key<char *>::n = 3;
+    Key<char *const *>::n = 4;
+    Key<char **const>::n = 5;
+    printf("Key: %d %d %d %d %d %d\n", Key<char *const>::n, Key<const char *>::n, Key<char *>::n,
+           Key<char *const *>::n, Key<char **const>::n, Key<char **>::n);
     int x = 42;
     Holder<int *> h;
     h.p = &x;

@@ -1,8 +1,9 @@
 // typeid and std::type_info of <typeinfo>: equal and unequal types of every
 // kind (arithmetic with long and signed char, pointers at each level,
 // classes, enumerations), top-level const and references that do not
-// count, objects and expressions as operands, type_info references kept and
-// compared later, and before.
+// count, the const a pointer points through that does, objects and
+// expressions as operands, type_info references kept and compared later,
+// and before.
 #include <typeinfo>
 #include <stdio.h>
 
@@ -54,6 +55,14 @@ int main()
     compare(typeid(int *), typeid(pi), true, "int *");
     compare(typeid(int *), typeid(ppi), false, "int *, int **");
     compare(typeid(int **), typeid(ppi), true, "int **");
+    const char *pcc = 0;
+    char *const cpc = 0;
+    compare(typeid(const char *), typeid(char *), false, "pointer to const");
+    compare(typeid(char *const), typeid(char *), true, "const pointer");
+    compare(typeid(const char *const), typeid(pcc), true, "const pointer to const");
+    compare(typeid(cpc), typeid(char *), true, "const pointer object");
+    compare(typeid(char *const *), typeid(char **), false, "pointer to const pointer");
+    compare(typeid(const char *&), typeid(const char *), true, "reference to pointer to const");
     compare(typeid(*pi), typeid(int), true, "dereferenced pointer");
     compare(typeid(shape), typeid(s), true, "class object");
     compare(typeid(shape_t), typeid(shape), true, "typedef of a class");

@@ -4,7 +4,8 @@
 // chosen by their result type, found in bases, returning references, and
 // used in conditions and logical operators, and ones whose result type is
 // a qualified name (a nested class, a namespace's type, a name of the
-// global scope), defined outside their class. Conversion functions that
+// global scope), defined outside their class; result types that are a
+// template-id, a pointer to member, an elaborated name or a decltype. Conversion functions that
 // yield a class reach that class's operator functions, parameters (by
 // value and by reference), initialisations and returns, against the
 // built-in operator when the class also converts to int.
@@ -234,8 +235,44 @@ struct order {
 static receipt issue(const order &o) { return o; }
 static money cash(const wallet &w) { return w; }
 
+struct pick_m { int a, b; };
+template<class T> struct conv_box { T v; };
+typedef int pick_m::*pick_pm;
+template<class T> struct wrap_conv {
+    T k;
+    operator conv_box<T>() const { conv_box<T> b; b.v = k * 2; return b; }
+};
+struct result_forms {
+    int k;
+    operator int pick_m::*() const { return k ? &pick_m::b : &pick_m::a; }
+    operator conv_box<int>() const { conv_box<int> b; b.v = k + 100; return b; }
+    operator struct pick_m *() const { static pick_m m = { 11, 12 }; return &m; }
+    operator decltype(1.5)() const { return k * 1.5; }
+};
+struct typedef_pm {
+    operator pick_pm() const { return &pick_m::a; }
+};
+
+static void conversion_result_forms()
+{
+    result_forms s = { 1 };
+    wrap_conv<short> w = { 9 };
+    pick_m m = { 5, 7 };
+    conv_box<int> b = s;
+    conv_box<short> c = w;
+    int pick_m::*pm = s;
+    int pick_m::*pa = typedef_pm();
+    pick_m *mp = s;
+    double d = s;
+    printf("result forms %d %d %d %d %d %g\n", b.v, c.v, m.*pm, m.*pa, mp->b, d);
+    s.k = 0;
+    int pick_m::*pz = s;
+    printf("member pointer %d\n", m.*pz);
+}
+
 int main()
 {
+    conversion_result_forms();
     num a = 5;
     printf("init %d\n", a.v);
     printf("args %d %d %d\n", by_value(6), by_ref(8), by_ref(a));

@@ -473,8 +473,34 @@ static void calls_in_construction()
     printf("global %s %d\n", global_ld.name(), global_ld.val());
 }
 
+// Copies and conversions through virtual bases in static initialisers.
+struct fs_v { int v; fs_v() : v(1) {} virtual int f() { return v; } };
+struct fs_a : virtual fs_v { int a; fs_a() : a(2) {} };
+struct fs_b : virtual fs_v { int b; fs_b() : b(3) {} };
+struct fs_d : fs_a, fs_b { int d; fs_d() : d(4) { v = 9; } };
+static fs_d fs_obj;
+static fs_v *fs_pv = &fs_obj;
+static fs_v &fs_rv = fs_obj;
+static fs_v fs_cv = fs_obj;
+static fs_a fs_ca = fs_obj;
+struct fs_holder { static fs_v *p; static fs_v val; };
+fs_v *fs_holder::p = &fs_obj;
+fs_v fs_holder::val = fs_obj;
+static fs_v fs_arr[2] = { fs_obj, fs_obj };
+static fs_v *fs_parr[2] = { &fs_obj, (fs_v *)&fs_obj };
+static int (fs_v::*fs_pf)() = &fs_v::f;
+static int fs_call = (fs_obj.*fs_pf)();
+
+static void static_initialisers()
+{
+    static fs_v local = fs_obj;
+    printf("static initialisers %d %d %d %d %d %d %d %d %d %d %d\n", fs_pv->v, fs_rv.v, fs_cv.v, fs_ca.v,
+           fs_holder::p->v, fs_holder::val.v, fs_arr[1].v, fs_parr[1]->v, fs_call, local.v, fs_cv.f());
+}
+
 int main()
 {
+    static_initialisers();
     qualified_names();
     copies_and_assignments();
     copies_with_constructors();

@@ -4,6 +4,7 @@
 #include "module_fixture.h"
 #include <stdlib.h>
 #include <string.h>
+#include <vector>
 #include "runtime/module_interfaces.h"
 #include "runtime/native_binding.h"
 #include "runtime/web_module.h"
@@ -109,6 +110,59 @@ TEST_F(WebModule, RequestsItDoesNotHandleFailCleanly)
     EXPECT_EQ(buf, nullptr);
     ((free_mem_slot)slot(web, QVWEB_SLOT_free_memWeb))(web, NULL);
     EXPECT_EQ(box.calls, 0);
+}
+
+// VM code handed to slot 0 directly: arithmetic, a fused compare and branch,
+// a VM call; what the runner cannot run ends with -1 and a line in "y.err".
+TEST_F(WebModule, VmSlotRunsCodeAndRefusesWhatItCannot)
+{
+    ASSERT_TRUE(load_web());
+    run_vm_slot run = (run_vm_slot)slot(web, QVWEB_SLOT_run_vm_function);
+    // substk 0 at 0; the cases follow it.
+    const unsigned char substk[] = {0x00, 0, 0, 0, 0, 0x00};
+    struct Case {
+        std::vector<unsigned char> code;
+        int result, eax;
+        const char *errLine;
+    } cases[] = {
+        // ipush 7, ipush 5, isub, ret4
+        {{0x20, 7, 0, 0, 0, 0x20, 0x20, 5, 0, 0, 0, 0x20, 0x1C, 0x26}, 0, 2, NULL},
+        // ipush 3, ipush 4, icmplt, je +13 (over ipush 1, ret4), ipush 1, ret4, ipush 2, ret4
+        {{0x20, 3, 0, 0, 0, 0x20, 0x20, 4, 0, 0, 0, 0x20, 0x51, 0x4E, 12, 0, 0, 0, 0x4E,
+          0x20, 1, 0, 0, 0, 0x20, 0x26, 0x20, 2, 0, 0, 0, 0x20, 0x26},
+         0, 2, NULL},
+        // constcall of the function at 26 (substk 0, ipush 9, ret4), pusheax, ret4
+        {{0x24, 26, 0, 0, 0x80, 0, 0x04, 0x24, 0x80, 0x26, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+          0x00, 0, 0, 0, 0, 0x00, 0x20, 9, 0, 0, 0, 0x20, 0x26},
+         0, 9, NULL},
+        {{0x91}, -1, 0, "VM code at 6: unknown opcode 145"},
+        {{0x73, 0, 0, 0, 0, 1, 0, 0, 0, 0x90}, -1, 0, "VM code at 6: an asm block is not run in VM code"},
+        // ipush 0, stkcall: a null function pointer
+        {{0x20, 0, 0, 0, 0, 0x20, 0x23, 0, 0x04, 0x23, 0x26}, -1, 0, "VM code at 12: call of the function address 0"},
+        // constcall of position 7, inside the ipush that follows
+        {{0x24, 7, 0, 0, 0x80, 0, 0x04, 0x24, 0x26}, -1, 0, "starts no function: 7"},
+        // a second frame larger than the stack
+        {{0x00, 0, 0, 1, 0, 0x00, 0x27}, -1, 0, "VM code at 6: stack overflow, frame of 65536"},
+        // a native row that does not exist
+        {{0x24, 0xF0, 0xD8 + 0x26, 0xFF, 0x8E, 0, 0x04, 0x24, 0x26}, -1, 0, "native function not found"},
+    };
+    std::vector<unsigned char> stack(1 << 16);
+    for (const Case &c : cases) {
+        std::vector<unsigned char> code(substk, substk + sizeof substk);
+        code.insert(code.end(), c.code.begin(), c.code.end());
+        DeleteFileA((folder + "y.err").c_str());
+        QV_STATE_DATA st = {};
+        st.runTest.exeCodeptr = code.data();
+        st.stacksize = (int)stack.size() - 64;
+        EXPECT_EQ(run(web, 0, stack.data() + stack.size(), &st), c.result) << c.code.size();
+        if (c.result == 0)
+            EXPECT_EQ(st.qv_eax, c.eax) << c.code.size();
+        std::string err = read_whole_file(folder + "y.err");
+        if (c.errLine)
+            EXPECT_NE(err.find(c.errLine), std::string::npos) << err;
+        else
+            EXPECT_EQ(err, "");
+    }
 }
 
 // The page, drawing and script objects in words 1, 4 and 7.

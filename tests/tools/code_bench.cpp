@@ -30,33 +30,13 @@
 #include "../common/c_program.cpp"
 #include "tool_support.h"
 #include "bench_support.h"
+#include "bench_inproc.h"
 
 namespace {
 
 int RUNS = 5;
 
 typedef int(__cdecl *COMPILE_FN)(char **pExebuf, const char *srcbuf, int srclen, const char *cppfile);
-
-// Runs the compiled program in this process with standard output going to
-// outFile (NUL when NULL); the run's time in *ms.
-bool run_in_process(const CProgram &program, const char *outFile, double *ms)
-{
-    fflush(stdout);
-    int saved = _dup(1);
-    int fd = _open(outFile ? outFile : "NUL", _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT, 0666);
-    if (saved < 0 || fd < 0)
-        return false;
-    _dup2(fd, 1);
-    int result = 0;
-    double start = bench_now_ms();
-    int code = run_c_image(program, &result, 0, NULL);
-    fflush(stdout);
-    *ms = bench_now_ms() - start;
-    _dup2(saved, 1);
-    _close(fd);
-    _close(saved);
-    return code == QV_RUN_EXE;
-}
 
 // The source as the library compiles it: until the install folder holds
 // the system headers and the function-table module that a compile with

@@ -3,8 +3,12 @@
 // standard error; the exit code is main's return value, 200 when the source
 // did not compile, 201 when the image did not run.
 //
-//   tool_qvrun [--noh | --cpprun] <install folder> <source file> [program arguments]
+//   tool_qvrun [--vm] [--noh | --cpprun] <install folder> <source file> [program arguments]
 //
+// --vm compiles the source with the option QVVM: the image keeps its VM
+// code, which the web module of the install folder runs. The option goes on
+// the first line when the source opens with a comment; a source that begins
+// with "#define QVNOH" gets it on a line of its own, one line before.
 // --noh compiles the source as if it began with "#define QVNOH" (the
 // program declares the C run-time functions itself instead of including the
 // system headers). The define is put on the source's first line, so that
@@ -51,6 +55,11 @@ static int run_through_entry_point(const std::string &folder, int argc, char **a
 
 int main(int argc, char **argv)
 {
+    bool vm = argc > 1 && strcmp(argv[1], "--vm") == 0;
+    if (vm) {
+        argc--;
+        argv++;
+    }
     bool noHeaders = argc > 1 && strcmp(argv[1], "--noh") == 0;
     bool entryPoint = argc > 1 && strcmp(argv[1], "--cpprun") == 0;
     if (noHeaders || entryPoint) {
@@ -58,11 +67,11 @@ int main(int argc, char **argv)
         argv++;
     }
     if (argc < 3) {
-        fprintf(stderr, "usage: tool_qvrun [--noh | --cpprun] <install folder> <source file> [arguments]\n");
+        fprintf(stderr, "usage: tool_qvrun [--vm] [--noh | --cpprun] <install folder> <source file> [arguments]\n");
         return 2;
     }
     tool_start(tool_folder(argv[1]).c_str());
-    if (entryPoint)
+    if (entryPoint && !vm)
         return run_through_entry_point(tool_folder(argv[1]), argc, argv);
     std::string source;
     if (!tool_read_file(argv[2], &source)) {
@@ -71,6 +80,9 @@ int main(int argc, char **argv)
     }
     if (noHeaders && source.compare(0, 13, "#define QVNOH") != 0)
         source.insert(0, source.compare(0, 2, "/*") == 0 ? "#define QVNOH " : "#define QVNOH\n");
+    if (vm)
+        source.insert(0, source.compare(0, 2, "/*") == 0 || source.compare(0, 2, "//") == 0 ? "#define QVVM "
+                                                                                        : "#define QVVM\n");
     const char *name = strrchr(argv[2], '\\');
     name = name ? name + 1 : argv[2];
     // The compile echoes its messages to standard output: that output is the
