@@ -307,11 +307,7 @@ int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
             /* A lambda object cast to a reference to its type: the object
              * itself, still an l-value (its closure follows its word). */
             attr->exp_type = QV_EXPIS_addr;
-            edt->force_class_Parapos = 0;
-            edt->has_no_effect = savedNoEffect;
-            edt->force_opFlag = savedForceOp;
-            *pos = p;
-            return QV_EXPIS_addr;
+            return end_cast(edt, savedNoEffect, savedForceOp, pos, p, QV_EXPIS_addr);
         }
         int lambdaBytes = kind == QV_EXPIS_addr && !cv_ref(target)
                               ? lambda_object_copy_size(edt, target, attr) : 0;
