@@ -95,6 +95,24 @@ struct gauge {
 };
 int gauge::made = 100;
 
+// A static reference to a capturing lambda: its object lives on in static
+// storage, made by the first call.
+static int first_bound(int k)
+{
+    static const auto &plus_first = [k](int x) { return x + k; };
+    return plus_first(2);
+}
+
+// Elements of an array of capturing lambda objects, reached through a
+// pointer of the lambda's type.
+template <class F> static int sum_calls(F *p, int n)
+{
+    int s = 0;
+    for (int i = 0; i < n; i++)
+        s += p[i](i);
+    return s;
+}
+
 static int goto_in_lambda(int stop)
 {
     auto run = [stop](int n) {
@@ -113,24 +131,6 @@ static int goto_in_lambda(int stop)
         return steps;
     };
     return run(3);
-}
-
-// A static reference to a capturing lambda: its object lives on in static
-// storage, made by the first call.
-static int first_bound(int k)
-{
-    static const auto &plus_first = [k](int x) { return x + k; };
-    return plus_first(2);
-}
-
-// Elements of an array of capturing lambda objects, reached through a
-// pointer of the lambda's type.
-template <class F> static int sum_calls(F *p, int n)
-{
-    int s = 0;
-    for (int i = 0; i < n; i++)
-        s += p[i](i);
-    return s;
 }
 
 int main()
