@@ -166,6 +166,9 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
             rec = QV_compile_create_variable(edt, name, edt->lineNo, 0, 0);
             if (!rec)
                 return 0;
+            dd_peek(edt, d);
+            if (s->mode == STMT_MODE_FOR_INIT && d->c == ':' && !dd_scope_next(d))
+                edt->forvar_parapos = rec;
             write_record_attributes(edt, s, rec);
             if (s->specHigh & DSPEC_HI_PARENT)
                 SET_PARA_STATE(edt, rec, QV_VSTATE_elementptr);
