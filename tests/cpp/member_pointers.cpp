@@ -329,6 +329,11 @@ static void overloaded_results()
     double d = s;
     printf("overloaded results %d %d %d %d %d %d %d %d %g\n", m.*ov_top(1), ov_top(), m.*ov_top('c'),
            (m.*ov_fn(1))(), (m.*ov_fn('x'))(), m.*pm, m.*pq, s.mp(3), d);
+    /* direct initialisation */
+    int ov_m::*pd(s);
+    int ov_m::*pe(&ov_m::a);
+    int (ov_m::*pf)()(&ov_m::g);
+    printf("direct %d %d %d\n", m.*pd, m.*pe, (m.*pf)());
 }
 
 int main()
