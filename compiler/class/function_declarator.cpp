@@ -335,6 +335,14 @@ static int return_type_differs(QVPP *edt, const DECL_SPEC *s, int rec)
         return 1;
     if (((s->specLow & DSPEC_LONG) != 0) != ((h->state & QV_VSTATE_long) != 0))
         return 1;
+    /* `operator int M::*()` beside `operator int *()` */
+    int memberA = s->resultMemberClass ? s->resultMemberClass
+                : (s->specHigh & DSPEC_HI_PARENT) ? s->parentPos : 0;
+    int memberB = (h->state & QV_VSTATE_elementptr) ? (h->baseType == QV_VAR_func ? -1 : h->funcRet) : 0;
+    if ((memberA != 0) != (memberB != 0))
+        return 1;
+    if (memberA > 0 && memberB > 0 && class_identity(edt, memberA) != class_identity(edt, memberB))
+        return 1;
     unsigned int refs = 0;
     if (s->specLow & DSPEC_REF) refs = QV_VSTATE_refvar;
     else if (s->specLow & DSPEC_RVREF) refs = QV_VSTATE_2refvar;

@@ -286,8 +286,10 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
         unsigned char nc = 0;
         int r = rec;
         dd_advance(edt, d);
+        s->resultMemberClass = resultClass;
         int got = compile_function_declarator(edt, d->tokens, &d->p, d->end, &nc, &r, s, name, kind,
                                               d->context, d->frame, d->overloadLink, d->table);
+        s->resultMemberClass = 0;
         if (!lk_record_ok(edt, got))
             return got;
         if (resultClass && IS_PARA_STATE(edt, got, QV_VSTATE_function)) {

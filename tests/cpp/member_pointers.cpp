@@ -320,6 +320,12 @@ struct ov_s {
 };
 ov_s::operator int ov_m::*() const { return k ? &ov_m::b : &ov_m::a; }
 
+int ov_g = 9;
+struct ov_two {
+    operator int ov_m::*() const { return &ov_m::b; }
+    operator int *() const { return &ov_g; }
+};
+
 static void overloaded_results()
 {
     ov_m m = { 5, 7 };
@@ -334,6 +340,14 @@ static void overloaded_results()
     int ov_m::*pe(&ov_m::a);
     int (ov_m::*pf)()(&ov_m::g);
     printf("direct %d %d %d\n", m.*pd, m.*pe, (m.*pf)());
+    int ov_m::*pa = &ov_m::a;
+    printf("assigned %d", m.*pa);
+    pa = s;
+    printf(" %d\n", m.*pa);
+    ov_two two;
+    int ov_m::*pt = two;
+    int *ip = two;
+    printf("two conversions %d %d\n", m.*pt, *ip);
 }
 
 int main()
