@@ -621,6 +621,10 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
         int p = cls_skip_group(edt, tokens, d.paren, end);
         int trail;
         parse_trailing_specifiers(edt, tokens, &p, end, &trail, 0);
+        if (skip) {
+            /* `friend int (*pick(const A &))(int);`: past the group */
+            skip_recorded_region(edt, tokens, &p, end, skip, &c);
+        }
         int q = cls_peek(edt, tokens, p, end, &c);
         if (c == '-' && q + 1 < end && tokens[q + 1] == '>' && spec && (specLow & DSPEC_AUTO)) {
             /* `-> type`: read with the definition at namespace scope;
