@@ -25,6 +25,16 @@ struct DH : H {
     DH(int x) : H(x) {}
 };
 
+struct A {
+    int v;
+    A(int x) : v(x) { printf(" A%d", v); }
+    A(const A &o) : v(o.v + 10) { printf(" cpA%d", v); }
+    A &operator=(const A &o) { v = o.v + 100; printf(" as%d", v); return *this; }
+    A &operator+=(int k) { v += k; return *this; }
+    A operator<<(int k) const { return A(v << k); }
+    ~A() { printf(" ~A%d", v); }
+};
+
 static S make(int x) { return S(x); }
 static D make_d(int x) { return D(x); }
 static S global_s(5);
@@ -48,6 +58,10 @@ static void conditionals(int c)
     { int r = (c ? (S)d : 4).v; printf(" | derived cast %d\n", r); }
     { int r = (c ? (c ? make(2) : t) : 4).v; printf(" | nested call %d\n", r); }
     { int r = (S(1) = t).v; printf(" | assigned temporary %d\n", r); }
+    { S u = (S(3) = t); printf(" | copied from assigned temporary %d\n", u.v); }
+    { A u = (A(3) = A(4)); printf(" | through operator= %d\n", u.v); }
+    { A u = (A(5) += 2); printf(" | compound operator %d\n", u.v); }
+    { A u = (A(6) << 1); printf(" | by value %d\n", u.v); }
 }
 
 static void copies_need_code(int c)
