@@ -110,8 +110,26 @@ static void base_casts()
            ((cb_v)y).f(), ((cb_x)y).x, ((cb_x)x0).x);
 }
 
+/* The tables of a class first set up inside an unevaluated operand: no
+ * object of the class is made before. */
+struct ue_v { int v; ue_v() : v(1) {} virtual int f() { return v; } };
+struct ue_w : ue_v { int w; ue_w() : w(2) {} int f() { return w; } };
+struct ue_b { int b; ue_b() : b(3) {} virtual int g() { return b; } };
+struct ue_d : virtual ue_b { int d; ue_d() : d(4) {} };
+
+static void unevaluated_operands()
+{
+    ue_w a;
+    ue_d e;
+    int k = sizeof(ue_v(a));
+    decltype(ue_b(e)) t = e;
+    ue_v z(a);
+    printf("unevaluated %d %d %d %d %d\n", k, (int)sizeof(ue_b(e)), z.f(), t.g(), a.f());
+}
+
 int main(int argc, char **)
 {
+    unevaluated_operands();
     base_casts();
     conditionals(argc > 0);
     printf("after conditionals\n");
