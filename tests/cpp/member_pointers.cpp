@@ -339,7 +339,9 @@ static void overloaded_results()
     int ov_m::*pd(s);
     int ov_m::*pe(&ov_m::a);
     int (ov_m::*pf)()(&ov_m::g);
-    printf("direct %d %d %d\n", m.*pd, m.*pe, (m.*pf)());
+    int ov_m::*pg(ov_top(0)), ov_m::*ph(s.mp());
+    static int ov_m::*ps(&ov_m::b);
+    printf("direct %d %d %d %d %d %d\n", m.*pd, m.*pe, (m.*pf)(), m.*pg, m.*ph, m.*ps);
     int ov_m::*pa = &ov_m::a;
     printf("assigned %d", m.*pa);
     pa = s;
