@@ -237,6 +237,7 @@ typedef struct GROUP {
     unsigned int conv;          /* QV_VSTATE_stdcall / QV_VSTATE_fastcall */
     int memberClass;
     int namePos;                /* the declared name, -1 without */
+    int nameEnd;                /* after it (after its last part when qualified) */
     int nameId;
     int nested;                 /* position of a nested group, -1 without */
     int innerSuffix;            /* `(` or `[` after the name inside the group, -1 */
@@ -289,6 +290,7 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
     g->conv = 0;
     g->memberClass = 0;
     g->namePos = -1;
+    g->nameEnd = -1;
     g->nameId = QV_KEYW_noName;
     g->nested = -1;
     g->innerSuffix = -1;
@@ -378,8 +380,28 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
                             break;
                         }
                     }
-                    if (scope < 0)
-                        return 0;
+                    if (scope < 0) {
+                        /* `(*B::pick(int))`: a qualified declarator name,
+                         * read again as a whole by the second reading */
+                        int last = -1, lastId = 0;
+                        for (int t = q, guard = 0; guard < 32 && t + 5 <= end &&
+                                                   tokens[t] == QV_HEAD_BYTE_VARIABLE; guard++) {
+                            last = t;
+                            lastId = lk_token_id(edt, tokens, t);
+                            int r2 = next_token(edt, tokens, t + 5, end, &uu);
+                            if (!(r2 + 1 < end && tokens[r2] == ':' && tokens[r2 + 1] == ':'))
+                                break;
+                            t = next_token(edt, tokens, r2 + 2, end, &uu);
+                            last = -1;
+                        }
+                        if (last < 0 || g->stars == 0 || lastId >= QV_KEYW_BASE)
+                            return 0;
+                        g->namePos = q;
+                        g->nameEnd = last + 5;
+                        g->nameId = lastId;
+                        p = last + 5;
+                        continue;
+                    }
                     int w = q;
                     unsigned char after = 0;
                     rec = resolve_qualified_name(edt, tokens, &w, scope, &after, QNAME_PLAIN, 0);
@@ -398,6 +420,7 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
                     return 0;
             }
             g->namePos = q;
+            g->nameEnd = q + 5;
             g->nameId = id;
             p = q + 5;
             continue;
@@ -567,7 +590,7 @@ static int apply_group(QVPP *edt, DECLARATOR_RUN *run, GROUP *g, QV_VAR_ATTR *a,
     }
     run->namePos = g->namePos;
     run->nameId = g->nameId;
-    run->nameEnd = g->namePos >= 0 ? g->namePos + 5 : -1;
+    run->nameEnd = g->namePos >= 0 ? g->nameEnd : -1;
     if (g->innerSuffix >= 0) {
         int s = g->innerSuffix;
         if (tokens[s] == '[') {

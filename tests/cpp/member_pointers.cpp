@@ -320,6 +320,18 @@ struct ov_s {
 };
 ov_s::operator int ov_m::*() const { return k ? &ov_m::b : &ov_m::a; }
 
+/* results that are pointers to functions or to member functions, defined
+ * outside the class (a qualified name inside the declarator's group) */
+static int ov_twice(int v) { return 2 * v; }
+struct ov_q {
+    int (*pick(int))(int);
+    static int (*spick(int))(int);
+    int (ov_m::*fn(int))();
+};
+int (*ov_q::pick(int))(int) { return ov_twice; }
+int (*ov_q::spick(int))(int) { return ov_twice; }
+int (ov_m::*ov_q::fn(int))() { return &ov_m::g; }
+
 int ov_g = 9;
 struct ov_two {
     operator int ov_m::*() const { return &ov_m::b; }
@@ -346,6 +358,8 @@ static void overloaded_results()
     printf("assigned %d", m.*pa);
     pa = s;
     printf(" %d\n", m.*pa);
+    ov_q oq;
+    printf("defined outside %d %d %d\n", oq.pick(1)(3), ov_q::spick(0)(4), (m.*oq.fn(2))());
     ov_two two;
     int ov_m::*pt = two;
     int *ip = two;
