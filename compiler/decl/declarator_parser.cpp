@@ -283,6 +283,15 @@ static int take_member_class(QVPP *edt, GROUP *g, int rec, const unsigned char *
 
 /* Reads the group at g->open. 1 when it is a declarator group, 0 when it
  * is an initialiser or expression, -1 after a reported error. */
+/* The declared name from pos to after (a qualified one whole); after. */
+static int take_group_name(GROUP *g, int pos, int after, int id)
+{
+    g->namePos = pos;
+    g->nameEnd = after;
+    g->nameId = id;
+    return after;
+}
+
 static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
 {
     g->stars = 0;
@@ -396,10 +405,7 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
                         }
                         if (last < 0 || g->stars == 0 || lastId >= QV_KEYW_BASE)
                             return 0;
-                        g->namePos = q;
-                        g->nameEnd = last + 5;
-                        g->nameId = lastId;
-                        p = last + 5;
+                        p = take_group_name(g, q, last + 5, lastId);
                         continue;
                     }
                     int w = q;
@@ -419,10 +425,7 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
                 if (vp != QV_KEYW_hasName_noDef && lk_record_ok(edt, rec) && lk_kind(edt, rec) == QV_VAR_typedef)
                     return 0;
             }
-            g->namePos = q;
-            g->nameEnd = q + 5;
-            g->nameId = id;
-            p = q + 5;
+            p = take_group_name(g, q, q + 5, id);
             continue;
         }
         if (c == '*') {
