@@ -1,8 +1,10 @@
-// QVICON with picture files: QV_cppCompile (through the child host) builds
-// an executable whose three icons are the pictures, drawn by the image
-// module "src\qvdraw.cpp"; read back with the resource functions. A missing
-// or unreadable picture and a missing or broken module give C1104 or C1106
-// and no executable.
+// Pictures through the library's entry points (the child host): a compiled
+// program's QV_ImageLoad, QV_ImageCreate and QV_ImageFree reach the web
+// module's drawing object; QVICON with picture files makes QV_cppCompile
+// build an executable whose three icons are the pictures, drawn by the image
+// module "src\qvdraw.cpp" and read back with the resource functions. A
+// missing or unreadable picture and a missing or broken module give C1104 or
+// C1106 and no executable.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <string.h>
@@ -139,6 +141,36 @@ TEST_F(PictureIcons, FailuresAreDiagnosticsWithoutAnExecutable)
         EXPECT_FALSE(has(out, "host: wrote ")) << out;
         EXPECT_EQ(GetFileAttributesA(folder.file("case.exe").c_str()), INVALID_FILE_ATTRIBUTES);
     }
+}
+
+TEST_F(PictureIcons, ProgramsLoadAndMakeImagesThroughTheLibrary)
+{
+    InstallCopy folder("images");
+    folder.write("pic.gif", quarters_gif(16, true));
+    folder.write("images.c",
+                 "#include <stdio.h>\n"
+                 "#include <stdlib.h>\n"
+                 "typedef struct { void *dc; unsigned *pixels; int width, height; } IMAGE;\n"
+                 "int main(int argc, char **argv)\n"
+                 "{\n"
+                 "    char *buf = 0;\n"
+                 "    int n = QV_readfile(argv[1], &buf);\n"
+                 "    IMAGE pic = {0}, empty = {0};\n"
+                 "    int loaded = QV_ImageLoad(&pic, buf, n);\n"
+                 "    printf(\"load %d %dx%d %08x %08x\\n\", loaded, pic.width, pic.height, pic.pixels[17], pic.pixels[255]);\n"
+                 "    printf(\"not a picture %d\\n\", QV_ImageLoad(&empty, \"BM\", 2));\n"
+                 "    int made = QV_ImageCreate(&empty, 3, 2);\n"
+                 "    printf(\"create %d %dx%d %08x\\n\", made, empty.width, empty.height, empty.pixels[5]);\n"
+                 "    int a = QV_ImageFree(&pic), b = QV_ImageFree(&empty), c = QV_ImageFree(&empty);\n"
+                 "    printf(\"free %d %d %d\\n\", a, b, c);\n"
+                 "    free(buf);\n"
+                 "    return 0;\n"
+                 "}\n");
+    std::string out = host_request(folder, "run \"" + folder.file("images.c") + "\" \"" + folder.file("pic.gif") + "\"");
+    EXPECT_TRUE(has(out, "load 1 16x16 ffff0000 00000000\n")) << out;
+    EXPECT_TRUE(has(out, "not a picture 0\n")) << out;
+    EXPECT_TRUE(has(out, "create 1 3x2 00000000\n")) << out;
+    EXPECT_TRUE(has(out, "free 1 1 0\n")) << out;
 }
 
 }  // namespace
