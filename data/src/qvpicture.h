@@ -257,19 +257,25 @@ static int qvpic_icon(unsigned char *out, int size, const char *name)
 }
 
 /* Slot 24: the 48, 32 and 16 pixel icons of the icon area from three
-   picture files, each scaled to its size; the area's length, or 0 (area
-   untouched) when a file is missing or no picture. */
+   picture files, each scaled to its size; a NULL name keeps the icon the
+   area holds (a stub's own). The area's length, or 0 (area untouched) when a
+   file is missing or no picture. */
 static int stdcall qvpic_set_icon_buffer(void *self, unsigned char *iconArea, const char *icon48,
                                          const char *icon32, const char *icon16)
 {
     static unsigned char area[QVPIC_ICON_AREA_LEN];
+    static const int sizes[3] = {48, 32, 16};
+    static const int lengths[3] = {9640, 4264, 1128};
+    const char *names[3] = {icon48, icon32, icon16};
     if (!iconArea)
         return 0;
-    int at = qvpic_icon(area, 48, icon48);
-    int n32 = at ? qvpic_icon(area + at, 32, icon32) : 0;
-    int n16 = n32 ? qvpic_icon(area + at + n32, 16, icon16) : 0;
-    if (!n16 || at + n32 + n16 != QVPIC_ICON_AREA_LEN)
-        return 0;
+    memcpy(area, iconArea, QVPIC_ICON_AREA_LEN);
+    int at = 0;
+    for (int i = 0; i < 3; i++) {
+        if (names[i] && qvpic_icon(area + at, sizes[i], names[i]) != lengths[i])
+            return 0;
+        at += lengths[i];
+    }
     memcpy(iconArea, area, QVPIC_ICON_AREA_LEN);
     return QVPIC_ICON_AREA_LEN;
 }

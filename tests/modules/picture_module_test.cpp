@@ -1,7 +1,8 @@
 // The image module "src\qvdraw.cpp", compiled by the library and run kept
 // loaded as the exe maker runs it: pictures (BMP, GIF, ICO, JPEG) loaded into
 // image records with their transparency, empty images, and the icon area
-// written from three picture files, with its failures.
+// written from three picture files (a NULL name keeps that icon), with its
+// failures.
 #include "module_fixture.h"
 #include <string.h>
 #include "runtime/image_format.h"
@@ -200,8 +201,14 @@ TEST_F(PictureModule, IconAreaFromThreePictureFiles)
     }
     qvdraw_set_icon_buffer_fn set = (qvdraw_set_icon_buffer_fn)draw->vtable[QVDRAW_SLOT_set_icon_buffer];
     EXPECT_LE(set(draw, NULL, "a", "b", "c"), 0);
-    std::vector<unsigned char> none(QV_ICON_AREA_LEN);
-    EXPECT_LE(set(draw, none.data(), NULL, NULL, NULL), 0);
+    // A NULL name keeps the icon the area holds.
+    std::vector<unsigned char> kept = area;
+    ASSERT_EQ(set(draw, kept.data(), NULL, (folder + "p16.bmp").c_str(), NULL), QV_ICON_AREA_LEN);
+    EXPECT_EQ(memcmp(kept.data(), area.data(), 9640), 0) << "48 kept";
+    EXPECT_EQ(memcmp(kept.data() + 9640, scaled.data() + 9640, 4264), 0) << "32 drawn";
+    EXPECT_EQ(memcmp(kept.data() + 13904, area.data() + 13904, 1128), 0) << "16 kept";
+    ASSERT_EQ(set(draw, kept.data(), NULL, NULL, NULL), QV_ICON_AREA_LEN);
+    EXPECT_EQ(memcmp(kept.data() + 9640, scaled.data() + 9640, 4264), 0);
 }
 
 }  // namespace
