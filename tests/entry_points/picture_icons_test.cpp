@@ -171,6 +171,27 @@ TEST_F(PictureIcons, ProgramsLoadAndMakeImagesThroughTheLibrary)
     EXPECT_TRUE(has(out, "not a picture 0\n")) << out;
     EXPECT_TRUE(has(out, "create 1 3x2 00000000\n")) << out;
     EXPECT_TRUE(has(out, "free 1 1 0\n")) << out;
+
+    // A test build (run as its own executable, so that the tracking twins
+    // bind in the real library) tracks the images' pixels: the one left
+    // unfreed is reported at its line, the freed one is not.
+    folder.write("leak.c",
+                 "#define QVTEST\n"
+                 "typedef struct { void *dc; unsigned *pixels; int width, height; } IMAGE;\n"
+                 "int main()\n"
+                 "{\n"
+                 "    IMAGE kept = {0}, freed = {0};\n"
+                 "    QV_ImageCreate(&kept, 4, 4);\n"
+                 "    QV_ImageCreate(&freed, 4, 4);\n"
+                 "    QV_ImageFree(&freed);\n"
+                 "    return 0;\n"
+                 "}\n");
+    out = host_request(folder, "compile \"" + folder.file("leak.c") + "\" \"" + folder.file("leak.exe") + "\"");
+    ASSERT_TRUE(has(out, "host: wrote ")) << out;
+    run_for_lines("\"" + folder.file("leak.exe") + "\"");
+    std::string report = read_whole_file(folder.file("y.mem"));
+    EXPECT_TRUE(has(report, "leak.c(6) : RunErr C5013")) << report << out;
+    EXPECT_FALSE(has(report, "leak.c(7)")) << report;
 }
 
 }  // namespace

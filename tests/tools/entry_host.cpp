@@ -19,12 +19,6 @@
 #include "runtime/native_binding.h"
 #include "tool_support.h"
 
-// Programs bind the library's rows among the host's exports (it stands in
-// for qvapi.dll), and a static link keeps only what is referenced: the
-// drawing forwarders are referenced here.
-__attribute__((used)) static void *const kept_exports[] = {
-    (void *)QV_ImageCreate, (void *)QV_ImageLoad, (void *)QV_ImageFree};
-
 static int show_box(const char *text, const char *caption, UINT)
 {
     printf("host: box \"%s\" \"%s\"\n", caption, text);
