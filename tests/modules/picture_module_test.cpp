@@ -211,4 +211,29 @@ TEST_F(PictureModule, IconAreaFromThreePictureFiles)
     EXPECT_EQ(memcmp(kept.data() + 9640, scaled.data() + 9640, 4264), 0);
 }
 
+// The web module's fourth member is the same image object: the icon area it
+// writes (as QV_set_jsexe has it write) equals the image module's.
+TEST_F(PictureModule, TheWebModulesDrawingMemberIsTheSameObject)
+{
+    ASSERT_TRUE(load_draw());
+    KeptModule web;
+    ASSERT_TRUE(load_kept_module(folder + "src\\qvweb.cpp", &web));
+    qvdrawCLASS *member = (qvdrawCLASS *)((qvwebCLASS *)web.word)->draw;
+    ASSERT_NE(member, nullptr);
+    write_whole_file(folder + "p.gif", quarters_gif(32, true));
+    write_whole_file(folder + "p.ico", quarters_ico(16));
+    std::string gif = folder + "p.gif", ico = folder + "p.ico";
+    std::vector<unsigned char> mine(QV_ICON_AREA_LEN), theirs(QV_ICON_AREA_LEN);
+    ASSERT_EQ(icons(mine.data(), gif, gif, ico), QV_ICON_AREA_LEN);
+    qvdraw_set_icon_buffer_fn set = (qvdraw_set_icon_buffer_fn)member->vtable[QVDRAW_SLOT_set_icon_buffer];
+    ASSERT_EQ(set(member, theirs.data(), gif.c_str(), gif.c_str(), ico.c_str()), QV_ICON_AREA_LEN);
+    EXPECT_EQ(mine, theirs);
+    ImageRecord img = {};
+    std::string bytes = quarters_bmp(8);
+    EXPECT_EQ(((image_load_slot)member->vtable[QVDRAW_SLOT_ImageLoad])(member, &img, bytes.data(), (int)bytes.size()), 1);
+    EXPECT_EQ(img.width, 8);
+    EXPECT_EQ(((image_free_slot)member->vtable[QVDRAW_SLOT_ImageFree])(member, &img), 1);
+    free_kept_module(&web);
+}
+
 }  // namespace
