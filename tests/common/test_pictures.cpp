@@ -1,13 +1,42 @@
-// Picture files for the image tests: BMP, ICO and GIF written byte by byte
-// (a GIF with 3-bit codes and a clear code before every second pixel, so the
-// code width never grows), the JPEG read from the fixtures.
+// Picture files for the image tests and the check of their pixels: BMP, ICO
+// and GIF written byte by byte (a GIF with 3-bit codes and a clear code
+// before every second pixel, so the code width never grows), the JPEG read
+// from the fixtures.
 #include "test_pictures.h"
+#include <gtest/gtest.h>
 #include "test_files.h"
 
 unsigned quarter_colour(int x, int y, int n)
 {
     static const unsigned colours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
     return colours[(x >= n / 2) + 2 * (y >= n / 2)];
+}
+
+bool near_colour(unsigned bgra, unsigned rgb)
+{
+    for (int c = 0; c < 3; c++) {
+        int got = bgra >> (8 * c) & 255, want = rgb >> (8 * c) & 255;
+        if (got - want > 24 || want - got > 24)
+            return false;
+    }
+    return true;
+}
+
+void expect_quarters(const unsigned *px, int n, int rowWords, bool hole, bool bottomUp, const char *what)
+{
+    const int at[2] = {n / 4, 3 * n / 4};
+    for (int qy = 0; qy < 2; qy++)
+        for (int qx = 0; qx < 2; qx++) {
+            int x = at[qx], y = at[qy];
+            unsigned p = px[(bottomUp ? n - 1 - y : y) * rowWords + x];
+            if (hole && qx && qy)
+                EXPECT_EQ(p >> 24, 0u) << what << " transparent at " << x << "," << y;
+            else {
+                EXPECT_EQ(p >> 24, 255u) << what << " opaque at " << x << "," << y;
+                EXPECT_TRUE(near_colour(p, quarter_colour(x, y, n)))
+                    << what << " at " << x << "," << y << ": " << std::hex << p;
+            }
+        }
 }
 
 static void put16(std::string &s, unsigned v)

@@ -6,6 +6,13 @@
 
 // 0xRRGGBB of pixel (x, y), counted from the top left.
 unsigned quarter_colour(int x, int y, int n);
+// True when a BGRA pixel has the 0xRRGGBB colour, give or take JPEG's
+// losses.
+bool near_colour(unsigned bgra, unsigned rgb);
+// Checks a pixel well inside each quarter of an n x n picture (rows of
+// rowWords BGRA words, top-down unless bottomUp): its colour and opaque, or
+// transparent in the hole.
+void expect_quarters(const unsigned *px, int n, int rowWords, bool hole, bool bottomUp, const char *what);
 // A 24-bit BMP file.
 std::string quarters_bmp(int n);
 // An ICO file of one 24-bit icon whose AND mask makes the hole.

@@ -18,16 +18,6 @@ bool has(const std::string &out, const std::string &part)
     return out.find(part) != std::string::npos;
 }
 
-bool near_colour(unsigned bgra, unsigned rgb)
-{
-    for (int c = 0; c < 3; c++) {
-        int got = bgra >> (8 * c) & 255, want = rgb >> (8 * c) & 255;
-        if (got - want > 24 || want - got > 24)
-            return false;
-    }
-    return true;
-}
-
 struct IconWant {
     int n;
     bool hole;
@@ -57,16 +47,7 @@ void expect_icons(const std::string &exe, const IconWant want[3])
         EXPECT_EQ(head.biWidth, n);
         EXPECT_EQ(head.biBitCount, 32);
         const unsigned *rows = (const unsigned *)(data + 40);
-        const int at[2] = {n / 4, 3 * n / 4};
-        for (int qy = 0; qy < 2; qy++)
-            for (int qx = 0; qx < 2; qx++) {
-                int x = at[qx], y = at[qy];
-                unsigned p = rows[(n - 1 - y) * n + x];
-                if (want[i].hole && qx && qy)
-                    EXPECT_EQ(p >> 24, 0u) << x << "," << y;
-                else
-                    EXPECT_TRUE(near_colour(p, quarter_colour(x, y, n))) << x << "," << y << ": " << std::hex << p;
-            }
+        expect_quarters(rows, n, n, want[i].hole, true, "icon");
     }
     HICON shown = (HICON)LoadImageA(module, MAKEINTRESOURCEA(1), IMAGE_ICON, 32, 32, 0);
     EXPECT_NE(shown, nullptr);

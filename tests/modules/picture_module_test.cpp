@@ -59,35 +59,6 @@ protected:
     }
 };
 
-// Colours compared with room for JPEG's losses.
-bool near_colour(unsigned bgra, unsigned rgb)
-{
-    for (int c = 0; c < 3; c++) {
-        int got = bgra >> (8 * c) & 255, want = rgb >> (8 * c) & 255;
-        if (got - want > 24 || want - got > 24)
-            return false;
-    }
-    return true;
-}
-
-// A pixel well inside each quarter: its colour, or transparency in the hole.
-void expect_quarters(const unsigned *px, int n, int rowWords, bool hole, bool bottomUp, const char *what)
-{
-    const int at[2] = {n / 4, 3 * n / 4};
-    for (int qy = 0; qy < 2; qy++)
-        for (int qx = 0; qx < 2; qx++) {
-            int x = at[qx], y = at[qy];
-            unsigned p = px[(bottomUp ? n - 1 - y : y) * rowWords + x];
-            if (hole && qx && qy)
-                EXPECT_EQ(p >> 24, 0u) << what << " transparent at " << x << "," << y;
-            else {
-                EXPECT_EQ(p >> 24, 255u) << what << " opaque at " << x << "," << y;
-                EXPECT_TRUE(near_colour(p, quarter_colour(x, y, n)))
-                    << what << " at " << x << "," << y << ": " << std::hex << p;
-            }
-        }
-}
-
 TEST_F(PictureModule, PicturesLoadIntoImagesWithTheirTransparency)
 {
     ASSERT_TRUE(load_draw());
