@@ -77,12 +77,17 @@ static IPicture *qvpic_from_file(const char *name)
 /* Himetric (0.01 mm) to pixels at 96 per inch. */
 static int qvpic_pixels(long himetric)
 {
-    return (int)((himetric * 96 + 1270) / 2540);
+    long long px = ((long long)himetric * 96 + 1270) / 2540;
+    return px > 0x7FFFFFFF ? 0x7FFFFFFF : (int)px;
 }
 
-/* A 32-bit top-down DIB section of w x h selected into a new memory DC. */
+/* A top-down DIB section of w x h selected into a new memory DC; NULL
+   above 2^28 pixels (so every byte count fits in 32 bits). */
 static HDC qvpic_surface(int w, int h, int bits, void **pixels)
 {
+    *pixels = NULL;
+    if (w <= 0 || h <= 0 || (long long)w * h > 0x10000000)
+        return NULL;
     BITMAPINFO bi;
     memset(&bi, 0, sizeof bi);
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -91,7 +96,6 @@ static HDC qvpic_surface(int w, int h, int bits, void **pixels)
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = (WORD)bits;
     bi.bmiHeader.biCompression = BI_RGB;
-    *pixels = NULL;
     HDC dc = CreateCompatibleDC(NULL);
     if (!dc)
         return NULL;

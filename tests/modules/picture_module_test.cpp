@@ -111,7 +111,7 @@ TEST_F(PictureModule, EmptyImagesOfTheirSizeAndBits)
         EXPECT_NE(row1[0], 0) << b;
         EXPECT_EQ(release(&img), 1);
     }
-    struct Bad { int w, h, bits; } bad[] = {{0, 4, 32}, {4, -1, 32}, {4, 4, 8}, {4, 4, 0}, {100000, 4, 32}};
+    struct Bad { int w, h, bits; } bad[] = {{0, 4, 32}, {4, -1, 32}, {4, 4, 8}, {4, 4, 0}, {100000, 4, 32}, {32768, 32768, 32}};
     for (const Bad &c : bad) {
         ImageRecord img = {};
         EXPECT_EQ(create(&img, c.w, c.h, c.bits), 0) << c.w << "x" << c.h << " " << c.bits;
