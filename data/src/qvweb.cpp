@@ -7,21 +7,17 @@
  * the any-key prompt (slot 1) waits only when there is a console to read,
  * and everything else answers that it does not handle the request: the
  * script runner (slot 126) gives -1, the web file reader gives no buffer,
- * pages and images are not made. Words 1, 4 and 7 of the object are the
- * page, drawing and script objects.
+ * pages are not made. Words 1, 4 and 7 of the object are the page, drawing
+ * and script objects; the drawing object is qvpicture.h's, the same as the
+ * image module's.
  */
+#include "qvpicture.h"
 
-int stdcall MessageBoxA(void *hwnd, const char *text, const char *caption, unsigned int type);
-void *stdcall GetActiveWindow(void);
-void *stdcall GetStdHandle(unsigned int which);
-int stdcall GetConsoleMode(void *handle, unsigned int *mode);
 int _getch(void);
 
 #include "qvvmrun.h"
 
 #define WEB_SLOTS           127
-#define DRAW_SLOTS          25
-#define STD_INPUT_HANDLE    ((unsigned int)-10)
 
 typedef struct web_object {
     void **vtable;
@@ -40,10 +36,8 @@ typedef struct member_object {
 
 static void *web_slots[WEB_SLOTS];
 static void *html_slots[2];
-static void *draw_slots[DRAW_SLOTS];
 static void *jit_slots[1];
 static member_object html_object;
-static member_object draw_object;
 static member_object jit_object;
 static web_object web;
 
@@ -60,7 +54,7 @@ static int stdcall run_vm_function(void *self, int vmPos, unsigned char *stackTo
 
 static void stdcall generate_anykey_code(void *self)
 {
-    unsigned int mode;
+    DWORD mode;
     void *in = GetStdHandle(STD_INPUT_HANDLE);
     if (!in || in == (void *)-1 || !GetConsoleMode(in, &mode))
         return;
@@ -102,27 +96,6 @@ static int stdcall html_free(void *self, void *page)
     return 0;
 }
 
-static int stdcall image_create(void *self, void *pimg, int width, int height, int colorbit)
-{
-    return 0;
-}
-
-static int stdcall image_free(void *self, void *pimg)
-{
-    return 0;
-}
-
-static int stdcall image_load(void *self, void *pimg, const void *srcptr, int srclen)
-{
-    return 0;
-}
-
-static int stdcall set_icon_buffer(void *self, unsigned char *iconArea, const char *icon48, const char *icon32,
-                                   const char *icon16)
-{
-    return 0;
-}
-
 static long long stdcall js_run(void *self, void *phtml, const wchar_t *srcbuf, int glen, wchar_t **pWide,
                                 double *pDouble, void *pValue, int runKind)
 {
@@ -142,19 +115,12 @@ int main(int argc, char **argv)
     web_slots[126] = (void *)cpp_run;
     html_slots[0] = (void *)html_load;
     html_slots[1] = (void *)html_free;
-    for (i = 0; i < DRAW_SLOTS; i++)
-        draw_slots[i] = (void *)no_task;
-    draw_slots[0] = (void *)image_create;
-    draw_slots[1] = (void *)image_free;
-    draw_slots[2] = (void *)image_load;
-    draw_slots[24] = (void *)set_icon_buffer;
     jit_slots[0] = (void *)js_run;
     html_object.vtable = html_slots;
-    draw_object.vtable = draw_slots;
     jit_object.vtable = jit_slots;
     web.vtable = web_slots;
     web.html = &html_object;
-    web.draw = &draw_object;
+    web.draw = qv_draw_object();
     web.jit = &jit_object;
     if (argc)
         *(void **)argc = &web;

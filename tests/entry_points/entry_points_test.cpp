@@ -224,7 +224,7 @@ TEST_F(EntryPoints, CompileFailuresGoToTheCallersBuffer)
          "#define QVSELF\nint __stdcall WinMain(void *a, void *b, char *c, int d) { return 0; }\n",
          "Not Found qxw.exe"},
         {"missing icon picture", "#define QVICON gone.jpg \nint main() { return 0; }\n", "C1104"},
-        {"icons without the image module", "#define QVICON pic.jpg \nint main() { return 0; }\n", "C1106"},
+        {"icon picture the image module cannot read", "#define QVICON pic.jpg \nint main() { return 0; }\n", "C1106"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -179,10 +179,12 @@ TEST_F(WebModule, MemberObjectsMakeNothing)
     EXPECT_EQ(load(html, "start.htm", NULL, NULL, NULL, NULL, NULL, 0, HTML_EXE, 0, NULL), nullptr);
     EXPECT_EQ(((qvhtml_free_fn)html->vtable[QVHTML_SLOT_htmlFree])(html, NULL), 0);
 
+    // The drawing object is the image module's (picture_module_test.cpp).
     int image[8] = {};
-    EXPECT_EQ(((image_create_slot)draw->vtable[QVDRAW_SLOT_ImageCreate])(draw, image, 4, 4, 32), 0);
+    EXPECT_EQ(((image_create_slot)draw->vtable[QVDRAW_SLOT_ImageCreate])(draw, image, 4, 4, 32), 1);
+    EXPECT_NE(image[1], 0) << "pixels";
     EXPECT_EQ(((image_load_slot)draw->vtable[QVDRAW_SLOT_ImageLoad])(draw, image, "x", 1), 0);
-    EXPECT_EQ(((image_free_slot)draw->vtable[QVDRAW_SLOT_ImageFree])(draw, image), 0);
+    EXPECT_EQ(((image_free_slot)draw->vtable[QVDRAW_SLOT_ImageFree])(draw, image), 1);
     unsigned char icons[16] = {};
     qvdraw_set_icon_buffer_fn icon = (qvdraw_set_icon_buffer_fn)draw->vtable[QVDRAW_SLOT_set_icon_buffer];
     EXPECT_EQ(icon(draw, icons, "a.ico", "b.ico", "c.ico"), 0);
