@@ -660,6 +660,16 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
                 return 0;
             }
             int target = cls_class_of(edt, h.found);
+            if (h.guid) {
+                /* A uuid on a repeated declaration: the first one holds. */
+                int owner = target ? target : h.found;
+                int oldGuid = QV_get_GUIDpos(edt, owner);
+                if (oldGuid == 0)
+                    QV_set_GUIDpos(edt, owner, h.guid);
+                else if (oldGuid > 0 && (long long)oldGuid + 16 <= edt->arg_defCnt &&
+                         memcmp(edt->arg_defPtr + oldGuid, edt->arg_defPtr + h.guid, 16) != 0)
+                    QV_compile_err(3121, edt, h.found, 0, 0, 0, QV_LINE_ERR);
+            }
             *typeWord = h.nameId;
             *sizeOut = CLASS_SIZE_EXISTING;
             *alignOut = QV_VAR_FIELD(edt, target ? target : h.found, VAR_EDGEpos, unsigned char);
@@ -684,6 +694,9 @@ int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end,
         }
         if (member && !IS_PARA_STATE(edt, edt->DeepPos, QV_VSTATE_class_from_temp))
             QV_VAR_FIELD(edt, rec, VAR_STRUCTParentpos, int) = edt->DeepPos;
+        /* A forward declaration may carry the class's uuid (a coclass). */
+        if (h.guid)
+            QV_set_GUIDpos(edt, rec, h.guid);
         resolve_struct_fill(edt, nameId, rec, 1);
         *typeWord = nameId;
         *sizeOut = CLASS_SIZE_EXISTING;

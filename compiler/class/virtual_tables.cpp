@@ -27,6 +27,10 @@
  *     table[-1]    the class descriptor: n, then n pairs {class record,
  *                  offset in the object; -1 ambiguous, -2 not public}
  *
+ * Calls through a slot of a COM interface (a class with a uuid) read no
+ * adjustment, as the system's do; such a slot whose overrider takes another
+ * subobject holds the position of an adjustor written after the tables.
+ *
  * A class with virtual bases also gets its virtual-base tables, one per
  * distinct position of a virtual-base table pointer in the object (its own
  * first, then per base row with virtual bases), each indexed like the
@@ -47,8 +51,9 @@
 #include "compiler/decl/function_def.h"
 #include "compiler/expr/emit.h"
 #include "compiler/decl/lifetime.h"
+#include "compiler/expr/pending.h"
 
-enum { LOC_TABLE_LIST = 19325 };
+enum { LOC_TABLE_LIST = 19325, LOC_COM_SECOND_BASE = 19326 };
 
 /* Elements of an array whose table pointers are stored one by one; longer
  * arrays are walked in a loop when a frame is at hand for its slots. */
@@ -547,6 +552,46 @@ void note_pure_function_use(QVPP *edt, int funcRecord)
     note_table_function(edt, funcRecord);
 }
 
+/* An adjustor: the code a COM interface's slot holds when its overrider
+ * takes another subobject of the object (a class implementing interfaces
+ * at a second base). The system and the compiled program call the slot
+ * with the interface's subobject as the first stack argument; the adjustor
+ * moves it to the overrider's and jumps there (eax is free at a call):
+ *     sub dword [esp+4], adjustment;  nop x3;  mov eax, function;  jmp eax
+ * The program block is executable as a whole, static data included. */
+enum { ADJUSTOR_SIZE = 20, MAX_ADJUSTORS = 64 };
+typedef struct {
+    int slot;           /* static position of the slot */
+    int at;             /* static position of the adjustor */
+    int function;       /* the overrider's record */
+    int adjustment;     /* subtracted from the object pointer */
+} ADJUSTOR;
+
+static int adjustor_of_slot(const ADJUSTOR *list, int count, int slot)
+{
+    for (int i = 0; i < count; i++)
+        if (list[i].slot == slot)
+            return i;
+    return -1;
+}
+
+/* Writes the adjustor at its place (its slot already points there). */
+static void write_adjustor(QVPP *edt, const ADJUSTOR *a)
+{
+    int pos = a->at;
+    static const unsigned char head[4] = {0x81, 0x6C, 0x24, 0x04};
+    static const unsigned char load[4] = {0x90, 0x90, 0x90, 0xB8};
+    static const unsigned char jump[4] = {0xFF, 0xE0, 0xCC, 0xCC};
+    write_static_data(edt, QV_VAR_int, NULL, NULL, pos, 4, pos, head, 0, QV_FIXUP_NONE);
+    write_word(edt, pos + 4, a->adjustment, QV_FIXUP_NONE);
+    write_static_data(edt, QV_VAR_int, NULL, NULL, pos + 8, 4, pos + 8, load, 0, QV_FIXUP_NONE);
+    write_word(edt, pos + 12, QV_compile_get_defpos(edt, a->function), QV_FIXUP_CODE);
+    write_static_data(edt, QV_VAR_int, NULL, NULL, pos + 16, 4, pos + 16, jump, 0, QV_FIXUP_NONE);
+    add_global_var_row(edt, pos + 12, 4, a->function, -1, 0);
+    note_function_reference(edt, a->function);
+    note_table_function(edt, a->function);
+}
+
 /* Writes the function tables of the class at the end of static data (the
  * first set-up), each after its hidden words; the position of the first
  * table's slot 0. */
@@ -557,12 +602,17 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
     if (desc < 0)
         return -1;
     int pos = (edt->qv_vapstatic + 3) & ~3;
-    int words = 0;
-    for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0; p += 1 + edt->pvirfPtr[p])
+    int words = 0, slotCount = 0;
+    for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0; p += 1 + edt->pvirfPtr[p]) {
         words += edt->pvirfPtr[p] + 2;
-    if (!reserve_static_data(edt, 4 * words + 4))
+        slotCount += edt->pvirfPtr[p] / 2;
+    }
+    /* Room for an adjustor per slot at most. */
+    if (!reserve_static_data(edt, 4 * words + 4 + ADJUSTOR_SIZE * slotCount))
         return -1;
-    int cursor = pos, first = -1, g = 0;
+    ADJUSTOR adjustors[MAX_ADJUSTORS];
+    int adjustorCount = 0;
+    int cursor = pos, first = -1, g = 0, comRefused = 0;
     for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0; p += 1 + edt->pvirfPtr[p], g++) {
         int n = edt->pvirfPtr[p];
         int slots = n / 2;
@@ -575,7 +625,25 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
             int fc = cls_record_ok(edt, f) ? QV_Get_STRUCT_parent(edt, f) : 0;
             int fo = fc ? place_offset(edt, cls, pl, subobject_offset(edt, cls, fc), container_of(edt, cls, fc))
                         : -1;
-            write_word(edt, table - 12 - 4 * k, fo >= 0 ? groupOffset - fo : 0, QV_FIXUP_NONE);
+            int adjustment = fo >= 0 ? groupOffset - fo : 0;
+            write_word(edt, table - 12 - 4 * k, adjustment, QV_FIXUP_NONE);
+            // Calls through a COM interface (a class with a uuid) read no
+            // adjustment: an overrider that takes another subobject is
+            // entered through an adjustor.
+            int intro = p + 2 + 2 * k < edt->virfcnt ? edt->pvirfPtr[p + 2 + 2 * k] : 0;
+            if (adjustment == 0 || !cls_record_ok(edt, intro) || QV_get_GUIDpos(edt, intro) == 0 ||
+                !cls_record_ok(edt, f) || IS_PARA_STATE(edt, f, QV_VSTATE_purevirtual))
+                continue;
+            if (QV_GET_PARA_NAME(edt, f) != QV_KEYW_DESTRUCTOR && takes_this_on_stack(edt, f) &&
+                adjustorCount < MAX_ADJUSTORS) {
+                adjustors[adjustorCount].slot = table + 4 * k;
+                adjustors[adjustorCount].at = pos + 4 * words + ADJUSTOR_SIZE * adjustorCount;
+                adjustors[adjustorCount].function = f;
+                adjustors[adjustorCount++].adjustment = adjustment;
+            } else if (!comRefused) {
+                report_unsupported(edt, "overrider of a COM interface at a second base", LOC_COM_SECOND_BASE);
+                comRefused = 1;
+            }
         }
         write_word(edt, table - 8, -groupOffset, QV_FIXUP_NONE);
         write_word(edt, table - 4, desc, QV_FIXUP_DATA);
@@ -585,6 +653,11 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
             /* A pure function's slot stays 0. */
             if (!cls_record_ok(edt, f) || IS_PARA_STATE(edt, f, QV_VSTATE_purevirtual))
                 continue;
+            int a = adjustor_of_slot(adjustors, adjustorCount, cursor);
+            if (a >= 0) {
+                write_word(edt, cursor, adjustors[a].at, QV_FIXUP_DATA);
+                continue;
+            }
             QV_VAR_ATTR v;
             memset(&v, 0, sizeof v);
             v.varType = QV_VAR_int;
@@ -596,7 +669,9 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
             note_table_function(edt, f);
         }
     }
-    edt->qv_vapstatic = cursor;
+    for (int i = 0; i < adjustorCount; i++)
+        write_adjustor(edt, &adjustors[i]);
+    edt->qv_vapstatic = cursor + ADJUSTOR_SIZE * adjustorCount;
     return first < 0 ? pos : first;
 }
 

@@ -283,9 +283,10 @@ void emit_virtual_call(QVPP *edt, QV_BUFFER *code, int funcRecord, int objectCla
     int owner = QV_Get_STRUCT_parent(edt, funcRecord);
     int slot = QV_VAR_FIELD(edt, funcRecord, VAR_VFUNC_pack, unsigned short);
     int adjust = 0;
+    int intro = owner;
     if (class_has_bases(edt, owner) || class_has_bases(edt, objectClass) || owner != objectClass) {
         int found = -1;
-        int intro = record_ok(edt, owner) ? find_vtable_slot(edt, owner, funcRecord, &found) : 0;
+        intro = record_ok(edt, owner) ? find_vtable_slot(edt, owner, funcRecord, &found) : 0;
         if (intro <= 0 || found < 0) {
             report_unsupported(edt, "virtual function of a base class", LOC_VIRTUAL_BASES);
             return;
@@ -307,6 +308,20 @@ void emit_virtual_call(QVPP *edt, QV_BUFFER *code, int funcRecord, int objectCla
     // table[-3 - slot], the adjustment the table keeps beside each slot;
     // the slot itself is read through the object as it is.
     int onStack = takes_this_on_stack(edt, funcRecord);
+    if (record_ok(edt, intro) && QV_get_GUIDpos(edt, intro) != 0) {
+        // A slot of a COM interface (a class with a uuid) is called as the
+        // system calls it: the object may be another program's, whose table
+        // has no adjustments in front, so the subobject goes as it is (a
+        // table of this program holds an adjustor in such a slot when the
+        // overrider takes another subobject, see virtual_tables.cpp).
+        if (onStack) {
+            emit_pushecx(edt, code, 0);
+            unsigned char argvar[3] = { QV_CODE_argvar, 0, QV_CODE_argvar };
+            emit_code_bytes(edt, code, argvar, 3);
+        }
+        emit_op_int(edt, code, QV_CODE_vfpush, slot);
+        return;
+    }
     if (!onStack)
         emit_op_int(edt, code, QV_CODE_vfpush, slot);
     emit_pushecx(edt, code, 0);

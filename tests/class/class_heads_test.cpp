@@ -95,6 +95,38 @@ TEST_F(Specifiers, UuidIsStoredWithTheClass)
     EXPECT_EQ(memcmp(edt->arg_defPtr + g, want, 16), 0);
 }
 
+// A forward declaration carries the uuid (a coclass never defined); the
+// definition that follows keeps it, and a different one is C3121.
+TEST_F(Specifiers, UuidOnAForwardDeclaration)
+{
+    source("struct declspec(uuid(\"00021401-0000-0000-C000-000000000046\")) L;\n"
+           "struct L { int a; };\n"
+           "struct M; struct declspec(uuid(\"00000001-0000-0000-0000-000000000000\")) M;\n"
+           "struct declspec(uuid(\"00000002-0000-0000-0000-000000000000\")) M;\n");
+    ClassHead f = read_class_head(this, edt, pre, preCount, find_name("struct"), QV_KEYWORD_struct);
+    ASSERT_GT(f.record, 0);
+    int g = QV_get_GUIDpos(edt, f.record);
+    ASSERT_GT(g, 0);
+    EXPECT_EQ(edt->arg_defPtr[g], 0x01);
+    EXPECT_EQ(edt->arg_defPtr[g + 1], 0x14);
+    ClassHead d = read_class_head(this, edt, pre, preCount, next_keyword(f.pos, QV_KEYWORD_struct),
+                                  QV_KEYWORD_struct);
+    ASSERT_GT(d.record, 0);
+    EXPECT_EQ(d.size, 4);
+    EXPECT_EQ(QV_get_GUIDpos(edt, d.record), g);
+    ClassHead m = read_class_head(this, edt, pre, preCount, next_keyword(d.pos, QV_KEYWORD_struct),
+                                  QV_KEYWORD_struct);
+    ClassHead m2 = read_class_head(this, edt, pre, preCount, next_keyword(m.pos, QV_KEYWORD_struct),
+                                   QV_KEYWORD_struct);
+    ASSERT_GT(m2.record, 0);
+    int mg = QV_get_GUIDpos(edt, m2.record);
+    ASSERT_GT(mg, 0) << "the uuid of a repeated forward declaration";
+    EXPECT_EQ(edt->arg_defPtr[mg], 0x01);
+    EXPECT_EQ(errors(), "");
+    read_class_head(this, edt, pre, preCount, next_keyword(m2.pos, QV_KEYWORD_struct), QV_KEYWORD_struct);
+    EXPECT_EQ(count(3121), 1);
+}
+
 TEST_F(Specifiers, TypedefNamesAnAnonymousClass)
 {
     source("typedef struct { } T;\n");

@@ -273,3 +273,29 @@ std::string current_test_name()
     const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
     return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
 }
+
+std::vector<std::string> text_lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+void expect_same_lines(const std::string &expected, const std::string &got)
+{
+    std::vector<std::string> want = text_lines(expected), have = text_lines(got);
+    size_t n = want.size() < have.size() ? want.size() : have.size();
+    for (size_t i = 0; i < n; i++)
+        EXPECT_EQ(have[i], want[i]) << "line " << i + 1;
+    EXPECT_EQ(have.size(), want.size()) << "the outputs end apart";
+}

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 // The file's bytes; empty when it cannot be read.
 std::string read_whole_file(const std::string &path);
@@ -80,3 +81,8 @@ std::string self_command(const std::string &filter);
 std::string program_folder();
 // The full name ("Suite.Test") of the running test.
 std::string current_test_name();
+// The lines of text, without their line ends ("\n" or "\r\n").
+std::vector<std::string> text_lines(const std::string &text);
+// Expects got to hold the lines of expected, one test failure per line that
+// differs (so that a difference names its item) and one when they end apart.
+void expect_same_lines(const std::string &expected, const std::string &got);

@@ -24,21 +24,7 @@ TEST_P(ReferenceProbe, PrintsWhatTheReferenceBuildPrints)
     std::string out;
     EXPECT_EQ(run(program, &out), 0);
     // Line by line, so that a difference names its structure or call.
-    size_t a = 0, b = 0;
-    while (a < expected.size() || b < out.size()) {
-        size_t ea = expected.find('\n', a), eb = out.find('\n', b);
-        std::string want = expected.substr(a, ea == std::string::npos ? std::string::npos : ea - a);
-        std::string got = out.substr(b, eb == std::string::npos ? std::string::npos : eb - b);
-        if (!want.empty() && want.back() == '\r')
-            want.pop_back();
-        EXPECT_EQ(got, want);
-        if (ea == std::string::npos || eb == std::string::npos) {
-            EXPECT_EQ(ea == std::string::npos, eb == std::string::npos) << "the outputs end apart";
-            break;
-        }
-        a = ea + 1;
-        b = eb + 1;
-    }
+    expect_same_lines(expected, out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ReferenceProbe, testing::Values("layout", "bodies"));

@@ -28,7 +28,7 @@ TEST_F(FunctionTable, HandsOverRowsThatNameNoBuiltinFunction)
         EXPECT_STREQ(table.dlls[i].str, dll_rows[i]) << "DLL row " << i;
         EXPECT_EQ(table.dlls[i].hdll, nullptr) << "DLL row " << i;
     }
-    ASSERT_GT(table.fun_count, 0);
+    ASSERT_EQ(table.fun_count, 2772);
     std::set<std::string> builtin, seen;
     for (int row = 0; row < native_fun_count; row++)
         builtin.insert(native_fun_table[row].str);
@@ -42,22 +42,43 @@ TEST_F(FunctionTable, HandsOverRowsThatNameNoBuiltinFunction)
     }
 }
 
+// The lines of a list file: "dll name" and "fun name dll-row" rows, "#"
+// comments.
+struct ListRows {
+    std::vector<std::string> dlls;
+    std::vector<std::pair<std::string, int>> funs;
+};
+
+ListRows read_row_list(const std::string &text)
+{
+    ListRows rows;
+    for (const std::string &line : text_lines(text)) {
+        char name[128];
+        int dll = -1;
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (sscanf(line.c_str(), "dll %127s", name) == 1)
+            rows.dlls.push_back(name);
+        else if (sscanf(line.c_str(), "fun %127s %d", name, &dll) == 2)
+            rows.funs.push_back({name, dll});
+        else
+            ADD_FAILURE() << "not a row line: " << line;
+    }
+    return rows;
+}
+
 // The rows as a generator reads them from the source, one line each
 // ("{ "name", n, 0 }," up to the line "};" of each list), are the rows the
-// module hands over, in the same order.
+// module hands over, in the same order, and the rows of the list file the
+// build writes them from (the self-contained run time compiles in the same
+// list).
 TEST_F(FunctionTable, SourceLinesAreTheHandedOverRows)
 {
     ASSERT_TRUE(load_function_table());
     std::string text = read_whole_file(folder + "src\\qvfunc.cpp");
     std::vector<std::pair<std::string, int>> lists[2];
     int list = -1;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
+    for (const std::string &line : text_lines(text)) {
         if (line.find("qv_dll_rows[] = {") != std::string::npos || line.find("qv_fun_rows[] = {") != std::string::npos) {
             list = line.find("qv_dll_rows") != std::string::npos ? 0 : 1;
             continue;
@@ -83,17 +104,39 @@ TEST_F(FunctionTable, SourceLinesAreTheHandedOverRows)
         EXPECT_EQ(lists[1][(size_t)i].first, table.funs[i].str) << "row " << 928 + i;
         EXPECT_EQ(lists[1][(size_t)i].second, table.funs[i].dllno) << "row " << 928 + i;
     }
+    ListRows fileRows = read_row_list(read_whole_file(QV_TEST_SOURCE_DIR "runtime\\extended_rows.txt"));
+    ASSERT_EQ(fileRows.dlls.size(), lists[0].size());
+    ASSERT_EQ(fileRows.funs.size(), lists[1].size());
+    for (size_t i = 0; i < fileRows.dlls.size(); i++)
+        EXPECT_EQ(fileRows.dlls[i], lists[0][i].first) << "DLL row " << i;
+    for (size_t i = 0; i < fileRows.funs.size(); i++)
+        EXPECT_EQ(fileRows.funs[i], lists[1][i]) << "row " << 928 + i;
+}
+
+// Names of the rows this Wine's DLLs lack (tests/modules/wine_lacks.txt).
+std::set<std::string> rows_wine_lacks()
+{
+    std::set<std::string> names;
+    for (const std::string &line : text_lines(read_whole_file(QV_TEST_SOURCE_DIR "tests\\modules\\wine_lacks.txt"))) {
+        char dll[64], name[128];
+        if (!line.empty() && line[0] != '#' && sscanf(line.c_str(), "%63s %127s", dll, name) == 2)
+            names.insert(name);
+    }
+    return names;
 }
 
 // Every row outside "qvapi.dll" names a function of its DLL (the library's
-// own rows are checked against its export table).
+// own rows are checked against its export table), but for the rows this
+// Wine lacks.
 TEST_F(FunctionTable, EveryRowNamesAFunctionOfItsDll)
 {
     ASSERT_TRUE(load_function_table());
+    std::set<std::string> lacking = rows_wine_lacks();
+    EXPECT_GT(lacking.size(), 0u);
     for (int i = 0; i < table.fun_count; i++) {
         const FUN_DATA &f = table.funs[i];
         const char *dll = table.dlls[f.dllno].str;
-        if (strcmp(dll, "qvapi.dll") == 0)
+        if (strcmp(dll, "qvapi.dll") == 0 || lacking.count(f.str))
             continue;
         HMODULE h = LoadLibraryA(dll);
         ASSERT_NE(h, nullptr) << dll;
