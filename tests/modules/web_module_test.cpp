@@ -106,7 +106,8 @@ TEST_F(WebModule, RequestsItDoesNotHandleFailCleanly)
     EXPECT_EQ(((run_vm_slot)slot(web, QVWEB_SLOT_run_vm_function))(web, 0, stack + 64, &st), -1);
 
     char *buf = (char *)1;
-    EXPECT_EQ(((read_webfile_slot)slot(web, QVWEB_SLOT_read_Webfile))(web, "http://host/a.htm", &buf), 0);
+    read_webfile_slot read = (read_webfile_slot)slot(web, QVWEB_SLOT_read_Webfile);
+    EXPECT_EQ(read(web, "http://qv-missing-host.invalid/a.htm", &buf), 0);
     EXPECT_EQ(buf, nullptr);
     ((free_mem_slot)slot(web, QVWEB_SLOT_free_memWeb))(web, NULL);
     EXPECT_EQ(box.calls, 0);
