@@ -1,7 +1,8 @@
 // QV_readfile of "http:" and "https:" names through the web module's
 // read_Webfile and free_memWeb, against an HTTP server of the test on
 // 127.0.0.1: bodies with and without a stated length, a 404, a missing
-// host, a body longer than the limit and one that ends short of its length.
+// host, a body longer than the limit and one that ends short of its length;
+// a script page whose start name is a web name.
 #include <winsock2.h>
 #include "module_fixture.h"
 #include <string.h>
@@ -159,6 +160,22 @@ TEST_F(WebReads, QvReadfileFetchesWebNames)
     }
     // A web name is not measured.
     EXPECT_EQ(QV_readfile(server.url("http", "/x").c_str(), NULL), -1);
+}
+
+// The start name of a script page may be a web name.
+TEST_F(WebReads, ScriptPageFromAWebName)
+{
+    ASSERT_TRUE(load_function_table());
+    server.replies = {{"/start.js", "HTTP/1.0 200 OK", "var fetched = 6 * 7;"}};
+    ASSERT_TRUE(server.start());
+    void *page = QV_htmlLoad(server.url("http", "/start.js").c_str(), NULL, NULL, NULL, NULL, NULL, 0, HTML_EXE);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(QV_jsRun(page, L"fetched", 7, NULL, NULL), 42);
+    EXPECT_EQ(QV_htmlFree(page), 0);
+    page = QV_htmlLoad(server.url("http", "/none.js").c_str(), NULL, NULL, NULL, NULL, NULL, 0, HTML_EXE);
+    EXPECT_EQ(QV_htmlFree(page), 1);
+    std::string err = read_whole_file(folder + "j.err");
+    EXPECT_NE(err.find("/none.js: cannot open the script"), std::string::npos) << err;
 }
 
 // The module's own slots: a local name is read as a file; a failed fetch
