@@ -171,6 +171,22 @@ TEST_F(WebReads, ScriptPageFromAWebName)
     void *page = QV_htmlLoad(server.url("http", "/start.js").c_str(), NULL, NULL, NULL, NULL, NULL, 0, HTML_EXE);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(QV_jsRun(page, L"fetched", 7, NULL, NULL), 42);
+    // The page's engine serves only the thread that loaded it.
+    struct Other {
+        void *page;
+        long long result;
+        static DWORD WINAPI run(void *p)
+        {
+            Other *o = (Other *)p;
+            o->result = QV_jsRun(o->page, L"fetched", 7, NULL, NULL);
+            return 0;
+        }
+    } other = {page, 0};
+    HANDLE thread = CreateThread(NULL, 0, Other::run, &other, 0, NULL);
+    ASSERT_NE(thread, (HANDLE)NULL);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_EQ(other.result, -1);
     EXPECT_EQ(QV_htmlFree(page), 0);
     page = QV_htmlLoad(server.url("http", "/none.js").c_str(), NULL, NULL, NULL, NULL, NULL, 0, HTML_EXE);
     EXPECT_EQ(QV_htmlFree(page), 1);
