@@ -89,6 +89,25 @@ static void *const start_address[] = {
 #include "runtime/native_table.inc"
 };
 
+// For LIB_EXPORT rows the library's own function, where the row names one.
+#define QV_OWN_LIB(addr) NULL
+#define QV_OWN_LIB_PENDING(addr) NULL
+#define QV_OWN_LIB_EXPORT(addr) ((void *)(addr))
+#define QV_OWN_CRT(addr) NULL
+#define QV_OWN_CRT_OWN(addr) NULL
+#define QV_OWN_CRT_ALIAS(addr) NULL
+#define QV_OWN_CRT_BYNAME(addr) NULL
+
+static void *const own_export[] = {
+#define QV_ROW(row, name, dll, kind, addr) QV_OWN_##kind(addr),
+#include "runtime/native_table.inc"
+};
+
+void *native_table_own_export(int row)
+{
+    return row >= 0 && row < NATIVE_BUILTIN_ROWS ? own_export[row] : NULL;
+}
+
 static volatile LONG presets_filled;
 
 void native_table_fill_presets(void)
