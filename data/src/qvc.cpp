@@ -196,6 +196,7 @@ static void qv_TranslateCppToExe(int argc, char **argv)
     char *srcbuf = NULL;
     char *ext;
     char *folderEnd;
+    char *slash;
     char *dot;
     char savedExt[8];
     clock_t start;
@@ -244,9 +245,12 @@ static void qv_TranslateCppToExe(int argc, char **argv)
         open_error(argv[source], 1, NULL);
         return;
     }
+    /* the folder ends at the last separator of either kind: the completed
+     * name has backslashes even when the typed part uses slashes */
     folderEnd = strrchr(cppfile, '\\');
-    if (!folderEnd)
-        folderEnd = strrchr(cppfile, '/');
+    slash = strrchr(cppfile, '/');
+    if (slash > folderEnd)
+        folderEnd = slash;
     dot = strrchr(cppfile, '.');
     extGiven = dot && (!folderEnd || dot > folderEnd);
     if (!extGiven)

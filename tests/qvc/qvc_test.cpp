@@ -356,4 +356,45 @@ TEST_F(QvcTest, LongArgumentLists)
     EXPECT_EQ(expected, replace_all(out, size, ""));
 }
 
+// Name completion: a name rooted in "\" gets the current drive, a name with
+// a drive is kept, a dot in a folder name is no extension (the fallback to
+// x.c still runs), and a name too long to complete is reported as typed.
+TEST_F(QvcTest, NameCompletion)
+{
+    write_whole_file(work + "x.cpp", HELLO_C);
+    ASSERT_EQ(':', work[1]);
+    std::string rooted = work.substr(2) + "x";
+    for (const std::string &arg : { rooted, work + "x.cpp" }) {
+        DeleteFileA((work + "x.exe").c_str());
+        std::string out = qvc(arg);
+        std::string size = std::to_string(read_whole_file(work + "x.exe").size());
+        EXPECT_EQ(BUILT("x.cpp", "x.exe", "%d"), replace_all(out, size, "%d")) << arg;
+    }
+    CreateDirectoryA((work + "sub.d\\").c_str(), NULL);
+    write_whole_file(work + "sub.d\\y.c", HELLO_C);
+    std::string out = qvc("sub.d/y");
+    std::string size = std::to_string(read_whole_file(work + "sub.d\\y.exe").size());
+    EXPECT_EQ(BUILT("sub.d/y.c", "sub.d/y.exe", "%d"), replace_all(out, size, "%d"));
+    std::string typed(300, 'n');
+    EXPECT_EQ("\n{B}\n\nfatal error: Cannot open source file: \"" + typed + "\" \n", qvc(typed));
+}
+
+// The shipped qvc.exe: the console stub, then a native image with a 1 MiB
+// stack whose source list starts with the driver's own name (QVPATH: no
+// folder record).
+TEST_F(QvcTest, ShippedImage)
+{
+    std::string exe = read_whole_file(install + "qvc.exe");
+    ASSERT_GT(exe.size(), (size_t)QVW_EXE_LEN + sizeof(QVEXE));
+    EXPECT_EQ(read_whole_file(std::string(QV_TEST_DIST_DIR) + "..\\stubs\\qvd.exe"), exe.substr(0, QVW_EXE_LEN));
+    QVEXE head;
+    memcpy(&head, exe.data() + QVW_EXE_LEN, sizeof head);
+    EXPECT_EQ(1048576, head.stacksize);
+    EXPECT_EQ(QVEXE_TEST_NONE, head.testflag);
+    size_t record = (size_t)QVW_EXE_LEN + (size_t)head.srcpos + (size_t)head.headfilepos;
+    ASSERT_LT(record + 16, exe.size());
+    std::string name = exe.c_str() + record + 16;
+    EXPECT_EQ("qvc.cpp", slashes(name).substr(slashes(name).rfind('/') + 1)) << name;
+}
+
 } // namespace
