@@ -397,4 +397,40 @@ TEST_F(QvcTest, ShippedImage)
     EXPECT_EQ("qvc.cpp", slashes(name).substr(slashes(name).rfind('/') + 1)) << name;
 }
 
+// The script build does not hang when the worker thread cannot be started
+// (the build runs on the main thread) or its state cannot be read (the
+// driver waits for its end): the driver's source, built by qvc itself with
+// the Windows call replaced, runs a script build to its end.
+TEST_F(QvcTest, ThreadFailures)
+{
+    std::string source = read_whole_file(install + "src\\qvc.cpp");
+    const std::string include = "#include <windows.h>\n";
+    size_t at = source.find(include);
+    ASSERT_NE(std::string::npos, at);
+    const struct {
+        const char *name;
+        const char *replacement;
+    } rows[] = {
+        { "qvcnt", "#define CreateThread(a, b, c, d, e, f) ((HANDLE)0)\n" },
+        { "qvcnx", "#define GetExitCodeThread(h, c) 0\n" },
+    };
+    write_whole_file(work + "x.js", "a!\n");
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string variant = source;
+        variant.insert(at + include.size(), row.replacement);
+        std::string name = install + row.name;
+        write_whole_file(name + ".cpp", variant);
+        DWORD code;
+        std::string out = run(std::string(row.name) + ".cpp", install, &code);
+        ASSERT_TRUE(file_exists(name + ".exe")) << out;
+        DeleteFileA((install + "web.log").c_str());
+        PipedRun how;
+        how.folder = work.c_str();
+        out = run_program_piped("\"" + name + ".exe\" x.js", &code, how);
+        EXPECT_NE(std::string::npos, out.find("x.js --- 1 script error(s)")) << out;
+        EXPECT_EQ("load {W}x.js state 2 type 3 debug 1\n", log_of("web.log"));
+    }
+}
+
 } // namespace
