@@ -117,8 +117,9 @@ static void qv_display_unknown(char **argv)
         printf("Command line warning D4002 : ignoring unknown option '%s' \n", argv[unknown[i]]);
 }
 
-/* Replaces the extension at ext (the last '.') of name by newExt. */
-static void set_extension(char *name, char *ext, const char *newExt)
+/* Replaces the extension at ext (the last '.' of the source name); the
+ * name has room for four characters of extension beyond its own. */
+static void set_extension(char *ext, const char *newExt)
 {
     strcpy(ext, newExt);
 }
@@ -134,9 +135,9 @@ static void open_error(const char *typed, int extGiven, char *ext)
     print_banner();
     printf("fatal error: Cannot open source file: \"%s\" \n", typed ? typed : cppfile);
     if (!extGiven && !typed) {
-        set_extension(cppfile, ext, ".c");
+        set_extension(ext, ".c");
         printf("             Cannot open source file: \"%s\" \n", cppfile);
-        set_extension(cppfile, ext, ".js");
+        set_extension(ext, ".js");
         printf("             Cannot open source file: \"%s\" \n", cppfile);
     }
 }
@@ -198,7 +199,7 @@ static void qv_TranslateCppToExe(int argc, char **argv)
     char *folderEnd;
     char *slash;
     char *dot;
-    char savedExt[8];
+    char savedExt[NAME_MAX_LEN];
     clock_t start;
     unsigned int flaggedLen;
 
@@ -280,21 +281,21 @@ static void qv_TranslateCppToExe(int argc, char **argv)
     }
     srclen = QV_readfile(cppfile, &srcbuf);
     if (srclen < 0 && !extGiven) {
-        set_extension(cppfile, ext, ".c");
+        set_extension(ext, ".c");
         srclen = QV_readfile(cppfile, &srcbuf);
         if (srclen <= 0) {
             if (srcbuf)
                 free(srcbuf);
             srcbuf = NULL;
             srclen = -1;
-            set_extension(cppfile, ext, ".js");
+            set_extension(ext, ".js");
             if (QV_readfile(cppfile, NULL) > 0) {
                 build_script(cppfile);
                 printf("time: %d ms\n", (int)(clock() - start));
                 flushall();
                 return;
             }
-            set_extension(cppfile, ext, ".cpp");
+            set_extension(ext, ".cpp");
         }
     }
     if (srclen < 0) {
@@ -320,20 +321,19 @@ static void qv_TranslateCppToExe(int argc, char **argv)
         int len;
         int written;
         FILE *fp;
-        strncpy(savedExt, ext, sizeof savedExt - 1);
-        savedExt[sizeof savedExt - 1] = 0;
-        set_extension(cppfile, ext, ".exp");
+        strcpy(savedExt, ext);
+        set_extension(ext, ".exp");
         remove(cppfile);
-        set_extension(cppfile, ext, ".exe");
+        set_extension(ext, ".exe");
         remove(cppfile);
-        set_extension(cppfile, ext, savedExt);
+        set_extension(ext, savedExt);
         strcat(err_file, "y.err");
         len = QV_cppCompile(&image, srcbuf, (int)flaggedLen, cppfile);
         if (len > 0 && image) {
             if (image[0] == 'M' && image[1] == 'Z')
-                set_extension(cppfile, ext, ".exe");
+                set_extension(ext, ".exe");
             else
-                set_extension(cppfile, ext, ".exp");
+                set_extension(ext, ".exp");
             written = QV_writefile(cppfile, image, len);
             if (written == len)
                 sprintf(message, "%s - has been generated. (%d)", cppfile, QV_readfile(cppfile, NULL));
