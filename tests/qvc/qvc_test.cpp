@@ -433,4 +433,19 @@ TEST_F(QvcTest, ThreadFailures)
     }
 }
 
+// An output that cannot be written (a folder of its name is in the way) is
+// reported on the console and in the line appended to "y.err".
+TEST_F(QvcTest, OutputCannotBeWritten)
+{
+    write_whole_file(work + "x.cpp", HELLO_C);
+    ASSERT_TRUE(CreateDirectoryA((work + "x.exe").c_str(), NULL));
+    const std::string message = "cannot open file \"{W}x.exe\"  XXXXXXXXXXXXXXXXXXXX";
+    EXPECT_EQ("\n{B}\n\n{W}x.cpp\n{W}x.cpp - compiled OK.\n" + message + "\n\ntime: {T} ms\n", qvc("x"));
+    std::string tail = "\n" + replace_all(message, "{W}", slashes(work));
+    std::string errors = err_file();
+    ASSERT_GE(errors.size(), tail.size());
+    EXPECT_EQ(tail, errors.substr(errors.size() - tail.size()));
+    RemoveDirectoryA((work + "x.exe").c_str());
+}
+
 } // namespace
