@@ -46,7 +46,7 @@ static int test_flag;
 static int exp_flag;
 static int only_compile;
 static int jsexeFlag;
-static char err_file[NAME_MAX_LEN];
+static char err_file[NAME_MAX_LEN + 8];     /* the install folder and "y.err" or "j.err" */
 
 static const char *listing_names[5] = { "", "", "y.var", "y.def", "y.pre" };
 
