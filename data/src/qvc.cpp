@@ -156,20 +156,16 @@ static int complete_name(const char *arg)
         n++;
     }
     cppfile[0] = 0;
-    /* ".cpp", ".js" and ".c" replace or follow the extension: room for 4 */
     if ((arg[0] == '\\' || arg[0] == '/') && (arg[1] == '\\' || arg[1] == '/')) {
         /* a UNC name has no drive to take */
     } else if (arg[0] == '\\') {
-        if ((int)strlen(arg) + 2 + 4 >= NAME_MAX_LEN)
-            return 0;
         cppfile[0] = cwd[0];
         cppfile[1] = cwd[1];
         cppfile[2] = 0;
     } else if (arg[0] == 0 || arg[1] != ':') {
-        if ((int)strlen(arg) + n + 4 >= NAME_MAX_LEN)
-            return 0;
         strcpy(cppfile, cwd);
     }
+    /* ".cpp", ".exe" or ".exp" may follow or replace the extension later */
     if ((int)(strlen(cppfile) + strlen(arg)) + 4 >= NAME_MAX_LEN)
         return 0;
     strcat(cppfile, arg);
