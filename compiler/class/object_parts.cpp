@@ -153,8 +153,12 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
         value.varBaseSize = 4;
         kind = QV_EXPIS_val;
     } else {
+        /* the member is the target: a lambda takes its convention */
         unsigned char next = 0;
+        QV_VAR_ATTR *savedTarget = edt->lambAttr;
+        edt->lambAttr = &target;
         kind = compile_assign_expression(edt, code, tokens, &p, end, frame, &value, &next, 0);
+        edt->lambAttr = savedTarget;
     }
     /* a derived object or pointer for a base member: its base part */
     int toBase = cls_is_class_kind(value.varBaseType) && cls_is_class_kind(target.varBaseType) &&

@@ -77,15 +77,22 @@ static int function_pointer_type(QVPP *edt, QV_VAR_ATTR *S)
 
 /* The function value's pointer type equals T's function type (a lambda
  * without captures is compared again as a plain function of its convention:
- * its own type is that lambda's alone). */
-static int function_matches(QVPP *edt, QV_VAR_ATTR *S, const QV_VAR_ATTR *T)
+ * its own type is that lambda's alone). A silent probe (probe 1) compares a
+ * lambda whose convention is still open in T's convention: its compile for
+ * T takes that one (compile_lambda). */
+static int function_matches(QVPP *edt, QV_VAR_ATTR *S, const QV_VAR_ATTR *T, int probe)
 {
     if (function_pointer_type(edt, S) == T->varFuncpos)
         return 1;
     if ((S->varState & QV_VSTATE_lamb_func) && get_lambda_closure_size(edt, S->varParapos) == 0) {
-        /* Only a lambda without captures is a plain function. */
+        /* Only a lambda without captures is a plain function; one whose
+         * convention is still open takes the target's. */
         QV_VAR_ATTR copy = *S;
         copy.varState &= ~QV_VSTATE_lamb_func;
+        if (probe && lambda_convention_open(edt, S->varParapos) && cv_record_ok(edt, T->varFuncpos)) {
+            unsigned int bits = QV_VSTATE_stdcall | QV_VSTATE_fastcall;
+            copy.varState = (copy.varState & ~bits) | (QV_var_head(edt, T->varFuncpos)->state & bits);
+        }
         return make_derived_type(edt, &copy, 0, 0) == T->varFuncpos;
     }
     return 0;
@@ -203,7 +210,7 @@ void check_function_pointer_conversion(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S
         int d = T->varStars;
         if (cv_function(S)) {
             if (T->varStars == 1) {
-                if (!function_matches(edt, S, T))
+                if (!function_matches(edt, S, T, 0))
                     *reason = 1903;
             } else {
                 *reason = 1902;
@@ -258,7 +265,7 @@ void check_function_pointer_conversion(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S
         if (S->varfStars != 2)
             *reason = 3009;
         if (cv_function(S) && related) {
-            if (!function_matches(edt, S, T))
+            if (!function_matches(edt, S, T, 0))
                 *reason = 3006;
         } else {
             *reason = 3000;
@@ -594,7 +601,7 @@ static int parameter_reason(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S, int param
         if (cv_null_constant(S))
             return 0;
         if (cv_function(S)) {
-            if (T->varStars <= 1 && function_matches(edt, S, T))
+            if (T->varStars <= 1 && function_matches(edt, S, T, parameterNumber <= 0))
                 return 0;
             return T->varStars > 1 ? 3810 : 3813;
         }

@@ -569,19 +569,64 @@ static int compact_captures(unsigned char *bytes, int *length)
     return closure;
 }
 
-static unsigned int lambda_convention(QVPP *edt, int keyword)
+/* The convention of the function type a function-pointer target names
+ * (a member's attribute may carry other call bits of its own). */
+static unsigned int target_convention(QVPP *edt, const QV_VAR_ATTR *target)
+{
+    unsigned int bits = QV_VSTATE_stdcall | QV_VSTATE_fastcall;
+    int type = target->varFuncpos ? target->varFuncpos : target->varArypos;
+    if (record_is_usable(edt, type) && IS_PARA_STATE(edt, type, QV_VSTATE_function))
+        return GET_PARA_STATE(edt, type) & bits;
+    return target->varState & bits;
+}
+
+/* The convention of a new lambda; *open 1 when nothing chose it (the
+ * default), so that the function pointer it goes to later may. */
+static unsigned int lambda_convention(QVPP *edt, int keyword, int *open)
 {
     const QV_VAR_ATTR *target = edt->lambAttr;
     unsigned int bits = QV_VSTATE_stdcall | QV_VSTATE_fastcall;
+    *open = 0;
     if (target && target->varBaseType == QV_VAR_func)
-        return target->varState & bits;
+        return target_convention(edt, target);
     if (edt->lamb_no_retFlag && record_is_usable(edt, edt->compiling_funcParapos))
         return GET_PARA_STATE(edt, edt->compiling_funcParapos) & bits;
     if (keyword == QV_KEYWORD_fastcall)
         return QV_VSTATE_fastcall;
     if (keyword == QV_KEYWORD_cdecl)
         return 0;
+    *open = keyword == 0;
     return QV_VSTATE_stdcall;
+}
+
+/* The scratch buffer of an argument dry run (collect_arg_types). */
+static int is_dry_run(const QV_BUFFER *code)
+{
+    return code && code->len >= 0x70000000;
+}
+
+/* A lambda whose convention is still open takes the one of the function
+ * pointer it is compiled for: a dry run or a probe that declared it could
+ * not know the target (the candidate was not chosen yet). A lambda type or
+ * a capturing lambda keeps the convention. */
+static int settle_convention(QVPP *edt, int func)
+{
+    const QV_VAR_ATTR *target = edt->lambAttr;
+    unsigned int bits = QV_VSTATE_stdcall | QV_VSTATE_fastcall;
+    if (!target || target->varBaseType != QV_VAR_func || get_lambda_closure_size(edt, func) > 0 ||
+        lambda_of_type_record(edt, target->varFuncpos) || lambda_of_type_record(edt, target->varArypos))
+        return 0;
+    CLS_PARA_STATE(edt, func, bits);
+    SET_PARA_STATE(edt, func, target_convention(edt, target));
+    return 1;
+}
+
+int lambda_convention_open(QVPP *edt, int func)
+{
+    for (int i = 0; i < edt->lambCnt && edt->lambPos; i++)
+        if (edt->lambPos[i].parapos == func)
+            return edt->lambPos[i].open;
+    return 0;
 }
 
 /* Declares the lambda's function at p (the `(`); the record or 0. */
@@ -674,11 +719,13 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
     int start = *pos;
     int func = 0;
     for (int i = 0; i < edt->lambCnt && edt->lambPos; i++) {
-        const LAMBDAT *row = &edt->lambPos[i];
+        LAMBDAT *row = &edt->lambPos[i];
         if (row->srcptr == tokens && row->ipos == start && record_is_usable(edt, row->parapos)) {
             func = row->parapos;
             *pos = row->endpos;
             edt->lineNo = row->lineNo;
+            if (row->open && !is_dry_run(code) && settle_convention(edt, func))
+                row->open = 0;
             break;
         }
     }
@@ -744,7 +791,8 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
         if (asmLambda)
             SET_PARA_STATE(edt, func, QV_VSTATE_naked);
         CLS_PARA_STATE(edt, func, QV_VSTATE_stdcall | QV_VSTATE_fastcall);
-        SET_PARA_STATE(edt, func, lambda_convention(edt, conventionKeyword) | QV_VSTATE_lamb_func |
+        int open = 0;
+        SET_PARA_STATE(edt, func, lambda_convention(edt, conventionKeyword, &open) | QV_VSTATE_lamb_func |
                                       QV_VSTATE_referenced);
         QV_var_head(edt, func)->lastPos = edt->compiling_funcParapos;
 
@@ -784,6 +832,7 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
             r->endpos = p;
             r->parapos = func;
             r->lineNo = edt->lineNo;
+            r->open = open;
             if (!edt->compiling_funcParapos)
                 edt->lamb_gCnt = edt->lambCnt;
         }

@@ -132,6 +132,9 @@ int push_captured_this(QVPP *edt, QV_BUFFER *code);
 int bind_lambda_reference(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *referred,
                           QV_VAR_ATTR *value, int isStatic);
 int get_lambda_closure_size(QVPP *edt, int funcRecord);
+/* 1 for a lambda declared in an argument dry run whose calling convention
+ * its real compile still chooses (from the function pointer it goes to). */
+int lambda_convention_open(QVPP *edt, int func);
 int get_lambda_object_closure_size(QVPP *edt, QV_VAR_ATTR *attr);
 /* The bytes of the lambda object a call with this result type returns
  * through a result slot (function word and closure), 0 for other results. */

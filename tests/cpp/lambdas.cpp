@@ -6,7 +6,8 @@
 // objects in a lambda body, nested lambdas, lambda objects reached through
 // references and pointers, `this` captured in member functions (and the
 // class's names seen without it), lambdas that return capturing lambdas,
-// and the same lambda text run many times.
+// and the same lambda text run many times; captureless lambdas as
+// constructor arguments, in member initializers and for overloads.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -24,6 +25,48 @@ static int first_base(int k)
 }
 
 static int twice(int x) { return 2 * x; }
+
+// Captureless lambdas for constructors' function-pointer parameters: the
+// constructor is chosen before the lambda's target is known.
+typedef int (*unary_fn)(int);
+typedef int (*binary_fn)(int, int);
+struct keeps {
+    unary_fn f;
+    keeps(unary_fn g) : f(g) {}
+};
+struct keeps_or {
+    unary_fn f;
+    double d;
+    keeps_or(unary_fn g) : f(g), d(0) {}
+    keeps_or(double x) : f(twice), d(x) {}
+};
+struct keeps_two {
+    unary_fn a;
+    binary_fn b;
+    keeps_two(unary_fn x, binary_fn y) : a(x), b(y) {}
+};
+static int run_one(unary_fn f) { return f(10); }
+static int run_one(binary_fn f) { return f(10, 20); }
+static int run_one(double d) { return (int)d; }
+struct chooser {
+    int pick(unary_fn f) { return f(1); }
+    int pick(binary_fn f) { return f(1, 2); }
+};
+// Lambdas in a constructor's member initializers, next to other members:
+// class members built from lambdas, a function-pointer member, a braced
+// list; and a lambda stored in a member function.
+struct built {
+    int first;
+    keeps k;
+    keeps_two t;
+    unary_fn raw;
+    unary_fn later;
+    built()
+        : first(5), k([](int v) { return v + 2; }),
+          t{[](int v) { return v * 2; }, [](int a, int b) { return a * b; }},
+          raw([](int v) { return -v; }), later(0) {}
+    void set() { later = [](int v) -> int { return v + 30; }; }
+};
 
 // Lambdas in member functions capture `this`: explicitly, through a
 // default capture that uses members, in nested lambdas, with calls of
@@ -308,6 +351,30 @@ int main()
 
     gauge gg;
     CHECK(gg.run(2) == 224 && gauge::still(4) == 11);
+
+    // Lambdas as constructor arguments and for overloaded functions.
+    {
+        keeps k1([](int v) { return v - 1; });
+        keeps k2{[](int v) { return v * 2; }};
+        keeps *k3 = new keeps([](int v) { return v * 3; });
+        keeps k4 = keeps([](int v) { return v + 7; });
+        keeps_or k5([](int v) { return v + 10; });
+        keeps_two k6([](int v) { return v * 3; }, [](int a, int b) { return a - b; });
+        keeps ks[2] = { keeps([](int v) { return v + 8; }), keeps([](int v) { return v + 9; }) };
+        int kept = 4;
+        CHECK(k1.f(5) == 4 && k2.f(5) == 10 && k3->f(5) == 15 && k4.f(5) == 12 && k5.f(5) == 15);
+        CHECK(k6.a(4) == 12 && k6.b(9, 4) == 5 && ks[0].f(0) == 8 && ks[1].f(0) == 9 && kept == 4);
+        delete k3;
+        CHECK(run_one([](int v) { return v + 1; }) == 11 && run_one(2.5) == 2 &&
+              run_one([](int a, int b) { return a * b; }) == 200);
+        chooser ch;
+        CHECK(ch.pick([](int v) { return v + 5; }) == 6 && ch.pick([](int a, int b) { return a + b + 5; }) == 8);
+        built bt;
+        bt.set();
+        int later = bt.later(1);
+        CHECK(bt.first == 5 && bt.k.f(1) == 3 && bt.t.a(4) == 8 && bt.t.b(3, 5) == 15 && bt.raw(8) == -8);
+        CHECK(later == 31 && bt.first == 5);
+    }
 
     // Defaults and gotos past objects.
     CHECK(apply_default(4) == 12 && apply_default(4, [](int x) { return x - 1; }) == 3);
