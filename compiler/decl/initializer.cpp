@@ -952,6 +952,16 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
             if (!(st & QV_VSTATE_static) && !(d->specLow & QV_SPEC_static) && !isConst)
                 QV_compile_err(2252, edt, rec, 0, 0, 0, d->line);
         } else {
+            /* A non-static data member's braced initializer: its text is
+             * kept for the constructors that do not initialise it
+             * (construct_bases), which the class then needs. */
+            if (!(GET_PARA_STATE(edt, rec) & QV_VSTATE_static) && !(d->specLow & QV_SPEC_static) &&
+                !w->isTypedef && !w->isFuncType && d->mode != STMT_MODE_UNION) {
+                int q = p;
+                unsigned char n = 0;
+                if (store_default_arg_text(edt, tokens, &q, end, rec, &n, ';') && w->ctx)
+                    w->ctx->member_needs |= STMT_NEEDS_CONSTRUCTOR;
+            }
             p++;
             scan_group_types(edt, tokens, &p, end, GROUP_BRACES);
         }

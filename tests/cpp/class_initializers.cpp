@@ -7,7 +7,8 @@
 // of by-value class parameters and braced right sides of assignments (a
 // temporary constructed and destroyed); static and global objects given
 // braced lists keep their table pointers; bases and members initialised
-// by `B()` are value-initialised.
+// by `B()` are value-initialised; braced initializers written with the
+// members.
 extern "C" int printf(const char *, ...);
 extern "C" void *malloc(unsigned int);
 extern "C" void free(void *);
@@ -197,6 +198,54 @@ static void braced_operands()
     printf("aggregate %d\n", q.k);
 }
 
+// Braced initializers written with the members: used by every constructor
+// that does not name the member (the implicit one, user ones, a class
+// template's, a base's), not by a copy constructor; empty braces zero;
+// an array's list; class members built from their lists. Each object is placed over 0x11 bytes.
+struct nsdmi_part { int a; nsdmi_part(int x) : a(x) {} };
+struct nsdmi_list { int n; nsdmi_list(int a, int b, int c, int d) : n(a + b + c + d) {} };
+struct nsdmi_plain { int x{1}; int y{2}; double z{}; int *p{}; };
+struct nsdmi_ctors {
+    int a[3]{4, 5, 6};
+    int n{3};
+    nsdmi_part part{7};
+    nsdmi_list list{1, 2, 3, 4};
+    nsdmi_ctors() {}
+    nsdmi_ctors(int k) : n(k), part(k + 1) {}
+    nsdmi_ctors(const nsdmi_ctors &o) : n(o.n + 100), part(o.part.a), list{9, 8, 7, 6} {}
+};
+template<class T> struct nsdmi_box { T v{3}; T w{}; };
+struct nsdmi_base { int b{40}; };
+struct nsdmi_derived : nsdmi_base { int d{2}; nsdmi_derived() {} };
+
+static void *poisoned(void *raw, unsigned int size)
+{
+    unsigned char *b = (unsigned char *)raw;
+    for (unsigned int i = 0; i < size; i++)
+        b[i] = 0x11;
+    return raw;
+}
+
+static void member_initializers()
+{
+    void *raw = malloc(256);
+    nsdmi_plain *pl = new (poisoned(raw, 256)) nsdmi_plain;
+    printf("plain %d %d %g %d\n", pl->x, pl->y, pl->z, pl->p == 0);
+    nsdmi_ctors *c0 = new (poisoned(raw, 256)) nsdmi_ctors;
+    printf("ctors %d %d %d %d %d %d\n", c0->a[0], c0->a[2], c0->n, c0->part.a, c0->list.n, (int)sizeof *c0);
+    nsdmi_ctors *c1 = new (poisoned(raw, 256)) nsdmi_ctors(20);
+    nsdmi_ctors copy(*c1);
+    printf("named %d %d %d %d | copy %d %d %d %d\n", c1->a[1], c1->n, c1->part.a, c1->list.n, copy.a[1],
+           copy.n, copy.part.a, copy.list.n);
+    nsdmi_box<int> *bi = new (poisoned(raw, 256)) nsdmi_box<int>;
+    printf("box %d %d\n", bi->v, bi->w);
+    nsdmi_box<double> *bd = new (poisoned(raw, 256)) nsdmi_box<double>;
+    printf("box %g %g\n", bd->v, bd->w);
+    nsdmi_derived *dv = new (poisoned(raw, 256)) nsdmi_derived;
+    printf("derived %d %d\n", dv->b, dv->d);
+    free(raw);
+}
+
 int main()
 {
     new_forms();
@@ -204,6 +253,7 @@ int main()
     value_initialised();
     value_initialised_parts();
     braced_operands();
+    member_initializers();
     printf("made %d gone %d\n", made, gone);
     return 0;
 }

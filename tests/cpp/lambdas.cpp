@@ -54,13 +54,17 @@ struct chooser {
 };
 // Lambdas in a constructor's member initializers, next to other members:
 // class members built from lambdas, a function-pointer member, a braced
-// list; and a lambda stored in a member function.
+// list; lambdas in the members' own braced initializers; and a lambda
+// stored in a member function.
 struct built {
     int first;
     keeps k;
     keeps_two t;
     unary_fn raw;
     unary_fn later;
+    keeps own{[](int v) { return v * 6; }};
+    unary_fn ownRaw{[](int v) { return v - 6; }};
+    int ownCount{[]() { return 11; }()};
     built()
         : first(5), k([](int v) { return v + 2; }),
           t{[](int v) { return v * 2; }, [](int a, int b) { return a * b; }},
@@ -374,6 +378,7 @@ int main()
         int later = bt.later(1);
         CHECK(bt.first == 5 && bt.k.f(1) == 3 && bt.t.a(4) == 8 && bt.t.b(3, 5) == 15 && bt.raw(8) == -8);
         CHECK(later == 31 && bt.first == 5);
+        CHECK(bt.own.f(2) == 12 && bt.ownRaw(10) == 4 && bt.ownCount == 11);
     }
 
     // Defaults and gotos past objects.
