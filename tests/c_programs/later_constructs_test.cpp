@@ -28,6 +28,10 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
         // the member class of a pointer to a member array has no place.
         { "struct S { int a[3]; };\ntypedef int AR[3];\ntypedef AR S::*PA;\nPA pick();\nint main() { return 0; }",
           "function returning a pointer to member array" },
+        // An unnamed class has no constructor that could run its members'
+        // own initializers.
+        { "struct O { struct { int a{1}; } in; };\nint main() { O o; return o.in.a; }",
+          "member initializer in an unnamed class" },
     };
     std::string folder = set_up_install_folder("later", INSTALL_MESSAGE_FILE);
     for (const LaterCase &c : cases) {
