@@ -145,7 +145,8 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
     memset(&value, 0, sizeof value);
     int kind;
     int r = sget_nextchar_fast(edt, tokens, p, end, &c);
-    if (r < end && c == ')') {
+    int zeroed = r < end && c == ')';
+    if (zeroed) {
         /* x(): the member is zeroed */
         if (isRef || cls_is_class_kind(target.varType))
             return;
@@ -189,6 +190,11 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
         emit_structstore_pop(edt, code, objectBytes);
         return;
     }
+    /* A scalar member takes what an initialisation of its type takes (a
+     * class value may still convert through its own functions). */
+    if (!zeroed && !(cls_is_class_kind(target.varType) && target.varStars == 0) &&
+        !(cls_is_class_kind(value.varType) && value.varStars == 0) && !toBase)
+        check_implicit_conversion(edt, NULL, &target, &value, QV_EXPIS_addr, kind);
     if (kind == QV_EXPIS_addr)
         load_lvalue(edt, &value, code);
     if (cls_is_class_kind(target.varType) && target.varStars == 0) {
