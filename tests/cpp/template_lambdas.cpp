@@ -69,6 +69,9 @@ template<class R, class A> struct fn_ref {
 };
 static int apply_ref(fn_ref<int, int> f, int v) { return f(v); }
 template<class F> caller<F> make_caller(F f) { return caller<F>(f); }
+// A lambda's own type (the template's F) beats the conversion to a pointer.
+static int pick(int (*g)(int)) { return 100 + g(1); }
+template<class F> int pick(F g) { return 200 + g(1); }
 
 int main()
 {
@@ -113,6 +116,9 @@ int main()
     auto mc = make_caller([](int v) { return v - 9; });
     auto mk = make_caller([&m](int v) { return v * m; });
     int t1 = apply_ref(fn_ref<int, int>([](int v) { return v * 11; }), 2);
+    int p1 = pick([](int v) { return v * 2; }), p2 = pick(f), p3 = pick(twice);
+    CHECK(p1 == 202 && p2 == 190 && p3 == 102);
+    printf("picked %d %d %d\n", p1, p2, p3);
     CHECK(r1.r == 20 && r2.r == 15 && cf(5) == 4 && fr(1) == -99 && mc(20) == 11 && mk(20) == 60 && t1 == 22);
     printf("constructed %d %d %d %d %d %d %d\n", r1.r, r2.r, cf(5), fr(1), mc(20), mk(20), t1);
 
