@@ -6,7 +6,8 @@
 // template; lambdas stored in members of a class template (member
 // initializer, aggregate list), returned from function templates and
 // member functions and called on the result at once; lambdas for the
-// constructors of templates and of a constructor template.
+// constructors of templates and of a constructor template; a template's F
+// chosen over a function-pointer overload.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
