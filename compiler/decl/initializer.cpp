@@ -58,7 +58,6 @@ enum {
     LOC_ZERO_MEMBER = 11,
     LOC_CONST_OBJECT = 1,
     LOC_ZERO_ARRAY = 1,
-    LOC_UNNAMED_CLASS_INIT = 12,
     LOC_DLL_NAME = 5211
 };
 
@@ -186,11 +185,6 @@ static void examine_class_object(INIT_WORK *w, unsigned char next, int valueAt)
         return;
     if (w->elemStars > 0)
         return;
-    if (w->memberList) {
-        int parent = QV_Get_STRUCT_parent(edt, d->record);
-        if (parent > 0 && QV_GET_PARA_NAME(edt, parent) <= QV_KEYW_NO_NAME)
-            return;
-    }
     if (QV_VAR_FIELD(edt, w->classRec, VAR_EDGEpos, unsigned char) == 0) {
         int done = complete_class_type(edt, w->classRec);
         if (done > 0)
@@ -956,17 +950,11 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
             /* A non-static data member's braced initializer: its text is
              * kept for the constructors that do not initialise it
              * (construct_bases), which the class then needs. */
-            int parent = QV_Get_STRUCT_parent(edt, rec);
             if (!(GET_PARA_STATE(edt, rec) & QV_VSTATE_static) && !(d->specLow & QV_SPEC_static) &&
                 !w->isTypedef && !w->isFuncType && d->mode != STMT_MODE_UNION) {
                 int q = p;
                 unsigned char n = 0;
-                int unnamed = parent > 0 && QV_GET_PARA_NAME(edt, parent) <= QV_KEYW_NO_NAME;
-                if (unnamed && QV_get_default_pos(edt, rec) == 0)
-                    /* an unnamed class gets no constructor to run it (the
-                     * text kept marks it reported) */
-                    report_unsupported(edt, "member initializer in an unnamed class", LOC_UNNAMED_CLASS_INIT);
-                if (store_default_arg_text(edt, tokens, &q, end, rec, &n, ';') && w->ctx && !unnamed)
+                if (store_default_arg_text(edt, tokens, &q, end, rec, &n, ';') && w->ctx)
                     w->ctx->member_needs |= STMT_NEEDS_CONSTRUCTOR;
             }
             p++;

@@ -8,7 +8,8 @@
 // temporary constructed and destroyed); static and global objects given
 // braced lists keep their table pointers; bases and members initialised
 // by `B()` are value-initialised; braced initializers written with the
-// members.
+// members, also in unnamed classes (their implicit constructor runs them
+// and constructs and destroys their class members).
 extern "C" int printf(const char *, ...);
 extern "C" void *malloc(unsigned int);
 extern "C" void free(void *);
@@ -246,6 +247,45 @@ static void member_initializers()
     free(raw);
 }
 
+// Unnamed classes: globals, locals, arrays, members of named classes and
+// of other unnamed classes, a typedef name, next to an anonymous union.
+struct un_part { int v; un_part() : v(7) { printf("un_part()\n"); } un_part(int x) : v(x) { printf("un_part(%d)\n", x); } ~un_part() { printf("~un_part %d\n", v); } };
+struct un_outer { struct { int a{1}; int b{2}; } in; int z{3}; };
+struct un_user { struct { int a{4}; un_part k{9}; } in; un_user() {} };
+struct un_deep { struct { struct { int deep{11}; } inner; int c{12}; } mid; };
+struct { int a{5}; un_part k; } un_global;
+struct { int x{21}; } un_array[2];
+typedef struct { int t{31}; } un_named;
+struct un_beside { union { int u; float f; }; struct { int s{51}; } named; };
+
+static void unnamed_members()
+{
+    struct { int a{6}; un_part k{8}; } loc;
+    printf("unnamed %d %d %d %d\n", loc.a, loc.k.v, un_global.a, un_global.k.v);
+    void *raw = malloc(256);
+    un_outer *o = new (poisoned(raw, 256)) un_outer;
+    printf("outer %d %d %d\n", o->in.a, o->in.b, o->z);
+    un_outer copy = *o;
+    o->in.a = 100;
+    printf("copy %d %d\n", copy.in.a, o->in.a);
+    un_user *u = new (poisoned(raw, 256)) un_user;
+    printf("user %d %d\n", u->in.a, u->in.k.v);
+    u->~un_user();
+    un_deep *d = new (poisoned(raw, 256)) un_deep;
+    printf("deep %d %d\n", d->mid.inner.deep, d->mid.c);
+    printf("array %d %d\n", un_array[0].x, un_array[1].x);
+    un_named *t = new (poisoned(raw, 256)) un_named;
+    printf("typedef %d\n", t->t);
+    un_beside *b = new (poisoned(raw, 256)) un_beside;
+    printf("beside %d\n", b->named.s);
+    free(raw);
+    un_outer *h = new un_outer;
+    printf("new %d %d\n", h->in.b, h->z);
+    delete h;
+    struct { int a{61}; } larr[3];
+    printf("local array %d %d\n", larr[0].a, larr[2].a);
+}
+
 int main()
 {
     new_forms();
@@ -254,6 +294,7 @@ int main()
     value_initialised_parts();
     braced_operands();
     member_initializers();
+    unnamed_members();
     printf("made %d gone %d\n", made, gone);
     return 0;
 }
