@@ -234,6 +234,10 @@ int argument_cost(QVPP *edt, int paramRecord, QV_VAR_ATTR *arg, int *cost, int f
             goto done;
         if (lambda && r == 0)
             price += 12;
+        /* so does an object of such a lambda */
+        else if (r == 0 && cv_funcptr(A) && cv_funcptr(&P) && A->varFuncpos != P.varFuncpos &&
+                 plain_lambda_pointer_type(edt, A->varFuncpos) == P.varFuncpos)
+            price += 12;
         if (arithmetic_pair(&P, A) && (A->varType != P.varType || cv_enum_value(A))) {
             price += arithmetic_price(&P, A);
         } else if (!converts) {

@@ -98,6 +98,33 @@ static int function_matches(QVPP *edt, QV_VAR_ATTR *S, const QV_VAR_ATTR *T, int
     return 0;
 }
 
+int plain_lambda_pointer_type(QVPP *edt, int typeRecord)
+{
+    if (!cv_record_ok(edt, typeRecord) || !IS_PARA_STATE(edt, typeRecord, QV_VSTATE_lamb_func) ||
+        QV_var_head(edt, typeRecord)->type != QV_VAR_typedef)
+        return 0;
+    int func = QV_var_head(edt, typeRecord)->lastPos;
+    if (!cv_record_ok(edt, func) || !IS_PARA_STATE(edt, func, QV_VSTATE_lamb_func) ||
+        !IS_PARA_STATE(edt, func, QV_VSTATE_function) || get_lambda_closure_size(edt, func) != 0)
+        return 0;
+    /* as function_matches compares a lambda's value */
+    QV_VAR_ATTR f;
+    QV_compile_parapos_to_pattr(edt, func, &f);
+    f.varState = (f.varState | QV_VSTATE_function) & ~QV_VSTATE_lamb_func;
+    f.varParapos = f.varFuncpos = func;
+    return make_derived_type(edt, &f, 0, 0);
+}
+
+/* S, a function pointer, has T's function type, or is an object of a
+ * lambda without captures whose plain function type is T's. */
+static int function_pointer_matches(QVPP *edt, const QV_VAR_ATTR *S, const QV_VAR_ATTR *T)
+{
+    if (S->varFuncpos == T->varFuncpos)
+        return 1;
+    int plain = S->varStars == 1 && T->varStars == 1 ? plain_lambda_pointer_type(edt, S->varFuncpos) : 0;
+    return plain && plain == T->varFuncpos;
+}
+
 /* The element attribute of an array-type record (pointer levels added). */
 static void array_element_attr(QVPP *edt, int arrayRecord, QV_VAR_ATTR *elem, int extraStars)
 {
@@ -216,7 +243,7 @@ void check_function_pointer_conversion(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S
                 *reason = 1902;
             }
         } else if (cv_funcptr(S)) {
-            if (S->varFuncpos != T->varFuncpos) {
+            if (!function_pointer_matches(edt, S, T)) {
                 *reason = 1905;
                 return;
             }
@@ -606,7 +633,7 @@ static int parameter_reason(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S, int param
             return T->varStars > 1 ? 3810 : 3813;
         }
         if (cv_funcptr(S)) {
-            if (S->varFuncpos != T->varFuncpos)
+            if (!function_pointer_matches(edt, S, T))
                 return 3816;
             if (T->varStars == S->varStars)
                 return 0;

@@ -52,6 +52,10 @@ int check_return_conversion(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S, int sourc
  * C2664 (parameterNumber 1-based; 0 and -1 are silent). */
 int check_parameter_conversion(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S, int parameterNumber,
                                QV_BUFFER *code);
+/* The plain function type (no lambda mark) that an object of a lambda
+ * without captures converts to, given the object's function-type record;
+ * 0 for any other record. */
+int plain_lambda_pointer_type(QVPP *edt, int typeRecord);
 /* One QV_compile_err call for a conversion-related error number (2036, 2040,
  * 2106, 2110, 2111, 2113, 2296, 2297, 2440, 2659, 2676, 2677); any other
  * number reports nothing. */

@@ -7,7 +7,8 @@
 // references and pointers, `this` captured in member functions (and the
 // class's names seen without it), lambdas that return capturing lambdas,
 // and the same lambda text run many times; captureless lambdas as
-// constructor arguments, in member initializers and for overloads.
+// constructor arguments, in member initializers and for overloads; objects
+// of captureless lambdas converted to pointers of the lambda's convention.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -160,6 +161,50 @@ static int goto_in_lambda(int stop)
         return steps;
     };
     return run(3);
+}
+
+// Objects of captureless lambdas converted to function pointers of the
+// lambda's convention (written before the lambda here; g++ has none): as
+// arguments of functions and constructors, initialisers, array elements,
+// return values, for an overload; double and struct results. A default
+// lambda is stdcall: its objects convert to stdcall pointers.
+#ifdef __GNUC__
+#define LAMBDA_CDECL
+#else
+#define LAMBDA_CDECL cdecl
+typedef int (stdcall *std_unary)(int);
+static int take_std(std_unary f, int v) { return f(v); }
+#endif
+struct xy { int x, y; };
+static int pick_pointer(unary_fn) { return 1; }
+static int pick_pointer(double) { return 2; }
+static unary_fn tripler()
+{
+    static auto l = LAMBDA_CDECL [](int v) { return v * 3; };
+    return l;
+}
+
+static void objects_as_pointers()
+{
+    auto lam = LAMBDA_CDECL [](int v) { return v + 1; };
+    unary_fn fp = lam;
+    keeps k(lam);
+    keeps k2{lam};
+    CHECK(lam(1) == 2 && apply(lam, 2) == 3 && fp(3) == 4 && k.f(4) == 5 && k2.f(5) == 6);
+    CHECK(tripler()(6) == 18 && pick_pointer(lam) == 1);
+    auto dl = LAMBDA_CDECL [](double a, int b) { return a * b; };
+    double (*dp)(double, int) = dl;
+    auto sl = LAMBDA_CDECL [](int a) { xy p = { a, a * 2 }; return p; };
+    xy (*sf)(int) = sl;
+    xy r = sf(4);
+    CHECK(dp(1.5, 3) == 4.5 && r.x == 4 && r.y == 8);
+    unary_fn arr[2] = { lam, fp };
+    CHECK(arr[0](7) == 8 && arr[1](8) == 9);
+#ifndef __GNUC__
+    auto ls = [](int v) { return v + 10; };
+    std_unary sp = ls;
+    CHECK(ls(1) == 11 && take_std(ls, 2) == 12 && sp(3) == 13);
+#endif
 }
 
 int main()
@@ -403,6 +448,7 @@ int main()
         CHECK([k] { return k - 1; }() == 6);
     }
 
+    objects_as_pointers();
     printf("lambdas %d %d %d %d %d %d\n", r, a, c, values[0], sum, counter());
     printf("done %d\n", first_failure);
     return first_failure;
