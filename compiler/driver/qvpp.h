@@ -420,6 +420,7 @@ static_assert(sizeof(REGOPT) == 264, "REGOPT is 264 bytes");
  * chosen by a target. */
 typedef struct LAMBDAT {
     unsigned char *srcptr; int ipos; int endpos; int parapos; int lineNo; int open;
+    int adapter[3];             /* per convention (cdecl, stdcall, fastcall) */
 } LAMBDAT;
 typedef struct CASEDATA { int cabin; int caend; } CASEDATA;
 typedef struct STRUCTTEMP { int typeName; int defPos; } STRUCTTEMP;

@@ -22,6 +22,7 @@
 #include "compiler/expr/pending.h"
 #include "compiler/class/class.h"
 #include "compiler/decl/declarator.h"
+#include "compiler/driver/preprocessor.h"
 
 /* ------------------------------------------------------------------------
  * Helpers
@@ -98,7 +99,9 @@ static int function_matches(QVPP *edt, QV_VAR_ATTR *S, const QV_VAR_ATTR *T, int
     return 0;
 }
 
-int plain_lambda_pointer_type(QVPP *edt, int typeRecord)
+/* The lambda without captures behind a lambda object's function-type
+ * record, or 0. */
+static int captureless_lambda_of(QVPP *edt, int typeRecord)
 {
     if (!cv_record_ok(edt, typeRecord) || !IS_PARA_STATE(edt, typeRecord, QV_VSTATE_lamb_func) ||
         QV_var_head(edt, typeRecord)->type != QV_VAR_typedef)
@@ -107,12 +110,57 @@ int plain_lambda_pointer_type(QVPP *edt, int typeRecord)
     if (!cv_record_ok(edt, func) || !IS_PARA_STATE(edt, func, QV_VSTATE_lamb_func) ||
         !IS_PARA_STATE(edt, func, QV_VSTATE_function) || get_lambda_closure_size(edt, func) != 0)
         return 0;
+    return func;
+}
+
+/* The lambda's plain function type, in its own convention or in the one of
+ * the function-type record conv (when not 0). */
+static int plain_lambda_type(QVPP *edt, int func, int conv)
+{
     /* as function_matches compares a lambda's value */
     QV_VAR_ATTR f;
     QV_compile_parapos_to_pattr(edt, func, &f);
     f.varState = (f.varState | QV_VSTATE_function) & ~QV_VSTATE_lamb_func;
+    if (conv) {
+        unsigned int bits = QV_VSTATE_stdcall | QV_VSTATE_fastcall;
+        f.varState = (f.varState & ~bits) | (GET_PARA_STATE(edt, conv) & bits);
+    }
     f.varParapos = f.varFuncpos = func;
     return make_derived_type(edt, &f, 0, 0);
+}
+
+int plain_lambda_pointer_type(QVPP *edt, int typeRecord)
+{
+    int func = captureless_lambda_of(edt, typeRecord);
+    return func ? plain_lambda_type(edt, func, 0) : 0;
+}
+
+/* A lambda object S for the plain function pointer T of another convention:
+ * the lambda, whose adapter (lambda_adapter) T then takes; 0 otherwise. */
+static int lambda_for_adapter(QVPP *edt, const QV_VAR_ATTR *S, const QV_VAR_ATTR *T)
+{
+    if (S->varStars != 1 || T->varStars != 1 || cv_ref(T) || !cv_record_ok(edt, T->varFuncpos) ||
+        IS_PARA_STATE(edt, T->varFuncpos, QV_VSTATE_lamb_func))
+        return 0;
+    int func = captureless_lambda_of(edt, S->varFuncpos);
+    return func && plain_lambda_type(edt, func, T->varFuncpos) == T->varFuncpos ? func : 0;
+}
+
+/* With code (not a dry run's scratch buffer): the lambda object on top is
+ * replaced by its adapter's address and S becomes a pointer of T's type;
+ * 1 when it was. */
+static int take_lambda_adapter(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *S, QV_VAR_ATTR *T)
+{
+    if (!code || code->len >= 0x70000000)
+        return 0;
+    int func = lambda_for_adapter(edt, S, T);
+    int adapter = func ? lambda_adapter(edt, func, T) : 0;
+    if (!adapter)
+        return 0;
+    emit_op(edt, code, QV_CODE_pop);
+    emit_op_int(edt, code, QV_CODE_funcpush, QV_compile_get_defpos(edt, adapter));
+    S->varFuncpos = S->varArypos = T->varFuncpos;
+    return 1;
 }
 
 /* S, a function pointer, has T's function type, or is an object of a
@@ -633,7 +681,9 @@ static int parameter_reason(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S, int param
             return T->varStars > 1 ? 3810 : 3813;
         }
         if (cv_funcptr(S)) {
-            if (!function_pointer_matches(edt, S, T))
+            /* a silent probe takes the adapter made at the real check */
+            if (!function_pointer_matches(edt, S, T) && !(parameterNumber <= 0 && lambda_for_adapter(edt, S, T)) &&
+                !take_lambda_adapter(edt, code, S, T))
                 return 3816;
             if (T->varStars == S->varStars)
                 return 0;

@@ -167,7 +167,8 @@ static int goto_in_lambda(int stop)
 // lambda's convention (written before the lambda here; g++ has none): as
 // arguments of functions and constructors, initialisers, array elements,
 // return values, for an overload; double and struct results. A default
-// lambda is stdcall: its objects convert to stdcall pointers.
+// lambda is stdcall: its objects convert to stdcall pointers, and for a
+// plain pointer parameter to an adapter of the pointer's convention.
 #ifdef __GNUC__
 #define LAMBDA_CDECL
 #else
@@ -178,6 +179,9 @@ static int take_std(std_unary f, int v) { return f(v); }
 struct xy { int x, y; };
 static int pick_pointer(unary_fn) { return 1; }
 static int pick_pointer(double) { return 2; }
+static double apply_double_pointer(double (*f)(double, int)) { return f(1.5, 3); }
+static int apply_xy(xy (*f)(int)) { xy p = f(4); return p.x * 10 + p.y; }
+static int apply_ref(int (*f)(int &)) { int a = 1; int r = f(a); return r * 100 + a; }
 static unary_fn tripler()
 {
     static auto l = LAMBDA_CDECL [](int v) { return v * 3; };
@@ -200,6 +204,23 @@ static void objects_as_pointers()
     CHECK(dp(1.5, 3) == 4.5 && r.x == 4 && r.y == 8);
     unary_fn arr[2] = { lam, fp };
     CHECK(arr[0](7) == 8 && arr[1](8) == 9);
+    // A default lambda's object for plain pointer parameters (functions,
+    // constructors, members, an overload) goes through an adapter that calls
+    // the lambda: results of every kind, a reference parameter, and a static
+    // local the adapter shares with the lambda.
+    auto inc = [](int v) { return v + 1; };
+    auto times = [](double a, int b) { return a * b; };
+    auto make = [](int a) { xy p = { a, a * 2 }; return p; };
+    auto set7 = [](int &a) { a = 7; return 3; };
+    auto counts = [](int v) { static int calls; calls++; return v * 100 + calls; };
+    CHECK(apply(inc, 2) == 3 && apply_double_pointer(times) == 4.5 && apply_xy(make) == 48);
+    CHECK(apply_ref(set7) == 307);
+    keeps ki(inc);
+    keeps ki2{inc};
+    keeps *kn = new keeps(inc);
+    CHECK(ki.f(4) == 5 && ki2.f(5) == 6 && kn->f(7) == 8 && pick_pointer(inc) == 1);
+    delete kn;
+    CHECK(counts(1) == 101 && apply(counts, 2) == 202 && counts(3) == 303 && apply(counts, 4) == 404);
 #ifndef __GNUC__
     auto ls = [](int v) { return v + 10; };
     std_unary sp = ls;
