@@ -149,8 +149,12 @@ static int lambda_for_adapter(QVPP *edt, const QV_VAR_ATTR *S, const QV_VAR_ATTR
 /* With code (not a dry run's scratch buffer): the lambda object on top is
  * replaced by its adapter's address and S becomes a pointer of T's type;
  * 1 when it was. */
-static int take_lambda_adapter(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *S, QV_VAR_ATTR *T)
+static int function_pointer_matches(QVPP *edt, const QV_VAR_ATTR *S, const QV_VAR_ATTR *T);
+
+int take_lambda_adapter(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *S, QV_VAR_ATTR *T)
 {
+    if (!cv_funcptr(T) || !cv_funcptr(S) || function_pointer_matches(edt, S, T))
+        return 0;
     if (!code || code->len >= 0x70000000)
         return 0;
     int func = lambda_for_adapter(edt, S, T);

@@ -168,7 +168,8 @@ static int goto_in_lambda(int stop)
 // arguments of functions and constructors, initialisers, array elements,
 // return values, for an overload; double and struct results. A default
 // lambda is stdcall: its objects convert to stdcall pointers, and for a
-// plain pointer parameter to an adapter of the pointer's convention.
+// plain pointer parameter or initialiser to an adapter of the pointer's
+// convention.
 #ifdef __GNUC__
 #define LAMBDA_CDECL
 #else
@@ -215,6 +216,10 @@ static void objects_as_pointers()
     auto counts = [](int v) { static int calls; calls++; return v * 100 + calls; };
     CHECK(apply(inc, 2) == 3 && apply_double_pointer(times) == 4.5 && apply_xy(make) == 48);
     CHECK(apply_ref(set7) == 307);
+    unary_fn fi = inc;
+    double (*fd)(double, int) = times;
+    xy (*fm)(int) = make;
+    CHECK(fi(1) == 2 && fd(2.5, 2) == 5 && fm(3).y == 6);
     keeps ki(inc);
     keeps ki2{inc};
     keeps *kn = new keeps(inc);

@@ -121,6 +121,11 @@ int main()
     CHECK(p1 == 202 && p2 == 190 && p3 == 102);
     printf("picked %d %d %d\n", p1, p2, p3);
     CHECK(r1.r == 20 && r2.r == 15 && cf(5) == 4 && fr(1) == -99 && mc(20) == 11 && mk(20) == 60 && t1 == 22);
+    // a lambda held in a variable for the pointer of fn_ref and caller
+    auto held = [](int v) { return v * 7; };
+    fn_ref<int, int> fh(held);
+    caller<int (*)(int)> ch(held);
+    CHECK(fh(2) == 14 && ch(3) == 21 && apply_ref(fn_ref<int, int>(held), 4) == 28);
     printf("constructed %d %d %d %d %d %d %d\n", r1.r, r2.r, cf(5), fr(1), mc(20), mk(20), t1);
 
     printf("first failure %d\n", first_failure);
