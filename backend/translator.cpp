@@ -1887,7 +1887,10 @@ static int callee_pops(QVPP *edt, TOASM_FUNC_STRUCT *fn)
     unsigned int state = QV_var_head(edt, rec)->state;
     if (state & (QV_VSTATE_stdcall | QV_VSTATE_fastcall))
         return fn->function_arglen;
-    int member = fn->func_class_Parapos || (state & QV_VSTATE_virtual);
+    /* A lambda written in a member function is compiled in that class but
+     * is no member: its convention bits alone decide. */
+    int member = (fn->func_class_Parapos && !(state & QV_VSTATE_lamb_func)) ||
+                 (state & QV_VSTATE_virtual);
     if (member && !(state & QV_VSTATE_static) && !(state & QV_VSTATE_moreargs))
         return fn->function_arglen;
     return 0;

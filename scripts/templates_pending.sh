@@ -13,7 +13,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 files=()
 for f in "$@"; do files+=("$(realpath "$f")"); done
-[ ${#files[@]} -eq 0 ] && files=("$here"/tests/fixtures/templates_pending/*.cpp)
+if [ ${#files[@]} -eq 0 ]; then
+    shopt -s nullglob
+    files=("$here"/tests/fixtures/templates_pending/*.cpp)
+    shopt -u nullglob
+    [ ${#files[@]} -eq 0 ] && echo "no program waits in tests/fixtures/templates_pending"
+fi
 failed=0
 for src in "${files[@]}"; do
     name=$(basename "$src" .cpp)

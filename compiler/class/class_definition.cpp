@@ -36,7 +36,8 @@ enum {
     LOC_BASE_CLAUSE = 33101,
     LOC_CLASS_TEMPLATE = 33102,
     LOC_NO_NAME = 33103,
-    LOC_CLASS_BODY = 33104
+    LOC_CLASS_BODY = 33104,
+    LOC_ANONYMOUS_MEMBER = 33105
 };
 
 typedef struct CLASS_HEAD {
@@ -187,7 +188,8 @@ static int read_head(QVPP *edt, unsigned char *t, int *pos, int end, CLASS_HEAD 
 static int declare_implicit_member(QVPP *edt, int rec, const CLASS_HEAD *h, int destructor,
                                    int *offset, int *memberAlign)
 {
-    if (!cls_is_plain_name(h->nameId))
+    /* an unnamed class is named by its inner number */
+    if (!cls_is_plain_name(h->nameId) && h->nameId > QV_KEYW_NO_NAME)
         return 0;
     unsigned char text[16 + QV_PRECODE_TAIL];
     int n = 0;
@@ -309,6 +311,23 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
         state |= QV_VSTATE_sealed;
     SET_PARA_STATE(edt, rec, state);
 
+    /* An anonymous struct or union (`struct { ... };` as a member) is no
+     * object of its own: nothing would run a constructor or destructor
+     * made for it. */
+    if (h->nameId <= QV_KEYW_NO_NAME &&
+        (ctx.member_needs & (CLASS_NEEDS_CONSTRUCT | CLASS_NEEDS_DESTRUCT))) {
+        unsigned char c = 0;
+        cls_peek(edt, t, bp, end, &c);
+        if (c == ';') {
+            int line = edt->lineNo;
+            edt->lineNo = h->line;
+            cls_unsupported(edt, ctx.member_needs & CLASS_NEEDS_CONSTRUCT ? "constructed member of an anonymous class"
+                                                                          : "destroyed member of an anonymous class",
+                            LOC_ANONYMOUS_MEMBER);
+            edt->lineNo = line;
+            ctx.member_needs &= ~(CLASS_NEEDS_CONSTRUCT | CLASS_NEEDS_DESTRUCT);
+        }
+    }
     /* Implicit constructor and destructor of a class whose members need
      * them; their bodies are made when they are first needed. */
     if (!(state & QV_VSTATE_constructor) && (ctx.member_needs & CLASS_NEEDS_CONSTRUCT)) {

@@ -24,6 +24,7 @@
 #include "compiler/interfaces.h"
 #include "compiler/class/class_tokens.h"
 #include "compiler/decl/lifetime.h"
+#include "compiler/decl/declarator.h"
 #include "compiler/expr/calls.h"
 #include "compiler/expr/convert.h"
 #include "compiler/expr/levels.h"
@@ -144,7 +145,8 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
     memset(&value, 0, sizeof value);
     int kind;
     int r = sget_nextchar_fast(edt, tokens, p, end, &c);
-    if (r < end && c == ')') {
+    int zeroed = r < end && c == ')';
+    if (zeroed) {
         /* x(): the member is zeroed */
         if (isRef || cls_is_class_kind(target.varType))
             return;
@@ -153,8 +155,12 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
         value.varBaseSize = 4;
         kind = QV_EXPIS_val;
     } else {
+        /* the member is the target: a lambda takes its convention */
         unsigned char next = 0;
+        QV_VAR_ATTR *savedTarget = edt->lambAttr;
+        edt->lambAttr = &target;
         kind = compile_assign_expression(edt, code, tokens, &p, end, frame, &value, &next, 0);
+        edt->lambAttr = savedTarget;
     }
     /* a derived object or pointer for a base member: its base part */
     int toBase = cls_is_class_kind(value.varBaseType) && cls_is_class_kind(target.varBaseType) &&
@@ -184,6 +190,11 @@ static void initialize_plain_member(QVPP *edt, unsigned char *tokens, int argPos
         emit_structstore_pop(edt, code, objectBytes);
         return;
     }
+    /* A scalar member takes what an initialisation of its type takes (a
+     * class value may still convert through its own functions). */
+    if (!zeroed && !(cls_is_class_kind(target.varType) && target.varStars == 0) &&
+        !(cls_is_class_kind(value.varType) && value.varStars == 0) && !toBase)
+        check_implicit_conversion(edt, NULL, &target, &value, QV_EXPIS_addr, kind);
     if (kind == QV_EXPIS_addr)
         load_lvalue(edt, &value, code);
     if (cls_is_class_kind(target.varType) && target.varStars == 0) {
@@ -426,6 +437,72 @@ static void note_delegation(QVPP *edt, int ctor, int target)
         row->dll_funcpos = target;
 }
 
+/* The braced initializer written with a member's declaration, compiled by
+ * a constructor that does not name the member: a copy of the stored text
+ * (the `{` at 1), read at the member's line. The lambdas it declares are
+ * not kept for reuse: the copy's address serves the next text. */
+typedef struct MEMBER_TEXT {
+    unsigned char *text;
+    int length;
+    int lambs, fileLambs, file, line;
+} MEMBER_TEXT;
+
+static int take_member_text(QVPP *edt, int m, MEMBER_TEXT *t)
+{
+    int offset = QV_get_default_pos(edt, m);
+    if (offset <= 0)
+        return 0;
+    unsigned char *text = NULL;
+    int length = fetch_stored_text(edt, &offset, &text, NULL, 0);
+    if (length <= 2 || text == NULL || text[1] != '{') {
+        free(text);
+        return 0;
+    }
+    /* the text runs to the `;` */
+    length = cls_skip_group(edt, text, 1, length);
+    /* `m{args}` gives the same arguments as `m(args)` (read_member_initializers),
+     * unless the list is an array's or an initializer_list constructor's
+     * (`{}` is that only without a default constructor). */
+    int mc = member_object_class(edt, m);
+    int listCtor = mc && initializer_list_member(edt, mc, QV_KEYW_CONSTRUCTOR);
+    if (listCtor) {
+        unsigned char c = 0;
+        int line = edt->lineNo, holder = mc;
+        sget_nextchar_fast(edt, text, 2, length, &c);
+        edt->lineNo = line;
+        listCtor = c != '}' ||
+                   !find_default_constructor(edt, find_class_member(edt, &holder, QV_KEYW_CONSTRUCTOR, 0, 1));
+    }
+    if (QV_var_head(edt, m)->type != QV_VAR_array && text[length - 1] == '}' && !listCtor) {
+        text[1] = '(';
+        text[length - 1] = ')';
+    }
+    t->text = text;
+    t->length = length;
+    t->lambs = edt->lambCnt;
+    t->fileLambs = edt->lamb_gCnt;
+    t->file = edt->qv_headCurrentNo;
+    t->line = edt->lineNo;
+    unsigned int word = QV_VAR_FIELD(edt, m, VAR_FILEpos, unsigned int);
+    edt->qv_headCurrentNo = QV_get_posFILE(word);
+    edt->lineNo = QV_get_posLINE(word);
+    return 1;
+}
+
+static void drop_member_text(QVPP *edt, MEMBER_TEXT *t)
+{
+    if (!t->text)
+        return;
+    free(t->text);
+    t->text = NULL;
+    if (edt->lambCnt > t->lambs)
+        edt->lambCnt = t->lambs;
+    if (edt->lamb_gCnt > t->fileLambs)
+        edt->lamb_gCnt = t->fileLambs;
+    edt->qv_headCurrentNo = t->file;
+    edt->lineNo = t->line;
+}
+
 int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int initCount,
                     QV_BUFFER *code, int constructor)
 {
@@ -473,7 +550,14 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
     int first, stop;
     if (!cls_member_range(edt, cls, &first, &stop))
         return 0;
+    MEMBER_TEXT own;
+    memset(&own, 0, sizeof own);
+    unsigned char *bodyTokens = tokens;
+    int bodyEnd = end;
     for (int m = first; cls_member_next(edt, m, stop); m += THIS_ITEM_LEN(edt, m)) {
+        drop_member_text(edt, &own);
+        tokens = bodyTokens;
+        end = bodyEnd;
         VAR_HEAD *h = QV_var_head(edt, m);
         if (h->state & (QV_VSTATE_function | QV_VSTATE_static) || h->type >= QV_VAR_classbase)
             continue;
@@ -481,6 +565,12 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         int argPos = row >= 0 ? edt->pbaseBuf[row].base_bin : -1;
         if (row >= 0)
             edt->lineNo = edt->pbaseBuf[row].base_line;
+        else if (take_member_text(edt, m, &own)) {
+            tokens = own.text;
+            end = own.length;
+            argPos = 1;
+            h = QV_var_head(edt, m);
+        }
         int mc = member_object_class(edt, m);
         int arrayList = argPos >= 0 && argPos < end && tokens[argPos] == '{' && h->type == QV_VAR_array;
         if (mc && empty_arguments(edt, tokens, argPos, end)) {
@@ -517,6 +607,7 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
             int ctor = choose_constructor(edt, argText, argEnd, mc, argAt, 0);
             if (ctor <= 0) {
                 free(listText);
+                drop_member_text(edt, &own);
                 edt->lineNo = line;
                 return 0;
             }
@@ -544,6 +635,7 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         }
         edt->lineNo = line;
     }
+    drop_member_text(edt, &own);
     return 0;
 }
 

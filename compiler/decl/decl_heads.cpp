@@ -503,7 +503,7 @@ static int conversion_function_statement(QVPP *edt, STATEMENT_STATE *st, int p)
     st->specHigh |= QV_SPEC2_operator;
     *st->pos = q;
     int name = edt->KEYW_buf_operator[QV_OPERATOR_COUNT - 2];
-    if (edt->templateCnt > 0) {
+    if (edt->templateCnt > 0 && edt->templateName) {
         /* The text of a conversion template's instance declares the
          * instance: it is named by its instance name. */
         STRUCTTEMP *top = &edt->templateName[edt->templateCnt - 1];

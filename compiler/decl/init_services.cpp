@@ -151,6 +151,19 @@ void decl_store_initial_value(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATT
                          int targetVar)
 {
     (void)targetVar;
+    /* A lambda object for a function pointer of another convention: the
+     * value under the target's address becomes its adapter's address. */
+    int addrLen = storePos - addrPos;
+    /* (the two instructions added take less than the room asked) */
+    if (code && code->cnt == storePos && addrPos >= valueStart && addrLen >= 0 && addrLen <= 64 &&
+        code->len - code->cnt >= 16 && target->varBaseType == QV_VAR_func && value->varBaseType == QV_VAR_func) {
+        unsigned char address[64];
+        memcpy(address, code->buf + addrPos, (size_t)addrLen);
+        code->cnt = addrPos;
+        take_lambda_adapter(edt, code, value, target);
+        memcpy(code->buf + code->cnt, address, (size_t)addrLen);
+        code->cnt += addrLen;
+    }
     if (!decl_is_class_value(value)) {
         check_implicit_conversion(edt, code, target, value, QV_EXPIS_addr, kind);
         return;
@@ -167,7 +180,6 @@ void decl_store_initial_value(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATT
     /* The target's address is pushed again after the converted value: its
      * code is handed over and the value ends where it began. */
     unsigned char address[64];
-    int addrLen = storePos - addrPos;
     if (addrPos < valueStart || addrLen < 0 || addrLen > (int)sizeof address) {
         check_implicit_conversion(edt, code, target, value, QV_EXPIS_addr, kind);
         return;

@@ -186,11 +186,6 @@ static void examine_class_object(INIT_WORK *w, unsigned char next, int valueAt)
         return;
     if (w->elemStars > 0)
         return;
-    if (w->memberList) {
-        int parent = QV_Get_STRUCT_parent(edt, d->record);
-        if (parent > 0 && QV_GET_PARA_NAME(edt, parent) <= QV_KEYW_NO_NAME)
-            return;
-    }
     if (QV_VAR_FIELD(edt, w->classRec, VAR_EDGEpos, unsigned char) == 0) {
         int done = complete_class_type(edt, w->classRec);
         if (done > 0)
@@ -1025,9 +1020,9 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
                 compile_value(w, &p, end);
                 hadValue = w->compiledValue;
             }
-        } else if (c == '=' || c == '{') {
-            /* `m = x`, and `m{x}` read as `m = x` (a longer or empty list as
-             * `m = {...}`) */
+        } else if (c == '=' || (GET_PARA_STATE(edt, rec) & QV_VSTATE_static) || (d->specLow & QV_SPEC_static)) {
+            /* `m = x`, and a static member's `m{x}` read as `m = x` (a
+             * longer or empty list as `m = {...}`) */
             unsigned char n = 0;
             int braced = c == '{' && !atValue && single_braced_value(edt, tokens, p, end);
             if (!atValue && (c == '=' || braced))
@@ -1046,6 +1041,19 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
             }
             if (!(st & QV_VSTATE_static) && !(d->specLow & QV_SPEC_static) && !isConst)
                 QV_compile_err(2252, edt, rec, 0, 0, 0, d->line);
+        } else {
+            /* A non-static data member's braced initializer: its text is
+             * kept for the constructors that do not initialise it
+             * (construct_bases), which the class then needs. */
+            if (!(GET_PARA_STATE(edt, rec) & QV_VSTATE_static) && !(d->specLow & QV_SPEC_static) &&
+                !w->isTypedef && !w->isFuncType && d->mode != STMT_MODE_UNION) {
+                int q = p;
+                unsigned char n = 0;
+                if (store_default_arg_text(edt, tokens, &q, end, rec, &n, ';') && w->ctx)
+                    w->ctx->member_needs |= STMT_NEEDS_CONSTRUCTOR;
+            }
+            p++;
+            scan_group_types(edt, tokens, &p, end, GROUP_BRACES);
         }
     } else {
         if (w->memberList && (c == ',' || c == ';' || c == '('))

@@ -416,8 +416,11 @@ static_assert(sizeof(MEM_DISP) == 16, "MEM_DISP is 16 bytes");
 static_assert(sizeof(REG_A_OPT) == 32, "REG_A_OPT is 32 bytes");
 static_assert(sizeof(REGOPT) == 264, "REGOPT is 264 bytes");
 
+/* open: declared in an argument dry run, its calling convention not yet
+ * chosen by a target. */
 typedef struct LAMBDAT {
-    unsigned char *srcptr; int ipos; int endpos; int parapos; int lineNo;
+    unsigned char *srcptr; int ipos; int endpos; int parapos; int lineNo; int open;
+    int adapter[3];             /* per convention (cdecl, stdcall, fastcall) */
 } LAMBDAT;
 typedef struct CASEDATA { int cabin; int caend; } CASEDATA;
 typedef struct STRUCTTEMP { int typeName; int defPos; } STRUCTTEMP;

@@ -264,6 +264,19 @@ int argument_cost(QVPP *edt, int paramRecord, QV_VAR_ATTR *arg, int *cost, int f
 
         int r = check_parameter_conversion(edt, &P, A, QV_PARAM_SILENT, NULL);
         int converts = r == 0 || r == QV_PARAM_DIFFERS || r == QV_PARAM_CONST_ONLY;
+        /* A lambda for a parameter of its own type (a template's F): exact.
+         * For a plain function pointer it goes through its conversion
+         * function: a user-defined conversion. */
+        int lambda = cv_function(A) && (A->varState & QV_VSTATE_lamb_func) && cv_funcptr(&P);
+        if (lambda && r == 0 && cv_record_ok(edt, P.varFuncpos) &&
+            IS_PARA_STATE(edt, P.varFuncpos, QV_VSTATE_lamb_func))
+            goto done;
+        if (lambda && r == 0)
+            price += 12;
+        /* so does an object of such a lambda */
+        else if (r == 0 && cv_funcptr(A) && cv_funcptr(&P) && A->varFuncpos != P.varFuncpos &&
+                 plain_lambda_pointer_type(edt, A->varFuncpos) == P.varFuncpos)
+            price += 12;
         if (arithmetic_pair(&P, A) && (A->varType != P.varType || cv_enum_value(A))) {
             price += arithmetic_price(&P, A);
         } else if (!converts) {

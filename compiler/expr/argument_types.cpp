@@ -247,9 +247,13 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
     mark.line = line;
     edt->nowr_warn = 2;
     edt->has_no_effect = 0;
+    /* No argument has a target yet (a lambda's convention stays open). */
+    QV_VAR_ATTR *savedTarget = edt->lambAttr;
+    edt->lambAttr = NULL;
     /* On the heap: dry runs nest with the calls they look into. */
     unsigned char *scratchBytes = (unsigned char *)malloc(MEM_BUF_SIZE + 64);
     if (scratchBytes == NULL) {
+        edt->lambAttr = savedTarget;
         restore_mark(edt, &mark, kind == QV_ARGTYPES_PLAIN);
         QV_compile_err(1111, edt, CONV_LOC_ARG_COPY, 0, 0, 0, QV_LINE_ERR);
         if (count)
@@ -341,6 +345,7 @@ int collect_arg_types(QVPP *edt, unsigned char *tokens, int pos, int end, QV_VAR
         n = -1;
     }
     free(scratchBytes);
+    edt->lambAttr = savedTarget;
     restore_mark(edt, &mark, kind == QV_ARGTYPES_PLAIN);
     /* Reported in the caller's message mode: the dry run's own mode would
      * swallow it, and a list that was not read must not pass for one that

@@ -22,6 +22,7 @@
 #include "compiler/expr/pending.h"
 #include "compiler/class/class.h"
 #include "compiler/decl/declarator.h"
+#include "compiler/driver/preprocessor.h"
 
 /* ------------------------------------------------------------------------
  * Helpers
@@ -77,18 +78,103 @@ static int function_pointer_type(QVPP *edt, QV_VAR_ATTR *S)
 
 /* The function value's pointer type equals T's function type (a lambda
  * without captures is compared again as a plain function of its convention:
- * its own type is that lambda's alone). */
-static int function_matches(QVPP *edt, QV_VAR_ATTR *S, const QV_VAR_ATTR *T)
+ * its own type is that lambda's alone). A silent probe (probe 1) compares a
+ * lambda whose convention is still open in T's convention: its compile for
+ * T takes that one (compile_lambda). */
+static int function_matches(QVPP *edt, QV_VAR_ATTR *S, const QV_VAR_ATTR *T, int probe)
 {
     if (function_pointer_type(edt, S) == T->varFuncpos)
         return 1;
     if ((S->varState & QV_VSTATE_lamb_func) && get_lambda_closure_size(edt, S->varParapos) == 0) {
-        /* Only a lambda without captures is a plain function. */
+        /* Only a lambda without captures is a plain function; one whose
+         * convention is still open takes the target's. */
         QV_VAR_ATTR copy = *S;
         copy.varState &= ~QV_VSTATE_lamb_func;
+        if (probe && lambda_convention_open(edt, S->varParapos) && cv_record_ok(edt, T->varFuncpos)) {
+            unsigned int bits = QV_VSTATE_stdcall | QV_VSTATE_fastcall;
+            copy.varState = (copy.varState & ~bits) | (QV_var_head(edt, T->varFuncpos)->state & bits);
+        }
         return make_derived_type(edt, &copy, 0, 0) == T->varFuncpos;
     }
     return 0;
+}
+
+/* The lambda without captures behind a lambda object's function-type
+ * record, or 0. */
+static int captureless_lambda_of(QVPP *edt, int typeRecord)
+{
+    if (!cv_record_ok(edt, typeRecord) || !IS_PARA_STATE(edt, typeRecord, QV_VSTATE_lamb_func) ||
+        QV_var_head(edt, typeRecord)->type != QV_VAR_typedef)
+        return 0;
+    int func = QV_var_head(edt, typeRecord)->lastPos;
+    if (!cv_record_ok(edt, func) || !IS_PARA_STATE(edt, func, QV_VSTATE_lamb_func) ||
+        !IS_PARA_STATE(edt, func, QV_VSTATE_function) || get_lambda_closure_size(edt, func) != 0)
+        return 0;
+    return func;
+}
+
+/* The lambda's plain function type, in its own convention or in the one of
+ * the function-type record conv (when not 0). */
+static int plain_lambda_type(QVPP *edt, int func, int conv)
+{
+    /* as function_matches compares a lambda's value */
+    QV_VAR_ATTR f;
+    QV_compile_parapos_to_pattr(edt, func, &f);
+    f.varState = (f.varState | QV_VSTATE_function) & ~QV_VSTATE_lamb_func;
+    if (conv) {
+        unsigned int bits = QV_VSTATE_stdcall | QV_VSTATE_fastcall;
+        f.varState = (f.varState & ~bits) | (GET_PARA_STATE(edt, conv) & bits);
+    }
+    f.varParapos = f.varFuncpos = func;
+    return make_derived_type(edt, &f, 0, 0);
+}
+
+int plain_lambda_pointer_type(QVPP *edt, int typeRecord)
+{
+    int func = captureless_lambda_of(edt, typeRecord);
+    return func ? plain_lambda_type(edt, func, 0) : 0;
+}
+
+/* A lambda object S for the plain function pointer T of another convention:
+ * the lambda, whose adapter (lambda_adapter) T then takes; 0 otherwise. */
+static int lambda_for_adapter(QVPP *edt, const QV_VAR_ATTR *S, const QV_VAR_ATTR *T)
+{
+    if (S->varStars != 1 || T->varStars != 1 || cv_ref(T) || !cv_record_ok(edt, T->varFuncpos) ||
+        IS_PARA_STATE(edt, T->varFuncpos, QV_VSTATE_lamb_func))
+        return 0;
+    int func = captureless_lambda_of(edt, S->varFuncpos);
+    return func && plain_lambda_type(edt, func, T->varFuncpos) == T->varFuncpos ? func : 0;
+}
+
+/* With code (not a dry run's scratch buffer): the lambda object on top is
+ * replaced by its adapter's address and S becomes a pointer of T's type;
+ * 1 when it was. */
+static int function_pointer_matches(QVPP *edt, const QV_VAR_ATTR *S, const QV_VAR_ATTR *T);
+
+int take_lambda_adapter(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *S, QV_VAR_ATTR *T)
+{
+    if (!cv_funcptr(T) || !cv_funcptr(S) || function_pointer_matches(edt, S, T))
+        return 0;
+    if (!code || code->len >= 0x70000000)
+        return 0;
+    int func = lambda_for_adapter(edt, S, T);
+    int adapter = func ? lambda_adapter(edt, func, T) : 0;
+    if (!adapter)
+        return 0;
+    emit_op(edt, code, QV_CODE_pop);
+    emit_op_int(edt, code, QV_CODE_funcpush, QV_compile_get_defpos(edt, adapter));
+    S->varFuncpos = S->varArypos = T->varFuncpos;
+    return 1;
+}
+
+/* S, a function pointer, has T's function type, or is an object of a
+ * lambda without captures whose plain function type is T's. */
+static int function_pointer_matches(QVPP *edt, const QV_VAR_ATTR *S, const QV_VAR_ATTR *T)
+{
+    if (S->varFuncpos == T->varFuncpos)
+        return 1;
+    int plain = S->varStars == 1 && T->varStars == 1 ? plain_lambda_pointer_type(edt, S->varFuncpos) : 0;
+    return plain && plain == T->varFuncpos;
 }
 
 /* The element attribute of an array-type record (pointer levels added). */
@@ -203,13 +289,13 @@ void check_function_pointer_conversion(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S
         int d = T->varStars;
         if (cv_function(S)) {
             if (T->varStars == 1) {
-                if (!function_matches(edt, S, T))
+                if (!function_matches(edt, S, T, 0))
                     *reason = 1903;
             } else {
                 *reason = 1902;
             }
         } else if (cv_funcptr(S)) {
-            if (S->varFuncpos != T->varFuncpos) {
+            if (!function_pointer_matches(edt, S, T)) {
                 *reason = 1905;
                 return;
             }
@@ -258,7 +344,7 @@ void check_function_pointer_conversion(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S
         if (S->varfStars != 2)
             *reason = 3009;
         if (cv_function(S) && related) {
-            if (!function_matches(edt, S, T))
+            if (!function_matches(edt, S, T, 0))
                 *reason = 3006;
         } else {
             *reason = 3000;
@@ -594,12 +680,14 @@ static int parameter_reason(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S, int param
         if (cv_null_constant(S))
             return 0;
         if (cv_function(S)) {
-            if (T->varStars <= 1 && function_matches(edt, S, T))
+            if (T->varStars <= 1 && function_matches(edt, S, T, parameterNumber <= 0))
                 return 0;
             return T->varStars > 1 ? 3810 : 3813;
         }
         if (cv_funcptr(S)) {
-            if (S->varFuncpos != T->varFuncpos)
+            /* a silent probe takes the adapter made at the real check */
+            if (!function_pointer_matches(edt, S, T) && !(parameterNumber <= 0 && lambda_for_adapter(edt, S, T)) &&
+                !take_lambda_adapter(edt, code, S, T))
                 return 3816;
             if (T->varStars == S->varStars)
                 return 0;

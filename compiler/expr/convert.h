@@ -52,6 +52,14 @@ int check_return_conversion(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S, int sourc
  * C2664 (parameterNumber 1-based; 0 and -1 are silent). */
 int check_parameter_conversion(QVPP *edt, QV_VAR_ATTR *T, QV_VAR_ATTR *S, int parameterNumber,
                                QV_BUFFER *code);
+/* The plain function type (no lambda mark) that an object of a lambda
+ * without captures converts to, given the object's function-type record;
+ * 0 for any other record. */
+int plain_lambda_pointer_type(QVPP *edt, int typeRecord);
+/* A lambda object S (the value on top of code) for a function pointer T of
+ * another convention: replaced by the address of its adapter, S then of T's
+ * type; 1 when it was (never into a dry run's buffer). */
+int take_lambda_adapter(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *S, QV_VAR_ATTR *T);
 /* One QV_compile_err call for a conversion-related error number (2036, 2040,
  * 2106, 2110, 2111, 2113, 2296, 2297, 2440, 2659, 2676, 2677); any other
  * number reports nothing. */

@@ -25,7 +25,13 @@
  * Rows of compiled lambdas (LAMBDAT) key a lambda by its pre-code text and
  * position, so that a lambda read twice (a statement's look-ahead) is one
  * function.
+ *
+ * An object of a lambda without captures passed for a function pointer of
+ * another convention passes an adapter instead: a lambda made from a token
+ * text that calls the first with the same arguments, compiled for the
+ * pointer's convention, one per lambda and convention (kept in its row).
  */
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/expr/operand_internal.h"
@@ -579,19 +585,178 @@ static int compact_captures(unsigned char *bytes, int *length)
     return closure;
 }
 
-static unsigned int lambda_convention(QVPP *edt, int keyword)
+/* The convention of the function type a function-pointer target names
+ * (a member's attribute may carry other call bits of its own). */
+static unsigned int target_convention(QVPP *edt, const QV_VAR_ATTR *target)
+{
+    unsigned int bits = QV_VSTATE_stdcall | QV_VSTATE_fastcall;
+    int type = target->varFuncpos ? target->varFuncpos : target->varArypos;
+    if (record_is_usable(edt, type) && IS_PARA_STATE(edt, type, QV_VSTATE_function))
+        return GET_PARA_STATE(edt, type) & bits;
+    return target->varState & bits;
+}
+
+/* The convention of a new lambda; *open 1 when nothing chose it (the
+ * default), so that the function pointer it goes to later may. */
+static unsigned int lambda_convention(QVPP *edt, int keyword, int *open)
 {
     const QV_VAR_ATTR *target = edt->lambAttr;
     unsigned int bits = QV_VSTATE_stdcall | QV_VSTATE_fastcall;
+    *open = 0;
     if (target && target->varBaseType == QV_VAR_func)
-        return target->varState & bits;
+        return target_convention(edt, target);
     if (edt->lamb_no_retFlag && record_is_usable(edt, edt->compiling_funcParapos))
         return GET_PARA_STATE(edt, edt->compiling_funcParapos) & bits;
     if (keyword == QV_KEYWORD_fastcall)
         return QV_VSTATE_fastcall;
     if (keyword == QV_KEYWORD_cdecl)
         return 0;
+    *open = keyword == 0;
     return QV_VSTATE_stdcall;
+}
+
+/* The scratch buffer of an argument dry run (collect_arg_types). */
+static int is_dry_run(const QV_BUFFER *code)
+{
+    return code && code->len >= 0x70000000;
+}
+
+/* A lambda whose convention is still open takes the one of the function
+ * pointer it is compiled for: a dry run or a probe that declared it could
+ * not know the target (the candidate was not chosen yet). A lambda type or
+ * a capturing lambda keeps the convention. */
+static int settle_convention(QVPP *edt, int func)
+{
+    const QV_VAR_ATTR *target = edt->lambAttr;
+    unsigned int bits = QV_VSTATE_stdcall | QV_VSTATE_fastcall;
+    if (!target || target->varBaseType != QV_VAR_func || get_lambda_closure_size(edt, func) > 0 ||
+        lambda_of_type_record(edt, target->varFuncpos) || lambda_of_type_record(edt, target->varArypos))
+        return 0;
+    CLS_PARA_STATE(edt, func, bits);
+    SET_PARA_STATE(edt, func, target_convention(edt, target));
+    return 1;
+}
+
+int lambda_convention_open(QVPP *edt, int func)
+{
+    for (int i = 0; i < edt->lambCnt && edt->lambPos; i++)
+        if (edt->lambPos[i].parapos == func)
+            return edt->lambPos[i].open;
+    return 0;
+}
+
+static int lambda_row_of(QVPP *edt, int func)
+{
+    for (int i = 0; i < edt->lambCnt && edt->lambPos; i++)
+        if (edt->lambPos[i].parapos == func)
+            return i;
+    return -1;
+}
+
+static int put_token(unsigned char *t, int n, unsigned char kind, int value)
+{
+    t[n] = kind;
+    precode_put_i32(t + n + 1, value);
+    return n + 5;
+}
+
+#define ADAPTER_MAX_PARAMS 32
+
+/* The adapter is the lambda `[] (decltype(p1) a1, ...) { return L(a1, ...); }`
+ * compiled for the target (its convention, the result deduced from L's),
+ * its parameter types named through L's parameter records. */
+int lambda_adapter(QVPP *edt, int func, QV_VAR_ATTR *target)
+{
+    int row = lambda_row_of(edt, func);
+    if (row < 0 || !target || target->varBaseType != QV_VAR_func || get_lambda_closure_size(edt, func) != 0 ||
+        IS_PARA_STATE(edt, func, QV_VSTATE_moreargs))
+        return 0;
+    unsigned int conv = target_convention(edt, target);
+    int slot = (conv & QV_VSTATE_stdcall) ? 1 : (conv & QV_VSTATE_fastcall) ? 2 : 0;
+    if (record_is_usable(edt, edt->lambPos[row].adapter[slot]))
+        return edt->lambPos[row].adapter[slot];
+    int params[ADAPTER_MAX_PARAMS];
+    int count = 0;
+    int first = func + VAR_HEAD_SIZE, last = first + EXDATlen(edt, func);
+    if (EXDATlen(edt, func) > 0 && last <= edt->qv_stable_cnt) {
+        for (int q = first; q + VAR_BLANK_HEAD <= last; q += THIS_ITEM_LEN(edt, q)) {
+            if (EXDATlen(edt, q) < 0 || q + THIS_ITEM_LEN(edt, q) > last)
+                break;
+            if (QV_var_head(edt, q)->type > QV_VAR_enum && !IS_PARA_STATE(edt, q, QV_VSTATE_npack))
+                continue;
+            /* a pack or an rvalue reference is not passed on as it came */
+            if (count == ADAPTER_MAX_PARAMS || IS_PARA_STATE(edt, q, QV_VSTATE_npack | QV_VSTATE_2refvar))
+                return 0;
+            params[count++] = q;
+        }
+    }
+    int size = 32 + count * 36 + QV_PRECODE_TAIL;
+    unsigned char *t = (unsigned char *)calloc((size_t)size, 1);
+    if (!t) {
+        QV_compile_err(1111, edt, LOC_LAMBDA_MEMORY, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    /* keywords are their words' hash entries in the pre-code */
+    int decltypeWord = QV_hashFindA(edt->qv_hashptr, "decltype", 8);
+    int returnWord = QV_hashFindA(edt->qv_hashptr, "return", 6);
+    if (decltypeWord <= 0 || returnWord <= 0) {
+        free(t);
+        return 0;
+    }
+    int names[ADAPTER_MAX_PARAMS];
+    int n = 0;
+    t[n++] = '[';
+    t[n++] = ']';
+    t[n++] = '(';
+    for (int i = 0; i < count; i++) {
+        char name[16];
+        snprintf(name, sizeof name, "qv_arg%02d", i);
+        names[i] = QV_hashAddA(&edt->qv_hashptr, name, (int)strlen(name));
+        if (i)
+            t[n++] = ',';
+        n = put_token(t, n, QV_HEAD_BYTE_VARIABLE, decltypeWord);
+        t[n++] = '(';
+        n = put_token(t, n, QV_HEAD_BYTE_parapos, params[i]);
+        t[n++] = ')';
+        n = put_token(t, n, QV_HEAD_BYTE_VARIABLE, names[i]);
+    }
+    t[n++] = ')';
+    t[n++] = '{';
+    n = put_token(t, n, QV_HEAD_BYTE_VARIABLE, returnWord);
+    n = put_token(t, n, QV_HEAD_BYTE_parapos, func);
+    t[n++] = '(';
+    for (int i = 0; i < count; i++) {
+        if (i)
+            t[n++] = ',';
+        n = put_token(t, n, QV_HEAD_BYTE_VARIABLE, names[i]);
+    }
+    t[n++] = ')';
+    t[n++] = ';';
+    t[n++] = '}';
+    /* kept to the end of the compile: the row of the adapter keys it */
+    if (store_token_text(edt, t, n, NULL) < 0) {
+        free(t);
+        QV_compile_err(1111, edt, LOC_LAMBDA_MEMORY, 0, 0, 0, QV_LINE_ERR);
+        return 0;
+    }
+    QV_VAR_ATTR *savedTarget = edt->lambAttr;
+    int savedFunc = edt->func_class_Parapos;
+    int line = edt->lineNo;
+    edt->lambAttr = target;
+    QV_VAR_ATTR attr;
+    memset(&attr, 0, sizeof attr);
+    int p = 0, frame = 0;
+    compile_lambda(edt, NULL, t, &p, n, &frame, &attr, 0, 0);
+    edt->lambAttr = savedTarget;
+    edt->func_class_Parapos = savedFunc;
+    edt->lineNo = line;
+    int adapter = attr.varParapos;
+    if (!record_is_usable(edt, adapter) || !IS_PARA_STATE(edt, adapter, QV_VSTATE_lamb_func))
+        return 0;
+    row = lambda_row_of(edt, func);
+    if (row >= 0)
+        edt->lambPos[row].adapter[slot] = adapter;
+    return adapter;
 }
 
 /* Declares the lambda's function at p (the `(`); the record or 0. */
@@ -684,11 +849,13 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
     int start = *pos;
     int func = 0;
     for (int i = 0; i < edt->lambCnt && edt->lambPos; i++) {
-        const LAMBDAT *row = &edt->lambPos[i];
+        LAMBDAT *row = &edt->lambPos[i];
         if (row->srcptr == tokens && row->ipos == start && record_is_usable(edt, row->parapos)) {
             func = row->parapos;
             *pos = row->endpos;
             edt->lineNo = row->lineNo;
+            if (row->open && !is_dry_run(code) && settle_convention(edt, func))
+                row->open = 0;
             break;
         }
     }
@@ -754,7 +921,8 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
         if (asmLambda)
             SET_PARA_STATE(edt, func, QV_VSTATE_naked);
         CLS_PARA_STATE(edt, func, QV_VSTATE_stdcall | QV_VSTATE_fastcall);
-        SET_PARA_STATE(edt, func, lambda_convention(edt, conventionKeyword) | QV_VSTATE_lamb_func |
+        int open = 0;
+        SET_PARA_STATE(edt, func, lambda_convention(edt, conventionKeyword, &open) | QV_VSTATE_lamb_func |
                                       QV_VSTATE_referenced);
         QV_var_head(edt, func)->lastPos = edt->compiling_funcParapos;
 
@@ -794,6 +962,8 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
             r->endpos = p;
             r->parapos = func;
             r->lineNo = edt->lineNo;
+            r->open = open;
+            memset(r->adapter, 0, sizeof r->adapter);
             if (!edt->compiling_funcParapos)
                 edt->lamb_gCnt = edt->lambCnt;
         }

@@ -142,6 +142,13 @@ int is_lambda_function_of(QVPP *edt, QV_VAR_ATTR *type, int func);
  * lambda that type names, with or without references. */
 int is_lambda_object_of(QVPP *edt, QV_VAR_ATTR *type, QV_VAR_ATTR *value);
 int get_lambda_closure_size(QVPP *edt, int funcRecord);
+/* 1 for a lambda declared in an argument dry run whose calling convention
+ * its real compile still chooses (from the function pointer it goes to). */
+int lambda_convention_open(QVPP *edt, int func);
+/* The function that calls the captureless lambda func with its arguments in
+ * the convention of the function-pointer target (made once per lambda and
+ * convention); 0 when none can be made. */
+int lambda_adapter(QVPP *edt, int func, QV_VAR_ATTR *target);
 int get_lambda_object_closure_size(QVPP *edt, QV_VAR_ATTR *attr);
 /* The bytes of the lambda object a call with this result type returns
  * through a result slot (function word and closure), 0 for other results. */

@@ -26,6 +26,12 @@ const Row rows[] = {
      "struct A { int x; A() : y(1) { } };\n"
      "int main() { A a; return 0; }\n",
      {"diag.cpp (2):error C2614: 'A' : illegal member initialization: 'y' is not a base or member"}},
+    {"member initializer of a value the member does not take",
+     "struct A { int x; int *p; A() : x(p) { } };\n"
+     "int main() { A a; return 0; }\n",
+     {"diag.cpp (2):error C2440: '=' : cannot convert from 'int *A::p' to 'int A::x'    --302",
+      "        diag.cpp (2) : see declaration of 'int *A::p'",
+      "        diag.cpp (2) : see declaration of 'int A::x'"}},
     {"member without default constructor",
      "struct M { M(int) { } };\n"
      "struct A { M m; };\n"

@@ -7,7 +7,9 @@
 // of by-value class parameters and braced right sides of assignments (a
 // temporary constructed and destroyed); static and global objects given
 // braced lists keep their table pointers; bases and members initialised
-// by `B()` are value-initialised.
+// by `B()` are value-initialised; braced initializers written with the
+// members, also in unnamed classes (their implicit constructor runs them
+// and constructs and destroys their class members).
 extern "C" int printf(const char *, ...);
 extern "C" void *malloc(unsigned int);
 extern "C" void free(void *);
@@ -221,6 +223,93 @@ static void members_with_tables()
     delete hp;
 }
 
+// Braced initializers written with the members: used by every constructor
+// that does not name the member (the implicit one, user ones, a class
+// template's, a base's), not by a copy constructor; empty braces zero;
+// an array's list; class members built from their lists. Each object is placed over 0x11 bytes.
+struct nsdmi_part { int a; nsdmi_part(int x) : a(x) {} };
+struct nsdmi_list { int n; nsdmi_list(int a, int b, int c, int d) : n(a + b + c + d) {} };
+struct nsdmi_plain { int x{1}; int y{2}; double z{}; int *p{}; };
+struct nsdmi_ctors {
+    int a[3]{4, 5, 6};
+    int n{3};
+    nsdmi_part part{7};
+    nsdmi_list list{1, 2, 3, 4};
+    nsdmi_ctors() {}
+    nsdmi_ctors(int k) : n(k), part(k + 1) {}
+    nsdmi_ctors(const nsdmi_ctors &o) : n(o.n + 100), part(o.part.a), list{9, 8, 7, 6} {}
+};
+template<class T> struct nsdmi_box { T v{3}; T w{}; };
+struct nsdmi_base { int b{40}; };
+struct nsdmi_derived : nsdmi_base { int d{2}; nsdmi_derived() {} };
+
+static void *poisoned(void *raw, unsigned int size)
+{
+    unsigned char *b = (unsigned char *)raw;
+    for (unsigned int i = 0; i < size; i++)
+        b[i] = 0x11;
+    return raw;
+}
+
+static void member_initializers()
+{
+    void *raw = malloc(256);
+    nsdmi_plain *pl = new (poisoned(raw, 256)) nsdmi_plain;
+    printf("plain %d %d %g %d\n", pl->x, pl->y, pl->z, pl->p == 0);
+    nsdmi_ctors *c0 = new (poisoned(raw, 256)) nsdmi_ctors;
+    printf("ctors %d %d %d %d %d %d\n", c0->a[0], c0->a[2], c0->n, c0->part.a, c0->list.n, (int)sizeof *c0);
+    nsdmi_ctors *c1 = new (poisoned(raw, 256)) nsdmi_ctors(20);
+    nsdmi_ctors copy(*c1);
+    printf("named %d %d %d %d | copy %d %d %d %d\n", c1->a[1], c1->n, c1->part.a, c1->list.n, copy.a[1],
+           copy.n, copy.part.a, copy.list.n);
+    nsdmi_box<int> *bi = new (poisoned(raw, 256)) nsdmi_box<int>;
+    printf("box %d %d\n", bi->v, bi->w);
+    nsdmi_box<double> *bd = new (poisoned(raw, 256)) nsdmi_box<double>;
+    printf("box %g %g\n", bd->v, bd->w);
+    nsdmi_derived *dv = new (poisoned(raw, 256)) nsdmi_derived;
+    printf("derived %d %d\n", dv->b, dv->d);
+    free(raw);
+}
+
+// Unnamed classes: globals, locals, arrays, members of named classes and
+// of other unnamed classes, a typedef name, next to an anonymous union.
+struct un_part { int v; un_part() : v(7) { printf("un_part()\n"); } un_part(int x) : v(x) { printf("un_part(%d)\n", x); } ~un_part() { printf("~un_part %d\n", v); } };
+struct un_outer { struct { int a{1}; int b{2}; } in; int z{3}; };
+struct un_user { struct { int a{4}; un_part k{9}; } in; un_user() {} };
+struct un_deep { struct { struct { int deep{11}; } inner; int c{12}; } mid; };
+struct { int a{5}; un_part k; } un_global;
+struct { int x{21}; } un_array[2];
+typedef struct { int t{31}; } un_named;
+struct un_beside { union { int u; float f; }; struct { int s{51}; } named; };
+
+static void unnamed_members()
+{
+    struct { int a{6}; un_part k{8}; } loc;
+    printf("unnamed %d %d %d %d\n", loc.a, loc.k.v, un_global.a, un_global.k.v);
+    void *raw = malloc(256);
+    un_outer *o = new (poisoned(raw, 256)) un_outer;
+    printf("outer %d %d %d\n", o->in.a, o->in.b, o->z);
+    un_outer copy = *o;
+    o->in.a = 100;
+    printf("copy %d %d\n", copy.in.a, o->in.a);
+    un_user *u = new (poisoned(raw, 256)) un_user;
+    printf("user %d %d\n", u->in.a, u->in.k.v);
+    u->~un_user();
+    un_deep *d = new (poisoned(raw, 256)) un_deep;
+    printf("deep %d %d\n", d->mid.inner.deep, d->mid.c);
+    printf("array %d %d\n", un_array[0].x, un_array[1].x);
+    un_named *t = new (poisoned(raw, 256)) un_named;
+    printf("typedef %d\n", t->t);
+    un_beside *b = new (poisoned(raw, 256)) un_beside;
+    printf("beside %d\n", b->named.s);
+    free(raw);
+    un_outer *h = new un_outer;
+    printf("new %d %d\n", h->in.b, h->z);
+    delete h;
+    struct { int a{61}; } larr[3];
+    printf("local array %d %d\n", larr[0].a, larr[2].a);
+}
+
 int main()
 {
     members_with_tables();
@@ -229,6 +318,8 @@ int main()
     value_initialised();
     value_initialised_parts();
     braced_operands();
+    member_initializers();
+    unnamed_members();
     printf("made %d gone %d\n", made, gone);
     return 0;
 }

@@ -3,7 +3,7 @@
 // constructor for `{}`, an extra defaulted parameter), lists for by-value
 // and const-reference parameters whose element type converts the
 // elements, nested lists of aggregates, lists as results, in new, in
-// member initializers and as elements of arrays; initializer_list objects
+// member initializers (and the members' own) and as elements of arrays; initializer_list objects
 // declared from a list, with auto, empty, at file scope; range for over a list; `= {...}`
 // through operator=(initializer_list), through a copy assignment from a
 // temporary, and member by member; a class template built from a list;
@@ -80,6 +80,13 @@ struct holder {
     bag m;
     pair2 q;
     holder() : m{4, 5, 6}, q{7, 8} {}
+};
+// Lists written with the members: the initializer_list constructor takes
+// the first; `bag(int, int)` is not chosen for two elements.
+struct own_lists {
+    bag m{1, 2, 3};
+    bag two{5, 6};
+    bag none{};
 };
 
 static double dsum(std::initializer_list<double> l)
@@ -223,6 +230,9 @@ int main()
            list_count({'a', 'b'}, 10), (int)list_total({'a'}), firstWord);
 
     printf("variadic %ld %ld %d\n", long_sum({3, 4}, 1), long_sum({5, 6}, 2), list_count({7L}, 5));
+    own_lists ol;
+    CHECK(ol.m.n == 3 && ol.m.s == 6 && ol.two.n == 2 && ol.two.s == 11 && ol.none.n == -9);
+    printf("own lists %d %d %d %d %d\n", ol.m.n, ol.m.s, ol.two.n, ol.two.s, ol.none.n);
 
     printf("first failure %d\n", first_failure);
     return first_failure;

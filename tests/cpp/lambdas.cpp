@@ -6,7 +6,9 @@
 // objects in a lambda body, nested lambdas, lambda objects reached through
 // references and pointers, `this` captured in member functions (and the
 // class's names seen without it), lambdas that return capturing lambdas,
-// and the same lambda text run many times.
+// and the same lambda text run many times; captureless lambdas as
+// constructor arguments, in member initializers and for overloads; objects
+// of captureless lambdas converted to pointers of the lambda's convention.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -24,6 +26,52 @@ static int first_base(int k)
 }
 
 static int twice(int x) { return 2 * x; }
+
+// Captureless lambdas for constructors' function-pointer parameters: the
+// constructor is chosen before the lambda's target is known.
+typedef int (*unary_fn)(int);
+typedef int (*binary_fn)(int, int);
+struct keeps {
+    unary_fn f;
+    keeps(unary_fn g) : f(g) {}
+};
+struct keeps_or {
+    unary_fn f;
+    double d;
+    keeps_or(unary_fn g) : f(g), d(0) {}
+    keeps_or(double x) : f(twice), d(x) {}
+};
+struct keeps_two {
+    unary_fn a;
+    binary_fn b;
+    keeps_two(unary_fn x, binary_fn y) : a(x), b(y) {}
+};
+static int run_one(unary_fn f) { return f(10); }
+static int run_one(binary_fn f) { return f(10, 20); }
+static int run_one(double d) { return (int)d; }
+struct chooser {
+    int pick(unary_fn f) { return f(1); }
+    int pick(binary_fn f) { return f(1, 2); }
+};
+// Lambdas in a constructor's member initializers, next to other members:
+// class members built from lambdas, a function-pointer member, a braced
+// list; lambdas in the members' own braced initializers; and a lambda
+// stored in a member function.
+struct built {
+    int first;
+    keeps k;
+    keeps_two t;
+    unary_fn raw;
+    unary_fn later;
+    keeps own{[](int v) { return v * 6; }};
+    unary_fn ownRaw{[](int v) { return v - 6; }};
+    int ownCount{[]() { return 11; }()};
+    built()
+        : first(5), k([](int v) { return v + 2; }),
+          t{[](int v) { return v * 2; }, [](int a, int b) { return a * b; }},
+          raw([](int v) { return -v; }), later(0) {}
+    void set() { later = [](int v) -> int { return v + 30; }; }
+};
 
 // Lambdas in member functions capture `this`: explicitly, through a
 // default capture that uses members, in nested lambdas, with calls of
@@ -131,6 +179,76 @@ static int goto_in_lambda(int stop)
         return steps;
     };
     return run(3);
+}
+
+// Objects of captureless lambdas converted to function pointers of the
+// lambda's convention (written before the lambda here; g++ has none): as
+// arguments of functions and constructors, initialisers, array elements,
+// return values, for an overload; double and struct results. A default
+// lambda is stdcall: its objects convert to stdcall pointers, and for a
+// plain pointer parameter or initialiser to an adapter of the pointer's
+// convention.
+#ifdef __GNUC__
+#define LAMBDA_CDECL
+#else
+#define LAMBDA_CDECL cdecl
+typedef int (stdcall *std_unary)(int);
+static int take_std(std_unary f, int v) { return f(v); }
+#endif
+struct xy { int x, y; };
+static int pick_pointer(unary_fn) { return 1; }
+static int pick_pointer(double) { return 2; }
+static double apply_double_pointer(double (*f)(double, int)) { return f(1.5, 3); }
+static int apply_xy(xy (*f)(int)) { xy p = f(4); return p.x * 10 + p.y; }
+static int apply_ref(int (*f)(int &)) { int a = 1; int r = f(a); return r * 100 + a; }
+static unary_fn tripler()
+{
+    static auto l = LAMBDA_CDECL [](int v) { return v * 3; };
+    return l;
+}
+
+static void objects_as_pointers()
+{
+    auto lam = LAMBDA_CDECL [](int v) { return v + 1; };
+    unary_fn fp = lam;
+    keeps k(lam);
+    keeps k2{lam};
+    CHECK(lam(1) == 2 && apply(lam, 2) == 3 && fp(3) == 4 && k.f(4) == 5 && k2.f(5) == 6);
+    CHECK(tripler()(6) == 18 && pick_pointer(lam) == 1);
+    auto dl = LAMBDA_CDECL [](double a, int b) { return a * b; };
+    double (*dp)(double, int) = dl;
+    auto sl = LAMBDA_CDECL [](int a) { xy p = { a, a * 2 }; return p; };
+    xy (*sf)(int) = sl;
+    xy r = sf(4);
+    CHECK(dp(1.5, 3) == 4.5 && r.x == 4 && r.y == 8);
+    unary_fn arr[2] = { lam, fp };
+    CHECK(arr[0](7) == 8 && arr[1](8) == 9);
+    // A default lambda's object for plain pointer parameters (functions,
+    // constructors, members, an overload) goes through an adapter that calls
+    // the lambda: results of every kind, a reference parameter, and a static
+    // local the adapter shares with the lambda.
+    auto inc = [](int v) { return v + 1; };
+    auto times = [](double a, int b) { return a * b; };
+    auto make = [](int a) { xy p = { a, a * 2 }; return p; };
+    auto set7 = [](int &a) { a = 7; return 3; };
+    auto counts = [](int v) { static int calls; calls++; return v * 100 + calls; };
+    CHECK(apply(inc, 2) == 3 && apply_double_pointer(times) == 4.5 && apply_xy(make) == 48);
+    CHECK(apply_ref(set7) == 307);
+    unary_fn fi = inc;
+    double (*fd)(double, int) = times;
+    xy (*fm)(int) = make;
+    CHECK(fi(1) == 2 && fd(2.5, 2) == 5 && fm(3).y == 6);
+    keeps ki(inc);
+    keeps ki2{inc};
+    keeps *kn = new keeps(inc);
+    CHECK(ki.f(4) == 5 && ki2.f(5) == 6 && kn->f(7) == 8 && pick_pointer(inc) == 1);
+    delete kn;
+    CHECK(counts(1) == 101 && apply(counts, 2) == 202 && counts(3) == 303 && apply(counts, 4) == 404);
+#ifndef __GNUC__
+    auto ls = [](int v) { return v + 10; };
+    std_unary sp = ls;
+    CHECK(ls(1) == 11 && take_std(ls, 2) == 12 && sp(3) == 13);
+#endif
 }
 
 int main()
@@ -371,6 +489,31 @@ int main()
     gauge gg;
     CHECK(gg.run(2) == 224 && gauge::still(4) == 11);
 
+    // Lambdas as constructor arguments and for overloaded functions.
+    {
+        keeps k1([](int v) { return v - 1; });
+        keeps k2{[](int v) { return v * 2; }};
+        keeps *k3 = new keeps([](int v) { return v * 3; });
+        keeps k4 = keeps([](int v) { return v + 7; });
+        keeps_or k5([](int v) { return v + 10; });
+        keeps_two k6([](int v) { return v * 3; }, [](int a, int b) { return a - b; });
+        keeps ks[2] = { keeps([](int v) { return v + 8; }), keeps([](int v) { return v + 9; }) };
+        int kept = 4;
+        CHECK(k1.f(5) == 4 && k2.f(5) == 10 && k3->f(5) == 15 && k4.f(5) == 12 && k5.f(5) == 15);
+        CHECK(k6.a(4) == 12 && k6.b(9, 4) == 5 && ks[0].f(0) == 8 && ks[1].f(0) == 9 && kept == 4);
+        delete k3;
+        CHECK(run_one([](int v) { return v + 1; }) == 11 && run_one(2.5) == 2 &&
+              run_one([](int a, int b) { return a * b; }) == 200);
+        chooser ch;
+        CHECK(ch.pick([](int v) { return v + 5; }) == 6 && ch.pick([](int a, int b) { return a + b + 5; }) == 8);
+        built bt;
+        bt.set();
+        int later = bt.later(1);
+        CHECK(bt.first == 5 && bt.k.f(1) == 3 && bt.t.a(4) == 8 && bt.t.b(3, 5) == 15 && bt.raw(8) == -8);
+        CHECK(later == 31 && bt.first == 5);
+        CHECK(bt.own.f(2) == 12 && bt.ownRaw(10) == 4 && bt.ownCount == 11);
+    }
+
     // Defaults and gotos past objects.
     CHECK(apply_default(4) == 12 && apply_default(4, [](int x) { return x - 1; }) == 3);
     CHECK(apply_double(3) == 1.5);
@@ -393,6 +536,7 @@ int main()
         CHECK([k] { return k - 1; }() == 6);
     }
 
+    objects_as_pointers();
     printf("lambdas %d %d %d %d %d %d\n", r, a, c, values[0], sum, counter());
     printf("done %d\n", first_failure);
     return first_failure;

@@ -5,7 +5,9 @@
 // two parameters; copies, references and pointers of an F inside the
 // template; lambdas stored in members of a class template (member
 // initializer, aggregate list), returned from function templates and
-// member functions and called on the result at once.
+// member functions and called on the result at once; lambdas for the
+// constructors of templates and of a constructor template; a template's F
+// chosen over a function-pointer overload.
 extern "C" int printf(const char *, ...);
 
 static int first_failure;
@@ -53,6 +55,29 @@ template<class F> plain_box<F> boxed(F f, int s)
 }
 
 static int twice(int x) { return 2 * x; }
+
+// Lambdas as constructor arguments of templates: a constructor template's
+// F, a class template over a function-pointer type, a std::function-like
+// class template with operator(), one built in a function template.
+struct ran {
+    int r;
+    template<class F> ran(F f) : r(f(4)) {}
+};
+template<class F> struct caller {
+    F f;
+    caller(F g) : f(g) {}
+    int operator()(int v) { return f(v); }
+};
+template<class R, class A> struct fn_ref {
+    R (*p)(A);
+    fn_ref(R (*q)(A)) : p(q) {}
+    R operator()(A a) const { return p(a); }
+};
+static int apply_ref(fn_ref<int, int> f, int v) { return f(v); }
+template<class F> caller<F> make_caller(F f) { return caller<F>(f); }
+// A lambda's own type (the template's F) beats the conversion to a pointer.
+static int pick(int (*g)(int)) { return 100 + g(1); }
+template<class F> int pick(F g) { return 200 + g(1); }
 
 int main()
 {
@@ -104,6 +129,24 @@ int main()
     auto fromGet = h.get();
     CHECK(h.run(5) == 94 && h.get()(1) == -10 && fromGet(11) == 0 && b.run(2) == 60 && b.fn(1) == 3);
     printf("members %d %d %d %d %d\n", h.run(5), h.get()(1), fromGet(11), b.run(2), b.fn(1));
+
+    ran r1([](int x) { return x * 5; });
+    ran r2([k](int x) { return x + k; });
+    caller<int (*)(int)> cf([](int v) { return v - 1; });
+    fn_ref<int, int> fr([](int v) { return v - 100; });
+    auto mc = make_caller([](int v) { return v - 9; });
+    auto mk = make_caller([&m](int v) { return v * m; });
+    int t1 = apply_ref(fn_ref<int, int>([](int v) { return v * 11; }), 2);
+    int p1 = pick([](int v) { return v * 2; }), p2 = pick(f), p3 = pick(twice);
+    CHECK(p1 == 202 && p2 == 190 && p3 == 102);
+    printf("picked %d %d %d\n", p1, p2, p3);
+    CHECK(r1.r == 20 && r2.r == 15 && cf(5) == 4 && fr(1) == -99 && mc(20) == 11 && mk(20) == 60 && t1 == 22);
+    // a lambda held in a variable for the pointer of fn_ref and caller
+    auto held = [](int v) { return v * 7; };
+    fn_ref<int, int> fh(held);
+    caller<int (*)(int)> ch(held);
+    CHECK(fh(2) == 14 && ch(3) == 21 && apply_ref(fn_ref<int, int>(held), 4) == 28);
+    printf("constructed %d %d %d %d %d %d %d\n", r1.r, r2.r, cf(5), fr(1), mc(20), mk(20), t1);
 
     printf("first failure %d\n", first_failure);
     return first_failure;

@@ -36,6 +36,7 @@ seed="${FUZZ_SEED:-20261226}"
 count="${FUZZ_COUNT:-400}"
 sources=()
 for f in "$root"/tests/c/*.c "$root"/tests/cpp/*.cpp "$root"/tests/fixtures/templates_pending/*.cpp; do
+    [ -e "$f" ] || continue     # a folder without programs
     sources+=("$(winepath -w "$f" 2>/dev/null)")
 done
 wine "$tool" "$(winepath -w "$work" 2>/dev/null)" "$seed" 0 "$count" "${sources[@]}"
