@@ -145,31 +145,33 @@ static void place_text(QVPP *edt, char *buf, int size, int file, int line)
     buf[size - 1] = 0;
 }
 
+/* Ends the text of n characters that a compiler row wrote into buf. */
+static void end_text(char *buf, int size, int n)
+{
+    if (n < 0)
+        n = 0;
+    if (n >= size)
+        n = size - 1;
+    buf[n] = 0;
+}
+
 static void record_name(QVPP *edt, int rec, char *buf, int size)
 {
     buf[0] = 0;
-    int n = QV_compile_get_name_parapos(edt, rec, buf, size, 0);
-    if (n < 0 || n >= size)
-        n = n < 0 ? 0 : size - 1;
-    buf[n] = 0;
+    end_text(buf, size, QV_compile_get_name_parapos(edt, rec, buf, size, 0));
 }
 
 static void id_name(QVPP *edt, int id, char *buf, int size)
 {
     buf[0] = 0;
-    int n = QV_compile_get_name_varpos(edt, id, buf, size, 0);
-    if (n < 0 || n >= size)
-        n = n < 0 ? 0 : size - 1;
-    buf[n] = 0;
+    end_text(buf, size, QV_compile_get_name_varpos(edt, id, buf, size, 0));
 }
 
+/* The declaration text of a record: type and name. */
 static void type_text(QVPP *edt, int rec, char *buf, int size)
 {
     buf[0] = 0;
-    int n = QV_compile_typeStr_from_parapos(edt, rec, buf, size, QV_CLASS_NAME);
-    if (n < 0 || n >= size)
-        n = n < 0 ? 0 : size - 1;
-    buf[n] = 0;
+    end_text(buf, size, QV_compile_typeStr_from_parapos(edt, rec, buf, size, QV_CLASS_NAME));
 }
 
 /* ------------------------------------------------------------------------
