@@ -322,9 +322,9 @@ static void list_members(QVPP *edt, OUT_TEXT *o, int cls)
     int first = cls + VAR_HEAD_SIZE;
     int end = first + record_word(edt, cls, VAR_EXDATApos);
     /* Members are stored newest last: collect them, print in order. */
-    int recs[256];
-    int n = 0;
-    for (int p = end - 4; p >= first + VAR_BLANK_HEAD - 4 && n < 256;) {
+    int cap = 32, n = 0;
+    int *recs = (int *)malloc(cap * sizeof(int));
+    for (int p = end - 4; recs && p >= first + VAR_BLANK_HEAD - 4;) {
         int id = *(int *)(table_of(edt) + p);
         if (id == LAYER_SEPARATOR) {
             p -= 4;
@@ -333,9 +333,22 @@ static void list_members(QVPP *edt, OUT_TEXT *o, int cls)
         int m;
         if (!record_below(edt, p, first, &m))
             break;
-        if (id > 0)
-            recs[n++] = m;
+        /* Unnamed members are left out; constructors and destructors carry
+         * a mark in place of the name. */
+        unsigned int state = (unsigned int)record_word(edt, m, VAR_STATEpos);
         p = m - 4;
+        if (id <= 0 && record_byte(edt, m, VAR_TYPEpos) != VAR_KIND_func && !(state & VAR_STATE_function))
+            continue;
+        if (n == cap) {
+            int *grown = (int *)realloc(recs, cap * 2 * sizeof(int));
+            if (!grown) {
+                out_printf(o, "    (out of memory: members left out)\n");
+                break;
+            }
+            recs = grown;
+            cap *= 2;
+        }
+        recs[n++] = m;
     }
     for (int i = n - 1; i >= 0; i--) {
         int m = recs[i];
@@ -352,6 +365,7 @@ static void list_members(QVPP *edt, OUT_TEXT *o, int cls)
         else
             out_printf(o, "    +%-7d %s\n", (int)value, type);
     }
+    free(recs);
 }
 
 static void list_definitions(QVPP *edt, OUT_TEXT *o)
@@ -392,8 +406,10 @@ static void list_definitions(QVPP *edt, OUT_TEXT *o)
             continue;
         if (n == cap) {
             int *grown = (int *)realloc(classes, cap * 2 * sizeof(int));
-            if (!grown)
+            if (!grown) {
+                out_printf(o, "(out of memory: classes left out)\n");
                 break;
+            }
             classes = grown;
             cap *= 2;
         }
@@ -510,8 +526,15 @@ int main(int argc, char **argv)
     }
     QV_compile_end(edt, CPP_STAY_WRERR);
     write_errors(edt);
-    if (mode != MODE_COMPILE)
-        write_install_file(mode == MODE_VAR ? "y.var" : (mode == MODE_DEF ? "y.def" : "y.pre"), out.buf, out.cnt);
+    if (mode != MODE_COMPILE) {
+        const char *name = mode == MODE_VAR ? "y.var" : (mode == MODE_DEF ? "y.def" : "y.pre");
+        if (out.failed) {
+            static const char lost[] = "(out of memory: no listing)\n";
+            write_install_file(name, lost, (int)sizeof lost - 1);
+        } else {
+            write_install_file(name, out.buf, out.cnt);
+        }
+    }
     free(out.buf);
     free(cmem.buf);
     free(edt);

@@ -200,7 +200,8 @@ TEST_F(ListingModule, DefinitionsListing)
     std::string def = output("y.def");
     for (const char *line : {"cls.cpp(5)  Counter\n", "    int Counter::twice() const\n",
                              "cls.cpp(1)  class Counter  size 4\n", "    static   static int Counter::made=0\n",
-                             "    +0       int Counter::value\n", "    function int Counter::twice() const\n"})
+                             "    +0       int Counter::value\n", "    function void Counter::Counter(int v)\n",
+                             "    function int Counter::twice() const\n"})
         EXPECT_NE(def.find(line), std::string::npos) << line << def;
 }
 
