@@ -242,7 +242,9 @@ static int *function_order(QVPP *edt, int *count)
     int *order = funcs > 0 && f ? (int *)malloc(funcs * sizeof(int)) : 0;
     int n = 0;
     for (int i = 0; order && i < funcs; i++) {
-        if (f[i].function_RetParapos <= 0 || !own_file(edt, POSWORD_FILE(f[i].line_pos)))
+        /* Functions the compiler made itself (start-up, exit) have no line. */
+        if (f[i].function_RetParapos <= 0 || POSWORD_LINE(f[i].line_pos) == 0 ||
+            !own_file(edt, POSWORD_FILE(f[i].line_pos)))
             continue;
         int j = n++;
         while (j > 0) {
@@ -261,7 +263,7 @@ static int *function_order(QVPP *edt, int *count)
 
 static void list_variables(QVPP *edt, OUT_TEXT *o)
 {
-    char name[TEXT_MAX], type[TEXT_MAX], place[TEXT_MAX];
+    char type[TEXT_MAX], place[TEXT_MAX];
     int count = QVPP_MEMBER(edt, QVPP_gloVariCnt, int);
     GLOBAL_VARDAT *rows = QVPP_MEMBER(edt, QVPP_gloVariPtr, GLOBAL_VARDAT *);
     out_printf(o, "statics:\n  %-6s %-10s %8s  %s\n", "kind", "offset", "size", "declaration");
@@ -279,9 +281,9 @@ static void list_variables(QVPP *edt, OUT_TEXT *o)
     for (int i = 0; i < funcs; i++) {
         TOASM_FUNC_STRUCT *r = f + order[i];
         int file = POSWORD_FILE(r->line_pos);
-        record_name(edt, r->function_RetParapos, name, sizeof name);
+        type_text(edt, r->function_RetParapos, type, sizeof type);
         place_text(edt, place, sizeof place, file, POSWORD_LINE(r->line_pos));
-        out_printf(o, "\nfunction %s  %s  frame %d, arguments %d\n", name, place, r->function_autolen,
+        out_printf(o, "\nfunction %s  %s  frame %d, arguments %d\n", type, place, r->function_autolen,
                    r->function_arglen);
         list_function_rows(edt, o, r);
     }

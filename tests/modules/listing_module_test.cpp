@@ -146,13 +146,13 @@ TEST_F(ListingModule, VariablesListing)
               "  global 0x00000008        8  static double ratio  prog.c(4)\n"
               "  global 0x00000010       16  char [16] title  prog.c(5)\n"
               "\n"
-              "function area  prog.c(7)  frame 4, arguments 8\n"
+              "function int area(struct point *p,int scale)  prog.c(7)  frame 4, arguments 8\n"
               "  param           0        4  p  prog.c(6)\n"
               "  param           4        4  scale  prog.c(6)\n"
               "  local           0        4  w  prog.c(8)\n"
               "  static 0x00000020        4  calls  prog.c(9)\n"
               "\n"
-              "function main  prog.c(14)  frame 24, arguments 0\n"
+              "function int main()  prog.c(14)  frame 24, arguments 0\n"
               "  local           0       24  q  prog.c(15)\n");
     write_whole_file(folder + "cls.cpp", kClasses);
     EXPECT_EQ(0, run_mode(1, folder + "cls.cpp"));
@@ -161,15 +161,15 @@ TEST_F(ListingModule, VariablesListing)
               "  kind   offset         size  declaration\n"
               "  global 0x00000000        4  static int Counter::made=0  cls.cpp(8)\n"
               "\n"
-              "function Counter  cls.cpp(5)  frame 4, arguments 4\n"
+              "function void Counter::Counter(int v)  cls.cpp(5)  frame 4, arguments 4\n"
               "  param           0        4  v  cls.cpp(5)\n"
               "  local           0        4  this  cls.cpp(5)\n"
               "\n"
-              "function twice  cls.cpp(6)  frame 8, arguments 0\n"
+              "function int Counter::twice() const  cls.cpp(6)  frame 8, arguments 0\n"
               "  local           0        4  this  cls.cpp(6)\n"
               "  local           4        4  t  cls.cpp(6)\n"
               "\n"
-              "function main  cls.cpp(10)  frame 12, arguments 0\n"
+              "function int main()  cls.cpp(10)  frame 12, arguments 0\n"
               "  local           0        4  c  cls.cpp(11)\n"
               "  local           4        4  i  cls.cpp(12)\n"
               "  local           8        4  k  cls.cpp(13)\n");
@@ -244,19 +244,50 @@ TEST_F(ListingModule, ErroneousSources)
         std::string expected = normal_report(path, folder);
         EXPECT_EQ(0, run_mode(0, path));
         EXPECT_EQ(expected, output("y.err")) << k.source;
-        for (const char *line : k.lines)
-            if (line)
+        for (const char *line : k.lines) {
+            if (line) {
                 EXPECT_NE(expected.find(line), std::string::npos) << line << "\n" << expected;
+            }
+        }
         for (const char *name : {"y.var", "y.def", "y.pre"})
             remove((folder + name).c_str());
         for (int mode = 1; mode <= 3; mode++) {
             EXPECT_EQ(0, run_mode(mode, path));
             EXPECT_FALSE(output("y.err").empty()) << mode;
-            if (mode < 3)
+            if (mode < 3) {
                 EXPECT_EQ(expected, output("y.err")) << mode << k.source;
+            }
         }
         EXPECT_TRUE(file_exists(folder + "y.var") && file_exists(folder + "y.def") && file_exists(folder + "y.pre"));
     }
+}
+
+// The topic programs of the C and C++ compilers through every listing: each
+// mode writes its file and the normal compile's report.
+TEST_F(ListingModule, TopicPrograms)
+{
+    int programs = 0;
+    for (const char *topic : {"tests\\c\\*.c", "tests\\cpp\\*.cpp"}) {
+        std::string pattern = std::string(QV_TEST_SOURCE_DIR) + topic;
+        std::string dir = pattern.substr(0, pattern.rfind('\\') + 1);
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << pattern;
+        do {
+            std::string path = folder + found.cFileName;
+            write_whole_file(path, read_whole_file(dir + found.cFileName));
+            for (int mode = 1; mode <= 3; mode++) {
+                const char *name = mode == 1 ? "y.var" : mode == 2 ? "y.def" : "y.pre";
+                remove((folder + name).c_str());
+                EXPECT_EQ(0, run_mode(mode, path));
+                EXPECT_NE(output("y.err").find(" - compiled OK."), std::string::npos) << found.cFileName << mode;
+                EXPECT_FALSE(output(name).empty()) << found.cFileName << name;
+            }
+            programs++;
+        } while (FindNextFileA(h, &found));
+        FindClose(h);
+    }
+    EXPECT_GT(programs, 40);
 }
 
 }  // namespace
