@@ -318,15 +318,35 @@ static int record_below(QVPP *edt, int p, int first, int *rec)
     return 1;
 }
 
+/* A growing list of record positions. */
+typedef struct POS_LIST {
+    int *pos;
+    int cnt;
+    int cap;
+} POS_LIST;
+
+static int pos_add(POS_LIST *l, int value)
+{
+    if (l->cnt == l->cap) {
+        int want = l->cap ? l->cap * 2 : 32;
+        int *grown = (int *)realloc(l->pos, want * sizeof(int));
+        if (!grown)
+            return 0;
+        l->pos = grown;
+        l->cap = want;
+    }
+    l->pos[l->cnt++] = value;
+    return 1;
+}
+
 static void list_members(QVPP *edt, OUT_TEXT *o, int cls)
 {
     char type[TEXT_MAX];
     int first = cls + VAR_HEAD_SIZE;
     int end = first + record_word(edt, cls, VAR_EXDATApos);
     /* Members are stored newest last: collect them, print in order. */
-    int cap = 32, n = 0;
-    int *recs = (int *)malloc(cap * sizeof(int));
-    for (int p = end - 4; recs && p >= first + VAR_BLANK_HEAD - 4;) {
+    POS_LIST recs = {0, 0, 0};
+    for (int p = end - 4; p >= first + VAR_BLANK_HEAD - 4;) {
         int id = *(int *)(table_of(edt) + p);
         if (id == LAYER_SEPARATOR) {
             p -= 4;
@@ -341,19 +361,13 @@ static void list_members(QVPP *edt, OUT_TEXT *o, int cls)
         p = m - 4;
         if (id <= 0 && record_byte(edt, m, VAR_TYPEpos) != VAR_KIND_func && !(state & VAR_STATE_function))
             continue;
-        if (n == cap) {
-            int *grown = (int *)realloc(recs, cap * 2 * sizeof(int));
-            if (!grown) {
-                out_printf(o, "    (out of memory: members left out)\n");
-                break;
-            }
-            recs = grown;
-            cap *= 2;
+        if (!pos_add(&recs, m)) {
+            out_printf(o, "    (out of memory: members left out)\n");
+            break;
         }
-        recs[n++] = m;
     }
-    for (int i = n - 1; i >= 0; i--) {
-        int m = recs[i];
+    for (int i = recs.cnt - 1; i >= 0; i--) {
+        int m = recs.pos[i];
         type_text(edt, m, type, sizeof type);
         unsigned int value = (unsigned int)record_word(edt, m, VAR_VALUEpos);
         unsigned int state = (unsigned int)record_word(edt, m, VAR_STATEpos);
@@ -367,7 +381,7 @@ static void list_members(QVPP *edt, OUT_TEXT *o, int cls)
         else
             out_printf(o, "    +%-7d %s\n", (int)value, type);
     }
-    free(recs);
+    free(recs.pos);
 }
 
 static void list_definitions(QVPP *edt, OUT_TEXT *o)
@@ -390,9 +404,8 @@ static void list_definitions(QVPP *edt, OUT_TEXT *o)
     /* Classes of file scope, walked down from the table end, printed in
      * the order of definition. */
     int end = QVPP_MEMBER(edt, QVPP_stableCnt, int);
-    int cap = 64, n = 0;
-    int *classes = (int *)malloc(cap * sizeof(int));
-    for (int p = end - 4; classes && p >= VAR_BLANK_HEAD;) {
+    POS_LIST classes = {0, 0, 0};
+    for (int p = end - 4; p >= VAR_BLANK_HEAD;) {
         int id = *(int *)(table_of(edt) + p);
         if (id == LAYER_SEPARATOR) {
             p -= 4;
@@ -406,20 +419,14 @@ static void list_definitions(QVPP *edt, OUT_TEXT *o)
             continue;
         if (!own_file(edt, POSWORD_FILE(record_word(edt, rec, VAR_FILEpos))))
             continue;
-        if (n == cap) {
-            int *grown = (int *)realloc(classes, cap * 2 * sizeof(int));
-            if (!grown) {
-                out_printf(o, "(out of memory: classes left out)\n");
-                break;
-            }
-            classes = grown;
-            cap *= 2;
+        if (!pos_add(&classes, rec)) {
+            out_printf(o, "(out of memory: classes left out)\n");
+            break;
         }
-        classes[n++] = rec;
     }
     out_printf(o, "\nclasses:\n");
-    for (int i = n - 1; i >= 0; i--) {
-        int rec = classes[i];
+    for (int i = classes.cnt - 1; i >= 0; i--) {
+        int rec = classes.pos[i];
         unsigned int pos = (unsigned int)record_word(edt, rec, VAR_FILEpos);
         record_name(edt, rec, name, sizeof name);
         place_text(edt, place, sizeof place, POSWORD_FILE(pos), POSWORD_LINE(pos));
@@ -427,7 +434,7 @@ static void list_definitions(QVPP *edt, OUT_TEXT *o)
                    record_word(edt, rec, VAR_SIZEpos));
         list_members(edt, o, rec);
     }
-    free(classes);
+    free(classes.pos);
 }
 
 /* ------------------------------------------------------------------------
