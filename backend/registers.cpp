@@ -510,7 +510,12 @@ void reload_spilled_operand(QVPP *edt, QV_BUFFER *pCmem, unsigned char **cp, CPU
         e->bas_flag = 0;
     }
     if (e->fac_flag == 1) {
+        // The base just reloaded must not be spilled again to make room
+        // for the index: the entry is out of the spiller's reach meanwhile.
+        int type = e->type;
+        e->type = OPND_CONST64;
         e->meq.facreg = (unsigned char)reload_slot(edt, pCmem, cp, e->fac_regpos);
+        e->type = type;
         e->fac_flag = 0;
     }
 }

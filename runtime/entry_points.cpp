@@ -223,6 +223,7 @@ extern "C" QV_API int QV_cppCompile(char **pExebuf, const char *srcbuf, int srcl
             bd.srclen = len;
             bd.cppfile = name;
             bd.exp_flag = (unsigned char)(LISTING_BASE + (uintptr_t)pExebuf);
+            bd.test_flag = (flags & TEST_BIT) ? 1 : 0;
             QV_cppRun(LISTING_MODULE, 0, 0, (char **)&bd);
         } else {
             const char *banner = QV_author();

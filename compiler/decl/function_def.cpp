@@ -94,8 +94,23 @@ void add_local_var_row(QVPP *edt, int isParam, int size, int nameId, int varPos)
     edt->locvar_cnt += LOCAL_VAR_ROW_INTS;
 }
 
+/* The size of the object a record declares: a pointer's record holds the
+ * size of what it points to. */
+static int record_object_size(QVPP *edt, int rec)
+{
+    QV_VAR_ATTR a;
+    memset(&a, 0, sizeof a);
+    QV_compile_parapos_to_pattr(edt, rec, &a);
+    int align = 1;
+    int size = type_size_align(edt, &a, 0, &align);
+    return size < 0 ? 0 : size;
+}
+
 /* The records of [from, the table end) walked from the newest; the rows of
- * the locals (or with params the parameters) among them. */
+ * the locals (or with params the parameters) among them. A static of the
+ * function gets a row too, its position being its offset in the static
+ * area with LOCAL_ROW_STATIC set: its record leaves the table with the
+ * layer, so the row is what keeps its name. */
 static void add_record_rows(QVPP *edt, int from, int params)
 {
     int end = edt->qv_stable_cnt;
@@ -112,11 +127,28 @@ static void add_record_rows(QVPP *edt, int from, int params)
         end = rec;
         if (name < 0 || QV_VAR_FIELD(edt, rec, VAR_TYPEpos, unsigned char) == QV_VAR_typedef)
             continue;
+        // `this` has the row that make_this wrote.
+        if (!params && name == edt->CC_KEYW_this)
+            continue;
         unsigned int value = (unsigned int)GET_PARA_VALUE(edt, rec);
         int isArg = QV_is_value_arg(value);
         int isLocal = QV_is_value_local(value);
+        const VAR_HEAD *h = QV_var_head(edt, rec);
+        int isStatic = !params && QV_is_value_global(value) && (h->state & QV_VSTATE_static) &&
+                       !(h->state & QV_VSTATE_function) && h->type != QV_VAR_func &&
+                       value != (unsigned int)QV_VAR_NOT_DEFINED;
+        int rows = edt->locvar_cnt;
         if ((params && isArg) || (!params && isLocal))
-            add_local_var_row(edt, params, QV_get_SIZE_pos(edt, rec), name, (int)(value & 0x07FFFFFFu));
+            add_local_var_row(edt, params, record_object_size(edt, rec), name, (int)(value & 0x07FFFFFFu));
+        else if (isStatic)
+            add_local_var_row(edt, 0, record_object_size(edt, rec), name,
+                              (int)((value & 0x07FFFFFFu) | LOCAL_ROW_STATIC));
+        // The place is the declaration's, not that of the layer's end.
+        if (edt->locvar_cnt > rows) {
+            int *row = edt->locvar_buf + edt->locvar_cnt - LOCAL_VAR_ROW_INTS;
+            row[3] = QV_get_FILEpos(edt, rec);
+            row[4] = QV_get_LINEpos(edt, rec);
+        }
     }
 }
 
@@ -681,6 +713,9 @@ void compile_function_definition(QVPP *edt, unsigned char *tokens, int *pos, int
         int referenceCount = edt->exindCnt;
         edt->exindPtr = NULL;
         edt->exindCnt = 0;
+        // The rows of the function's own layer; inner blocks wrote theirs.
+        if (edt->toasm_flag)
+            add_record_rows(edt, paramsEnd, 0);
         add_function_row(edt, codeStart, codeEnd - codeStart, switchBytes, funcRecord, frame,
                          argSize, (int)QV_make_posword(edt->qv_headCurrentNo, defLine), references,
                          referenceCount, edt->loc_align);

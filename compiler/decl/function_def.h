@@ -25,6 +25,7 @@ struct TOASM_FUNC_STRUCT;
 #define FUNCTION_REFERENCE_STEP 128             /* reference-list entries */
 #define LOCAL_VAR_ROW_STEP      100             /* ints of the local-variable rows */
 #define LOCAL_VAR_ROW_INTS      5               /* {position, name id, size, file, line} */
+#define LOCAL_ROW_STATIC        0x40000000u     /* position: a static's offset */
 
 /* Extra records placed ahead of the parameters of a body (the capture
  * records of a lambda); copied back into the block after a capture pass. */

@@ -207,6 +207,34 @@ static void side_effects(void)
     printf("effects %d %d\n", z, n);
 }
 
+/* With esi, edi and ebx holding register variables the operands of a sum
+ * are spilled and reloaded, each into a register of its own. */
+static void register_pressure(void)
+{
+    unsigned lp[2] = {655363, 327683};
+    unsigned a = lp[0], b = lp[1];
+    int r = 0;
+    if ((a >> 16) + (a & 1) >= (b >> 16) + (b & 1))
+        r = 1;
+    CHECK(r == 1);
+    r = 0;
+    if ((a >> 16) - (a & 1) > (b >> 16) - (b & 1))
+        r = 1;
+    CHECK(r == 1);
+    r = 0;
+    if ((a >> 16) * (a & 3) == (b >> 16) * (b & 3) * 2)
+        r = 1;
+    CHECK(r == 1);
+    r = 0;
+    if (((a >> 16) & (a | 1)) != ((b >> 16) & (b | 1)))
+        r = 1;
+    CHECK(r == 1);
+    r = 0;
+    if (((a >> 16) ^ (a & 7)) > ((b >> 16) | (b & 7)))
+        r = 1;
+    CHECK(r == 1);
+    printf("pressure %u %u %u %d\n", (a >> 16) + (a & 1), (b >> 16) + (b & 1), (a >> 16) * (a & 3), r);
+}
 int main(void)
 {
     integers();
@@ -216,6 +244,7 @@ int main(void)
     compound();
     increments();
     side_effects();
+    register_pressure();
     printf("folded %d %u %lld %d\n", 1000000 * 3 / 7, 0u - 1u, 123456789LL * 1000, -17 % 5);
     printf("done %d\n", first_failure);
     return first_failure;
