@@ -130,8 +130,8 @@ int main()
     CHECK(h.run(5) == 94 && h.get()(1) == -10 && fromGet(11) == 0 && b.run(2) == 60 && b.fn(1) == 3);
     printf("members %d %d %d %d %d\n", h.run(5), h.get()(1), fromGet(11), b.run(2), b.fn(1));
 
-    ran r1([](int x) { return x * 5; });
-    ran r2([k](int x) { return x + k; });
+    ran n1([](int x) { return x * 5; });
+    ran n2([k](int x) { return x + k; });
     caller<int (*)(int)> cf([](int v) { return v - 1; });
     fn_ref<int, int> fr([](int v) { return v - 100; });
     auto mc = make_caller([](int v) { return v - 9; });
@@ -140,13 +140,13 @@ int main()
     int p1 = pick([](int v) { return v * 2; }), p2 = pick(f), p3 = pick(twice);
     CHECK(p1 == 202 && p2 == 190 && p3 == 102);
     printf("picked %d %d %d\n", p1, p2, p3);
-    CHECK(r1.r == 20 && r2.r == 15 && cf(5) == 4 && fr(1) == -99 && mc(20) == 11 && mk(20) == 60 && t1 == 22);
+    CHECK(n1.r == 20 && n2.r == 15 && cf(5) == 4 && fr(1) == -99 && mc(20) == 11 && mk(20) == 60 && t1 == 22);
     // a lambda held in a variable for the pointer of fn_ref and caller
     auto held = [](int v) { return v * 7; };
     fn_ref<int, int> fh(held);
     caller<int (*)(int)> ch(held);
     CHECK(fh(2) == 14 && ch(3) == 21 && apply_ref(fn_ref<int, int>(held), 4) == 28);
-    printf("constructed %d %d %d %d %d %d %d\n", r1.r, r2.r, cf(5), fr(1), mc(20), mk(20), t1);
+    printf("constructed %d %d %d %d %d %d %d\n", n1.r, n2.r, cf(5), fr(1), mc(20), mk(20), t1);
 
     printf("first failure %d\n", first_failure);
     return first_failure;
