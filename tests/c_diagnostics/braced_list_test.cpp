@@ -47,8 +47,8 @@ const Row rows[] = {
      "    return int{1, 2};\n"
      "}\n",
      {"diag.cpp (3):error C2440: 'type cast' : cannot convert from 'initializer-list' to 'int'    --61"}},
-    {"a braced value for a non-static member",
-     "struct S { int n{3}; };\n"
+    {"an assigned value for a non-static member (a braced one is kept for the constructors)",
+     "struct S { int n = 3; };\n"
      "int main() { S s; return 0; }\n",
      {"diag.cpp (2):error C2252: 'n' : cannot initialize nonstatic member.  pure specifier can only be specified for functions"}},
 };
