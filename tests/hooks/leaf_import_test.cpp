@@ -54,6 +54,28 @@ TEST_F(LeafImport, ProgramPrintsTheDllText)
     EXPECT_EQ(got, expected);
 }
 
+// The two samples that reach leaf.dll print its text: wood.cpp through
+// LoadLibrary and GetProcAddress, fish.cpp through an import block.
+TEST_F(LeafImport, SamplesPrintTheDllText)
+{
+    // The install folder of the build: headers, "qv.ah" and leaf.dll.
+    std::string dist = QV_TEST_DIST_DIR;
+    std::string expected = printed_text(dist + "leaf.dll");
+    std::string bare = dist.substr(0, dist.size() - 1);
+    // Run from the samples folder, which holds leaf.dll beside them.
+    std::string samples = dist + "samples";
+    PipedRun how;
+    how.folder = samples.c_str();
+    for (const char *sample : {"wood.cpp", "fish.cpp"}) {
+        DWORD code = 0;
+        std::string got = run_program_piped("\"" + program_folder() + "tool_qvrun.exe\" \"" + bare + "\" \"" +
+                                                QV_TEST_SOURCE_DIR "samples\\" + sample + "\"",
+                                            &code, how);
+        EXPECT_EQ(code, 0u) << sample << "\n" << got;
+        EXPECT_EQ(got, expected) << sample;
+    }
+}
+
 // While the program is kept loaded its DLL is in the process; releasing the
 // program runs "qv_end", which frees it.
 TEST_F(LeafImport, ExitFunctionReleasesTheDll)
