@@ -39,6 +39,8 @@ extern "C" void __stdcall QV_run_qv_end(unsigned char *codebuf, int exitFuncpos,
 extern "C" void __stdcall QV_ExpLoad(void **pBlob, void **pHandle, void **pObj);
 extern "C" void __stdcall QV_ExpFree(void **pBlob, void **pHandle);
 
+// Draws the test build's banner on the screen for 500 ms.
+void show_test_banner(void);
 // Load address of a program block: block + 135 rounded down to 128.
 unsigned char *program_load_address(unsigned char *block);
 // Calls the clean-up function of a program block, runs its exit function
