@@ -16,15 +16,6 @@
 #define RUN_THUNK_AREA      1024
 #define MAX_STACK_SIZE      0x40000000
 
-typedef int (*thunk_fn)(void);
-
-// Writes a thunk to target at the start of the run stack and calls it on
-// the stack that ends at top.
-static int call_on_stack(unsigned char *stack, unsigned char *top, unsigned char *target)
-{
-    QV_gen_html_func_code(target, stack, NULL, 0, top);
-    return ((thunk_fn)(void *)stack)();
-}
 
 // Offset of the header: 0 for a buffer that starts with "QV", else behind
 // the stub, or behind a launcher stub (a module compiled into a program at
@@ -62,17 +53,11 @@ extern "C" int QV_RunFunction(char *buf, int size, ptrdiff_t argc, char **argv, 
         return QV_RUN_ERR;
     if (head.testflag >= QVEXE_SCRIPT_TEXT || head.vmflag)
         return QV_RUN_ERR;
-    unsigned char *body = (unsigned char *)buf + off + head.srcpos;
-    int bodylen = head.srclen;
+    int bodylen = 0;
     char *unpacked = NULL;
-    if (head.compress) {
-        bodylen = QV_uncompress(&unpacked, body, head.srclen);
-        if (bodylen <= 0 || !unpacked) {
-            free(unpacked);
-            return QV_RUN_ERR;
-        }
-        body = (unsigned char *)unpacked;
-    }
+    unsigned char *body = image_body(buf, off, &head, &bodylen, &unpacked);
+    if (!body)
+        return QV_RUN_ERR;
     bool valid = head.stacksize > 0 && head.stacksize <= MAX_STACK_SIZE && qvexe_body_valid(&head, body, bodylen);
     unsigned char *stack = valid ? (unsigned char *)malloc((size_t)head.stacksize + RUN_THUNK_AREA) : NULL;
     if (!stack) {
@@ -83,13 +68,8 @@ extern "C" int QV_RunFunction(char *buf, int size, ptrdiff_t argc, char **argv, 
     st->qv_end = head.exitpos;
     st->retsize = head.retsize;
     st->stacksize = head.stacksize;
-    QVEXE_SEGROW row0;
-    memcpy(&row0, body, sizeof row0);
-    int loaded = QV_run_set_code_ptr(head.codelen, row0.len, NULL, (struct BINPOS *)body, head.segnum,
-                                     body + head.funpos, (int *)(body + head.addrpos), head.addrnum,
-                                     (int *)(body + head.innerpos), head.innernum, (char *)body + head.ldpos, -1,
-                                     (int *)(body + head.argpos), argc, argv, envp, hInstance, hPrevInstance,
-                                     lpCmdLine, nCmdShow, st);
+    bool loaded =
+        load_image_body(&head, body, argc, argv, envp, hInstance, hPrevInstance, lpCmdLine, nCmdShow, st);
     free(unpacked);
     if (!loaded) {
         free(stack);

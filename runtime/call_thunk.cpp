@@ -59,3 +59,12 @@ extern "C" void __stdcall QV_gen_html_func_code(unsigned char *exeCodePos, unsig
     put_byte(&p, 0xC3);                 // ret
 }
 
+int call_on_stack(unsigned char *stack, unsigned char *top, unsigned char *target)
+{
+    QV_gen_html_func_code(target, stack, NULL, 0, top);
+    // Compiled code does not always keep ebx, esi and edi for its caller:
+    // they are saved around the call rather than trusted.
+    int result;
+    __asm__ volatile("call *%1" : "=a"(result) : "a"(stack) : "ebx", "ecx", "edx", "esi", "edi", "memory", "cc");
+    return result;
+}

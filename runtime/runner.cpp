@@ -30,16 +30,6 @@ static void put_int(unsigned char **p, int v)
     *p += 4;
 }
 
-typedef int (*thunk_fn)(void);
-
-// Writes a thunk to target at the start of the run stack and calls it on
-// the stack that ends at top.
-static int call_on_stack(unsigned char *stack, unsigned char *top, unsigned char *target)
-{
-    QV_gen_html_func_code(target, stack, NULL, 0, top);
-    return ((thunk_fn)(void *)stack)();
-}
-
 // ---------------------------------------------------------------------------
 // Calls into the web object
 
@@ -139,19 +129,6 @@ static void free_program(QV_STATE_DATA *st)
     st->runTest.exeCodeptr = NULL;
 }
 
-// Loads a checked machine-code or VM body into st; false when a native
-// reference holds no native position or the block cannot be allocated.
-static bool load_body(const QVEXE *head, unsigned char *body, ptrdiff_t argc, char **argv, char **envp,
-                      void *hInstance, void *hPrevInstance, char *lpCmdLine, int nCmdShow, QV_STATE_DATA *st)
-{
-    QVEXE_SEGROW row0;
-    memcpy(&row0, body, sizeof row0);
-    return QV_run_set_code_ptr(head->codelen, row0.len, NULL, (struct BINPOS *)body, head->segnum, body + head->funpos,
-                               (int *)(body + head->addrpos), head->addrnum, (int *)(body + head->innerpos),
-                               head->innernum, (char *)body + head->ldpos, -1, (int *)(body + head->argpos),
-                               argc, argv, envp, hInstance, hPrevInstance, lpCmdLine, nCmdShow, st) != 0;
-}
-
 extern "C" int QV_RunFunction(char *buf, int size, ptrdiff_t argc, char **argv, char **envp, void *hInstance,
                               void *hPrevInstance, char *lpCmdLine, int nCmdShow, QV_STATE_DATA *pdat)
 {
@@ -173,17 +150,11 @@ extern "C" int QV_RunFunction(char *buf, int size, ptrdiff_t argc, char **argv, 
     QVEXE head;
     if (!qvexe_read_header(buf, size, off, &head))
         return QV_RUN_ERR;
-    unsigned char *body = (unsigned char *)buf + off + head.srcpos;
-    int bodylen = head.srclen;
+    int bodylen = 0;
     char *unpacked = NULL;
-    if (head.compress) {
-        bodylen = QV_uncompress(&unpacked, body, head.srclen);
-        if (bodylen <= 0 || !unpacked) {
-            free(unpacked);
-            return QV_RUN_ERR;
-        }
-        body = (unsigned char *)unpacked;
-    }
+    unsigned char *body = image_body(buf, off, &head, &bodylen, &unpacked);
+    if (!body)
+        return QV_RUN_ERR;
     st->runTest.dosprompt = (char)head.doswinpos;
     st->qv_end = head.exitpos;
     st->retsize = head.retsize;
@@ -202,7 +173,8 @@ extern "C" int QV_RunFunction(char *buf, int size, ptrdiff_t argc, char **argv, 
         return QV_RUN_ERR;
     }
     if (!script) {
-        bool loaded = load_body(&head, body, argc, argv, envp, hInstance, hPrevInstance, lpCmdLine, nCmdShow, st);
+        bool loaded =
+            load_image_body(&head, body, argc, argv, envp, hInstance, hPrevInstance, lpCmdLine, nCmdShow, st);
         free(unpacked);
         unpacked = NULL;
         if (!loaded) {

@@ -27,12 +27,12 @@ std::string self_stub_path()
 
 // Runs exe in folder cwd with its boxes on standard error; the output with
 // "\n" line ends.
-std::string run_in(const std::string &exe, const std::string &cwd, DWORD *code)
+std::string run_in(const std::string &exe, const std::string &cwd, DWORD *code, const std::string &args = "")
 {
     PipedRun how;
     how.folder = cwd.c_str();
     how.child_var = "QV_STUB_BOX_TO_STDERR";
-    std::string out = run_program_piped("\"" + exe + "\"", code, how), lines;
+    std::string out = run_program_piped("\"" + exe + "\" " + args, code, how), lines;
     for (char c : out)
         if (c != '\r')
             lines += c;
@@ -243,6 +243,40 @@ TEST_F(SelfContained, TheLibrarysTestReportRunsAtTheEnd)
     EXPECT_TRUE(has(report, "leak.c(7) : RunErr C5000: memory pointer created by 'malloc, ...' has not been freed"))
         << report;
     EXPECT_FALSE(file_exists(elsewhere.file("y.mem")));
+}
+
+TEST_F(SelfContained, LibraryRowsBindFromTheInstalledLibraryOnly)
+{
+    // QV_path of a program is the library's (its install folder), bound by
+    // name; without the library the row is reported and bound to 0.
+    build("path.c",
+          "#define QVSELF\n"
+          "#include <windows.h>\n"
+          "#include <stdio.h>\n"
+          "#include <string.h>\n"
+          "#include <qvapi.h>\n"
+          "int WINAPI WinMain(HINSTANCE h, HINSTANCE p, LPSTR cmd, int show)\n"
+          "{\n"
+          "    FILE *f = fopen(\"path.txt\", \"w\");\n"
+          "    if (strstr(cmd, \"call\"))\n"
+          "        fputs(QV_path(), f);\n"
+          "    fclose(f);\n"
+          "    return 0;\n"
+          "}\n",
+          "path.exe");
+    DWORD code = 0;
+    run_in(app.file("path.exe"), elsewhere.path, &code, "call");
+    EXPECT_EQ(read_whole_file(elsewhere.file("path.txt")), install.path);
+    EXPECT_FALSE(file_exists(app.file("y.mem")));
+
+    drop_library();
+    // A library in the current folder is not taken.
+    ASSERT_TRUE(CopyFileA((std::string(QV_TEST_DIST_DIR) + "qvapi.dll").c_str(),
+                          elsewhere.file("qvapi.dll").c_str(), FALSE));
+    run_in(app.file("path.exe"), elsewhere.path, &code);
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(read_whole_file(elsewhere.file("path.txt")), "");
+    EXPECT_EQ(read_whole_file(app.file("y.mem")), "\r\n(qvapi.dll)   QV_path");
 }
 
 TEST_F(SelfContained, TheCompiledInRowsAreThoseOfTheFunctionTableModule)
