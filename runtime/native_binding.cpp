@@ -481,6 +481,16 @@ static void *bind_position(int pos)
                     }
         }
     }
+    // A row of the library's exports with a function of its own is the
+    // export of the module holding the library; linked into a program, the
+    // library has no exports and the function is taken (never a second
+    // copy of the library).
+    void *own = row < NATIVE_BUILTIN_ROWS ? native_table_own_export(row) : NULL;
+    if (!fun->func && own) {
+        fun->func = QV_GetProcAddress(runtime_module(), fun->str);
+        if (!fun->func)
+            fun->func = own;
+    }
     if (!fun->func) {
         if (dll && !dll->hdll)
             dll->hdll = (void *)bind_dll(dll->str);

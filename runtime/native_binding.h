@@ -30,6 +30,9 @@ extern DLL_DATA native_dll_table[];
 // Fills the preset addresses of the built-in rows on first use (the C
 // run-time rows need msvcrt.dll's exports); later calls do nothing.
 void native_table_fill_presets(void);
+// The library's own function of a row bound among its exports, NULL when
+// the row names none.
+void *native_table_own_export(int row);
 // Puts every built-in row and DLL row back to its start state.
 void native_table_reset(void);
 // The library's own implementation for preset C run-time row, NULL when the

@@ -100,6 +100,30 @@ static void *const start_address[] = {
 #include "runtime/native_table.inc"
 };
 
+// For LIB_EXPORT rows the library's own function, where the row names one
+// (none in the stub: it binds them among the exports of "qvapi.dll").
+#define QV_OWN_LIB(addr) NULL
+#define QV_OWN_LIB_PENDING(addr) NULL
+#ifdef QV_SELF_STUB
+#define QV_OWN_LIB_EXPORT(addr) NULL
+#else
+#define QV_OWN_LIB_EXPORT(addr) ((void *)(addr))
+#endif
+#define QV_OWN_CRT(addr) NULL
+#define QV_OWN_CRT_OWN(addr) NULL
+#define QV_OWN_CRT_ALIAS(addr) NULL
+#define QV_OWN_CRT_BYNAME(addr) NULL
+
+static void *const own_export[] = {
+#define QV_ROW(row, name, dll, kind, addr) QV_OWN_##kind(addr),
+#include "runtime/native_table.inc"
+};
+
+void *native_table_own_export(int row)
+{
+    return row >= 0 && row < NATIVE_BUILTIN_ROWS ? own_export[row] : NULL;
+}
+
 #ifdef QV_SELF_STUB
 // The library rows the stub binds to its own routines.
 struct OwnRow {

@@ -188,9 +188,23 @@ extern "C" int QV_RunFunction(char *buf, int size, ptrdiff_t argc, char **argv, 
 
     int result = QV_RUN_EXE;
     if (script) {
-        const char *text = head.testflag == QVEXE_SCRIPT_TEXT ? (const char *)body + head.funpos : NULL;
-        write_script_launcher(stack + SCRIPT_LAUNCHER_POS, (const char *)body, text, head.stacksize);
-        result = call_on_stack(stack, top, stack + SCRIPT_LAUNCHER_POS);
+        // The page object takes the embedded text without a length: it
+        // gets a copy that ends with a zero.
+        char *text = NULL;
+        if (head.testflag == QVEXE_SCRIPT_TEXT) {
+            text = (char *)malloc((size_t)head.codelen + 1);
+            if (text) {
+                memcpy(text, body + head.funpos, (size_t)head.codelen);
+                text[head.codelen] = 0;
+            }
+        }
+        if (head.testflag == QVEXE_SCRIPT_TEXT && !text) {
+            result = QV_RUN_ERR;
+        } else {
+            write_script_launcher(stack + SCRIPT_LAUNCHER_POS, (const char *)body, text, head.stacksize);
+            result = call_on_stack(stack, top, stack + SCRIPT_LAUNCHER_POS);
+        }
+        free(text);
         free(unpacked);
         if (ide)
             qvweb_anykey(QV_web());

@@ -10,6 +10,8 @@
 #include "support/files.h"
 
 #define FILE_PRINT_SIZE 2048
+// The largest body the web module fetches; a longer length is no body.
+#define WEB_BODY_LIMIT (64 * 1024 * 1024)
 
 // Drops a "file:///" prefix (any case); other names are used as they are.
 static const char *local_file_name(const char *filename)
@@ -34,7 +36,7 @@ static int read_web_file(const char *filename, char **pTxtbuf)
     char *fetched = NULL;
     int len = qvweb_read_file(web, filename, &fetched);
     int result = -1;
-    if (len > 0 && fetched && pTxtbuf) {
+    if (len > 0 && len <= WEB_BODY_LIMIT && fetched && pTxtbuf) {
         char *copy = (char *)malloc((size_t)len);
         if (copy) {
             memcpy(copy, fetched, (size_t)len);

@@ -335,6 +335,14 @@ static int return_type_differs(QVPP *edt, const DECL_SPEC *s, int rec)
         return 1;
     if (((s->specLow & DSPEC_LONG) != 0) != ((h->state & QV_VSTATE_long) != 0))
         return 1;
+    /* `operator int M::*()` beside `operator int *()` */
+    int memberA = s->resultMemberClass ? s->resultMemberClass
+                : (s->specHigh & DSPEC_HI_PARENT) ? s->parentPos : 0;
+    int memberB = (h->state & QV_VSTATE_elementptr) ? (h->baseType == QV_VAR_func ? -1 : h->funcRet) : 0;
+    if ((memberA != 0) != (memberB != 0))
+        return 1;
+    if (memberA > 0 && memberB > 0 && class_identity(edt, memberA) != class_identity(edt, memberB))
+        return 1;
     unsigned int refs = 0;
     if (s->specLow & DSPEC_REF) refs = QV_VSTATE_refvar;
     else if (s->specLow & DSPEC_RVREF) refs = QV_VSTATE_2refvar;
@@ -613,6 +621,10 @@ int compile_function_declarator(QVPP *edt, unsigned char *tokens, int *pos, int 
         int p = cls_skip_group(edt, tokens, d.paren, end);
         int trail;
         parse_trailing_specifiers(edt, tokens, &p, end, &trail, 0);
+        if (skip) {
+            /* `friend int (*pick(const A &))(int);`: past the group */
+            skip_recorded_region(edt, tokens, &p, end, skip, &c);
+        }
         int q = cls_peek(edt, tokens, p, end, &c);
         if (c == '-' && q + 1 < end && tokens[q + 1] == '>' && spec && (specLow & DSPEC_AUTO)) {
             /* `-> type`: read with the definition at namespace scope;

@@ -662,7 +662,13 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
             memset(&v, 0, sizeof v);
             v.varType = QV_VAR_int;
             v.varBaseType = QV_VAR_int;
+            /* The tables stay when they are first set up inside an
+             * unevaluated operand (sizeof(V(d))): the slot takes the
+             * function's real position there too. */
+            unsigned char unevaluated = edt->decltype_val;
+            edt->decltype_val = 0;
             v.vInt = QV_compile_get_defpos(edt, f);
+            edt->decltype_val = unevaluated;
             write_static_data(edt, QV_VAR_int, NULL, &v, cursor, 4, cursor, NULL, 0, QV_FIXUP_CODE);
             add_global_var_row(edt, cursor, 4, f, -1, 0);
             note_function_reference(edt, f);

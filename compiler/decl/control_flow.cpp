@@ -948,7 +948,9 @@ static int prepare_range(QVPP *edt, STATEMENT_STATE *st, int *frame, RANGE_LOOP 
         r->element.varStars--;
         if (r->element.varStars == 0)
             r->element.varType = r->element.varBaseType;
-        r->elementSize = r->element.varStars ? 4 : type_size_align(edt, &r->element, 0, NULL);
+        r->elementSize = lambda_object_size(edt, &r->element);
+        if (!r->elementSize)
+            r->elementSize = r->element.varStars ? 4 : type_size_align(edt, &r->element, 0, NULL);
         if (r->elementSize <= 0)
             r->elementSize = 1;
         return 1;
@@ -985,6 +987,15 @@ static void bind_range_variable(QVPP *edt, STATEMENT_STATE *st, int *frame, RANG
         emit_var_address(edt, code, varPos);
         push_int_var(edt, code, src);
         emit_copy_to_address(edt, code, frame, target.varStructpos, value.varStructpos);
+        SET_PARA_STATE(edt, var, QV_VSTATE_valued);
+        return;
+    }
+    int lambdaBytes = lambda_object_copy_size(edt, &target, &value);
+    if (lambdaBytes) {
+        /* a capturing lambda's object: its word and closure */
+        emit_structload(edt, code, lambdaBytes);
+        emit_var_address(edt, code, varPos);
+        emit_structstore_pop(edt, code, lambdaBytes);
         SET_PARA_STATE(edt, var, QV_VSTATE_valued);
         return;
     }
@@ -1321,12 +1332,20 @@ static void return_lambda_object(QVPP *edt, STATEMENT_STATE *st, QV_VAR_ATTR *re
 {
     QV_BUFFER *code = st->code;
     int size = lambda_result_size(edt, ret);
+    /* The result's own lambda: written where it is returned, or an object
+     * of it; any other value (another lambda's, a number) has no
+     * conversion to it. A lambda's deduced result names the lambda of its
+     * discovery compile, a record of its own: there the sizes decide. */
+    int strict = !IS_PARA_STATE(edt, st->funcRecord, QV_VSTATE_lamb_func);
     int built = (value->varState & QV_VSTATE_function) && (value->varState & QV_VSTATE_lamb_func) &&
-                4 + get_lambda_closure_size(edt, value->varParapos) == size;
+                4 + get_lambda_closure_size(edt, value->varParapos) == size &&
+                (!strict || is_lambda_function_of(edt, ret, value->varParapos));
     int copied = !(value->varState & QV_VSTATE_function) && kind == QV_EXPIS_addr &&
-                 value->varStars == 1 && 4 + get_lambda_object_closure_size(edt, value) == size;
+                 value->varStars == 1 && 4 + get_lambda_object_closure_size(edt, value) == size &&
+                 (!strict || is_lambda_object_of(edt, ret, value));
     if (!built && !copied) {
-        report_unsupported(edt, "returned lambda object", 37);
+        edt->has_g_err = LOC_STMT_LAMBDA_RESULT;
+        report_conversion_error(edt, ret, value, QV_CONV_RETURN, 2440);
         discard_expression_value(edt, code, value, kind);
         return;
     }

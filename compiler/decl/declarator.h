@@ -38,6 +38,8 @@ typedef struct DECL_SPEC {
     int oldRecPos;              /* earlier record of the same name in the same scope */
     int parentPos;              /* parent record to store (with DSPEC_HI_PARENT) */
     int memberClassPos;         /* class of a pointer-to-member declarator, or of the qualifier */
+    int resultMemberClass;      /* while a function declarator is read: the member class of
+                                 * its pointer-to-member result (0: none) */
     int className;              /* name id of the enclosing class in a member list */
     int oldVarPos;              /* variable position of the earlier record, or
                                  * QV_KEYW_hasName_noDef */

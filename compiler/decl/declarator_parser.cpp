@@ -237,6 +237,7 @@ typedef struct GROUP {
     unsigned int conv;          /* QV_VSTATE_stdcall / QV_VSTATE_fastcall */
     int memberClass;
     int namePos;                /* the declared name, -1 without */
+    int nameEnd;                /* after it (after its last part when qualified) */
     int nameId;
     int nested;                 /* position of a nested group, -1 without */
     int innerSuffix;            /* `(` or `[` after the name inside the group, -1 */
@@ -282,6 +283,15 @@ static int take_member_class(QVPP *edt, GROUP *g, int rec, const unsigned char *
 
 /* Reads the group at g->open. 1 when it is a declarator group, 0 when it
  * is an initialiser or expression, -1 after a reported error. */
+/* The declared name from pos to after (a qualified one whole); after. */
+static int take_group_name(GROUP *g, int pos, int after, int id)
+{
+    g->namePos = pos;
+    g->nameEnd = after;
+    g->nameId = id;
+    return after;
+}
+
 static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
 {
     g->stars = 0;
@@ -289,6 +299,7 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
     g->conv = 0;
     g->memberClass = 0;
     g->namePos = -1;
+    g->nameEnd = -1;
     g->nameId = QV_KEYW_noName;
     g->nested = -1;
     g->innerSuffix = -1;
@@ -378,8 +389,25 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
                             break;
                         }
                     }
-                    if (scope < 0)
-                        return 0;
+                    if (scope < 0) {
+                        /* `(*B::pick(int))`: a qualified declarator name,
+                         * read again as a whole by the second reading */
+                        int last = -1, lastId = 0;
+                        for (int t = q, guard = 0; guard < 32 && t + 5 <= end &&
+                                                   tokens[t] == QV_HEAD_BYTE_VARIABLE; guard++) {
+                            last = t;
+                            lastId = lk_token_id(edt, tokens, t);
+                            int r2 = next_token(edt, tokens, t + 5, end, &uu);
+                            if (!(r2 + 1 < end && tokens[r2] == ':' && tokens[r2 + 1] == ':'))
+                                break;
+                            t = next_token(edt, tokens, r2 + 2, end, &uu);
+                            last = -1;
+                        }
+                        if (last < 0 || g->stars == 0 || lastId >= QV_KEYW_BASE)
+                            return 0;
+                        p = take_group_name(g, q, last + 5, lastId);
+                        continue;
+                    }
                     int w = q;
                     unsigned char after = 0;
                     rec = resolve_qualified_name(edt, tokens, &w, scope, &after, QNAME_PLAIN, 0);
@@ -397,9 +425,7 @@ static int read_group(QVPP *edt, unsigned char *tokens, int end, GROUP *g)
                 if (vp != QV_KEYW_hasName_noDef && lk_record_ok(edt, rec) && lk_kind(edt, rec) == QV_VAR_typedef)
                     return 0;
             }
-            g->namePos = q;
-            g->nameId = id;
-            p = q + 5;
+            p = take_group_name(g, q, q + 5, id);
             continue;
         }
         if (c == '*') {
@@ -567,7 +593,7 @@ static int apply_group(QVPP *edt, DECLARATOR_RUN *run, GROUP *g, QV_VAR_ATTR *a,
     }
     run->namePos = g->namePos;
     run->nameId = g->nameId;
-    run->nameEnd = g->namePos >= 0 ? g->namePos + 5 : -1;
+    run->nameEnd = g->namePos >= 0 ? g->nameEnd : -1;
     if (g->innerSuffix >= 0) {
         int s = g->innerSuffix;
         if (tokens[s] == '[') {

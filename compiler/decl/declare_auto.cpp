@@ -126,9 +126,11 @@ void dd_deduce_auto_at_name(QVPP *edt, DECLARE *d)
     }
     int ref = (s->specLow & (DSPEC_REF | DSPEC_RVREF)) != 0;
     int fn = v.varParapos;
-    /* (A lambda's value has the pointer levels of its result.) */
+    /* (A function's value, `f` or `&f`, has the pointer levels of its
+     * result.) */
     if (lk_record_ok(edt, fn) && IS_PARA_STATE(edt, fn, QV_VSTATE_function) &&
-        (v.varStars == 0 || (v.varState & QV_VSTATE_lamb_func)) && lk_kind(edt, fn) != QV_VAR_typedef) {
+        (v.varStars == 0 || (v.varState & (QV_VSTATE_lamb_func | QV_VSTATE_function))) &&
+        lk_kind(edt, fn) != QV_VAR_typedef) {
         int lambda = (v.varState & QV_VSTATE_lamb_func) != 0;
         if (QV_get_Func_Last_pos(edt, fn) != 0 && !lambda) {
             QV_compile_err(3535, edt, fn, 0, 0, 0, QV_LINE_ERR);

@@ -166,6 +166,9 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
             rec = QV_compile_create_variable(edt, name, edt->lineNo, 0, 0);
             if (!rec)
                 return 0;
+            dd_peek(edt, d);
+            if (s->mode == STMT_MODE_FOR_INIT && d->c == ':' && !dd_scope_next(d))
+                edt->forvar_parapos = rec;
             write_record_attributes(edt, s, rec);
             if (s->specHigh & DSPEC_HI_PARENT)
                 SET_PARA_STATE(edt, rec, QV_VSTATE_elementptr);
@@ -286,12 +289,21 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
         unsigned char nc = 0;
         int r = rec;
         dd_advance(edt, d);
+        s->resultMemberClass = resultClass;
         int got = compile_function_declarator(edt, d->tokens, &d->p, d->end, &nc, &r, s, name, kind,
                                               d->context, d->frame, d->overloadLink, d->table);
+        s->resultMemberClass = 0;
         if (!lk_record_ok(edt, got))
             return got;
-        if (resultClass && IS_PARA_STATE(edt, got, QV_VSTATE_function))
+        if (resultClass && IS_PARA_STATE(edt, got, QV_VSTATE_function)) {
             keep_member_result(edt, got, resultClass);
+        } else if (resultClass && got == rec) {
+            /* `int M::*q(init)`: the group was an initialiser, the record
+             * stays a pointer to member of the class */
+            SET_PARA_STATE(edt, rec, QV_VSTATE_elementptr);
+            QV_var_head(edt, rec)->structParent = resultClass;
+            s->specHigh |= DSPEC_HI_PARENT;
+        }
         check_constructor_parameters(edt, got, s->specialMark);
         if (d->overloadLink && got != d->overloadLink && QV_get_Func_Last_pos(edt, got) == 0)
             QV_set_Func_Last_pos(edt, got, d->overloadLink);

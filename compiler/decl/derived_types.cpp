@@ -236,13 +236,14 @@ typedef struct ARRAY_ELEMENT {
     int typeRec;                /* the element's own array or function record */
     unsigned int state;
     int size;                   /* element size (the pointee's for a pointer element) */
+    int lambdaBytes;            /* a capturing lambda's object: word and closure */
     int parent;                 /* member pointer's class */
     int classAlign;
 } ARRAY_ELEMENT;
 
 static long long array_total(const ARRAY_ELEMENT *e, const int *dims, int count)
 {
-    long long total = e->stars > 0 ? 4 : e->size;
+    long long total = e->lambdaBytes ? e->lambdaBytes : e->stars > 0 ? 4 : e->size;
     for (int k = 0; k < count; k++) {
         long long d = dims[k] > 0 ? dims[k] : 0;
         total *= d;
@@ -268,7 +269,10 @@ static void element_of_attr(QVPP *edt, QV_VAR_ATTR *elem, ARRAY_ELEMENT *e)
     e->parent = (elem->varState & QV_VSTATE_elementptr) ? elem->varParentpos : 0;
     if (e->baseKind >= QV_VAR_struct && e->baseKind <= QV_VAR_class && lk_record_ok(edt, e->structPos))
         e->classAlign = QV_VAR_FIELD(edt, e->structPos, VAR_EDGEpos, unsigned char);
+    e->lambdaBytes = lambda_object_size(edt, elem);
 }
+
+static void attr_of_element(const ARRAY_ELEMENT *e, QV_VAR_ATTR *a);
 
 static void element_of_record(QVPP *edt, int arr, ARRAY_ELEMENT *e)
 {
@@ -283,6 +287,10 @@ static void element_of_record(QVPP *edt, int arr, ARRAY_ELEMENT *e)
     e->parent = (h->state & QV_VSTATE_elementptr) ? h->structParent : 0;
     if (e->baseKind >= QV_VAR_struct && e->baseKind <= QV_VAR_class)
         e->classAlign = h->bitPos;
+    QV_VAR_ATTR a;
+    memset(&a, 0, sizeof a);
+    attr_of_element(e, &a);
+    e->lambdaBytes = lambda_object_size(edt, &a);
 }
 
 static void attr_of_element(const ARRAY_ELEMENT *e, QV_VAR_ATTR *a)
@@ -403,11 +411,6 @@ int make_array_type(QVPP *edt, QV_VAR_ATTR *elem, const int *dims, int count, in
         return 0;
     }
     memcpy(all, dims, 4 * (size_t)n);
-    /* Elements are laid out as function words: a lambda object with a
-     * closure behind its word does not fit. */
-    if (elem->varBaseType == QV_VAR_func && elem->varStars == 1 &&
-        get_lambda_object_closure_size(edt, elem) > 0)
-        report_unsupported(edt, "array of lambda objects", 36);
     if (elem->varBaseType == QV_VAR_array && elem->varStars == 0 && lk_record_ok(edt, elem->varArypos) &&
         QV_var_head(edt, elem->varArypos)->baseType != QV_VAR_func) {
         /* An array of arrays is one array type of all the dimensions. */

@@ -47,6 +47,7 @@ void adjust_static_base_pointer(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, cons
     V->varStructpos = T->varStructpos;
 }
 
+enum { LOC_LAMBDA_ELEMENTS = 13 };
 enum {
     LOC_NO_VALUE = 1039,
     LOC_COMMA_SEMICOLON = 699,
@@ -283,6 +284,19 @@ static void check_member_without_value(INIT_WORK *w)
 /* ------------------------------------------------------------------------
  * Step 6: objects without value outside member lists
  */
+/* An array of a capturing lambda's objects whose initializer leaves
+ * elements (bytes from `given` on): they have no default constructor. */
+static void report_lambda_elements_left(INIT_WORK *w, int given)
+{
+    QVPP *edt = w->edt;
+    QV_VAR_ATTR elem;
+    memset(&elem, 0, sizeof elem);
+    make_subarray_type(edt, NULL, w->arrayRec, &elem, QV_ARRAY_dim(edt, w->arrayRec));
+    int func = lambda_without_default(edt, &elem);
+    if (func && given < QV_get_SIZE_pos(edt, w->arrayRec))
+        QV_compile_err(2280, edt, func, LOC_LAMBDA_ELEMENTS, 0, 0, QV_LINE_ERR);
+}
+
 static void check_object_without_value(INIT_WORK *w)
 {
     QVPP *edt = w->edt;
@@ -296,6 +310,8 @@ static void check_object_without_value(INIT_WORK *w)
                  d->mode != STMT_MODE_PARAMS)
             QV_compile_err(2133, edt, rec, 0, 0, 0, QV_LINE_ERR);
     }
+    if (w->isArray && w->arrayRec > 0 && !w->isTypedef && !w->isExtern && d->mode != STMT_MODE_PARAMS)
+        report_lambda_elements_left(w, 0);
     /* The pointer slot is the record's value: a function declared again
      * keeps the slot of its first declaration. */
     int procSlot = GET_PARA_VALUE(edt, rec);
@@ -373,6 +389,16 @@ static int top_element_size(QVPP *edt, int arrayRec)
         return 1;
     VAR_HEAD *a = QV_var_head(edt, arrayRec);
     long long size = a->stars > 0 ? 4 : a->value;
+    if (a->stars == 1 && a->baseType == QV_VAR_func) {
+        /* a capturing lambda's objects hold their closures */
+        QV_VAR_ATTR e;
+        memset(&e, 0, sizeof e);
+        e.varBaseType = QV_VAR_func;
+        e.varStars = 1;
+        e.varArypos = a->funcRet;
+        if (lambda_object_size(edt, &e))
+            size = lambda_object_size(edt, &e);
+    }
     int n = QV_ARRAY_dim(edt, arrayRec);
     const int *dims = QV_ARRAY_ind(edt, arrayRec);
     for (int k = 1; k < n && size < 0x7FFFFFFF; k++)
@@ -407,6 +433,11 @@ static void compile_aggregate_value(INIT_WORK *w, int *p, QV_VAR_ATTR *T, int br
         long long bound = (long long)atFrame + (long long)items * (elem > 0 ? elem : 1);
         localTemp = bound > 0x0FFFFFFF ? 0x0FFFFFFF : (int)((bound + 3) & ~3LL);
         frame = &localTemp;
+    }
+    if (w->isArray && braced && !open && w->arrayRec > 0 && QV_ARRAY_dim(edt, w->arrayRec) == 1) {
+        /* (a list of lists for more dimensions is not counted here) */
+        int items = decl_count_list_items(edt, w->tokens, *p - 1, w->end);
+        report_lambda_elements_left(w, items * top_element_size(edt, w->arrayRec));
     }
     if (w->isArray) {
         int elemIsChar = w->elemStars == 0 && is_char_kind(w->elemKind);

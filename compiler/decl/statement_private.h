@@ -24,7 +24,8 @@ enum {
     LOC_STMT_SYNTAX = 4102,
     LOC_STMT_MEMORY = 4103,
     LOC_STMT_NESTING = 4104,
-    LOC_STMT_UNSUPPORTED = 4105
+    LOC_STMT_UNSUPPORTED = 4105,
+    LOC_STMT_LAMBDA_RESULT = 4108
 };
 
 /* Deepest nesting of statements and blocks in one function. */

@@ -15,6 +15,7 @@
 #include "compiler/expr/level_code.h"
 #include "compiler/expr/const_fold.h"
 #include "compiler/expr/convert.h"
+#include "compiler/expr/pending.h"
 #include "compiler/decl/declarator.h"
 #include "compiler/class/class.h"
 
@@ -56,6 +57,15 @@ int pointer_element_size(QVPP *edt, QV_VAR_ATTR *a)
         make_subarray_type(edt, a, a->varArypos, &p, 1);
         p.varStars++;
         p.varType = QV_VAR_address;
+    }
+    if (p.varStars == 2 && p.varBaseType == QV_VAR_func) {
+        /* a pointer to capturing lambda objects */
+        QV_VAR_ATTR object = p;
+        object.varStars = 1;
+        object.varState &= ~(QV_VSTATE_function | QV_VSTATE_refvar | QV_VSTATE_2refvar);
+        int size = lambda_object_size(edt, &object);
+        if (size)
+            return size;
     }
     if (p.varStars >= 2 || p.varBaseType == QV_VAR_func)
         return 4;

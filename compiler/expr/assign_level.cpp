@@ -340,6 +340,17 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
                                      L, &lk, &right, &rk, -2, edt->oneCnt)) {
             *attr = *L;
             result = lk;
+            if (target.destroyVpos != 0 && attr->destroyVpos == target.destroyVpos &&
+                target.varStars == 0 && lv_is_class_kind(target.varType)) {
+                /* `S(3) = t` through operator=: the result is the object
+                 * referred to, not a temporary to be taken over */
+                if (attr->varState & QV_VSTATE_has_despos)
+                    add_destructor_call(edt, attr->varStructpos, &edt->localDestructormem,
+                                        attr->destroyVpos, attr->varParapos,
+                                        attr->varParapos ? 0 : DESTRUCT_AT_POSITION, 0);
+                attr->varState &= ~QV_VSTATE_has_despos;
+                attr->destroyVpos = 0;
+            }
             goto done;
         }
         rkind = rk;     /* the right operand may have been converted */
@@ -352,12 +363,14 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
                             right.varParapos, right.varParapos ? 0 : DESTRUCT_AT_POSITION, 0);
         right.varState &= ~QV_VSTATE_has_despos;
     }
-    if ((target.varState & QV_VSTATE_has_despos) && target.destroyVpos != 0 && target.varStars == 0 &&
-        lv_is_class_kind(target.varType)) {
+    if (target.destroyVpos != 0 && target.varStars == 0 && lv_is_class_kind(target.varType)) {
         /* A temporary assigned to: the result is the object, an lvalue;
-         * the temporary still ends with the full expression. */
-        add_destructor_call(edt, target.varStructpos, &edt->localDestructormem, target.destroyVpos,
-                            target.varParapos, target.varParapos ? 0 : DESTRUCT_AT_POSITION, 0);
+         * the temporary still ends with the full expression (a silent
+         * probe has no destructor pending, but its result is no
+         * temporary either). */
+        if (target.varState & QV_VSTATE_has_despos)
+            add_destructor_call(edt, target.varStructpos, &edt->localDestructormem, target.destroyVpos,
+                                target.varParapos, target.varParapos ? 0 : DESTRUCT_AT_POSITION, 0);
         target.varState &= ~QV_VSTATE_has_despos;
         attr->varState &= ~QV_VSTATE_has_despos;
         target.destroyVpos = attr->destroyVpos = 0;

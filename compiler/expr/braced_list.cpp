@@ -304,6 +304,8 @@ int compile_braced_list_object(QVPP *edt, QV_BUFFER *code, unsigned char *tokens
         int elemSize = type_size_align(edt, &elem, 0, NULL);
         if (elem.varStars > 0 || elem.varBaseType == QV_VAR_func)
             elemSize = 4;
+        if (lambda_object_size(edt, &elem))
+            elemSize = lambda_object_size(edt, &elem);
         if (elemSize < 1)
             elemSize = 1;
         int dims[1] = { count };

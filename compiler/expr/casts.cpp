@@ -303,6 +303,12 @@ int compile_cast_conversion(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
             materialize_condition(edt, code, zeroMark, oneMark, frame, attr);
             kind = QV_EXPIS_val;
         }
+        if (kind == QV_EXPIS_addr && cv_ref(target) && is_lambda_object_of(edt, target, attr)) {
+            /* A lambda object cast to a reference to its type: the object
+             * itself, still an l-value (its closure follows its word). */
+            attr->exp_type = QV_EXPIS_addr;
+            return end_cast(edt, savedNoEffect, savedForceOp, pos, p, QV_EXPIS_addr);
+        }
         int lambdaBytes = kind == QV_EXPIS_addr && !cv_ref(target)
                               ? lambda_object_copy_size(edt, target, attr) : 0;
         if (lambdaBytes) {

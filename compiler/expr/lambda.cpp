@@ -36,6 +36,7 @@
 #include "compiler/class/class.h"
 #include "compiler/decl/declarator.h"
 #include "compiler/decl/statements.h"
+#include "compiler/decl/static_data.h"
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/preprocessor.h"
 
@@ -1013,6 +1014,15 @@ int emit_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int mark, int fu
         emit_op_int(edt, code, QV_CODE_structload, size);
         unsigned char argvar[3] = { QV_CODE_argvar, 0, QV_CODE_argvar };
         emit_code_bytes(edt, code, argvar, 3);
+    } else if (target == -5) {
+        /* As -3, in static storage: a static reference's lambda object,
+         * built once by the guarded initialisation. */
+        int temp = (edt->qv_vapstatic + 3) & ~3;
+        edt->qv_vapstatic = temp + size + 4;
+        add_global_var_row(edt, temp, size + 4, 0, -1, 0);
+        emit_store_int_to_var(edt, code, temp);
+        emit_items(edt, code, cap, temp, 4);
+        emit_var_address(edt, code, temp);
     } else if (target == -4) {
         /* A closure object in place: the items behind its word at the
          * base offset. */
@@ -1045,17 +1055,13 @@ int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
             report_unsupported(edt, "lambda copy", 35);
         return 0;
     }
-    unsigned int to = (unsigned int)varPos;
+    /* Nor from the lambda itself: only an initialisation builds the
+     * closure in the object (a static's or a local's). */
     if (varPos == -1) {
-        if (!record_is_usable(edt, target->varParapos))
-            return 0;
-        to = (unsigned int)GET_PARA_VALUE(edt, target->varParapos);
-    }
-    if (QV_is_value_class(to) || to == (unsigned int)QV_VAR_NOT_DEFINED) {
-        report_unsupported(edt, "lambda closure", 34);
+        QV_compile_err(2280, edt, func, LOC_LAMBDA_ASSIGN, 0, 0, QV_LINE_ERR);
         return 0;
     }
-    emit_lambda_closure(edt, code, frame, -1, func, (int)to, 0);
+    emit_lambda_closure(edt, code, frame, -1, func, varPos, 0);
     return 1;
 }
 
@@ -1072,6 +1078,43 @@ int lambda_object_copy_size(QVPP *edt, QV_VAR_ATTR *target, QV_VAR_ATTR *value)
     return 4 + size;
 }
 
+/* The capturing lambda of an object type (one pointer level of the
+ * lambda's function type, no function itself), or 0. */
+static int object_lambda(QVPP *edt, const QV_VAR_ATTR *type)
+{
+    if (!type || type->varBaseType != QV_VAR_func || type->varStars != 1 ||
+        (type->varState & QV_VSTATE_function))
+        return 0;
+    int func = lambda_of_attribute(edt, type);
+    return get_lambda_closure_size(edt, func) > 0 ? func : 0;
+}
+
+int lambda_object_size(QVPP *edt, const QV_VAR_ATTR *attr)
+{
+    int func = object_lambda(edt, attr);
+    return func ? 4 + get_lambda_closure_size(edt, func) : 0;
+}
+
+int lambda_without_default(QVPP *edt, QV_VAR_ATTR *type)
+{
+    if (type && (type->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)))
+        return 0;
+    return object_lambda(edt, type);
+}
+
+int is_lambda_function_of(QVPP *edt, QV_VAR_ATTR *type, int func)
+{
+    return get_lambda_closure_size(edt, func) > 0 && lambda_of_attribute(edt, type) == func;
+}
+
+int is_lambda_object_of(QVPP *edt, QV_VAR_ATTR *type, QV_VAR_ATTR *value)
+{
+    if (!type || !value || (value->varState & QV_VSTATE_function))
+        return 0;
+    int func = lambda_of_attribute(edt, value);
+    return get_lambda_closure_size(edt, func) > 0 && lambda_of_attribute(edt, type) == func;
+}
+
 int bind_lambda_reference(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *referred,
                           QV_VAR_ATTR *value, int isStatic)
 {
@@ -1080,9 +1123,5 @@ int bind_lambda_reference(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *r
     int func = lambda_of_attribute(edt, value);
     if (get_lambda_closure_size(edt, func) <= 0 || lambda_of_attribute(edt, referred) != func)
         return 0;
-    if (isStatic) {
-        report_unsupported(edt, "lambda closure", 34);
-        return 0;
-    }
-    return emit_lambda_closure(edt, code, frame, -1, func, -3, 0) > 0;
+    return emit_lambda_closure(edt, code, frame, -1, func, isStatic ? -5 : -3, 0) > 0;
 }

@@ -293,7 +293,8 @@ static int compile_decltype(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, i
     edt->temp_posFlag = 0;
     QV_VAR_ATTR a;
     memset(&a, 0, sizeof a);
-    int r = QV_compile_get_const_var(edt, tokens, &p, end, &a, 1);
+    /* only what the parentheses hold: `decltype(x)(v)` casts v */
+    int r = QV_compile_get_const_var(edt, tokens, &p, end, &a, 2);
     edt->temp_posFlag = (unsigned char)tpos;
     lower_decltype(edt);
     *pos = p;
@@ -794,6 +795,19 @@ int compile_type_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
         if (isValue) {
             QV_VAR_ATTR target = *attr;
             target.varType = target.varStars > 0 ? QV_VAR_address : target.varBaseType;
+            /* A typedef name of a function pointer (or lambda object) type
+             * casts to the function type its record leads to, as `(T)v`. */
+            if (target.varBaseType == QV_VAR_func && target.varStars > 0 &&
+                record_valid(edt, target.varArypos)) {
+                const VAR_HEAD *h = QV_var_head(edt, target.varArypos);
+                int inner = h->funcRet;
+                if (h->type == QV_VAR_typedef && !(h->state & QV_VSTATE_function) && record_valid(edt, inner) &&
+                    QV_var_head(edt, inner)->type == QV_VAR_typedef &&
+                    (QV_var_head(edt, inner)->state & QV_VSTATE_function)) {
+                    target.varArypos = inner;
+                    target.varState &= ~QV_VSTATE_function;
+                }
+            }
             QV_VAR_ATTR value;
             memset(&value, 0, sizeof value);
             int r;
@@ -806,8 +820,16 @@ int compile_type_operand(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int 
                 cp = next_token(edt, tokens, p, end, &c);
                 cp = next_token(edt, tokens, cp + 1, end, &c) + 1;
             } else {
-                cp = next_token(edt, tokens, p, end, &c);
-                r = compile_cast_conversion(edt, code, tokens, &cp, end, frame, &value, &target, NULL);
+                /* T(a, b) converts what the parentheses hold; a call or a
+                 * subscript after them applies to the converted value. */
+                unsigned char inside = 0;
+                cp = next_token(edt, tokens, p, end, &c) + 1;
+                r = compile_cast_conversion(edt, code, tokens, &cp, end, frame, &value, &target, &inside);
+                cp = next_token(edt, tokens, cp, end, &c);
+                if (c == ')')
+                    cp++;
+                else if (r != QV_EXPIS_noval)
+                    report_missing(edt, tokens, cp, end, ')', 100);
             }
             if (r != QV_EXPIS_noval) {
                 *attr = value;

@@ -11,12 +11,14 @@
  * effects (a call): such code is hoisted to alloca_Mem with its value
  * dropped, as the left operand of a comma is, so that it still runs once.
  */
+#include <stdlib.h>
 #include <string.h>
 #include "compiler/expr/operand.h"
 #include "compiler/expr/operand_internal.h"
 #include "compiler/expr/emit.h"
 #include "compiler/expr/levels.h"
 #include "compiler/expr/convert.h"
+#include "compiler/expr/casts.h"
 #include "compiler/expr/lookup.h"
 #include "compiler/expr/pending.h"
 #include "compiler/decl/declarator.h"
@@ -323,6 +325,99 @@ static int unusable_operand(QV_VAR_ATTR *attr)
     return QV_EXPIS_val;
 }
 
+/* `x.operator T()` (or `p->operator T()`) at *pos (the `operator`): the
+ * conversion function of x's class to T, called on x. -1 when no type
+ * follows `operator` (an operator symbol: the member name reader takes
+ * it), else the result kind. */
+static int explicit_conversion_call(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
+                                    int *frame, QV_VAR_ATTR *attr, OPERAND_STATE *st, int kind, int arrow,
+                                    int objectClass)
+{
+    unsigned char c;
+    int p = next_token(edt, tokens, *pos, end, &c);
+    if (c != QV_HEAD_BYTE_VARIABLE || token_name_id(edt, tokens, p, end) != QV_KEYWORD_operator)
+        return -1;
+    int q = next_token(edt, tokens, p + 5, end, &c);
+    if (c == QV_HEAD_BYTE_VARIABLE) {
+        int id = token_name_id(edt, tokens, q, end);
+        if (id == QV_KEYWORD_new || id == QV_KEYWORD_delete)
+            return -1;
+    } else if (q >= end || (c < 0x80 && strchr("+-*/%^&|~!=<>,()[]", c))) {
+        return -1;
+    }
+    /* The type ends at the call's `()` (read up to there, `int *()`
+     * would be a function type). */
+    int line = edt->lineNo;
+    int open = -1, close = -1;
+    for (int r = q, guard = 0; r < end && guard < 4096; guard++) {
+        r = next_token(edt, tokens, r, end, &c);
+        if (r >= end || c == ';' || c == '{' || c == '}')
+            break;
+        if (c == '(') {
+            int after = next_token(edt, tokens, r + 1, end, &c);
+            if (after < end && c == ')') {
+                open = r;
+                close = after;
+                break;
+            }
+            r = skip_balanced_group(tokens, r, end);
+            continue;
+        }
+        int n = op_token_size(tokens, r, end);
+        r += n > 0 ? n : 1;
+    }
+    edt->lineNo = line;
+    if (open < 0)
+        return -1;
+    QV_BUFFER scratch;
+    memset(&scratch, 0, sizeof scratch);
+    QV_VAR_ATTR t;
+    int found = 0, tp = p + 5;
+    parse_type_id(edt, &scratch, tokens, &tp, open, &found, &t);
+    free(scratch.buf);
+    /* read up to the `(` given as its end, the type is not marked found:
+     * all of the tokens make it */
+    (void)found;
+    if (tp <= q || t.varBaseType == QV_VAR_none || next_token(edt, tokens, tp, open, &c) < open) {
+        edt->lineNo = line;
+        return -1;
+    }
+    *pos = close + 1;
+    t.varType = t.varStars > 0 ? QV_VAR_address : t.varBaseType;
+    if (arrow && attr->varStars == 1) {
+        /* the pointer's value is the object's address */
+        attr->varStars = 0;
+        attr->varType = attr->varBaseType;
+        kind = QV_EXPIS_addr;
+    }
+    int k = kind;
+    unsigned char savedExplicit = edt->explicit_flag;
+    edt->explicit_flag = 0;     /* an explicit conversion function is named too */
+    /* the function named is the one whose result is T itself */
+    QV_VAR_ATTR source = *attr, result;
+    memset(&result, 0, sizeof result);
+    int nowr = edt->nowr_warn;
+    edt->nowr_warn = 2;
+    int f = select_conversion_function(edt, 0, &t, &result, &source);
+    edt->nowr_warn = nowr;
+    int same = f && result.varStars == t.varStars && result.varBaseType == t.varBaseType &&
+               ((result.varState ^ t.varState) & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) == 0 &&
+               (t.varStructpos == 0 || result.varStructpos == t.varStructpos);
+    int called = same && resolve_overloaded_operator(edt, frame, code, QV_operator_name(edt, QV_OPERATOR_force),
+                                             st->mark, code->cnt, attr, &k, &t, QV_EXPIS_val, 0, NULL, 0);
+    edt->explicit_flag = savedExplicit;
+    if (!called) {
+        QV_compile_err(2039, edt, QV_operator_name(edt, QV_OPERATOR_force), objectClass, 1717, 0, QV_LINE_ERR);
+        return unusable_operand(attr);
+    }
+    if (k == QV_EXPIS_addr && !(attr->varStars == 0 && attr->varBaseType >= QV_VAR_struct &&
+                                attr->varBaseType <= QV_VAR_class)) {
+        load_lvalue(edt, attr, code);
+        k = QV_EXPIS_val;
+    }
+    return k;
+}
+
 int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, int end,
                           int *frame, QV_VAR_ATTR *attr, OPERAND_STATE *st, int kind, int arrow,
                           int *stop)
@@ -381,6 +476,14 @@ int compile_member_access(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int
     int isClass = attr->varBaseType >= QV_VAR_struct && attr->varBaseType <= QV_VAR_class &&
                   !(attr->varState & QV_VSTATE_function);
     int objectClass = isClass ? attr_class_record(edt, attr) : 0;
+    if (isClass && attr->varStars == (arrow ? 1 : 0)) {
+        int converted = explicit_conversion_call(edt, code, tokens, &p, end, frame, attr, st, kind, arrow,
+                                                 objectClass);
+        if (converted >= 0) {
+            *pos = p;
+            return converted;
+        }
+    }
     int qualifier = 0;
     int nameId = read_member_name(edt, tokens, &p, end, objectClass, &qualifier);
     *pos = p;

@@ -161,7 +161,10 @@ static int compile_subscript(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, 
         if (!stepped)
             QV_compile_err(2109, edt, 1, 0, 0, 0, QV_LINE_ERR);
         convert_index(edt, code, frame, &ix, &ik, ixStart);
-        int size = (attr->varStars > 0 ||
+        /* (a capturing lambda's objects hold their closures after the word) */
+        int size = lambda_object_size(edt, attr);
+        if (!size)
+            size = (attr->varStars > 0 ||
                     ((attr->varState & QV_VSTATE_elementptr) && !(attr->varState & QV_VSTATE_function)))
                        ? 4 : attr->varBaseSize;
         int k = 0;

@@ -893,11 +893,12 @@ int overload_binary_operator(QVPP *edt, int *frame, QV_BUFFER *code, int pending
     }
     /* The right operand's conversion function (its code is last, so the
      * left operand's code stays where it is). */
-    if (!class_operand(right) || cv_memberptr(left))
+    int assignment = jumpMark == -2 && number == QV_OPERATOR_equ;
+    if (!class_operand(right) || (cv_memberptr(left) && !assignment))
         return 0;
     if (sameFamily)
         return 0;
-    if (left->varType == QV_VAR_address && !(jumpMark == -2 && number == QV_OPERATOR_equ))
+    if (left->varType == QV_VAR_address && !assignment)
         return 0;
     QV_VAR_ATTR target = *left;
     cv_drop_reference(&target);

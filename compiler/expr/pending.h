@@ -114,9 +114,8 @@ int compile_lambda(QVPP *edt, QV_BUFFER *code, unsigned char *tokens, int *pos, 
 int emit_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int mark, int funcRecord,
                         int target, int baseOffset);
 /* Builds the closure of a capturing lambda in the variable it initialises
- * or is assigned to: varPos its position, or -1 for an assignment to
- * target's record (a lambda object assigned there is C2280: a capturing
- * lambda has no copy assignment); 1 when it did. */
+ * (varPos its position); 1 when it did. varPos -1 is an assignment to
+ * target's record: C2280, a capturing lambda has no copy assignment. */
 int assign_lambda_closure(QVPP *edt, QV_BUFFER *code, int *frame, int varPos,
                           QV_VAR_ATTR *target, QV_VAR_ATTR *value);
 /* The bytes to copy when a lambda object with captures is initialised from
@@ -127,10 +126,21 @@ int lambda_object_copy_size(QVPP *edt, QV_VAR_ATTR *target, QV_VAR_ATTR *value);
  * object's address and returns 1; else 0 and no code. */
 int push_captured_this(QVPP *edt, QV_BUFFER *code);
 /* A capturing lambda bound to a reference to its own type (referred is
- * the type referred to): a lambda object is made in a temporary and its
- * address pushed; 1 when it was, 0 (no code) for any other value. */
+ * the type referred to): a lambda object is made in a temporary (in static
+ * storage for a static reference) and its address pushed; 1 when it was, 0 (no code) for any other value. */
 int bind_lambda_reference(QVPP *edt, QV_BUFFER *code, int *frame, QV_VAR_ATTR *referred,
                           QV_VAR_ATTR *value, int isStatic);
+/* The bytes of an object of attr's type when that is a capturing lambda's
+ * type (its function word and closure), else 0. */
+int lambda_object_size(QVPP *edt, const QV_VAR_ATTR *attr);
+/* The capturing lambda whose objects type describes (no default
+ * constructor: each object is made from the lambda or copied), or 0. */
+int lambda_without_default(QVPP *edt, QV_VAR_ATTR *type);
+/* 1 when func is the capturing lambda that type names. */
+int is_lambda_function_of(QVPP *edt, QV_VAR_ATTR *type, int func);
+/* 1 when value is an object (not the lambda itself) of the capturing
+ * lambda that type names, with or without references. */
+int is_lambda_object_of(QVPP *edt, QV_VAR_ATTR *type, QV_VAR_ATTR *value);
 int get_lambda_closure_size(QVPP *edt, int funcRecord);
 int get_lambda_object_closure_size(QVPP *edt, QV_VAR_ATTR *attr);
 /* The bytes of the lambda object a call with this result type returns

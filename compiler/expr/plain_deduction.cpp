@@ -24,7 +24,10 @@ int deduce_plain_type_parameter(QVPP *edt, int funcParam, int templateParam, ARG
     unsigned int pstate = p->state;
     int isRef = (pstate & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) != 0;
     int givenRef = (given->varState & (QV_VSTATE_refvar | QV_VSTATE_2refvar)) != 0;
-    int givenFunc = given->varType == QV_VAR_func || given->varBaseType == QV_VAR_func ||
+    /* A function itself; an object of a function pointer or lambda type
+     * is no function and binds `T &` with T its own type. */
+    int givenFunc = given->varType == QV_VAR_func ||
+                    (given->varBaseType == QV_VAR_func && given->varStars == 0) ||
                     (given->varState & QV_VSTATE_function) != 0;
     int levels = p->stars;
     if (isRef && levels > 0 && !givenRef && !givenFunc)
@@ -37,10 +40,20 @@ int deduce_plain_type_parameter(QVPP *edt, int funcParam, int templateParam, ARG
         make_subarray_type(edt, &array, array.varArypos, &t, 1);
         t.varStars++;
         t.varType = QV_VAR_address;
-    } else if ((given->varState & QV_VSTATE_function) && given->varStars == 0 && !isRef) {
+    } else if ((given->varState & QV_VSTATE_function) && !isRef) {
+        /* (a function's value has its result's pointer levels) */
         QV_VAR_ATTR f = *given;
         make_function_pointer_attr(edt, &f, &t);
         t.varStars = 1;
+    } else if ((given->varState & QV_VSTATE_function) && !(given->varState & QV_VSTATE_lamb_func) &&
+               levels == 1) {
+        /* `T &` bound to a function: T is the function's type. */
+        QV_VAR_ATTR f = *given;
+        make_function_pointer_attr(edt, &f, &t);
+        levels = 0;
+        t.varStars = 0;
+        t.varType = QV_VAR_func;
+        t.varState |= QV_VSTATE_function;
     }
     if ((pstate & QV_VSTATE_elementptr) && (t.varState & QV_VSTATE_elementptr)) {
         /* T K::* : the member's type. */

@@ -193,11 +193,10 @@ int vsnprintf(char *buf, size_t n, const char *fmt, va_list ap)
 
 int snprintf(char *buf, size_t n, const char *fmt, ...)
 {
-    va_list ap;
-    va_start(ap, fmt);
-    int r = vsnprintf(buf, n, fmt, ap);
-    va_end(ap);
-    return r;
+    /* The arguments after fmt, as va_start finds them (stdio.h does not
+     * include stdarg.h). */
+    va_list ap = (va_list)&fmt + ((sizeof fmt + 3) & ~3);
+    return vsnprintf(buf, n, fmt, ap);
 }
 
 #endif

@@ -159,14 +159,46 @@ const Row rows[] = {
      "}\n",
      {"diag.cpp (5):error C2065: 'undeclared_name' : undeclared identifier   --1986",
       "diag.cpp (8):error C2065: 'zz' : undeclared identifier   --1986"}},
-    {"array of capturing lambda objects",
+    // A capturing lambda's objects have no default constructor: an array
+    // of them needs an element for each.
+    {"array of capturing lambda objects without elements",
      "int main() {\n"
      "    int k = 7;\n"
      "    auto f = [k](int v) { return v + k; };\n"
-     "    decltype(f) a[2] = { f, f };\n"
-     "    return a[1](2);\n"
+     "    decltype(f) none[2];\n"
+     "    decltype(f) some[3] = { f, f };\n"
+     "    decltype(f) all[2] = { f, f };\n"
+     "    return all[1](2);\n"
      "}\n",
-     {"diag.cpp (5):error C2999: 'array of lambda objects' : this construct is not supported yet   --36"}},
+     {"diag.cpp (5):error C2280: 'lamb_0000011' : try to use deleted function    --13",
+      "        diag.cpp (4) : see declaration of 'lamb_0000011'",
+      "diag.cpp (6):error C2280: 'lamb_0000011' : try to use deleted function    --13",
+      "        diag.cpp (4) : see declaration of 'lamb_0000011'"}},
+    // A function template whose result is a capturing lambda's type
+    // returns a number or another lambda's object of the same layout.
+    {"number returned for a lambda object",
+     "template<class F> F bad(F f) { return 0; }\n"
+     "int main() {\n"
+     "    int k = 3;\n"
+     "    auto f = [k](int x) { return x + k; };\n"
+     "    return bad(f)(1);\n"
+     "}\n",
+     {"diag.cpp (2):error C2440: 'return' : cannot convert from 'int' to 'int stdcall (int x) *'    --4108",
+      "        diag.cpp (6) : while compiling template instance 'int stdcall (int x) *bad<0tp340.12.1.0.0.0>(int "
+      "stdcall (int x) *f)'"}},
+    {"other lambda's object returned",
+     "template<class F, class G> F other(F f, G g) { return g; }\n"
+     "int main() {\n"
+     "    int k = 3;\n"
+     "    auto f = [k](int x) { return x + k; };\n"
+     "    auto g = [k](int x) { return x - k; };\n"
+     "    return other(f, g)(1);\n"
+     "}\n",
+     {"diag.cpp (2):error C2440: 'return' : cannot convert from 'int stdcall (int x) *g' to 'int stdcall (int "
+      "x) *'    --4108",
+      "        diag.cpp (2) : see declaration of 'int stdcall (int x) *g'",
+      "        diag.cpp (7) : while compiling template instance 'int stdcall (int x) *other<0tp452.12.1.0.0.0,"
+      "0tp676.12.1.0.0.0>(int stdcall (int x) *f,int stdcall (int x) *g)'"}},
     {"module mode above 3",
      "int main() {\n"
      "    void *p;\n"

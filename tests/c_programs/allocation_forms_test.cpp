@@ -117,11 +117,14 @@ TEST_F(AllocationForms, BlocksThatCannotHoldTheirElementsAreNotAllocated)
     int result = -1;
     EXPECT_EQ(QV_RUN_EXE, run_c_image(program, &result));
     EXPECT_EQ(0, result);
-    // A test build calls the tracked allocators (whose rows bind among the
-    // DLL's exports, so the image is not run here).
+    // A test build calls the tracked allocators (rows 4 and 5), bound to
+    // the library's own functions also where the library is linked in.
     CProgram tracked;
-    EXPECT_TRUE(compile_c_program(std::string("#define QVTEST\n") + kRunSource, "blocks.cpp", &tracked))
+    ASSERT_TRUE(compile_c_program(std::string("#define QVTEST\n") + kRunSource, "blocks.cpp", &tracked))
         << tracked.diagnostics;
+    result = -1;
+    EXPECT_EQ(QV_RUN_EXE, run_c_image(tracked, &result));
+    EXPECT_EQ(0, result);
 }
 
 // new S[n](args) constructs every element from the arguments, evaluated

@@ -25,6 +25,16 @@ struct DH : H {
     DH(int x) : H(x) {}
 };
 
+struct A {
+    int v;
+    A(int x) : v(x) { printf(" A%d", v); }
+    A(const A &o) : v(o.v + 10) { printf(" cpA%d", v); }
+    A &operator=(const A &o) { v = o.v + 100; printf(" as%d", v); return *this; }
+    A &operator+=(int k) { v += k; return *this; }
+    A operator<<(int k) const { return A(v << k); }
+    ~A() { printf(" ~A%d", v); }
+};
+
 static S make(int x) { return S(x); }
 static D make_d(int x) { return D(x); }
 static S global_s(5);
@@ -48,6 +58,10 @@ static void conditionals(int c)
     { int r = (c ? (S)d : 4).v; printf(" | derived cast %d\n", r); }
     { int r = (c ? (c ? make(2) : t) : 4).v; printf(" | nested call %d\n", r); }
     { int r = (S(1) = t).v; printf(" | assigned temporary %d\n", r); }
+    { S u = (S(3) = t); printf(" | copied from assigned temporary %d\n", u.v); }
+    { A u = (A(3) = A(4)); printf(" | through operator= %d\n", u.v); }
+    { A u = (A(5) += 2); printf(" | compound operator %d\n", u.v); }
+    { A u = (A(6) << 1); printf(" | by value %d\n", u.v); }
 }
 
 static void copies_need_code(int c)
@@ -96,8 +110,26 @@ static void base_casts()
            ((cb_v)y).f(), ((cb_x)y).x, ((cb_x)x0).x);
 }
 
+/* The tables of a class first set up inside an unevaluated operand: no
+ * object of the class is made before. */
+struct ue_v { int v; ue_v() : v(1) {} virtual int f() { return v; } };
+struct ue_w : ue_v { int w; ue_w() : w(2) {} int f() { return w; } };
+struct ue_b { int b; ue_b() : b(3) {} virtual int g() { return b; } };
+struct ue_d : virtual ue_b { int d; ue_d() : d(4) {} };
+
+static void unevaluated_operands()
+{
+    ue_w a;
+    ue_d e;
+    int k = sizeof(ue_v(a));
+    decltype(ue_b(e)) t = e;
+    ue_v z(a);
+    printf("unevaluated %d %d %d %d %d\n", k, (int)sizeof(ue_b(e)), z.f(), t.g(), a.f());
+}
+
 int main(int argc, char **)
 {
+    unevaluated_operands();
     base_casts();
     conditionals(argc > 0);
     printf("after conditionals\n");

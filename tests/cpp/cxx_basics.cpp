@@ -43,6 +43,11 @@ int sum_defaults(int a, int b = 10, int c = 100) { return a + b + c; }
 void swap_ints(int &a, int &b) { int t = a; a = b; b = t; }
 int &pick(int &a, int &b, bool first) { return first ? a : b; }
 double half(double x) { return x / 2; }
+// Functions whose results are pointers, for auto copies of their addresses.
+static int held = 41;
+static int *held_at() { return &held; }
+typedef double (*halver)(double);
+static halver pick_half() { return half; }
 bool is_even(int n) { return n % 2 == 0; }
 int overload_free(point p) { return p.x + p.y; }
 int twice_of(decltype(scale) v) { return 2 * v; }
@@ -90,6 +95,10 @@ int main()
     auto d = half(3);
     auto p = &a;
     CHECK(i + 1 == 6 && d == 1.5 && *p == 51);
+    auto at = held_at;
+    auto at2 = &held_at;
+    auto picker = &pick_half;
+    CHECK(*at() == 41 && at2() == &held && picker()(5) == 2.5);
     CHECK(sizeof(d) == 8 && sizeof(i) == 4);
     decltype(i) j = 9;
     decltype(d) e = 0.25;
@@ -98,6 +107,8 @@ int main()
     alias_a++;
     decltype(p) p1 = &i, p2 = &j;
     decltype(i) *p3 = &j;
+    // decltype(x)(v) casts v; a call after it applies to the cast value.
+    CHECK(decltype(i)(2.75) == 2 && decltype(d)(i) / 2 == 2.5 && decltype(&half)(half)(3) == 1.5);
     CHECK(a == 52 && *p1 == 5 && *p2 == 9 && *p3 == 9 && sizeof(decltype(d)) == 8);
     CHECK(twice_of(j) == 18);
     typedef int &int_ref;

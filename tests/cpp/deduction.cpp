@@ -37,6 +37,12 @@ template<class... A> int arity(void (*)(A...)) { return sizeof...(A); }
 static void n0() {}
 static void n2(int, char) {}
 static int digits(int a, int b, int c) { return a * 100 + b * 10 + c; }
+// Functions whose results are pointers, passed by value and by reference.
+static int stored = 9;
+static int *stored_at() { return &stored; }
+template<class F> int read_through(F f) { return *f(); }
+template<class F> int read_by_ref(F &f) { return *f(); }
+template<class F> int read_by_const_ref(const F &f) { return *f() + 1; }
 template<class F, class... A> int apply(F f, A... a) { return f(a...); }
 
 struct S { int x; short y; int twice() { return 2 * x; } };
@@ -100,6 +106,9 @@ int main()
 
     CHECK(signature(k) == 41 && signature(dk) == 82);
     CHECK(arity(n0) == 0 && arity(n2) == 2 && apply(digits, 1, 2, 3) == 123);
+    int *(*to_stored)() = stored_at;
+    CHECK(read_through(stored_at) == 9 && read_through(&stored_at) == 9 && read_by_ref(to_stored) == 9 &&
+          read_by_ref(stored_at) == 9 && read_by_const_ref(stored_at) == 10 && apply(digits, 4, 5, 6) == 456);
 
     S obj = { 21, 0 };
     CHECK(member_size(&S::x) == 4 && member_size(&S::y) == 2 && call_member(&S::twice, obj) == 42);

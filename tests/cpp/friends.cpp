@@ -83,13 +83,19 @@ public:
     friend auto tr_value(const trailing &a) -> int { return a.x; }
     friend auto tr_pointer(const trailing &a) -> const int * { return &a.x; }
     friend auto tr_outside(const trailing &a) -> double;
+    /* grouped declarators: a function returning a function pointer */
+    friend int (*tr_pick(const trailing &a))(int);
+    friend int (*tr_inside(const trailing &a))(int) { return a.x > 2 ? tr_twice : 0; }
+    static int tr_twice(int v) { return 2 * v; }
 };
 auto tr_outside(const trailing &a) -> double { return a.x * 0.5; }
+int (*tr_pick(const trailing &a))(int) { return a.x ? trailing::tr_twice : 0; }
 
 int main()
 {
     trailing tr(4);
     printf("trailing %d %d %g\n", tr_value(tr), *tr_pointer(tr), tr_outside(tr));
+    printf("grouped %d %d\n", tr_pick(tr)(5), tr_inside(tr)(6));
     box b;
     b.set(20);
     opener o;

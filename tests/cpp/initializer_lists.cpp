@@ -201,6 +201,17 @@ int main()
     CHECK(a.n == 4 && a.s == 200 && g.v == 50 && g.calls == 1 && pp.a == 7 && pp.b == 8 && pt.a == 3 && pt.b == 4);
     printf("assigned %d %d, %d %d, %d %d, %d %d\n", a.n, a.s, g.v, g.calls, pp.a, pp.b, pt.a, pt.b);
 
+    // Lists of capturing lambda objects: each element holds its closure.
+    int k = 3, lambdaSum = 0;
+    auto addK = [k](int x) { return x + k; };
+    for (auto g : {addK, addK})
+        lambdaSum += g(1);
+    std::initializer_list<decltype(addK)> lambdas = {addK, addK, addK};
+    for (auto &g : lambdas)
+        lambdaSum += g(2);
+    CHECK(lambdaSum == 23 && lambdas.size() == 3 && lambdas.begin()[2](5) == 8);
+    printf("lambdas %d %d %d\n", lambdaSum, (int)lambdas.size(), lambdas.begin()[2](5));
+
     vec<double> vd{1.5, 2.5, 3.0};
     vec<int> vi = {1, 2, 3, 4, 5};
     CHECK(vd.n == 3 && vd.sum() == 7 && vi.n == 5 && vi.sum() == 15);

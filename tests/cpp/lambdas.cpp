@@ -95,6 +95,24 @@ struct gauge {
 };
 int gauge::made = 100;
 
+// A static reference to a capturing lambda: its object lives on in static
+// storage, made by the first call.
+static int first_bound(int k)
+{
+    static const auto &plus_first = [k](int x) { return x + k; };
+    return plus_first(2);
+}
+
+// Elements of an array of capturing lambda objects, reached through a
+// pointer of the lambda's type.
+template <class F> static int sum_calls(F *p, int n)
+{
+    int s = 0;
+    for (int i = 0; i < n; i++)
+        s += p[i](i);
+    return s;
+}
+
 static int goto_in_lambda(int stop)
 {
     auto run = [stop](int n) {
@@ -184,6 +202,50 @@ int main()
     CHECK(static_cast<decltype(plus_k)>(plus_k)(4) == 9 && cast_copy(6) == 11);
     CHECK(static_cast<decltype(bump)>(bump)() == 4 && static_cast<decltype(bump)>(bump)() == 4 &&
           bump() == 4);
+    // A cast to a reference to the lambda's type is the object itself.
+    CHECK(static_cast<decltype(plus_k) &>(plus_k)(5) == 10 &&
+          static_cast<decltype(bump) &&>(bump)() == 5 && static_cast<decltype(bump) &>(bump)() == 6);
+    CHECK(first_bound(3) == 5 && first_bound(9) == 5);
+    // The functional form through a typedef name copies too, and so does a
+    // function pointer's.
+    typedef decltype(plus_k) plus_type;
+    typedef decltype(bump) bump_type;
+    typedef int (*int_fn)(int);
+    auto plus_copy = plus_type(plus_k);
+    auto decl_copy = decltype(plus_k)(plus_k);
+    CHECK(decltype(plus_k)(plus_k)(1) == 6 && decl_copy(2) == 7);
+    auto fn_copy = int_fn(twice);
+    CHECK(plus_type(plus_k)(4) == 9 && plus_copy(5) == 10 && bump_type(bump)() == 7 && bump() == 7 &&
+          int_fn(twice)(3) == 6 && fn_copy(4) == 8);
+    // Arrays of lambda objects: indexed, through pointers, in range loops,
+    // nested and as a member; a mutable element counts apart.
+    {
+        int q = 5, m = 10, counts = 0, s = 0;
+        auto wide = [q, m](int x) { return x + q * m; };
+        decltype(wide) row[3] = { wide, wide, wide };
+        int i = 1;
+        decltype(wide) *at = row;
+        CHECK(row[0](1) == 51 && row[2](2) == 52 && row[i](5) == 55 && sizeof row / sizeof row[0] == 3);
+        CHECK(at[1](1) == 51 && (*(at + 2))(0) == 50 && (at + 2) - at == 2 && sum_calls(row, 3) == 153);
+        for (auto &g : row)
+            s += g(1);
+        for (decltype(wide) g : row)
+            s += g(2);
+        auto tick = [counts]() mutable { return ++counts; };
+        decltype(tick) ticks[2] = { tick, tick };
+        ticks[0]();
+        ticks[0]();
+        CHECK(s == 309 && ticks[0]() == 3 && ticks[1]() == 1 && tick() == 1);
+        decltype(wide) grid[2][2] = { { wide, wide }, { wide, wide } };
+        struct keeper { int before; decltype(wide) fs[2]; int after; };
+        keeper kept = { 1, { wide, wide }, 2 };
+        keeper kept_copy = kept;
+        CHECK(grid[1][1](4) == 54 && kept_copy.fs[1](3) == 53 && kept_copy.before == 1 && kept_copy.after == 2);
+        int (*plain[2])(int) = { twice, twice };
+        for (auto g : plain)
+            s += g(1);
+        CHECK(s == 313);
+    }
     int (*to_twice)(int) = twice;
     auto &ref_to_twice = to_twice;
     CHECK(ref_to_twice(5) == 10);

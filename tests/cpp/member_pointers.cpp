@@ -320,6 +320,24 @@ struct ov_s {
 };
 ov_s::operator int ov_m::*() const { return k ? &ov_m::b : &ov_m::a; }
 
+/* results that are pointers to functions or to member functions, defined
+ * outside the class (a qualified name inside the declarator's group) */
+static int ov_twice(int v) { return 2 * v; }
+struct ov_q {
+    int (*pick(int))(int);
+    static int (*spick(int))(int);
+    int (ov_m::*fn(int))();
+};
+int (*ov_q::pick(int))(int) { return ov_twice; }
+int (*ov_q::spick(int))(int) { return ov_twice; }
+int (ov_m::*ov_q::fn(int))() { return &ov_m::g; }
+
+int ov_g = 9;
+struct ov_two {
+    operator int ov_m::*() const { return &ov_m::b; }
+    operator int *() const { return &ov_g; }
+};
+
 static void overloaded_results()
 {
     ov_m m = { 5, 7 };
@@ -329,6 +347,23 @@ static void overloaded_results()
     double d = s;
     printf("overloaded results %d %d %d %d %d %d %d %d %g\n", m.*ov_top(1), ov_top(), m.*ov_top('c'),
            (m.*ov_fn(1))(), (m.*ov_fn('x'))(), m.*pm, m.*pq, s.mp(3), d);
+    /* direct initialisation */
+    int ov_m::*pd(s);
+    int ov_m::*pe(&ov_m::a);
+    int (ov_m::*pf)()(&ov_m::g);
+    int ov_m::*pg(ov_top(0)), ov_m::*ph(s.mp());
+    static int ov_m::*ps(&ov_m::b);
+    printf("direct %d %d %d %d %d %d\n", m.*pd, m.*pe, (m.*pf)(), m.*pg, m.*ph, m.*ps);
+    int ov_m::*pa = &ov_m::a;
+    printf("assigned %d", m.*pa);
+    pa = s;
+    printf(" %d\n", m.*pa);
+    ov_q oq;
+    printf("defined outside %d %d %d\n", oq.pick(1)(3), ov_q::spick(0)(4), (m.*oq.fn(2))());
+    ov_two two;
+    int ov_m::*pt = two;
+    int *ip = two;
+    printf("two conversions %d %d\n", m.*pt, *ip);
 }
 
 int main()

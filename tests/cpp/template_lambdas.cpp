@@ -28,6 +28,11 @@ template<class F> int through(F f)
     return r(3) + c(4) + (*p)(5);
 }
 template<class F> F same(F f) { return f; }
+template<class F> int call_ref(F &f) { return f(1); }
+template<class F> int call_const_ref(const F &f) { return f(2); }
+template<class F> F copy_of(const F &f) { return f; }
+template<class F> int copies_of(const F &f) { F g = f; F h(f); return g(1) + h(2); }
+template<class F> int forwarded(F &&f) { F g = f; return g(3); }
 
 template<class F> struct holder {
     F fn;
@@ -78,6 +83,21 @@ int main()
     int c4 = s(2), c5 = same(f)(20);
     CHECK(c1 == -1009 && c2 == -21 && c3 == 60 && c4 == 6 && c5 == 9);
     printf("inside %d %d %d, returned %d %d\n", c1, c2, c3, c4, c5);
+
+    // An F bound by reference: a lambda object or a function pointer is F
+    // itself, not its function type.
+    int (*to_twice)(int) = twice;
+    auto plain = [](int x) { return x + 7; };
+    auto counter = [k](int d) mutable { return k += d; };
+    int r1 = call_ref(f), r2 = call_const_ref(g), r3 = call_ref(plain), r4 = call_ref(to_twice);
+    int r5 = call_const_ref(to_twice), r6 = copy_of(f)(1), r7 = copy_of(to_twice)(4);
+    auto kept = copy_of(g);
+    CHECK(copies_of(f) == -19 && forwarded(f) == -8 && forwarded(to_twice) == 6);
+    call_ref(counter);
+    call_ref(counter);
+    CHECK(r1 == -10 && r2 == 6 && r3 == 8 && r4 == 2 && r5 == 4 && r6 == -10 && r7 == 8 && kept(3) == 9 &&
+          counter(1) == 14);
+    printf("by reference %d %d %d %d %d %d %d\n", r1, r2, r3, r4, r5, r6, r7);
 
     holder<decltype(f)> h(f, 100);
     auto b = boxed(g, 10);

@@ -270,8 +270,37 @@ static void conversion_result_forms()
     printf("member pointer %d\n", m.*pz);
 }
 
+/* Conversion functions called by name: x.operator T(), p->operator T(). */
+struct ec_m { int x, y; };
+struct ec_box { int b; };
+int ec_g = 5;
+typedef int *ec_ip;
+struct ec_s {
+    int ec_m::*p;
+    operator int ec_m::*() const { return p; }
+    operator int *() { return &ec_g; }
+    operator char() const { return 'c'; }
+    explicit operator double() const { return 1.5; }
+    operator ec_box() const { ec_box b = { 8 }; return b; }
+};
+struct ec_d : ec_s {};
+
+static void explicit_conversion_calls()
+{
+    ec_m m = { 1, 2 };
+    ec_d s;
+    s.p = &ec_m::y;
+    ec_s *ps = &s;
+    int *ip = s.operator int *();
+    int ec_m::*pn = s.operator int ec_m::*();
+    printf("named conversions %d %d %c %g %d %d %d %g\n", *ip, m.*pn, s.operator char(),
+           ps->operator double(), s.operator ec_box().b, *ps->operator ec_ip(),
+           m.*(ps->operator int ec_m::*()), s.operator char() + ps->operator double());
+}
+
 int main()
 {
+    explicit_conversion_calls();
     conversion_result_forms();
     num a = 5;
     printf("init %d\n", a.v);

@@ -221,7 +221,7 @@ TEST_F(EntryPoints, CompileFailuresGoToTheCallersBuffer)
         {"no entry point", "int f(void) { return 1; }\n", "C4908"},
         {"compile error", "int main() { return nothing_here; }\n", "nothing_here"},
         {"missing icon picture", "#define QVICON gone.jpg \nint main() { return 0; }\n", "C1104"},
-        {"icons without the image module", "#define QVICON pic.jpg \nint main() { return 0; }\n", "C1106"},
+        {"icon picture the image module cannot read", "#define QVICON pic.jpg \nint main() { return 0; }\n", "C1106"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

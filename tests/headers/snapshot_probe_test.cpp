@@ -96,4 +96,18 @@ TEST_F(SnapshotProbe, ProgramsCompileFromIt)
     }
 }
 
+// Without the default header, stdio.h alone holds what its bodies use (in
+// C++, where the header's function bodies are compiled).
+TEST_F(SnapshotProbe, StdioCompilesWithoutTheDefaultHeader)
+{
+    const char *source = "#define QVNOH\n#include <stdio.h>\n"
+                         "int main() { char b[8]; int r = snprintf(b, sizeof b, \"%d-%s\", 42, \"abcdefg\");\n"
+                         "  printf(\"%d [%s]\\n\", r, b); return 0; }\n";
+    CProgram program;
+    ASSERT_TRUE(compile_c_program(source, "probe.cpp", &program)) << program.diagnostics;
+    std::string out;
+    EXPECT_EQ(run(program, &out), 0);
+    EXPECT_EQ(out, "10 [42-abcd]\n");
+}
+
 }

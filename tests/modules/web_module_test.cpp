@@ -106,7 +106,8 @@ TEST_F(WebModule, RequestsItDoesNotHandleFailCleanly)
     EXPECT_EQ(((run_vm_slot)slot(web, QVWEB_SLOT_run_vm_function))(web, 0, stack + 64, &st), -1);
 
     char *buf = (char *)1;
-    EXPECT_EQ(((read_webfile_slot)slot(web, QVWEB_SLOT_read_Webfile))(web, "http://host/a.htm", &buf), 0);
+    read_webfile_slot read = (read_webfile_slot)slot(web, QVWEB_SLOT_read_Webfile);
+    EXPECT_EQ(read(web, "http://qv-missing-host.invalid/a.htm", &buf), 0);
     EXPECT_EQ(buf, nullptr);
     ((free_mem_slot)slot(web, QVWEB_SLOT_free_memWeb))(web, NULL);
     EXPECT_EQ(box.calls, 0);
@@ -165,8 +166,10 @@ TEST_F(WebModule, VmSlotRunsCodeAndRefusesWhatItCannot)
     }
 }
 
-// The page, drawing and script objects in words 1, 4 and 7.
-TEST_F(WebModule, MemberObjectsMakeNothing)
+// The page, drawing and script objects in words 1, 4 and 7: pages other
+// than script pages and pictures are not made (script pages and the script
+// object: script_engine_test.cpp).
+TEST_F(WebModule, MemberObjectsMakeNoPagesOrPictures)
 {
     ASSERT_TRUE(load_web());
     qvhtmlCLASS *html = (qvhtmlCLASS *)web->html;
@@ -176,19 +179,28 @@ TEST_F(WebModule, MemberObjectsMakeNothing)
     ASSERT_NE(draw, nullptr);
     ASSERT_NE(jit, nullptr);
     qvhtml_load_fn load = (qvhtml_load_fn)html->vtable[QVHTML_SLOT_htmlLoad];
-    EXPECT_EQ(load(html, "start.htm", NULL, NULL, NULL, NULL, NULL, 0, HTML_EXE, 0, NULL), nullptr);
+    EXPECT_EQ(load(html, "start.htm", NULL, NULL, NULL, NULL, NULL, 0, HTML_DIALOG, 0, NULL), nullptr);
+    EXPECT_EQ(load(html, NULL, NULL, NULL, NULL, NULL, NULL, 0, HTML_EXE, 0, NULL), nullptr);
     EXPECT_EQ(((qvhtml_free_fn)html->vtable[QVHTML_SLOT_htmlFree])(html, NULL), 0);
+    int notAPage = 0;
+    EXPECT_EQ(((qvhtml_free_fn)html->vtable[QVHTML_SLOT_htmlFree])(html, &notAPage), 0);
 
+    // The drawing object is the image module's (picture_module_test.cpp).
     int image[8] = {};
-    EXPECT_EQ(((image_create_slot)draw->vtable[QVDRAW_SLOT_ImageCreate])(draw, image, 4, 4, 32), 0);
+    EXPECT_EQ(((image_create_slot)draw->vtable[QVDRAW_SLOT_ImageCreate])(draw, image, 4, 4, 32), 1);
+    EXPECT_NE(image[1], 0) << "pixels";
     EXPECT_EQ(((image_load_slot)draw->vtable[QVDRAW_SLOT_ImageLoad])(draw, image, "x", 1), 0);
-    EXPECT_EQ(((image_free_slot)draw->vtable[QVDRAW_SLOT_ImageFree])(draw, image), 0);
+    EXPECT_EQ(((image_free_slot)draw->vtable[QVDRAW_SLOT_ImageFree])(draw, image), 1);
     unsigned char icons[16] = {};
     qvdraw_set_icon_buffer_fn icon = (qvdraw_set_icon_buffer_fn)draw->vtable[QVDRAW_SLOT_set_icon_buffer];
     EXPECT_EQ(icon(draw, icons, "a.ico", "b.ico", "c.ico"), 0);
+    // Without picture names the icons in the area stay.
+    icons[3] = 7;
+    EXPECT_GT(icon(draw, icons, NULL, NULL, NULL), 0);
+    EXPECT_EQ(icons[3], 7);
 
     js_run_slot js = (js_run_slot)slot(jit, QVJIT_SLOT_jsRun);
-    EXPECT_EQ(js(jit, NULL, L"1+1", 3, NULL, NULL, NULL, JS_IS_runjs), -1);
+    EXPECT_EQ(js(jit, NULL, L"1+1", 3, NULL, NULL, NULL, JS_IS_runjs), 2);
 }
 
 // Loaded by the library's own QV_cppLoad, as QV_web loads it: the object
