@@ -154,6 +154,24 @@ TEST_F(SelfContained, RunsWithoutTheLibraryThroughItsOwnTables)
     EXPECT_FALSE(file_exists(app.file("y.mem"))) << read_whole_file(app.file("y.mem"));
 }
 
+TEST_F(SelfContained, ABuildOfTheCommandLineCompilerRunsWithoutTheLibrary)
+{
+    std::string qvc = std::string(QV_TEST_DIST_DIR) + "qvc.exe";
+    if (!file_exists(qvc))
+        GTEST_SKIP() << "no " << qvc;
+    write_whole_file(app.file("win.c"), windows_program);
+    DWORD code = 1;
+    std::string out = run_in(qvc, app.path, &code, "win.c");
+    ASSERT_TRUE(has(out, "win.exe - has been generated.")) << out;
+    std::string exe = read_whole_file(app.file("win.exe"));
+    EXPECT_EQ(QV_check_exehead(exe.data(), (int)exe.size(), NULL), QXW_EXE_LEN);
+    ASSERT_TRUE(MoveFileA(app.file("win.exe").c_str(), elsewhere.file("win.exe").c_str()));
+    run_in(elsewhere.file("win.exe"), elsewhere.path, &code);
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(read_whole_file(elsewhere.file("out.txt")),
+              "sorted 1 3 5 7 9\r\ncopy abc 3\r\ntick 1\r\nbeep 1\r\nown 1\r\nkey 1\r\n");
+}
+
 TEST_F(SelfContained, AModuleCompiledInRunsInTheStub)
 {
     // QVSELF compiles a loaded module at build time into the program (behind
