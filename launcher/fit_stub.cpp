@@ -190,7 +190,7 @@ static const char *check_fitted(const std::string &f, unsigned length, unsigned 
         return "the icon images do not fill the icon area";
     // Imports: the DLL names of the import descriptors (20 bytes each, name
     // RVA at 12, ended by a zero descriptor).
-    static const char *const allowed[] = { "kernel32.dll", "user32.dll", "msvcrt.dll" };
+    static const char *const allowed[] = { "kernel32.dll", "user32.dll", "gdi32.dll", "msvcrt.dll" };
     size_t imp = file_offset(f, pe, get32(f, pe.opt + 96 + 1 * 8));
     if (!imp)
         return "the stub has no import table";
@@ -204,7 +204,7 @@ static const char *check_fitted(const std::string &f, unsigned length, unsigned 
             ok = ok || strcasecmp(dll, a) == 0;
         if (!ok) {
             fprintf(stderr, "fit_stub: import of %s\n", dll);
-            return "the stub imports a DLL other than kernel32, user32 and msvcrt";
+            return "the stub imports a DLL other than kernel32, user32, gdi32 and msvcrt";
         }
     }
     return NULL;

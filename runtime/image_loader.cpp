@@ -1,7 +1,8 @@
 // The image loader: builds a program's memory image in an executable block
 // (segments, relocations, native references, load-list blobs and entry
-// arguments). Every position is checked before anything is allocated,
-// bound or written.
+// arguments), and the steps before it that the runners share: the image's
+// body (inflated when packed) and its load with the header's lists. Every
+// position is checked before anything is allocated, bound or written.
 #include <windows.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -253,4 +254,32 @@ extern "C" int __stdcall QV_run_set_code_ptr(int m_codelen, int m_funcLen, unsig
     }
     hang_load_records(L, loadptr, ld_cnt);
     return m_funcLen;
+}
+
+unsigned char *image_body(const char *buf, int off, const QVEXE *head, int *bodylen, char **unpacked)
+{
+    unsigned char *body = (unsigned char *)buf + off + head->srcpos;
+    *bodylen = head->srclen;
+    *unpacked = NULL;
+    if (!head->compress)
+        return body;
+    *bodylen = QV_uncompress(unpacked, body, head->srclen);
+    if (*bodylen <= 0 || !*unpacked) {
+        free(*unpacked);
+        *unpacked = NULL;
+        return NULL;
+    }
+    return (unsigned char *)*unpacked;
+}
+
+bool load_image_body(const QVEXE *head, unsigned char *body, ptrdiff_t argc, char **argv, char **envp,
+                     void *hInstance, void *hPrevInstance, char *lpCmdLine, int nCmdShow, QV_STATE_DATA *st)
+{
+    QVEXE_SEGROW row0;
+    memcpy(&row0, body, sizeof row0);
+    return QV_run_set_code_ptr(head->codelen, row0.len, NULL, (struct BINPOS *)body, head->segnum,
+                               body + head->funpos, (int *)(body + head->addrpos), head->addrnum,
+                               (int *)(body + head->innerpos), head->innernum, (char *)body + head->ldpos, -1,
+                               (int *)(body + head->argpos), argc, argv, envp, hInstance, hPrevInstance, lpCmdLine,
+                               nCmdShow, st) != 0;
 }

@@ -1,6 +1,10 @@
 // Module loads of compiled programs (QV_ExpLoad, QV_ExpFree on a 12-byte
 // module variable {object, handle, blob}) and the release of a program kept
 // loaded (QV_cppFree).
+//
+// The self-contained stub builds this file with QV_SELF_STUB: it runs only
+// images compiled at build time (a source-module record is only freed) and
+// runs a module's exit function also after a declined prompt.
 #include <windows.h>
 #include <stdlib.h>
 #include <string.h>
@@ -35,7 +39,11 @@ void release_program(unsigned char *block)
     memcpy(&cleanup, block + 4, 4);
     if (cleanup && is_code_address((const void *)cleanup))
         cleanup();
+#ifdef QV_SELF_STUB
+    if (exitPos != 0)
+#else
     if (exitPos != 0 && QV_exe_exit_prompt(-1) == 0)
+#endif
         ((void (*)(void))(void *)(program_load_address(block) + exitPos))();
     free(block);
 }
@@ -60,6 +68,7 @@ extern "C" void __stdcall QV_ExpLoad(void **pBlob, void **pHandle, void **pObj)
         QV_RunFunction((char *)blob + 4, (int)len, (ptrdiff_t)pObj, NULL, NULL, NULL, pObj, NULL, 1, &st);
         *pHandle = st.runTest.memCodeptr;
     } else {
+#ifndef QV_SELF_STUB
         const char *name = (const char *)blob + 4;
         bool named = len > 0 && memchr(name, 0, len) != NULL;
         *pHandle = named ? QV_cppLoad(name, 0, pObj, 0) : NULL;
@@ -72,6 +81,7 @@ extern "C" void __stdcall QV_ExpLoad(void **pBlob, void **pHandle, void **pObj)
                 ExitProcess(LOAD_FAILURE_EXIT_CODE);
             }
         }
+#endif
     }
     free(blob);
     *pBlob = NULL;

@@ -2,6 +2,11 @@
 // tables, DLLs loaded for compiled programs, the "y.mem" report lines and
 // Yes/No prompts for missing DLLs and functions, traps for calls through
 // rows that could not be bound, and the release of it all at shut-down.
+//
+// The self-contained stub builds this file with QV_SELF_STUB: its extended
+// rows are compiled in, its report folder (QV_path) is the program folder,
+// DLLs load by their bare names and "qvapi.dll" only from the folders
+// qxw_find_library tries.
 #include <windows.h>
 #include <stdarg.h>
 #include <stdint.h>
@@ -12,7 +17,11 @@
 #include "runtime/lifecycle.h"
 #include "runtime/message_box.h"
 #include "runtime/native_binding.h"
+#ifdef QV_SELF_STUB
+#include "launcher/self_stub.h"
+#else
 #include "runtime/web_module.h"
+#endif
 
 // One DLL loaded through load_library_logged, with copies of its names.
 struct LOADED_DLL {
@@ -134,6 +143,7 @@ static bool add_loaded_dll(HMODULE module, const char *dll_name, const char *src
 HMODULE load_library_logged(const char *src_name, const char *dll_name, int quiet)
 {
     HMODULE module = dll_name ? LoadLibraryA(dll_name) : NULL;
+#ifndef QV_SELF_STUB
     if (!module && dll_name) {
         char path[MAX_PATH];
         const char *folder = QV_path();
@@ -141,6 +151,7 @@ HMODULE load_library_logged(const char *src_name, const char *dll_name, int quie
         if (n > 0 && n < (int)sizeof path)
             module = LoadLibraryA(path);
     }
+#endif
     if (!module) {
         if (quiet)
             return NULL;
@@ -238,6 +249,7 @@ void native_binding_set_table_entry_for_tests(qv_get_function_entry entry)
     test_table_entry = entry;
 }
 
+#ifndef QV_SELF_STUB
 static void func_table_failed(bool loaded)
 {
     report_module_failure("qvfunc.cpp", loaded);
@@ -246,6 +258,7 @@ static void func_table_failed(bool loaded)
     fflush(NULL);
     ExitProcess(QV_EXIT_FUNC_TABLE_FAILED);
 }
+#endif
 
 void load_func_table_module(void)
 {
@@ -254,6 +267,10 @@ void load_func_table_module(void)
         return;
     ext_loading = true;
     qv_get_function_entry entry = test_table_entry;
+#ifdef QV_SELF_STUB
+    if (!entry)
+        entry = qxw_extended_tables;
+#else
     if (!entry) {
         // The load resets the exit-prompt state; a decline made earlier in
         // this run still holds afterwards.
@@ -270,6 +287,7 @@ void load_func_table_module(void)
         func_table_module = handle;
         entry = (qv_get_function_entry)word;
     }
+#endif
     FUN_DATA *funs = NULL;
     DLL_DATA *dlls = NULL;
     int fun_count = 0, dll_count = 0;
@@ -419,6 +437,16 @@ static HMODULE bind_dll(const char *dll_name)
     HMODULE self = runtime_module();
     if (GetModuleHandleA(dll_name) == self)
         return self;
+#ifdef QV_SELF_STUB
+    if (same_dll_name(dll_name, "qvapi.dll")) {
+        HMODULE lib = qxw_find_library();
+        if (lib && !add_loaded_dll(lib, dll_name, NULL)) {
+            FreeLibrary(lib);
+            lib = NULL;
+        }
+        return lib;
+    }
+#endif
     return load_library_logged(NULL, dll_name, 1);
 }
 
@@ -528,9 +556,11 @@ void free_all_libraries(void)
     free_traps();
 }
 
+#ifndef QV_SELF_STUB
 void native_binding_reset_for_tests(void)
 {
     free_all_libraries();
     native_table_reset();
     test_table_entry = NULL;
 }
+#endif

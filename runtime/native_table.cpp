@@ -1,7 +1,15 @@
 // The built-in native-function table and its two DLL rows, generated from
 // runtime/native_table.inc, and the preset addresses of its rows.
+//
+// The self-contained stub builds this file with QV_SELF_STUB: the rows of
+// the library's own functions start without address (bound by name from
+// "qvapi.dll") except the 18 that the stub carries itself, which the preset
+// step binds to the stub's routines.
 #include <windows.h>
 #include "qvapi.h"
+#include "runtime/native_binding.h"
+#include "runtime/runner.h"
+#ifndef QV_SELF_STUB
 #include "compiler/driver/diagnostics.h"
 #include "compiler/driver/preprocessor.h"
 #include "compiler/interfaces.h"
@@ -10,13 +18,16 @@
 #include "runtime/exe_maker.h"
 #include "runtime/install_folder.h"
 #include "runtime/lifecycle.h"
-#include "runtime/native_binding.h"
-#include "runtime/runner.h"
 #include "support/system_hooks.h"
+#endif
 
 // Start address of a row, by kind: only the library's own functions are
 // known at compile time; C run-time presets are filled in at run time.
+#ifdef QV_SELF_STUB
+#define QV_START_LIB(addr) 0
+#else
 #define QV_START_LIB(addr) ((void *)&addr)
+#endif
 #define QV_START_LIB_PENDING(addr) 0
 #define QV_START_LIB_EXPORT(addr) 0
 #define QV_START_CRT(addr) 0
@@ -89,10 +100,15 @@ static void *const start_address[] = {
 #include "runtime/native_table.inc"
 };
 
-// For LIB_EXPORT rows the library's own function, where the row names one.
+// For LIB_EXPORT rows the library's own function, where the row names one
+// (none in the stub: it binds them among the exports of "qvapi.dll").
 #define QV_OWN_LIB(addr) NULL
 #define QV_OWN_LIB_PENDING(addr) NULL
+#ifdef QV_SELF_STUB
+#define QV_OWN_LIB_EXPORT(addr) NULL
+#else
 #define QV_OWN_LIB_EXPORT(addr) ((void *)(addr))
+#endif
 #define QV_OWN_CRT(addr) NULL
 #define QV_OWN_CRT_OWN(addr) NULL
 #define QV_OWN_CRT_ALIAS(addr) NULL
@@ -108,15 +124,39 @@ void *native_table_own_export(int row)
     return row >= 0 && row < NATIVE_BUILTIN_ROWS ? own_export[row] : NULL;
 }
 
+#ifdef QV_SELF_STUB
+// The library rows the stub binds to its own routines.
+struct OwnRow {
+    int row;
+    void *addr;
+};
+static const OwnRow own_rows[] = {
+    { 0, (void *)&QV_LoadLibrary },         { 1, (void *)&QV_FreeLibrary },
+    { 2, (void *)&QV_ExpLoad },             { 3, (void *)&QV_ExpFree },
+    { 8, (void *)&QV_GetProcAddress },      { 9, (void *)&QV_stdin },
+    { 10, (void *)&QV_stdout },             { 11, (void *)&QV_stderr },
+    { 12, (void *)&QV_compress },           { 13, (void *)&QV_uncompress },
+    { 77, (void *)&QV_makeMemRun },         { 78, (void *)&QV_run_set_code_ptr },
+    { 87, (void *)&QV_name_of_innerfunc },  { 91, (void *)&QV_exe_exit_prompt },
+    { 115, (void *)&QV_gen_html_func_code }, { 116, (void *)&QV_run_cppLoad_exitFunc },
+    { 117, (void *)&QV_run_qv_end },        { 130, (void *)&QV_get_a_innerfunc },
+};
+#endif
+
 static volatile LONG presets_filled;
 
 void native_table_fill_presets(void)
 {
     if (presets_filled)
         return;
+#ifdef QV_SELF_STUB
+    for (size_t i = 0; i < sizeof own_rows / sizeof own_rows[0]; i++)
+        native_fun_table[own_rows[i].row].func = own_rows[i].addr;
+#else
     // The library's own rows bind through its own module handle; it never
     // loads itself by name.
     native_dll_table[1].hdll = (void *)runtime_module();
+#endif
     // The C run time the library itself uses, so that compiled programs
     // share its heap, streams and errno. The module is already loaded.
     HMODULE crt = GetModuleHandleA("msvcrt.dll");
@@ -133,6 +173,7 @@ void native_table_fill_presets(void)
     InterlockedExchange(&presets_filled, 1);
 }
 
+#ifndef QV_SELF_STUB
 void native_table_reset(void)
 {
     for (int row = 0; row < NATIVE_BUILTIN_ROWS; row++)
@@ -141,3 +182,4 @@ void native_table_reset(void)
     native_dll_table[1].hdll = 0;
     InterlockedExchange(&presets_filled, 0);
 }
+#endif

@@ -1,8 +1,8 @@
 // The runner: QV_RunFunction finds, checks and loads an image, runs its
 // entry routine on a stack of its own through a generated call thunk (or
 // hands VM code to the web module, or runs a script image on a worker
-// thread), then finishes the program or keeps it loaded. Also the thunk
-// generator, the exit-function runners and the exit-prompt state.
+// thread), then finishes the program or keeps it loaded. Also the exit-function
+// runners of run-time modules.
 #include <windows.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -19,16 +19,6 @@
 #define QV_END_VM_STACK     0x19999
 #define POLL_STEP_MS        10
 
-static int exit_prompt_state;
-
-extern "C" int __stdcall QV_exe_exit_prompt(int ss)
-{
-    int old = exit_prompt_state;
-    if (ss >= 0)
-        exit_prompt_state = ss;
-    return old;
-}
-
 static void put_byte(unsigned char **p, unsigned char b)
 {
     *(*p)++ = b;
@@ -38,48 +28,6 @@ static void put_int(unsigned char **p, int v)
 {
     memcpy(*p, &v, 4);
     *p += 4;
-}
-
-extern "C" void __stdcall QV_gen_html_func_code(unsigned char *exeCodePos, unsigned char *codeptr,
-                                                ptrdiff_t *arg_buf, int arg_len, unsigned char *stackPtr)
-{
-    unsigned char *p = codeptr;
-    put_byte(&p, 0x55);                 // push ebp
-    put_byte(&p, 0x8B);                 // mov ebp, esp
-    put_byte(&p, 0xEC);
-    uintptr_t top = (uintptr_t)stackPtr & ~(uintptr_t)31;
-    if (top) {
-        put_byte(&p, 0xBC);             // mov esp, imm32
-        put_int(&p, (int)top);
-    }
-    for (int i = arg_len - 1; arg_buf && i >= 0; i--) {
-        ptrdiff_t v = arg_buf[i];
-        if (v >= -128 && v < 128) {
-            put_byte(&p, 0x6A);         // push imm8
-            put_byte(&p, (unsigned char)v);
-        } else {
-            put_byte(&p, 0x68);         // push imm32
-            put_int(&p, (int)v);
-        }
-    }
-    put_byte(&p, 0xB8);                 // mov eax, imm32
-    put_int(&p, (int)(uintptr_t)exeCodePos);
-    put_byte(&p, 0xFF);                 // call eax
-    put_byte(&p, 0xD0);
-    put_byte(&p, 0x8B);                 // mov esp, ebp
-    put_byte(&p, 0xE5);
-    put_byte(&p, 0x5D);                 // pop ebp
-    put_byte(&p, 0xC3);                 // ret
-}
-
-typedef int (*thunk_fn)(void);
-
-// Writes a thunk to target at the start of the run stack and calls it on
-// the stack that ends at top.
-static int call_on_stack(unsigned char *stack, unsigned char *top, unsigned char *target)
-{
-    QV_gen_html_func_code(target, stack, NULL, 0, top);
-    return ((thunk_fn)(void *)stack)();
 }
 
 // ---------------------------------------------------------------------------
@@ -165,25 +113,6 @@ static void write_script_launcher(unsigned char *at, const char *body, const cha
 
 // ---------------------------------------------------------------------------
 
-static void show_test_banner(void)
-{
-    HDC dc = GetDC(NULL);
-    if (dc) {
-        HFONT font = CreateFontA(360, 50, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEVICE_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_MODERN, "Tahoma");
-        HGDIOBJ old = font ? SelectObject(dc, font) : NULL;
-        static const char text[] = "this is a test version";
-        TextOutA(dc, 0, 100, text, (int)sizeof text - 1);
-        if (old)
-            SelectObject(dc, old);
-        if (font)
-            DeleteObject(font);
-        ReleaseDC(NULL, dc);
-    }
-    Sleep(500);
-    InvalidateRect(NULL, NULL, TRUE);
-}
-
 static bool environment_running(void)
 {
     HANDLE mutex = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, EXE_MutexName);
@@ -198,19 +127,6 @@ static void free_program(QV_STATE_DATA *st)
     free(st->runTest.memCodeptr);
     st->runTest.memCodeptr = NULL;
     st->runTest.exeCodeptr = NULL;
-}
-
-// Loads a checked machine-code or VM body into st; false when a native
-// reference holds no native position or the block cannot be allocated.
-static bool load_body(const QVEXE *head, unsigned char *body, ptrdiff_t argc, char **argv, char **envp,
-                      void *hInstance, void *hPrevInstance, char *lpCmdLine, int nCmdShow, QV_STATE_DATA *st)
-{
-    QVEXE_SEGROW row0;
-    memcpy(&row0, body, sizeof row0);
-    return QV_run_set_code_ptr(head->codelen, row0.len, NULL, (struct BINPOS *)body, head->segnum, body + head->funpos,
-                               (int *)(body + head->addrpos), head->addrnum, (int *)(body + head->innerpos),
-                               head->innernum, (char *)body + head->ldpos, -1, (int *)(body + head->argpos),
-                               argc, argv, envp, hInstance, hPrevInstance, lpCmdLine, nCmdShow, st) != 0;
 }
 
 extern "C" int QV_RunFunction(char *buf, int size, ptrdiff_t argc, char **argv, char **envp, void *hInstance,
@@ -234,17 +150,11 @@ extern "C" int QV_RunFunction(char *buf, int size, ptrdiff_t argc, char **argv, 
     QVEXE head;
     if (!qvexe_read_header(buf, size, off, &head))
         return QV_RUN_ERR;
-    unsigned char *body = (unsigned char *)buf + off + head.srcpos;
-    int bodylen = head.srclen;
+    int bodylen = 0;
     char *unpacked = NULL;
-    if (head.compress) {
-        bodylen = QV_uncompress(&unpacked, body, head.srclen);
-        if (bodylen <= 0 || !unpacked) {
-            free(unpacked);
-            return QV_RUN_ERR;
-        }
-        body = (unsigned char *)unpacked;
-    }
+    unsigned char *body = image_body(buf, off, &head, &bodylen, &unpacked);
+    if (!body)
+        return QV_RUN_ERR;
     st->runTest.dosprompt = (char)head.doswinpos;
     st->qv_end = head.exitpos;
     st->retsize = head.retsize;
@@ -263,7 +173,8 @@ extern "C" int QV_RunFunction(char *buf, int size, ptrdiff_t argc, char **argv, 
         return QV_RUN_ERR;
     }
     if (!script) {
-        bool loaded = load_body(&head, body, argc, argv, envp, hInstance, hPrevInstance, lpCmdLine, nCmdShow, st);
+        bool loaded =
+            load_image_body(&head, body, argc, argv, envp, hInstance, hPrevInstance, lpCmdLine, nCmdShow, st);
         free(unpacked);
         unpacked = NULL;
         if (!loaded) {

@@ -39,6 +39,21 @@ extern "C" void __stdcall QV_run_qv_end(unsigned char *codebuf, int exitFuncpos,
 extern "C" void __stdcall QV_ExpLoad(void **pBlob, void **pHandle, void **pObj);
 extern "C" void __stdcall QV_ExpFree(void **pBlob, void **pHandle);
 
+// The body of the image whose header head was read at off of buf: its bytes
+// in buf, or inflated into *unpacked (heap, the caller frees it); NULL when it
+// does not inflate. *bodylen gets its length.
+unsigned char *image_body(const char *buf, int off, const QVEXE *head, int *bodylen, char **unpacked);
+// Loads a checked machine-code or VM body with the header's lists into st
+// (QV_run_set_code_ptr); false when a native reference holds no native
+// position or the block cannot be allocated.
+bool load_image_body(const QVEXE *head, unsigned char *body, ptrdiff_t argc, char **argv, char **envp,
+                     void *hInstance, void *hPrevInstance, char *lpCmdLine, int nCmdShow, QV_STATE_DATA *st);
+// Writes a thunk to target at the start of the run stack and calls it on
+// the stack that ends at top; the target's result. Every register the C
+// convention asks a callee to keep is kept here, whatever the target does.
+int call_on_stack(unsigned char *stack, unsigned char *top, unsigned char *target);
+// Draws the test build's banner on the screen for 500 ms.
+void show_test_banner(void);
 // Load address of a program block: block + 135 rounded down to 128.
 unsigned char *program_load_address(unsigned char *block);
 // Calls the clean-up function of a program block, runs its exit function

@@ -1,9 +1,12 @@
 // The C streams of msvcrt.dll, the C++ standard stream objects and the
 // floating-point special values that compiled programs take from the library
-// (QV_stdin ... QV_cio).
+// (QV_stdin ... QV_cio). The self-contained stub builds this file with
+// QV_SELF_STUB for the C streams only: it carries no C++ stream objects.
 #include <stdio.h>
 #include <stdint.h>
+#ifndef QV_SELF_STUB
 #include <iostream>
+#endif
 #include "qvapi.h"
 #include "support/std_streams.h"
 
@@ -24,6 +27,7 @@ extern "C" FILE *QV_stderr(void)
     return stderr;
 }
 
+#ifndef QV_SELF_STUB
 extern "C" void *QV_cin(void)
 {
     return &std::cin;
@@ -272,3 +276,4 @@ extern "C" int QV_ios_control(void *s, int op, int value)
         io.unsetf(flag);
     return 0;
 }
+#endif

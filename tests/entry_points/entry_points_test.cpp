@@ -220,9 +220,6 @@ TEST_F(EntryPoints, CompileFailuresGoToTheCallersBuffer)
     struct Case { const char *what; const char *source; const char *want; } cases[] = {
         {"no entry point", "int f(void) { return 1; }\n", "C4908"},
         {"compile error", "int main() { return nothing_here; }\n", "nothing_here"},
-        {"self-contained stub not there yet",
-         "#define QVSELF\nint __stdcall WinMain(void *a, void *b, char *c, int d) { return 0; }\n",
-         "Not Found qxw.exe"},
         {"missing icon picture", "#define QVICON gone.jpg \nint main() { return 0; }\n", "C1104"},
         {"icon picture the image module cannot read", "#define QVICON pic.jpg \nint main() { return 0; }\n", "C1106"},
     };

@@ -1,9 +1,9 @@
 // Where the launcher stub finds "qvapi.dll": the folder that the image's
-// folder record names, then the stub's own folder (and the system folders),
-// then the folder that "qv20.dat" names, "D:\qvc\" when that file is missing
-// or empty. A record or qv20.dat folder that does not hold the library, is
-// not absolute or does not fit in a path falls through; the current folder
-// is never searched, not even through an empty or relative folder text.
+// folder record names, then the stub's own folder, then the folder that
+// "qv20.dat" names, "D:\qvc\" when that file is missing or empty. A record
+// or qv20.dat folder that does not hold the library, is not absolute or does
+// not fit in a path falls through; the current folder is never searched, not
+// even through an empty or relative folder text.
 // "Found" shows as the program's output, a library without the export (the
 // sample DLL under the library's name) as the missing-function box.
 #include <gtest/gtest.h>
