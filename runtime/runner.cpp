@@ -70,10 +70,17 @@ struct ScriptRun {
     const char *script;
 };
 
+// A start file named without a drive is taken from the install folder, then
+// its "src\" folder, where the launchers' scripts are, and not from the
+// current folder; a name found in neither (a web name too) goes on as it is.
 static DWORD WINAPI run_script_thread(void *param)
 {
     ScriptRun *run = (ScriptRun *)param;
-    return qvweb_run_script(QV_web(), run->body, run->script) ? 0 : 1;
+    const char *name = run->body;
+    char path[MAX_PATH];
+    if (!run->script && QV_getFile(path, sizeof path, name))
+        name = path;
+    return qvweb_run_script(QV_web(), name, run->script) ? 0 : 1;
 }
 
 // Runs the script on one worker thread and polls it every 10 ms. A thread

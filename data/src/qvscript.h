@@ -8,11 +8,14 @@
  * itself, a script reaches one host object, the named item "host" whose
  * members are also global: print(...) writes its arguments, separated by
  * blanks, and a line end to standard output; echo(...) the same without
- * the line end.
+ * the line end; commandLine() gives the process's command line and
+ * readText(name) the text of a file.
  */
 
 #define JS_DISPID_PRINT     1
 #define JS_DISPID_ECHO      2
+#define JS_DISPID_CMDLINE   3
+#define JS_DISPID_READTEXT  4
 #define JS_TEXT_LIMIT       0x10000000
 
 struct js_site;
@@ -66,6 +69,53 @@ static void js_write_text(const wchar_t *text, int n)
     }
 }
 
+/* A BSTR of count ANSI bytes; NULL when it cannot be made. */
+static BSTR js_ansi_bstr(const char *text, int count)
+{
+    int n = count > 0 ? MultiByteToWideChar(CP_ACP, 0, text, count, 0, 0) : 0;
+    BSTR out = SysAllocStringLen(0, n);
+    if (out && n > 0)
+        MultiByteToWideChar(CP_ACP, 0, text, count, out, n);
+    return out;
+}
+
+/* commandLine(): the process's command line. readText(name): the bytes of
+ * the file as text, a relative name taken from the install folder, then its
+ * "src\" folder; undefined when it cannot be read. */
+static HRESULT js_text_result(DISPID id, DISPPARAMS *params, VARIANT *result)
+{
+    BSTR text = 0;
+    if (id == JS_DISPID_CMDLINE) {
+        const char *line = GetCommandLineA();
+        text = js_ansi_bstr(line, (int)strlen(line));
+    } else if (params->cArgs >= 1) {
+        VARIANT name;
+        VariantInit(&name);
+        char file[MAX_PATH];
+        char path[MAX_PATH];
+        if (VariantChangeType(&name, &params->rgvarg[params->cArgs - 1], 0, VT_BSTR) == S_OK && name.bstrVal &&
+            WideCharToMultiByte(CP_ACP, 0, name.bstrVal, -1, file, sizeof file, 0, 0) > 0 &&
+            QV_getFile(path, sizeof path, file)) {
+            char *buf = 0;
+            int len = QV_readfile(path, &buf);
+            if (len >= 0 && len < JS_TEXT_LIMIT)
+                text = js_ansi_bstr(buf ? buf : "", len);
+            free(buf);
+        }
+        VariantClear(&name);
+    }
+    if (result) {
+        VariantInit(result);
+        if (text) {
+            result->vt = VT_BSTR;
+            result->bstrVal = text;
+            return S_OK;
+        }
+    }
+    SysFreeString(text);
+    return S_OK;
+}
+
 struct js_host : public IDispatch {
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **p)
     {
@@ -99,6 +149,10 @@ struct js_host : public IDispatch {
             ids[0] = JS_DISPID_PRINT;
         else if (wcscmp(names[0], L"echo") == 0)
             ids[0] = JS_DISPID_ECHO;
+        else if (wcscmp(names[0], L"commandLine") == 0)
+            ids[0] = JS_DISPID_CMDLINE;
+        else if (wcscmp(names[0], L"readText") == 0)
+            ids[0] = JS_DISPID_READTEXT;
         else
             hr = DISP_E_UNKNOWNNAME;
         return count > 1 && hr == S_OK ? DISP_E_UNKNOWNNAME : hr;
@@ -106,9 +160,11 @@ struct js_host : public IDispatch {
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS *params,
                                      VARIANT *result, EXCEPINFO *info, UINT *argErr)
     {
-        if (id != JS_DISPID_PRINT && id != JS_DISPID_ECHO)
-            return DISP_E_MEMBERNOTFOUND;
         if (!(flags & DISPATCH_METHOD))
+            return DISP_E_MEMBERNOTFOUND;
+        if (id == JS_DISPID_CMDLINE || id == JS_DISPID_READTEXT)
+            return js_text_result(id, params, result);
+        if (id != JS_DISPID_PRINT && id != JS_DISPID_ECHO)
             return DISP_E_MEMBERNOTFOUND;
         int i;
         /* The arguments come last first. */
