@@ -243,5 +243,15 @@ int check_anonymous_aggregate(QVPP *edt, int cls)
         if (what)
             QV_compile_err(2338, edt, (intptr_t)what, 0, 0, 0, QV_LINE_ERR);
     }
+    if (cls_base_kind(edt, cls) == QV_VAR_union) {
+        int given = 0;
+        for (int m = first; cls_member_next(edt, m, stop); m += THIS_ITEM_LEN(edt, m))
+            if (!(QV_var_head(edt, m)->state & (QV_VSTATE_function | QV_VSTATE_static)) &&
+                QV_get_default_pos(edt, m) != 0)
+                given++;
+        if (given > 1)
+            QV_compile_err(2338, edt, (intptr_t)"initializations for multiple members of an anonymous union", 0, 0,
+                           0, QV_LINE_ERR);
+    }
     return has_own_initializers(edt, cls);
 }

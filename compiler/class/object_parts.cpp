@@ -560,6 +560,10 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
      * (their offsets are the class's, fix_anonymous_member_offsets): they
      * are walked in place of the nameless member. */
     int resumeAt[ANONYMOUS_DEPTH_MAX], resumeStop[ANONYMOUS_DEPTH_MAX], depth = 0;
+    /* an anonymous union with a member named by a row: its own initializer
+     * is not run */
+    int rowInUnion[ANONYMOUS_DEPTH_MAX + 1];
+    rowInUnion[0] = 0;
     for (int m = first, next = 0;; m = next) {
         while (!cls_member_next(edt, m, stop) && depth > 0) {
             depth--;
@@ -580,6 +584,11 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
             resumeAt[depth] = next;
             resumeStop[depth] = stop;
             depth++;
+            rowInUnion[depth] = 0;
+            if (cls_base_kind(edt, anon) == QV_VAR_union)
+                for (int u = inner; cls_member_next(edt, u, innerStop); u += THIS_ITEM_LEN(edt, u))
+                    if (initializer_row(edt, u, initCount) >= 0)
+                        rowInUnion[depth] = 1;
             next = inner;
             stop = innerStop;
             continue;
@@ -588,7 +597,7 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
         int argPos = row >= 0 ? edt->pbaseBuf[row].base_bin : -1;
         if (row >= 0)
             edt->lineNo = edt->pbaseBuf[row].base_line;
-        else if (take_member_text(edt, m, &own)) {
+        else if (!rowInUnion[depth] && take_member_text(edt, m, &own)) {
             tokens = own.text;
             end = own.length;
             argPos = 1;

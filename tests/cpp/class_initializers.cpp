@@ -321,6 +321,7 @@ struct AnN { int first{10}; struct { int p{11}; struct { int q; }; }; AnK k{13};
 struct AnC { struct { int a{20}; }; AnC() {} AnC(const AnC &o) : a(o.a + 1) {} AnC(int x) : a(x) {} };
 struct AnW { union { char c; int i{0x11223344}; }; struct { short s{7}; }; };
 union AnNU { int u{42}; float f; };
+struct AnX { union { float f; int u{5}; }; AnX() : f(1.5f) {} AnX(int) {} };
 static void anonymous_members()
 {
     AnS s; printf("anon %d %d %d\n", s.a, s.b, s.z);
@@ -331,6 +332,7 @@ static void anonymous_members()
     AnW w; AnNU nu; printf("anon %x %d %d\n", w.i, w.s, nu.u);
     AnS *p = new AnS; printf("anon %d %d\n", p->a, p->z); delete p;
     AnS arr[2]; printf("anon %d %d\n", arr[1].a, arr[1].b);
+    AnX x; AnX y(1); printf("anon %.1f %d\n", x.f, y.u);
 }
 
 int main()
