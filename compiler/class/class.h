@@ -171,6 +171,11 @@ static_assert(sizeof(ARGDATA) == 88, "ARGDATA is 88 bytes");
 int compile_class_specifier(QVPP *edt, unsigned char *tokens, int *pos, int end, int *typeWord,
                             int *sizeOut, int *alignOut, int keyword, int enumMode,
                             int callerMode, int specFlags, int templateRecord, int *bodyRead);
+/* Reports the members of the anonymous struct or union cls that have a
+ * constructor or destructor (not allowed there); whether one of its members
+ * (or of one nested in it) has its own initializer, which the enclosing
+ * class's constructors run. */
+int check_anonymous_aggregate(QVPP *edt, int cls);
 /* Declares (or finds in the current scope) a forward record of a class kind
  * and appends its STRUCTFILL row; the record, 0 after C1111. */
 int declare_forward_class(QVPP *edt, int nameId, int kind, int size, int scoped, int line);

@@ -36,8 +36,7 @@ enum {
     LOC_BASE_CLAUSE = 33101,
     LOC_CLASS_TEMPLATE = 33102,
     LOC_NO_NAME = 33103,
-    LOC_CLASS_BODY = 33104,
-    LOC_ANONYMOUS_MEMBER = 33105
+    LOC_CLASS_BODY = 33104
 };
 
 typedef struct CLASS_HEAD {
@@ -312,21 +311,13 @@ static int compile_class_body(QVPP *edt, unsigned char *t, int p, int end, int r
     SET_PARA_STATE(edt, rec, state);
 
     /* An anonymous struct or union (`struct { ... };` as a member) is no
-     * object of its own: nothing would run a constructor or destructor
-     * made for it. */
-    if (h->nameId <= QV_KEYW_NO_NAME &&
-        (ctx.member_needs & (CLASS_NEEDS_CONSTRUCT | CLASS_NEEDS_DESTRUCT))) {
+     * object of its own: the enclosing class's constructors run its
+     * members' initializers (check_anonymous_aggregate, construct_bases). */
+    if (h->nameId <= QV_KEYW_NO_NAME) {
         unsigned char c = 0;
         cls_peek(edt, t, bp, end, &c);
-        if (c == ';') {
-            int line = edt->lineNo;
-            edt->lineNo = h->line;
-            cls_unsupported(edt, ctx.member_needs & CLASS_NEEDS_CONSTRUCT ? "constructed member of an anonymous class"
-                                                                          : "destroyed member of an anonymous class",
-                            LOC_ANONYMOUS_MEMBER);
-            edt->lineNo = line;
+        if (c == ';')
             ctx.member_needs &= ~(CLASS_NEEDS_CONSTRUCT | CLASS_NEEDS_DESTRUCT);
-        }
     }
     /* Implicit constructor and destructor of a class whose members need
      * them; their bodies are made when they are first needed. */

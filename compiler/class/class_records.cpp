@@ -204,3 +204,54 @@ void fix_anonymous_member_offsets(QVPP *edt, int classRecord, int shift)
 {
     shift_members(edt, classRecord, shift, 0);
 }
+
+/* Whether a member of cls or of an anonymous aggregate nested in it has
+ * its own initializer. */
+static int has_own_initializers(QVPP *edt, int cls)
+{
+    int first, stop;
+    if (!cls_member_range(edt, cls, &first, &stop))
+        return 0;
+    for (int m = first; cls_member_next(edt, m, stop); m += THIS_ITEM_LEN(edt, m)) {
+        VAR_HEAD *h = QV_var_head(edt, m);
+        if (h->state & (QV_VSTATE_function | QV_VSTATE_static) || h->type >= QV_VAR_classbase)
+            continue;
+        if (QV_get_default_pos(edt, m) != 0)
+            return 1;
+        int inner = QV_GET_PARA_NAME(edt, m) <= QV_KEYW_NO_NAME ? member_object_class(edt, m) : 0;
+        if (inner && inner != cls && has_own_initializers(edt, inner))
+            return 1;
+    }
+    return 0;
+}
+
+int check_anonymous_aggregate(QVPP *edt, int cls)
+{
+    int first, stop;
+    if (!cls_member_range(edt, cls, &first, &stop))
+        return 0;
+    for (int m = first; cls_member_next(edt, m, stop); m += THIS_ITEM_LEN(edt, m)) {
+        int mc = member_object_class(edt, m);
+        if (!mc || mc == cls)
+            continue;
+        const char *what = NULL;
+        if (IS_PARA_STATE(edt, mc, QV_VSTATE_constructor) ||
+            (QV_GET_PARA_NAME(edt, m) <= QV_KEYW_NO_NAME && has_own_initializers(edt, mc)))
+            what = "member with constructor not allowed in anonymous aggregate";
+        else if (IS_PARA_STATE(edt, mc, QV_VSTATE_destructor))
+            what = "member with destructor not allowed in anonymous aggregate";
+        if (what)
+            QV_compile_err(2338, edt, (intptr_t)what, 0, 0, 0, QV_LINE_ERR);
+    }
+    if (cls_base_kind(edt, cls) == QV_VAR_union) {
+        int given = 0;
+        for (int m = first; cls_member_next(edt, m, stop); m += THIS_ITEM_LEN(edt, m))
+            if (!(QV_var_head(edt, m)->state & (QV_VSTATE_function | QV_VSTATE_static)) &&
+                QV_get_default_pos(edt, m) != 0)
+                given++;
+        if (given > 1)
+            QV_compile_err(2338, edt, (intptr_t)"initializations for multiple members of an anonymous union", 0, 0,
+                           0, QV_LINE_ERR);
+    }
+    return has_own_initializers(edt, cls);
+}

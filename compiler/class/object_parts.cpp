@@ -38,6 +38,8 @@ enum {
 /* Direct bases constructed and destroyed in their written order (a clause
  * holds at most BASE_CLAUSE_MAX). */
 #define BASES_IN_ORDER_MAX BASE_CLAUSE_MAX
+/* Anonymous structs and unions nested in each other. */
+#define ANONYMOUS_DEPTH_MAX 8
 
 int member_object_class(QVPP *edt, int m)
 {
@@ -554,18 +556,48 @@ int construct_bases(QVPP *edt, unsigned char *tokens, int end, int *frame, int i
     memset(&own, 0, sizeof own);
     unsigned char *bodyTokens = tokens;
     int bodyEnd = end;
-    for (int m = first; cls_member_next(edt, m, stop); m += THIS_ITEM_LEN(edt, m)) {
+    /* The members of an anonymous struct or union are the class's own
+     * (their offsets are the class's, fix_anonymous_member_offsets): they
+     * are walked in place of the nameless member. */
+    int resumeAt[ANONYMOUS_DEPTH_MAX], resumeStop[ANONYMOUS_DEPTH_MAX], depth = 0;
+    /* an anonymous union with a member named by a row: its own initializer
+     * is not run */
+    int rowInUnion[ANONYMOUS_DEPTH_MAX + 1];
+    rowInUnion[0] = 0;
+    for (int m = first, next = 0;; m = next) {
+        while (!cls_member_next(edt, m, stop) && depth > 0) {
+            depth--;
+            m = resumeAt[depth];
+            stop = resumeStop[depth];
+        }
+        if (!cls_member_next(edt, m, stop))
+            break;
+        next = m + THIS_ITEM_LEN(edt, m);
         drop_member_text(edt, &own);
         tokens = bodyTokens;
         end = bodyEnd;
         VAR_HEAD *h = QV_var_head(edt, m);
         if (h->state & (QV_VSTATE_function | QV_VSTATE_static) || h->type >= QV_VAR_classbase)
             continue;
+        int inner, innerStop, anon = QV_GET_PARA_NAME(edt, m) <= QV_KEYW_NO_NAME ? member_object_class(edt, m) : 0;
+        if (anon && depth < ANONYMOUS_DEPTH_MAX && cls_member_range(edt, anon, &inner, &innerStop)) {
+            resumeAt[depth] = next;
+            resumeStop[depth] = stop;
+            depth++;
+            rowInUnion[depth] = 0;
+            if (cls_base_kind(edt, anon) == QV_VAR_union)
+                for (int u = inner; cls_member_next(edt, u, innerStop); u += THIS_ITEM_LEN(edt, u))
+                    if (initializer_row(edt, u, initCount) >= 0)
+                        rowInUnion[depth] = 1;
+            next = inner;
+            stop = innerStop;
+            continue;
+        }
         int row = initializer_row(edt, m, initCount);
         int argPos = row >= 0 ? edt->pbaseBuf[row].base_bin : -1;
         if (row >= 0)
             edt->lineNo = edt->pbaseBuf[row].base_line;
-        else if (take_member_text(edt, m, &own)) {
+        else if (!rowInUnion[depth] && take_member_text(edt, m, &own)) {
             tokens = own.text;
             end = own.length;
             argPos = 1;

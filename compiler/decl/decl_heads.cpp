@@ -112,6 +112,9 @@ static int anonymous_member(QVPP *edt, STATEMENT_STATE *st, int cls, int kind, i
     h->value = offset;
     h->structParent = edt->DeepPos;
     h->state |= (unsigned int)st->access;
+    /* its members' initializers are run by the class's constructors */
+    if (check_anonymous_aggregate(edt, cls) && st->context)
+        st->context->member_needs |= STMT_NEEDS_CONSTRUCTOR;
     return rec;
 }
 

@@ -1046,7 +1046,7 @@ int compile_initializer(QVPP *edt, unsigned char *tokens, int *pos, int end, QV_
              * kept for the constructors that do not initialise it
              * (construct_bases), which the class then needs. */
             if (!(GET_PARA_STATE(edt, rec) & QV_VSTATE_static) && !(d->specLow & QV_SPEC_static) &&
-                !w->isTypedef && !w->isFuncType && d->mode != STMT_MODE_UNION) {
+                !w->isTypedef && !w->isFuncType) {
                 int q = p;
                 unsigned char n = 0;
                 if (store_default_arg_text(edt, tokens, &q, end, rec, &n, ';') && w->ctx)

@@ -58,6 +58,24 @@ const Row rows[] = {
      "A::A(int x) : A() { v = x; }\n"
      "int main() { A a; return 0; }\n",
      {"diag.cpp (4):error C2338: constructor delegates to itself"}},
+    {"member with a constructor in an anonymous struct",
+     "struct K { int v; K(int x) : v(x) { } };\n"
+     "struct O { struct { int a{1}; K k{2}; }; };\n"
+     "int main() { O o; return 0; }\n",
+     {"diag.cpp (3):error C2338: member with constructor not allowed in anonymous aggregate"}},
+    {"member with only a destructor in an anonymous struct",
+     "struct D { ~D() { } };\n"
+     "struct O { struct { D d; int a; }; };\n"
+     "int main() { O o; return 0; }\n",
+     {"diag.cpp (3):error C2338: member with destructor not allowed in anonymous aggregate"}},
+    {"anonymous struct with initializers inside an anonymous struct",
+     "struct O { struct { int p{1}; struct { int q{2}; }; }; };\n"
+     "int main() { O o; return 0; }\n",
+     {"diag.cpp (2):error C2338: member with constructor not allowed in anonymous aggregate"}},
+    {"two initialized members of an anonymous union",
+     "struct X { union { int a{1}; int b{2}; }; };\n"
+     "int main() { X x; return x.a; }\n",
+     {"diag.cpp (2):error C2338: initializations for multiple members of an anonymous union"}},
     {"private constructor of a member",
      "class M { M() { } };\n"
      "struct D { M m; D() { } };\n"

@@ -28,12 +28,6 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
         // the member class of a pointer to a member array has no place.
         { "struct S { int a[3]; };\ntypedef int AR[3];\ntypedef AR S::*PA;\nPA pick();\nint main() { return 0; }",
           "function returning a pointer to member array" },
-        // An anonymous struct is no object of its own: nothing runs its
-        // members' initializers.
-        { "struct O { struct { int a{1}; }; };\nint main() { O o; return o.a; }",
-          "constructed member of an anonymous class" },
-        { "struct D { ~D() {} };\nstruct O { struct { D d; int a; }; };\nint main() { O o; return 0; }",
-          "destroyed member of an anonymous class" },
     };
     std::string folder = set_up_install_folder("later", INSTALL_MESSAGE_FILE);
     for (const LaterCase &c : cases) {

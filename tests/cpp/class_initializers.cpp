@@ -310,6 +310,31 @@ static void unnamed_members()
     printf("local array %d %d\n", larr[0].a, larr[2].a);
 }
 
+// Anonymous structs and unions: the enclosing class's constructors run
+// their members' own initializers (an anonymous union: the one member that
+// has one), and member initializers may name their members.
+struct AnS { struct { int a{1}; int b; }; int z{3}; AnS() : b(2) {} };
+struct AnT { struct { int a{4}; double d{2.5}; }; int z; };
+struct AnU { union { int u{5}; float f; }; int w{6}; };
+struct AnK { int v; AnK(int x) : v(x) {} };
+struct AnN { int first{10}; struct { int p{11}; struct { int q; }; }; AnK k{13}; };
+struct AnC { struct { int a{20}; }; AnC() {} AnC(const AnC &o) : a(o.a + 1) {} AnC(int x) : a(x) {} };
+struct AnW { union { char c; int i{0x11223344}; }; struct { short s{7}; }; };
+union AnNU { int u{42}; float f; };
+struct AnX { union { float f; int u{5}; }; AnX() : f(1.5f) {} AnX(int) {} };
+static void anonymous_members()
+{
+    AnS s; printf("anon %d %d %d\n", s.a, s.b, s.z);
+    AnT t; t.z = 0; AnT t2 = t; printf("anon %d %.1f %d %.1f\n", t.a, t.d, t2.a, t2.d);
+    AnU u; AnU u2 = u; printf("anon %d %d %d\n", u.u, u.w, u2.u);
+    AnN n; n.q = 12; printf("anon %d %d %d %d\n", n.first, n.p, n.q, n.k.v);
+    AnC c; AnC c2 = c; AnC c3(30); printf("anon %d %d %d\n", c.a, c2.a, c3.a);
+    AnW w; AnNU nu; printf("anon %x %d %d\n", w.i, w.s, nu.u);
+    AnS *p = new AnS; printf("anon %d %d\n", p->a, p->z); delete p;
+    AnS arr[2]; printf("anon %d %d\n", arr[1].a, arr[1].b);
+    AnX x; AnX y(1); printf("anon %.1f %d\n", x.f, y.u);
+}
+
 int main()
 {
     members_with_tables();
@@ -320,6 +345,7 @@ int main()
     braced_operands();
     member_initializers();
     unnamed_members();
+    anonymous_members();
     printf("made %d gone %d\n", made, gone);
     return 0;
 }
