@@ -125,7 +125,11 @@ int emit_call(QVPP *edt, QV_BUFFER *code, int argSize, int cbCount, int cbIndex,
         p += 4;
     }
     if (!result) {
-        *p++ = QV_CALL_VOID_STDCALL;
+        /* Constructors and the like pop their own arguments, but not
+         * one taking `...`: its caller does. */
+        int variadic = callee > 0 && is_function_record(edt, callee) &&
+                       (GET_PARA_STATE(edt, callee) & QV_VSTATE_moreargs);
+        *p++ = variadic ? (unsigned char)CALL_KIND_VOID : QV_CALL_VOID_STDCALL;
         *p++ = (unsigned char)op;
         code->cnt = (int)(p - (unsigned char *)code->buf);
         return QV_EXPIS_noval;

@@ -297,8 +297,11 @@ static void emit_user_call(QVPP *edt, QV_BUFFER *code, int func, int argSize, in
     result.varType = release ? QV_VAR_void : QV_VAR_address;
     result.varStars = release ? 0 : 1;
     result.varBaseSize = 4;
+    /* The function's own convention decides who pops the arguments (a
+     * call without a result would have the callee pop them). */
+    result.varParapos = func;
     SET_PARA_STATE(edt, func, QV_VSTATE_referenced);
-    emit_call(edt, code, argSize, -1, 0, 0, release ? NULL : &result, func, 0);
+    emit_call(edt, code, argSize, -1, 0, 0, &result, func, 0);
 }
 
 /* A user allocation function called with the size (the code in sizeCode)
