@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
+#include "install_library.h"
 
 typedef int (*compile_fn)(char **pExebuf, const char *srcbuf, int srclen, const char *cppfile);
 typedef int (*readfile_fn)(const char *filename, char **pTxtbuf);
@@ -21,20 +22,15 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: qvcmake <install folder> <output file>\n");
         return 1;
     }
-    std::string folder = argv[1];
-    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/'))
-        folder += '\\';
-    std::string dll = folder + "qvapi.dll";
-    HMODULE lib = LoadLibraryA(dll.c_str());
-    if (!lib) {
-        fprintf(stderr, "qvcmake: cannot load %s\n", dll.c_str());
+    std::string folder;
+    HMODULE lib;
+    if (!load_install_library("qvcmake", argv[1], &folder, &lib))
         return 1;
-    }
     compile_fn compile = (compile_fn)GetProcAddress(lib, "QV_cppCompile");
     readfile_fn readfile = (readfile_fn)GetProcAddress(lib, "QV_readfile");
     writefile_fn writefile = (writefile_fn)GetProcAddress(lib, "QV_writefile");
     if (!compile || !readfile || !writefile) {
-        fprintf(stderr, "qvcmake: %s lacks QV_cppCompile, QV_readfile or QV_writefile\n", dll.c_str());
+        fprintf(stderr, "qvcmake: %s lacks QV_cppCompile, QV_readfile or QV_writefile\n", (folder + "qvapi.dll").c_str());
         return 1;
     }
     std::string source = folder + "src\\qvc.cpp";

@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <string>
+#include "install_library.h"
 
 typedef int(__stdcall *set_jsexe_fn)(char **iconFile, int js_createExe, int testflag, int stacksize,
                                      char *file_buffer, int fbuf_len, char *qv_headBuf, int qv_headLen,
@@ -23,18 +24,13 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: qvjsmake <install folder> <script> <start name> <output file>\n");
         return 1;
     }
-    std::string folder = argv[1];
-    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/'))
-        folder += '\\';
-    std::string dll = folder + "qvapi.dll";
-    HMODULE lib = LoadLibraryA(dll.c_str());
-    if (!lib) {
-        fprintf(stderr, "qvjsmake: cannot load %s\n", dll.c_str());
+    std::string folder;
+    HMODULE lib;
+    if (!load_install_library("qvjsmake", argv[1], &folder, &lib))
         return 1;
-    }
     set_jsexe_fn set_jsexe = (set_jsexe_fn)(void *)GetProcAddress(lib, "QV_set_jsexe");
     if (!set_jsexe) {
-        fprintf(stderr, "qvjsmake: %s lacks QV_set_jsexe\n", dll.c_str());
+        fprintf(stderr, "qvjsmake: %s lacks QV_set_jsexe\n", (folder + "qvapi.dll").c_str());
         return 1;
     }
     // The record's name as the image writer shortens it: the rest after the
