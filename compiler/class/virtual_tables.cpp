@@ -53,7 +53,7 @@
 #include "compiler/decl/lifetime.h"
 #include "compiler/expr/pending.h"
 
-enum { LOC_TABLE_LIST = 19325, LOC_COM_SECOND_BASE = 19326 };
+enum { LOC_TABLE_LIST = 19325 };
 
 /* Elements of an array whose table pointers are stored one by one; longer
  * arrays are walked in a loop when a frame is at hand for its slots. */
@@ -272,6 +272,12 @@ int find_vtable_slot(QVPP *edt, int classRecord, int funcRecord, int *slot)
     return 0;
 }
 
+/* The convention bits of a function record (none: cdecl, this in ecx). */
+static unsigned int call_convention(QVPP *edt, int funcRecord)
+{
+    return GET_PARA_STATE(edt, funcRecord) & (QV_VSTATE_stdcall | QV_VSTATE_fastcall);
+}
+
 /* Overrides the pairs of work that member matches; 1 when any. A member
  * may fill slots of several groups: a call through any of them moves the
  * object to the member's subobject by the slot's adjustment. */
@@ -291,6 +297,9 @@ static int override_pairs(QVPP *edt, INT_LIST *work, int member)
             /* a destructor overrides the base's virtual destructor whatever
              * its record's type says */
             if (name == QV_KEYW_DESTRUCTOR || compare_function_signatures(edt, member, f, 0) == 0) {
+                /* the slot is called in the overridden function's convention */
+                if (name != QV_KEYW_DESTRUCTOR && call_convention(edt, member) != call_convention(edt, f))
+                    QV_compile_err(2555, edt, member, f, 0, 0, QV_LINE_ERR);
                 /* a destructor finds its object from the table it was
                  * called through (virtual_destructors.cpp) */
                 work->v[p + 1 + 2 * k] = member;
@@ -555,16 +564,19 @@ void note_pure_function_use(QVPP *edt, int funcRecord)
 /* An adjustor: the code a COM interface's slot holds when its overrider
  * takes another subobject of the object (a class implementing interfaces
  * at a second base). The system and the compiled program call the slot
- * with the interface's subobject as the first stack argument; the adjustor
- * moves it to the overrider's and jumps there (eax is free at a call):
- *     sub dword [esp+4], adjustment;  nop x3;  mov eax, function;  jmp eax
+ * with the interface's subobject as the first stack argument, or in ecx
+ * for a member without a convention; the adjustor moves it to the
+ * overrider's and jumps there (eax is free at a call):
+ *     sub dword [esp+4], adjustment  (or nop x2; sub ecx, adjustment)
+ *     nop x3;  mov eax, function;  jmp eax
  * The program block is executable as a whole, static data included. */
-enum { ADJUSTOR_SIZE = 20, MAX_ADJUSTORS = 64 };
+enum { ADJUSTOR_SIZE = 20 };
 typedef struct {
     int slot;           /* static position of the slot */
     int at;             /* static position of the adjustor */
     int function;       /* the overrider's record */
     int adjustment;     /* subtracted from the object pointer */
+    int thisOnStack;    /* 1: the object is the first stack argument */
 } ADJUSTOR;
 
 static int adjustor_of_slot(const ADJUSTOR *list, int count, int slot)
@@ -579,7 +591,9 @@ static int adjustor_of_slot(const ADJUSTOR *list, int count, int slot)
 static void write_adjustor(QVPP *edt, const ADJUSTOR *a)
 {
     int pos = a->at;
-    static const unsigned char head[4] = {0x81, 0x6C, 0x24, 0x04};
+    static const unsigned char stackHead[4] = {0x81, 0x6C, 0x24, 0x04};
+    static const unsigned char ecxHead[4] = {0x90, 0x90, 0x81, 0xE9};
+    const unsigned char *head = a->thisOnStack ? stackHead : ecxHead;
     static const unsigned char load[4] = {0x90, 0x90, 0x90, 0xB8};
     static const unsigned char jump[4] = {0xFF, 0xE0, 0xCC, 0xCC};
     write_static_data(edt, QV_VAR_int, NULL, NULL, pos, 4, pos, head, 0, QV_FIXUP_NONE);
@@ -610,9 +624,13 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
     /* Room for an adjustor per slot at most. */
     if (!reserve_static_data(edt, 4 * words + 4 + ADJUSTOR_SIZE * slotCount))
         return -1;
-    ADJUSTOR adjustors[MAX_ADJUSTORS];
+    ADJUSTOR *adjustors = (ADJUSTOR *)malloc(sizeof(ADJUSTOR) * (slotCount > 0 ? slotCount : 1));
+    if (!adjustors) {
+        QV_compile_err(1111, edt, LOC_TABLE_LIST, 0, 0, 0, QV_LINE_ERR);
+        return -1;
+    }
     int adjustorCount = 0;
-    int cursor = pos, first = -1, g = 0, comRefused = 0;
+    int cursor = pos, first = -1, g = 0;
     for (int p = at + 2; p < edt->virfcnt && edt->pvirfPtr[p] > 0; p += 1 + edt->pvirfPtr[p], g++) {
         int n = edt->pvirfPtr[p];
         int slots = n / 2;
@@ -631,19 +649,16 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
             // adjustment: an overrider that takes another subobject is
             // entered through an adjustor.
             int intro = p + 2 + 2 * k < edt->virfcnt ? edt->pvirfPtr[p + 2 + 2 * k] : 0;
+            // A destructor moves its object back itself (virtual_destructors.cpp).
             if (adjustment == 0 || !cls_record_ok(edt, intro) || QV_get_GUIDpos(edt, intro) == 0 ||
-                !cls_record_ok(edt, f) || IS_PARA_STATE(edt, f, QV_VSTATE_purevirtual))
+                !cls_record_ok(edt, f) || IS_PARA_STATE(edt, f, QV_VSTATE_purevirtual) ||
+                QV_GET_PARA_NAME(edt, f) == QV_KEYW_DESTRUCTOR || adjustorCount >= slotCount)
                 continue;
-            if (QV_GET_PARA_NAME(edt, f) != QV_KEYW_DESTRUCTOR && takes_this_on_stack(edt, f) &&
-                adjustorCount < MAX_ADJUSTORS) {
-                adjustors[adjustorCount].slot = table + 4 * k;
-                adjustors[adjustorCount].at = pos + 4 * words + ADJUSTOR_SIZE * adjustorCount;
-                adjustors[adjustorCount].function = f;
-                adjustors[adjustorCount++].adjustment = adjustment;
-            } else if (!comRefused) {
-                report_unsupported(edt, "overrider of a COM interface at a second base", LOC_COM_SECOND_BASE);
-                comRefused = 1;
-            }
+            adjustors[adjustorCount].slot = table + 4 * k;
+            adjustors[adjustorCount].at = pos + 4 * words + ADJUSTOR_SIZE * adjustorCount;
+            adjustors[adjustorCount].function = f;
+            adjustors[adjustorCount].thisOnStack = takes_this_on_stack(edt, f);
+            adjustors[adjustorCount++].adjustment = adjustment;
         }
         write_word(edt, table - 8, -groupOffset, QV_FIXUP_NONE);
         write_word(edt, table - 4, desc, QV_FIXUP_DATA);
@@ -677,6 +692,7 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
     }
     for (int i = 0; i < adjustorCount; i++)
         write_adjustor(edt, &adjustors[i]);
+    free(adjustors);
     edt->qv_vapstatic = cursor + ADJUSTOR_SIZE * adjustorCount;
     return first < 0 ? pos : first;
 }

@@ -304,20 +304,49 @@ TEST_F(WindowsHeaders, ComInterfacesImplementedInAProgram)
     EXPECT_EQ(out[6], 4) << "native calls through the second base";
     EXPECT_EQ(out[7], 4);
 
+    // A member without a convention takes its object in ecx: the adjustor
+    // moves ecx; a destructor moves its object back itself.
     const char *second =
         "#include <objbase.h>\n"
-        "struct declspec(uuid(\"00000003-0000-0000-C000-000000000046\")) IPlain { virtual int f() = 0; };\n"
+        "struct declspec(uuid(\"00000003-0000-0000-C000-000000000046\")) IPlain {\n"
+        "    virtual int f(int k) = 0;\n"
+        "    virtual ~IPlain() {}\n"
+        "};\n"
         "struct Other { virtual void g() {} int x; };\n"
-        "struct Both : public Other, public IPlain { int f() { return x; } };\n"
-        "int main()\n"
+        "int gone;\n"
+        "struct Both : public Other, public IPlain {\n"
+        "    int f(int k) { return x * 10 + k; }\n"
+        "    ~Both() { gone = x; }\n"
+        "};\n"
+        "int main(int argc, char **argv)\n"
         "{\n"
-        "    Both b;\n"
-        "    IPlain *p = &b;\n"
-        "    return p->f();\n"
+        "    int *out = (int *)argc;\n"
+        "    Both *b = new Both;\n"
+        "    b->x = 7;\n"
+        "    IPlain *p = b;\n"
+        "    out[0] = p->f(3);\n"
+        "    delete p;\n"
+        "    out[1] = gone;\n"
+        "    return 0;\n"
         "}\n";
+    int plain[2] = {0, 0};
+    ASSERT_EQ(run_source(second, "second.cpp", plain, NULL, &result, &diagnostics), QV_RUN_EXE) << diagnostics;
+    EXPECT_EQ(plain[0], 73) << "ecx member through the second base";
+    EXPECT_EQ(plain[1], 7) << "virtual destructor through the second base";
+
+    // An overrider must keep the convention the slot is called in.
+    const char *mixed =
+        "#include <objbase.h>\n"
+        "struct declspec(uuid(\"00000003-0000-0000-C000-000000000046\")) IStd {\n"
+        "    virtual int STDMETHODCALLTYPE f(int k) = 0;\n"
+        "};\n"
+        "struct Impl : public IStd { int f(int k) { return k; } };\n"
+        "int main() { Impl i; IStd *p = &i; return p->f(1); }\n";
     CProgram program;
-    EXPECT_FALSE(compile_c_program(second, "second.cpp", &program));
-    EXPECT_NE(program.diagnostics.find("error C2999: 'overrider of a COM interface at a second base'"),
+    EXPECT_FALSE(compile_c_program(mixed, "mixed.cpp", &program));
+    EXPECT_NE(program.diagnostics.find("error C2555: 'int Impl::f(int k)' : overriding virtual function differs "
+                                       "from 'virtual int stdcall IStd::f(int k) = 0' only by return type or "
+                                       "calling convention"),
               std::string::npos)
         << program.diagnostics;
 }
