@@ -6,23 +6,21 @@
 // blocks give a result and fail to compile shows what cppRun hands back and
 // what reaches "j.err".
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
+#include <vector>
 #include "test_files.h"
 
 namespace {
 
-std::string without_returns(const std::string &text)
-{
-    std::string out;
-    for (char c : text)
-        if (c != '\r')
-            out += c;
-    return out;
-}
-
 bool ends_with(const std::string &text, const std::string &end)
 {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool has_line(const std::vector<std::string> &lines, const std::string &line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
 class ScriptPage : public testing::Test {
@@ -43,21 +41,25 @@ protected:
     void SetUp() override { work = fresh_test_folder("qvp"); }
     void TearDown() override { remove_tree(work); }
 
-    std::string run(const std::string &command, DWORD *code)
+    // The lines of a child's output in the work folder.
+    std::vector<std::string> run(const std::string &command, DWORD *code)
     {
         PipedRun how;
         how.folder = work.c_str();
         how.child_var = "QV_STUB_BOX_TO_STDERR";
         *code = 0xFFFFFFFF;
-        return without_returns(run_program_piped(command, code, how));
+        return text_lines(run_program_piped(command, code, how));
     }
 
-    std::string qvc(const std::string &args)
+    std::vector<std::string> qvc(const std::string &args, std::string *text)
     {
         DWORD code;
-        std::string out = run("\"" + install + "qvc.exe\" " + args, &code);
-        EXPECT_EQ(0u, code) << args << "\n" << out;
-        return out;
+        std::vector<std::string> lines = run("\"" + install + "qvc.exe\" " + args, &code);
+        *text = "";
+        for (const std::string &line : lines)
+            *text += line + "\n";
+        EXPECT_EQ(0u, code) << args << "\n" << *text;
+        return lines;
     }
 
     // The DLL's text as a block prints it with "%s\n".
@@ -81,22 +83,29 @@ TEST_F(ScriptPage, PairPrintsTheDllTextBuiltAndRun)
     ASSERT_TRUE(CopyFileA((install + "samples\\pair.js").c_str(), (work + "pair.js").c_str(), FALSE));
     const std::string text = leaf_text();
     ASSERT_EQ(66u + 1, text.size());
+    const std::vector<std::string> two = text_lines(text);
+    ASSERT_EQ(2u, two.size());
 
     // Build only: the script executable, no run of the page.
-    std::string out = qvc("pair.js");
+    std::string out;
+    std::vector<std::string> lines = qvc("pair.js", &out);
     EXPECT_EQ(std::string::npos, out.find("script error")) << out;
-    EXPECT_EQ(std::string::npos, out.find(text)) << out;
+    EXPECT_FALSE(has_line(lines, two[0])) << out;
     ASSERT_TRUE(file_exists(work + "pair.exe")) << out;
 
     // The executable runs the page: its block is compiled (the compile
     // messages come first) and prints the text of the DLL's build.
     DWORD code;
-    out = run("\"" + work + "pair.exe\"", &code);
-    EXPECT_EQ(0u, code) << out;
-    EXPECT_TRUE(ends_with(out, "pair.js - compiled OK.\n" + text)) << out;
+    lines = run("\"" + work + "pair.exe\"", &code);
+    EXPECT_EQ(0u, code);
+    ASSERT_GE(lines.size(), 3u);
+    size_t n = lines.size();
+    EXPECT_TRUE(ends_with(lines[n - 3], "pair.js - compiled OK.")) << lines[n - 3];
+    EXPECT_EQ(two[0], lines[n - 2]);
+    EXPECT_EQ(two[1], lines[n - 1]);
 
     // Build and run at once.
-    out = qvc("-c pair.js");
+    lines = qvc("-c pair.js", &out);
     EXPECT_NE(std::string::npos, out.find("pair.js - compiled OK.\n" + text)) << out;
     EXPECT_EQ(std::string::npos, out.find("script error")) << out;
     EXPECT_EQ("", read_whole_file(install + "j.err"));
@@ -109,11 +118,10 @@ TEST_F(ScriptPage, BlocksGiveMainsResultOrAnError)
                      "print('bad', cppRun('int main()\\n{\\n    return missing;\\n}\\n'));\n"
                      "print('empty', cppRun(''));\n"
                      "print('void', cppRun('#include <stdio.h>\\nvoid main() { printf(\"in the block\\\\n\"); }'));\n");
-    std::string out = qvc("-c blocks.js");
-    EXPECT_NE(std::string::npos, out.find("ran 42\n")) << out;
-    EXPECT_NE(std::string::npos, out.find("bad undefined\n")) << out;
-    EXPECT_NE(std::string::npos, out.find("empty undefined\n")) << out;
-    EXPECT_NE(std::string::npos, out.find("in the block\nvoid 0\n")) << out;
+    std::string out;
+    std::vector<std::string> lines = qvc("-c blocks.js", &out);
+    for (const char *line : { "ran 42", "bad undefined", "empty undefined", "in the block", "void 0" })
+        EXPECT_TRUE(has_line(lines, line)) << line << "\n" << out;
     EXPECT_NE(std::string::npos, out.find("blocks.js --- 2 script error(s)")) << out;
     std::string err = read_whole_file(install + "j.err");
     EXPECT_NE(std::string::npos, err.find("blocks.js: cppRun: the C/C++ block has errors:")) << err;
