@@ -1501,6 +1501,9 @@ int compile_return_statement(QVPP *edt, STATEMENT_STATE *st)
         } else {
             if (kind == QV_EXPIS_addr)
                 load_lvalue(edt, &value, code);
+            /* a lambda object for a function pointer of another convention
+             * returns its adapter */
+            take_lambda_adapter(edt, code, &value, &ret);
             if (check_return_conversion(edt, &ret, &value, kind) == 0)
                 emit_conversion(edt, &value, &ret, code, &st->running, QV_EXPIS_val, 0,
                                 QV_CONV_RETURN);

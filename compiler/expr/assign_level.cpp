@@ -400,8 +400,13 @@ static int compile_assignment(QVPP *edt, QV_BUFFER *code, unsigned char *tokens,
                 emit_base_part_load(edt, code, &target, &value, frame);
             else
                 convert_arith_value(edt, code, &target, &value, frame);
-            if (target.varBaseType == QV_VAR_func)
+            if (target.varBaseType == QV_VAR_func) {
+                /* A lambda object for a function pointer of another
+                 * convention: its adapter's address is stored. */
+                if (take_lambda_adapter(edt, code, &right, &target))
+                    right0.varFuncpos = right0.varArypos = right.varFuncpos;
                 assign_lambda_closure(edt, code, frame, -1, &target, &right);
+            }
         } else if (inPlace && needs_floating_operation(&target, &right, op)) {
             /* Put the target's value in front of the right operand. */
             QV_BUFFER load = { NULL, 0, 0 };

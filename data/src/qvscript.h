@@ -8,14 +8,17 @@
  * itself, a script reaches one host object, the named item "host" whose
  * members are also global: print(...) writes its arguments, separated by
  * blanks, and a line end to standard output; echo(...) the same without
- * the line end; commandLine() gives the process's command line and
- * readText(name) the text of a file.
+ * the line end; commandLine() gives the process's command line,
+ * readText(name) the text of a file and cppRun(text) runs a C/C++ block
+ * of the page as a program of this process.
  */
 
 #define JS_DISPID_PRINT     1
 #define JS_DISPID_ECHO      2
 #define JS_DISPID_CMDLINE   3
 #define JS_DISPID_READTEXT  4
+#define JS_DISPID_CPPRUN    5
+#define JS_BARE_IMAGE       0x40000000
 #define JS_TEXT_LIMIT       0x10000000
 
 struct js_site;
@@ -116,6 +119,109 @@ static HRESULT js_text_result(DISPID id, DISPPARAMS *params, VARIANT *result)
     return S_OK;
 }
 
+/* The newest page of the calling thread: the one whose script is running. */
+static js_page *js_running_page(void)
+{
+    unsigned long thread = GetCurrentThreadId();
+    EnterCriticalSection(&js_lock);
+    js_page *page = js_pages;
+    while (page && page->thread != thread)
+        page = page->next;
+    LeaveCriticalSection(&js_lock);
+    return page;
+}
+
+/* Appends a diagnostics text to "j.err", line by line. */
+static void js_error_text(const char *text)
+{
+    char line[600];
+    while (text && *text) {
+        int n = 0;
+        while (text[n] && text[n] != '\n')
+            n++;
+        int cut = n > 0 && text[n - 1] == '\r' ? n - 1 : n;
+        if (cut > (int)sizeof line - 1)
+            cut = (int)sizeof line - 1;
+        memcpy(line, text, cut);
+        line[cut] = 0;
+        if (cut > 0)
+            js_error_line(line);
+        text += text[n] ? n + 1 : n;
+    }
+}
+
+/* cppRun(text): the text is compiled as a C/C++ program (named as the page,
+ * its lines counted from the block's first) and run kept in this process,
+ * so that main's result can be read before the program is released (its
+ * exit function runs then and frees the DLLs it bound). The result is
+ * main's int result; a block that does not compile is one error of the
+ * page, with the compiler's diagnostics in "j.err", and gives undefined, as
+ * does a block that cannot run. */
+static HRESULT js_cpp_run(DISPPARAMS *params, VARIANT *result)
+{
+    if (result)
+        VariantInit(result);
+    if (params->cArgs < 1)
+        return S_OK;
+    js_page *page = js_running_page();
+    const char *name = page ? page->name : "script";
+    VARIANT text;
+    VariantInit(&text);
+    char *source = 0;
+    int len = 0;
+    if (VariantChangeType(&text, &params->rgvarg[params->cArgs - 1], 0, VT_BSTR) == S_OK && text.bstrVal)
+        source = QV_wideToChar(&len, text.bstrVal, (int)wcslen(text.bstrVal));
+    VariantClear(&text);
+    if (!source || len <= 0 || len >= JS_BARE_IMAGE) {
+        char out[400];
+        _snprintf(out, sizeof out - 1, "%s: cppRun: no C/C++ text to compile", name);
+        out[sizeof out - 1] = 0;
+        js_error_line(out);
+        if (page)
+            page->errors++;
+        free(source);
+        return S_OK;
+    }
+    char *image = 0;
+    int size = QV_cppCompile(&image, source, len | JS_BARE_IMAGE, name);
+    free(source);
+    if (size <= 0) {
+        char out[400];
+        _snprintf(out, sizeof out - 1, "%s: cppRun: the C/C++ block has errors:", name);
+        out[sizeof out - 1] = 0;
+        js_error_line(out);
+        js_error_text(image);
+        if (page)
+            page->errors++;
+        free(image);
+        return S_OK;
+    }
+    QV_STATE_DATA state;
+    memset(&state, 0, sizeof state);
+    int code = QV_RunFunction(image, size, 0, 0, 0, 0, 0, 0, 1, &state);
+    free(image);
+    if (code != QV_RUN_EXE || !state.runTest.memCodeptr) {
+        char out[400];
+        _snprintf(out, sizeof out - 1, "%s: cppRun: the C/C++ block cannot run (%d)", name, code);
+        out[sizeof out - 1] = 0;
+        js_error_line(out);
+        if (page)
+            page->errors++;
+        return S_OK;
+    }
+    /* The kept block's second word is main's result; the release would take
+     * it for a clean-up function. */
+    int *words = (int *)state.runTest.memCodeptr;
+    int ret = words[1];
+    words[1] = 0;
+    QV_cppFree(state.runTest.memCodeptr);
+    if (result) {
+        result->vt = VT_I4;
+        result->lVal = ret;
+    }
+    return S_OK;
+}
+
 struct js_host : public IDispatch {
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void **p)
     {
@@ -153,6 +259,8 @@ struct js_host : public IDispatch {
             ids[0] = JS_DISPID_CMDLINE;
         else if (wcscmp(names[0], L"readText") == 0)
             ids[0] = JS_DISPID_READTEXT;
+        else if (wcscmp(names[0], L"cppRun") == 0)
+            ids[0] = JS_DISPID_CPPRUN;
         else
             hr = DISP_E_UNKNOWNNAME;
         return count > 1 && hr == S_OK ? DISP_E_UNKNOWNNAME : hr;
@@ -164,6 +272,8 @@ struct js_host : public IDispatch {
             return DISP_E_MEMBERNOTFOUND;
         if (id == JS_DISPID_CMDLINE || id == JS_DISPID_READTEXT)
             return js_text_result(id, params, result);
+        if (id == JS_DISPID_CPPRUN)
+            return js_cpp_run(params, result);
         if (id != JS_DISPID_PRINT && id != JS_DISPID_ECHO)
             return DISP_E_MEMBERNOTFOUND;
         int i;

@@ -206,6 +206,17 @@ static unary_fn tripler()
     static auto l = LAMBDA_CDECL [](int v) { return v * 3; };
     return l;
 }
+// Default lambdas returned as plain pointers: their adapters.
+static unary_fn quadrupler()
+{
+    auto l = [](int v) { return v * 4; };
+    return l;
+}
+static double (*scaler())(double, int)
+{
+    static auto l = [](double a, int b) { return a * b + 0.25; };
+    return l;
+}
 
 static void objects_as_pointers()
 {
@@ -238,6 +249,20 @@ static void objects_as_pointers()
     double (*fd)(double, int) = times;
     xy (*fm)(int) = make;
     CHECK(fi(1) == 2 && fd(2.5, 2) == 5 && fm(3).y == 6);
+    // Assigned (to variables, a member, an array element, as an operand)
+    // and returned the same way.
+    fi = nullptr;
+    fi = inc;
+    fd = nullptr;
+    fd = times;
+    xy (*fm2)(int);
+    fm2 = make;
+    keeps kf(fp);
+    kf.f = inc;
+    unary_fn fa[2] = { fp, fp };
+    fa[1] = inc;
+    CHECK(fi(2) == 3 && fd(1.5, 4) == 6 && fm2(5).y == 10 && kf.f(5) == 6 && fa[1](9) == 10);
+    CHECK((fi = inc)(20) == 21 && quadrupler()(3) == 12 && scaler()(2.0, 3) == 6.25);
     keeps ki(inc);
     keeps ki2{inc};
     keeps *kn = new keeps(inc);
@@ -248,6 +273,10 @@ static void objects_as_pointers()
     auto ls = [](int v) { return v + 10; };
     std_unary sp = ls;
     CHECK(ls(1) == 11 && take_std(ls, 2) == 12 && sp(3) == 13);
+    // A cdecl lambda assigned to a stdcall pointer.
+    auto lc = LAMBDA_CDECL [](int v) { return v + 20; };
+    sp = lc;
+    CHECK(sp(1) == 21 && take_std(sp, 2) == 22);
 #endif
 }
 
