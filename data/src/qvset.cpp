@@ -662,7 +662,7 @@ static int shortcut_path(char *path, int csidl, const char *name)
 static void make_shortcut(const char *target, int csidl, const char *name)
 {
     char path[QV_MAX_PATH];
-    wchar_t wpath[QV_MAX_PATH];    /* not WCHAR: see put_text */
+    WCHAR wpath[QV_MAX_PATH];
     IShellLinkA *link = NULL;
     IPersistFile *file = NULL;
     if (!shortcut_path(path, csidl, name))
@@ -1015,13 +1015,11 @@ static void put_dword(char *buf, int *pos, DWORD v)
     *pos += 4;
 }
 
-/* A text as UTF-16 with its terminator, converted with the ANSI code page.
- * The compiler takes a WCHAR array or an LPWSTR cast for a type other than
- * wchar_t *, so the buffers are written as wchar_t. */
+/* A text as UTF-16 with its terminator, converted with the ANSI code page. */
 static void put_text(char *buf, int *pos, const char *text, UINT acp)
 {
     const char *s = text ? text : "";
-    int n = MultiByteToWideChar(acp, 0, s, -1, (wchar_t *)(buf + *pos), (int)strlen(s) + 1);
+    int n = MultiByteToWideChar(acp, 0, s, -1, (LPWSTR)(buf + *pos), (int)strlen(s) + 1);
     if (n <= 0) {
         put_word(buf, pos, 0);
         return;
