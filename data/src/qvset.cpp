@@ -162,35 +162,34 @@ static void start_log(HWND dlg)
     SendMessageA(GetDlgItem(dlg, ID_QVSET_RICH), EM_SETSEL, 0, -1);
 }
 
-/* A copied file, or one that could not be copied (why: NULL or a reason). */
-static void wr_copyfile_msg(HWND dlg, const char *name, int ok, const char *why)
+/* One file line, counted: the done form, or the failed form whose %s takes
+ * the reason (NULL: none) and the marker. */
+static void wr_file_msg(HWND dlg, const char *doneFmt, const char *failFmt, const char *name, int ok,
+                        const char *why)
 {
     char line[QV_MAX_PATH + 96];
     char tail[64];
     if (ok) {
-        snprintf(line, sizeof line, "file: %s        ------ been copied\r\n", name);
+        snprintf(line, sizeof line, doneFmt, name);
         ok_cnt++;
     } else {
         snprintf(tail, sizeof tail, "%s%s", why ? why : "", err_str);
-        snprintf(line, sizeof line, "file: %s        ****** cannot be copied%s\r\n", name, tail);
+        snprintf(line, sizeof line, failFmt, name, tail);
         err_cnt++;
     }
     add_log(dlg, line, 1);
 }
 
+static void wr_copyfile_msg(HWND dlg, const char *name, int ok, const char *why)
+{
+    wr_file_msg(dlg, "file: %s        ------ been copied\r\n", "file: %s        ****** cannot be copied%s\r\n", name,
+                ok, why);
+}
+
 static void wr_delfile_msg(HWND dlg, const char *name, int ok, const char *why)
 {
-    char line[QV_MAX_PATH + 96];
-    char tail[64];
-    if (ok) {
-        snprintf(line, sizeof line, "file: %s         ------ been DELETED.\r\n", name);
-        ok_cnt++;
-    } else {
-        snprintf(tail, sizeof tail, "%s%s", why ? why : "", err_str);
-        snprintf(line, sizeof line, "file: %s         ****** Not found%s\r\n", name, tail);
-        err_cnt++;
-    }
-    add_log(dlg, line, 1);
+    wr_file_msg(dlg, "file: %s         ------ been DELETED.\r\n", "file: %s         ****** Not found%s\r\n", name,
+                ok, why);
 }
 
 static void show_summary(HWND dlg, const char *text)
