@@ -683,7 +683,8 @@ static void delete_shortcut(int csidl, const char *name)
 {
     char path[QV_MAX_PATH + 2];
     SHFILEOPSTRUCTA op;
-    if (!shortcut_path(path, csidl, name))
+    /* the shell would take '*' or '?' of a typed folder as a pattern */
+    if (!shortcut_path(path, csidl, name) || strpbrk(path, "*?"))
         return;
     path[strlen(path) + 1] = 0;
     memset(&op, 0, sizeof op);
