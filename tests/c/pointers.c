@@ -159,7 +159,12 @@ static void strings(void)
     const short *w = (const short *)L"wide";
     CHECK(w[0] == 'w' && w[3] == 'e' && w[4] == 0);
     CHECK(sizeof(L"ab") == 6);
-    printf("str %s %s %d\n", s, buf, (int)strlen("twelve chars"));
+    /* arrays of different bounds (and a literal) meet as pointers */
+    char small[3] = "xy";
+    int yes = buf[0] == 'c';
+    CHECK((yes ? buf : "lit")[0] == 'c' && strlen(!yes ? buf : "lit") == 3);
+    CHECK((yes ? small : buf)[1] == 'y' && strlen(!yes ? small : buf) == 4);
+    printf("str %s %s %d %s\n", s, buf, (int)strlen("twelve chars"), yes ? small : "lit");
 }
 
 /* Arrays of wchar_t and bool keep their element type: they decay to
@@ -174,8 +179,19 @@ static int fill_wide(wchar_t *p, int n)
 }
 static int set_flag(bool *b) { b[1] = true; return b[0] + b[1]; }
 
+/* Typedefs of them keep the element type too. */
+typedef wchar_t wide_char;
+typedef wide_char *wide_ptr;
+typedef bool flag;
+
 static void element_marks(void)
 {
+    wide_char named[4];
+    wide_ptr np = named;
+    flag marks[2] = { false, false };
+    flag *mp = marks;
+    CHECK(fill_wide(named, 3) == 'c' && np[2] == 'c' && fill_wide((wide_ptr)named, 2) == 'b');
+    CHECK(set_flag(marks) == 1 && mp[1] && sizeof(named) == 8);
     wchar_t w[6];
     wchar_t w2[2][3];
     wchar_t *p = &w[0];
