@@ -236,8 +236,10 @@ static bool is_folder(const std::string &path)
 // cannot show is seen as it is); false when the folder cannot be listed.
 static bool list_folder(const std::string &folder, std::vector<std::wstring> *files, std::vector<std::wstring> *dirs)
 {
-    std::wstring pattern(folder.begin(), folder.end());
-    pattern += L"*";
+    wchar_t wide[32768];
+    if (!MultiByteToWideChar(CP_ACP, 0, (folder + "*").c_str(), -1, wide, 32768))
+        return fail("cannot list %s", folder.c_str());
+    std::wstring pattern = wide;
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE)
@@ -366,10 +368,16 @@ static bool make_archive(const std::string &folder, const char *listFile, bool i
     std::vector<Entry> entries;
     if (!(listFile ? read_list(&entries, folder, listFile) : walk_folder(&entries, folder)))
         return false;
+    std::vector<std::string> names;
+    for (const Entry &e : entries) {
+        names.push_back(e.name);
+        CharLowerA(&names.back()[0]);
+    }
+    std::sort(names.begin(), names.end());
+    for (size_t i = 1; i < names.size(); i++)
+        if (names[i] == names[i - 1])
+            return fail("the name \"%s\" is given twice", names[i].c_str());
     std::sort(entries.begin(), entries.end(), entry_before);
-    for (size_t i = 1; i < entries.size(); i++)
-        if (_stricmp(entries[i].name.c_str(), entries[i - 1].name.c_str()) == 0)
-            return fail("the name \"%s\" is given twice", entries[i].name.c_str());
     if (installer)
         for (int i = 0; i < 5; i++)
             if (std::none_of(entries.begin(), entries.end(), [i](const Entry &e) { return e.order == i; }))
@@ -438,6 +446,9 @@ int main(int argc, char **argv)
 {
     std::string mode = argc > 1 ? argv[1] : "";
     std::string program, archive;
+    // A failed run leaves no output, not even an older one.
+    if ((mode == "installer" && argc == 7) || (mode == "archive" && (argc == 4 || argc == 5)))
+        DeleteFileA(argv[mode == "installer" ? 6 : 3]);
     if (mode == "check" && argc == 4)
         return check_installer_program(argv[2], argv[3], &program) ? 0 : 1;
     if (mode == "installer" && argc == 7)

@@ -265,7 +265,7 @@ TEST(InstallerArchive, NamesTheInstallerCannotTakeAreRefused)
         {"listed with a drive", NULL, "C:\\a.txt", "a character a file name cannot have"},
         {"listed with a leading backslash", NULL, "\\a.txt", "is not a file name"},
         {"listed beyond ASCII", NULL, "caf\xe9.txt", "is not plain ASCII"},
-        {"listed twice", L"a.txt", "a.txt\r\na.txt", "is given twice"},
+        {"listed twice", L"a.txt", "a.txt\r\nA.TXT", "is given twice"},
         {"file name of 260 bytes", NULL, file260.c_str(), "260 bytes or longer"},
         {"placeholder of 260 bytes", NULL, at260.c_str(), "260 bytes or longer"},
         {"placeholder of 259 bytes", NULL, at259.c_str(), NULL},
