@@ -152,6 +152,9 @@ static bool check_relative(const std::string &rel, size_t extra, std::string *su
         bad = "is not a file name";
     if (!bad && (*sub == "." || *sub == ".."))
         bad = "leaves the folder";
+    // The installer refuses ".." anywhere in a name, not only as a part.
+    if (!bad && rel.find("..") != std::string::npos)
+        bad = "holds \"..\"";
     if (!bad && !sub->empty() && (*sub)[0] == '.')
         bad = "names a subfolder that begins with '.', which reads as a placeholder";
     size_t stored = extra + (sub->empty() ? rel.size() + 1 : rel.size());

@@ -259,6 +259,7 @@ TEST(InstallerArchive, NamesTheInstallerCannotTakeAreRefused)
         {"accented name", L"\u00e9t\u00e9.txt", NULL, "is not plain ASCII"},
         {"Chinese name in a subfolder", L"docs\\\u4e2d.txt", NULL, "is not plain ASCII"},
         {"subfolder read as a placeholder", L".git\\config", NULL, "begins with '.'"},
+        {"two dots inside a name", L"a..b.txt", NULL, "holds \"..\""},
         {"listed two deep", NULL, "a\\b\\c.txt", "deeper than one subfolder"},
         {"listed through ..", NULL, "sub\\..\\a.txt", "deeper than one subfolder"},
         {"listed parent", NULL, "..\\a.txt", "leaves the folder"},
