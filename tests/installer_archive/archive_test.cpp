@@ -352,8 +352,8 @@ TEST(InstallerArchive, OnlyTheStubWithAnImageOfTheFilesLengthIsTakenAsTheInstall
     write_whole_file(work.file("list.txt"), list);
     for (const Variant &v : variants) {
         SCOPED_TRACE(v.label);
+        // A refused program also removes the installer file of the run before.
         write_whole_file(work.file("qvset.exe"), v.bytes);
-        DeleteFileA(work.file("setup.exe").c_str());
         std::string out;
         DWORD code = run_packer("installer " + arg(stub_path()) + " " + arg(work.file("qvset.exe")) + " " +
                                     arg(in) + " " + arg(work.file("list.txt")) + " " +
