@@ -22,6 +22,8 @@
 //   install, uninstall   press=<b> box log ok
 //   end         wait for the child's exit and print "exit code: <n>"
 //   alive       print "alive" when the dialog is still open
+// An installer still running after the last step is ended, with a line
+// that says so.
 #include <windows.h>
 #include <shellapi.h>
 #include <stdio.h>
@@ -272,5 +274,10 @@ int main(void)
         give_up(&d, "no dialog");
     for (int i = 2; i < argc; i++)
         run_step(&d, argv[i]);
+    // An installer left open would keep its desktop, and the test, waiting.
+    if (child_running(&d)) {
+        puts("installer still running: ended");
+        TerminateProcess(d.child.hProcess, 99);
+    }
     return 0;
 }
