@@ -60,12 +60,10 @@ win() { local p="$1"; echo "Z:${p//\//\\}"; }
 # Runs the driver on installer $1 with steps $3... in a desktop of its own;
 # its output, without carriage returns, in file $2. The server's own desktop
 # has no display: a named desktop started with DISPLAY set has one.
-runs=0
 drive() {
     local installer="$1" out="$2"
     shift 2
-    runs=$((runs + 1))
-    DISPLAY=":$display" wine explorer "/desktop=qvdialog$$_$runs,1024x768" "$(win "$driver")" \
+    DISPLAY=":$display" wine explorer "/desktop=qvdialog$$_$(basename "$out" .out),1024x768" "$(win "$driver")" \
         "$(win "$installer")" "$@" 2>/dev/null | tr -d '\r' > "$out"
 }
 
@@ -184,7 +182,8 @@ else
 argument 1: one" ] || fail "hello.exe printed: $got"
 fi
 
-drive "$setup" "$out" "set=$(win "$full")" uninstall press=exit end
+drive "$setup" "$work/full2.out" "set=$(win "$full")" uninstall exit end
+out="$work/full2.out"
 deleted="$(log_of "$out" 1 | grep -c ' ------ been DELETED\.$')"
 [ "$deleted" -ge $((copied + 2)) ] || fail "uninstall: only $deleted files deleted"
 has_lines "$out" "box: $deleted files been deleted.
@@ -207,4 +206,134 @@ for name in "QV Compiler$suffix" "QV Server$suffix"; do
 done
 [ "$failures" -eq 0 ] && echo "ok: install, hello.c with the installed qvc.exe, uninstall"
 
+
+# --- crafted archives behind build/installer/qvset.exe --------------------
+# label | folder (below $work/crafted) | records (installer_archive.pl craft)
+# | files made before the run (path=text, "@ro" at the end: read-only) | steps
+# | lines the output must hold ("~" first: a regular expression; "!" first:
+# a text no line may hold) | files
+# there afterwards (path=text, printf escapes; "@t" at the end: the archive's
+# time) | paths not there afterwards | settings (VAR=value)
+# Each item list is ';'-separated. In every field @F@ is the folder as the
+# installer names it (Windows, final backslash), @D@ the same without the
+# backslash, @W@ the crafted folders' parent (Windows), @Rn@ the file offset
+# of record n (from 1), @S@ the shortcut suffix, @L@ the build's locales.
+crafted_cases=(
+"empty archive, folder typed with '/', '//' and blanks|typed/slash dir|||set=  @U@//typed//slash dir///  ;install;field;uninstall;exit;end|field: @F@;box: 2 files been copied.  Shortcut created;     Install successfully finished!;folder: @D@        ------  been created;file: @F@qv.ini        ------ been copied;file: C:\windows\qv20.dat        ------ been copied;box: 0 files been deleted.;     Uninstall successfully finished!;exit code: 1|qv.ini=[para]\r\nqv_language=1\r\n||"
+"walk: files, an empty member, '.exp' over '.cpp', a placeholder, a cut last record|walk|D:;F:\a.txt=alpha;Z:\zero.txt;D:src;F:src\kit.exp=kit image;Z:.src\gen.h;T:\b.txt=beta|src\kit.cpp=old source|set=@F@;install;exit;end|file: @F@a.txt        ------ been copied;file: @F@zero.txt        ****** cannot be copied ********;file: @F@src\kit.exp        ------ been copied;box: ERROR: There are 1 files cannot be copied.  Shortcut created;     Install finished.;!gen.h;!b.txt;exit code: 1|a.txt=alpha@t;src\kit.exp=kit image@t|src\kit.cpp;zero.txt;b.txt;src\gen.h|"
+"walk: uninstall deletes the installed files and the generated placeholder's file|walk|D:;F:\a.txt=alpha;Z:\zero.txt;D:src;F:src\kit.exp=kit image;Z:.src\gen.h;T:\b.txt=beta|src\gen.h=generated|set=@F@;uninstall;exit;end|file: @F@a.txt         ------ been DELETED.;file: @F@src\kit.exp         ------ been DELETED.;file: @F@src\gen.h         ------ been DELETED.;file: @F@qv.ini         ------ been DELETED.;file: C:\windows\qv20.dat         ------ been DELETED.;box: 5 files been deleted.;     Uninstall successfully finished!;!zero.txt;!b.txt;exit code: 1||.|"
+"names outside the folder are refused|refused/in|D:;F:\..\out1.txt=x;F:@W@\refused\out2.txt=x;F:\\\\out3.txt=x;F:src\..\..\out4.txt=x;D:..\out5;F:\ok.txt=fine||set=@F@;install;exit;end|file: \..\out1.txt        ****** cannot be copied (name refused) ********;file: @W@\refused\out2.txt        ****** cannot be copied (name refused) ********;file: \\\\out3.txt        ****** cannot be copied (name refused) ********;file: src\..\..\out4.txt        ****** cannot be copied (name refused) ********;file: ..\out5        ****** cannot be copied (name refused) ********;file: @F@ok.txt        ------ been copied;box: ERROR: There are 5 files cannot be copied.  Shortcut created;exit code: 1|ok.txt=fine|../out1.txt;../out2.txt;../out4.txt;../out5;out3.txt|"
+"uninstall deletes nothing outside the folder|refused/in|D:;F:\..\out1.txt=x;F:@W@\refused\out2.txt=x;F:\\\\out3.txt=x;F:src\..\..\out4.txt=x;D:..\out5;F:\ok.txt=fine|../out1.txt=keep;../out2.txt=keep;../out4.txt=keep|set=@F@;uninstall;exit;end|file: \..\out1.txt         ****** Not found (name refused) ********;file: @F@ok.txt         ------ been DELETED.;box: 3 files been deleted.;     Uninstall finished.;exit code: 1|../out1.txt=keep;../out2.txt=keep;../out4.txt=keep|ok.txt|"
+"a negative name length ends the walk|negname|D:;F:\first.txt=one;N:-2;F:\after.txt=two||set=@F@;install;exit;end|file: @F@first.txt        ------ been copied;archive: damaged record at @R3@ ********;box: ERROR: There are 1 files cannot be copied.  Shortcut created;exit code: 1|first.txt=one|after.txt|"
+"a negative data length ends the walk|negdata|D:;L:\neg.txt=-5;F:\after.txt=two||set=@F@;install;exit;end|archive: damaged record at @R2@ ********;box: ERROR: There are 1 files cannot be copied.  Shortcut created;exit code: 1||neg.txt;after.txt|"
+"a damaged member and a read-only file are reported and not written|damaged|D:;X:\bad.txt=some text;F:\ro.txt=new;F:\good.txt=good|ro.txt=old@ro|set=@F@;install;exit;end|file: @F@bad.txt        ****** cannot be copied (damaged data) ********;file: @F@ro.txt        ****** cannot be copied (read-only file kept) ********;file: @F@good.txt        ------ been copied;box: ERROR: There are 2 files cannot be copied.  Shortcut created;exit code: 1|good.txt=good@t;ro.txt=old|bad.txt|"
+"Chinese system language: titles, qv.ini, shortcut names|chinese|D:;F:\qv.exe=one;F:\qvs.exe=two||set=@F@;titles;install;exit;end|~title: QV20 C/C\+\+编译器   20\.93   [A-Z][a-z][a-z] [ 0-9][0-9] [0-9]{4};button 1000: 安装 (Install);button 1001: 卸载 (Uninstall);button 1002: 退出 (Exit);box: 4 files been copied.  Shortcut created;exit code: 1|qv.ini=[para]\r\nqv_language=0\r\n;@lnk:QV编译器@S@=2;@lnk:QV服务器@S@=2||LOCPATH=@L@ LC_ALL=zh_CN.UTF-8"
+"Chinese system language: uninstall removes the shortcuts|chinese|D:;F:\qv.exe=one;F:\qvs.exe=two||set=@F@;uninstall;exit;end|box: 4 files been deleted.;     Uninstall successfully finished!;exit code: 1|@lnk:QV编译器@S@=0;@lnk:QV服务器@S@=0|.|LOCPATH=@L@ LC_ALL=zh_CN.UTF-8"
+"English titles; a second request while a worker runs is refused|busy|D:;F:\a.txt=alpha||set=@F@;titles;press=uninstall;box;press=install;box;ok;press=close;box;ok;alive;ok;log;exit;end|~title: QV20 C/C\+\+ Compiler   20\.93   [A-Z][a-z][a-z] [ 0-9][0-9] [0-9]{4};button 1000: Install;button 1001: Uninstall;button 1002: Exit;box: 0 files been deleted.;box: Thread is in running.;alive;exit code: 1||.|"
+)
+
+# Wine names files through the host's locale: the Chinese cases need the
+# zh_CN.UTF-8 locale, made once per build folder.
+locales="$BUILD_DIR/locales"
+if [ ! -d "$locales/zh_CN.UTF-8" ]; then
+    mkdir -p "$locales"
+    localedef -i zh_CN -f UTF-8 "$locales/zh_CN.UTF-8" ||
+        fail "the zh_CN.UTF-8 locale cannot be made (scripts/setup.sh installs the package locales)"
+fi
+crafted="$work/crafted"
+mkdir -p "$crafted"
+W="$(win "$crafted")"
+U="${W//\\//}"
+# Replaces the markers of a case's field; the record offsets come from $offsets.
+fill() {
+    local text="$1" i=1 off
+    text="${text//@F@/$F}"
+    text="${text//@D@/${F%\\}}"
+    text="${text//@W@/$W}"
+    text="${text//@U@/$U}"
+    text="${text//@S@/$suffix}"
+    text="${text//@L@/$locales}"
+    for off in $offsets; do
+        text="${text//@R$i@/$off}"
+        i=$((i + 1))
+    done
+    printf '%s' "$text"
+}
+# A case's path ('\' or '/', relative to its folder) on the host.
+place() {
+    local rel="${1//\\//}"
+    realpath -m "$dir/$rel"
+}
+n=0
+offsets=""
+for c in "${crafted_cases[@]}"; do
+    IFS='|' read -r label folder recs pre steps want present absent env <<< "$c"
+    n=$((n + 1))
+    before=$failures
+    dir="$crafted/$folder"
+    F="$(win "$dir")\\"
+    suffix=" ${F//[\\\/:]/_}"
+    suffix="${suffix%_}"
+    IFS=';' read -r -a items <<< "$(fill "$recs")"
+    offsets="$(perl "$archive" craft "$program" "$work/case$n.exe" "${items[@]}")" ||
+        { fail "$label: the archive cannot be made"; continue; }
+    IFS=';' read -r -a items <<< "$(fill "$pre")"
+    for item in "${items[@]}"; do
+        path="$(place "${item%%=*}")"
+        text="${item#*=}"
+        mkdir -p "$(dirname "$path")"
+        printf '%s' "${text%@ro}" > "$path"
+        [ "${text%@ro}" != "$text" ] && chmod a-w "$path"
+    done
+    IFS=';' read -r -a items <<< "$(fill "$steps")"
+    out="$work/case$n.out"
+    (
+        for setting in $(fill "$env"); do export "$setting"; done
+        drive "$work/case$n.exe" "$out" "${items[@]}"
+    )
+    wanted="$(fill "$want" | tr ';' '\n')"
+    while IFS= read -r line; do
+        [ -z "$line" ] && continue
+        if [ "${line:0:1}" = "!" ]; then
+            grep -qF -- "${line:1}" "$out" && fail "$label: \"${line:1}\" shown"
+        elif [ "${line:0:1}" = "~" ]; then
+            grep -qxE -- "${line:1}" "$out" || fail "$label: no line matching \"${line:1}\""
+        else
+            grep -qxF -- "$line" "$out" || fail "$label: no line \"$line\""
+        fi
+    done <<< "$wanted"
+    IFS=';' read -r -a items <<< "$(fill "$present")"
+    for item in "${items[@]}"; do
+        if [ "${item:0:5}" = "@lnk:" ]; then
+            item="${item:5}"
+            [ "$(count_shortcuts "${item%=*}")" = "${item##*=}" ] ||
+                fail "$label: not ${item##*=} shortcuts \"${item%=*}\""
+            continue
+        fi
+        path="$(place "${item%%=*}")"
+        text="${item#*=}"
+        if [ ! -f "$path" ]; then
+            fail "$label: ${item%%=*} missing"
+            continue
+        fi
+        if [ "${text%@t}" != "$text" ]; then
+            [ "$(stat -c %Y "$path")" = 1577934245 ] || fail "$label: ${item%%=*} has not the archive's time"
+            text="${text%@t}"
+        fi
+        [ "$(printf '%b' "$text" | od -An -c)" = "$(od -An -c < "$path")" ] ||
+            fail "$label: ${item%%=*} holds $(od -An -c < "$path" | head -2)"
+    done
+    IFS=';' read -r -a items <<< "$(fill "$absent")"
+    for item in "${items[@]}"; do
+        [ ! -e "$(place "$item")" ] || fail "$label: $item is there"
+    done
+    if [ "$failures" -ne "$before" ]; then
+        sed 's/^/    /' "$out" | head -40
+    else
+        echo "ok: $label"
+    fi
+done
+for name in "QV Compiler" "QV Server" "QV编译器" "QV服务器"; do
+    for d in "${shortcut_dirs[@]}"; do rm -f "$d/$name "*"_crafted_"*.lnk; done
+done
 [ "$failures" -eq 0 ]

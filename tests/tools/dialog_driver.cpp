@@ -20,6 +20,9 @@
 //   log         print "log:" and the log (1004), then "end of log"
 //   ok          press OK on the newest box and wait until it is gone
 //   install, uninstall   press=<b> box log ok
+//   exit        press Exit and wait until the installer has ended; a worker
+//               still finishing refuses with "Thread is in running.": that
+//               box is answered and Exit pressed again, as a user would
 //   end         wait for the child's exit and print "exit code: <n>"
 //   alive       print "alive" when the dialog is still open
 // An installer still running after the last step is ended, with a line
@@ -187,6 +190,32 @@ static void press_ok(Driver *d)
     }
 }
 
+static void press_exit(Driver *d)
+{
+    DWORD start = GetTickCount();
+    press(d, "exit");
+    while (child_running(d)) {
+        if (GetTickCount() - start > DEADLINE_MS)
+            give_up(d, "the installer does not end on Exit");
+        Search s = { d->child.dwProcessId, d, true, NULL };
+        EnumWindows(search_window, (LPARAM)&s);
+        if (s.found) {
+            wchar_t text[64] = L"";
+            HWND t = GetDlgItem(s.found, 0xFFFF);
+            GetWindowTextW(t ? t : s.found, text, 64);
+            if (wcscmp(text, L"Thread is in running.") != 0) {
+                print_labelled("box on Exit: ", t ? t : s.found);
+                give_up(d, "a box other than the running worker's on Exit");
+            }
+            PostMessageW(s.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(s.found, IDOK));
+            while (IsWindow(s.found) && GetTickCount() - start <= DEADLINE_MS)
+                Sleep(POLL_MS);
+            press(d, "exit");
+        }
+        Sleep(POLL_MS);
+    }
+}
+
 static void print_log(Driver *d)
 {
     wchar_t *text = window_text(GetDlgItem(d->dialog, ID_LOG));
@@ -219,6 +248,8 @@ static void run_step(Driver *d, const wchar_t *wstep)
         wait_box(d);
         print_log(d);
         press_ok(d);
+    } else if (strcmp(step, "exit") == 0) {
+        press_exit(d);
     } else if (strcmp(step, "field") == 0) {
         print_labelled("field: ", GetDlgItem(d->dialog, ID_FOLDER));
     } else if (strcmp(step, "titles") == 0) {

@@ -6,7 +6,8 @@
 #       409,600 names: "D <name>" for a folder, "F <name> <data length>
 #       <FILETIME>" for a file
 #   installer_archive.pl craft <installer program> <output> <record>...
-#       writes the program followed by the records, each one of
+#       writes the program followed by the records and prints the file
+#       offset of each record, one a line; a record is one of
 #         D:<name>             folder record
 #         F:<name>=<text>      file record: <text> as one gzip member
 #         Z:<name>             file record with no data
@@ -80,8 +81,10 @@ sub craft {
     my $bytes = slurp($program);
     archive_start($bytes);
     for my $r (@records) {
+        print length($bytes), "\n";
         my ($kind, $rest) = ($r =~ /^(.):(.*)$/s) or die "bad record $r\n";
         my ($name, $text) = split(/=/, $rest, 2);
+        $name //= '';
         if ($kind eq 'D') {
             $bytes .= pack('C s<', 0, length $name) . $name;
         } elsif ($kind eq 'F') {
