@@ -38,9 +38,15 @@ rm -rf "$work"
 mkdir -p "$work"
 windir="$WINEPREFIX/drive_c/windows"
 saved=""
+# The special folders of the shortcuts (the desktop is a link to the home).
+shortcut_dirs=("$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+               "$(readlink -f "$WINEPREFIX/drive_c/users/$(id -un)/Desktop" 2>/dev/null || echo "$WINEPREFIX/drive_c/users/$(id -un)/Desktop")")
 [ -f "$windir/qv20.dat" ] && saved="$work/qv20.dat.saved" && cp -p "$windir/qv20.dat" "$saved"
 xpid=""
 cleanup() {
+    local d
+    # the shortcuts of this run's folders, whatever a failed case left
+    for d in "${shortcut_dirs[@]}"; do rm -f "$d/"*"_installer_dialog_$$_"*.lnk; done
     rm -f "$windir/qv20.dat"
     [ -n "$saved" ] && cp -p "$saved" "$windir/qv20.dat"
     [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
@@ -99,8 +105,6 @@ snapshot() {
     done)
 }
 
-shortcut_dirs=("$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
-               "$(readlink -f "$WINEPREFIX/drive_c/users/$(id -un)/Desktop" 2>/dev/null || echo "$WINEPREFIX/drive_c/users/$(id -un)/Desktop")")
 # Shortcut files named $1 in the special folders: how many there are.
 count_shortcuts() {
     local n=0 d
@@ -108,10 +112,6 @@ count_shortcuts() {
         [ -f "$d/$1.lnk" ] && n=$((n + 1))
     done
     echo "$n"
-}
-remove_shortcuts() {
-    local d
-    for d in "${shortcut_dirs[@]}"; do rm -f "$d/$1.lnk"; done
 }
 
 # --- the built installer file: install, build hello.c, uninstall ---------
@@ -161,9 +161,9 @@ file: ${F}src\\qvset.cpp        ------ been copied
 file: ${F}include\\stdio.h        ------ been copied" "install"
 [ "$(log_of "$out" 1 | grep -c ' ------ been copied$')" = $((copied + 2)) ] ||
     fail "install: not one line per copied file"
-[ "$(printf '[para]\r\nqv_language=1\r\n')" = "$(cat "$full/qv.ini" 2>/dev/null)" ] ||
+cmp -s <(printf '[para]\r\nqv_language=1\r\n') "$full/qv.ini" ||
     fail "qv.ini holds $(od -c "$full/qv.ini" | head -3)"
-[ "$(cat "$windir/qv20.dat" 2>/dev/null)" = "$F" ] || fail "qv20.dat holds \"$(cat "$windir/qv20.dat" 2>/dev/null)\""
+cmp -s <(printf '%s' "$F") "$windir/qv20.dat" || fail "qv20.dat holds $(od -c "$windir/qv20.dat" | head -3)"
 for name in "QV Compiler$suffix" "QV Server$suffix"; do
     [ "$(count_shortcuts "$name")" = 2 ] || fail "install: the shortcut \"$name\" is not in both special folders"
 done
@@ -202,10 +202,8 @@ after="$(snapshot "$full")"
 [ ! -e "$windir/qv20.dat" ] || fail "uninstall left qv20.dat"
 for name in "QV Compiler$suffix" "QV Server$suffix"; do
     [ "$(count_shortcuts "$name")" = 0 ] || fail "uninstall left the shortcut \"$name\""
-    remove_shortcuts "$name"
 done
 [ "$failures" -eq 0 ] && echo "ok: install, hello.c with the installed qvc.exe, uninstall"
-
 
 # --- crafted archives behind build/installer/qvset.exe --------------------
 # label | folder (below $work/crafted) | records (installer_archive.pl craft)
@@ -332,8 +330,5 @@ for c in "${crafted_cases[@]}"; do
     else
         echo "ok: $label"
     fi
-done
-for name in "QV Compiler" "QV Server" "QV编译器" "QV服务器"; do
-    for d in "${shortcut_dirs[@]}"; do rm -f "$d/$name "*"_crafted_"*.lnk; done
 done
 [ "$failures" -eq 0 ]
