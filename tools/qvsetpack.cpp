@@ -26,8 +26,8 @@
 // Groups: folder "" with qv.exe, qvs.exe, qvc.exe, qvapi.dll, qvapi.lib;
 // folder "src" with its files; folder "www" (none); folder "include" with its
 // files; folder "" again with every other file (root files "\name" first,
-// then "sub\name" of the other subfolders) and the root placeholders. Each
-// group is in byte order of its names; a folder record of src, www or include
+// then "sub\name" of the other subfolders). Each group is in byte order of
+// its names, its placeholders last; a folder record of src, www or include
 // is written when that folder exists, the second "" when it has records.
 // Names are plain ASCII, below 260 bytes, at most one subfolder deep; any
 // other name fails the run, and nothing is written.
@@ -56,7 +56,7 @@ enum { GROUP_FIRST, GROUP_SRC, GROUP_WWW, GROUP_INCLUDE, GROUP_REST, GROUP_COUNT
 static const char *const group_folder[GROUP_COUNT] = {"", "src", "www", "include", ""};
 
 struct Entry {
-    std::string name;    // as stored: "\file", "sub\file", or a placeholder ".…"
+    std::string name;    // as stored: "\file", "sub\file", placeholders ".\file", ".sub\file"
     std::string path;    // file to read; empty for a placeholder
     int group;
     int order;           // place within the group (first files; placeholders last)
@@ -152,6 +152,9 @@ static bool check_relative(const std::string &rel, size_t extra, std::string *su
         bad = "is not a file name";
     if (!bad && (*sub == "." || *sub == ".."))
         bad = "leaves the folder";
+    // The installer refuses ".." anywhere in a name, not only as a part.
+    if (!bad && rel.find("..") != std::string::npos)
+        bad = "holds \"..\"";
     if (!bad && !sub->empty() && (*sub)[0] == '.')
         bad = "names a subfolder that begins with '.', which reads as a placeholder";
     size_t stored = extra + (sub->empty() ? rel.size() + 1 : rel.size());

@@ -476,6 +476,9 @@ int conditional_result_type(QVPP *edt, QV_BUFFER *code, int leftEnd, QV_VAR_ATTR
 {
     QV_VAR_ATTR L0 = *L, R0 = *R;
     int reason;
+    /* an array operand meets the other as a pointer to its first element */
+    decay_array(edt, L);
+    decay_array(edt, R);
     int kind = common_kind(L, R, QV_OP_ASK, 1, &reason);
     if (L->varType == QV_VAR_typedef)
         QV_compile_err(2513, edt, L->varParapos, QV_OP_ASK, 0, 0, QV_LINE_ERR);

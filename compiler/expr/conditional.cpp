@@ -55,6 +55,7 @@ static int is_void_value(const BRANCH *b)
            !(b->attr.varState & QV_VSTATE_function);
 }
 
+/* Arrays of different bounds are no lvalues of one type: they decay. */
 static int same_lvalue_type(const BRANCH *a, const BRANCH *b)
 {
     const QV_VAR_ATTR *x = &a->attr, *y = &b->attr;
@@ -62,6 +63,7 @@ static int same_lvalue_type(const BRANCH *a, const BRANCH *b)
            x->varBaseType == y->varBaseType && x->varStructpos == y->varStructpos &&
            x->varStars == y->varStars && x->varfStars == y->varfStars &&
            x->varParentpos == y->varParentpos && x->varBaseSize == y->varBaseSize &&
+           (x->varType != QV_VAR_array || x->varArypos == y->varArypos) &&
            !((x->varState ^ y->varState) & QV_VSTATE_bit) && !(x->varState & QV_VSTATE_bit);
 }
 

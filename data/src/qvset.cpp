@@ -412,7 +412,8 @@ static void mk_dir(HWND dlg, const char *folder)
     }
 }
 
-/* Removes a folder when it is empty; logged either way. */
+/* Removes a folder when it is empty; logged either way (a folder that is
+ * not there gives no line). */
 static void remove_folder(HWND dlg, const char *folder)
 {
     char path[QV_MAX_PATH];
@@ -423,6 +424,8 @@ static void remove_folder(HWND dlg, const char *folder)
     strcpy(path, folder);
     if (n > 3 && path[n - 1] == '\\')
         path[n - 1] = 0;
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+        return;
     if (_rmdir(path) == 0)
         snprintf(line, sizeof line, "folder: %s  been deleted.\r\n", path);
     else

@@ -159,7 +159,12 @@ static void strings(void)
     const short *w = (const short *)L"wide";
     CHECK(w[0] == 'w' && w[3] == 'e' && w[4] == 0);
     CHECK(sizeof(L"ab") == 6);
-    printf("str %s %s %d\n", s, buf, (int)strlen("twelve chars"));
+    /* arrays of different bounds (and a literal) meet as pointers */
+    char small[3] = "xy";
+    int yes = buf[0] == 'c';
+    CHECK((yes ? buf : "lit")[0] == 'c' && strlen(!yes ? buf : "lit") == 3);
+    CHECK((yes ? small : buf)[1] == 'y' && strlen(!yes ? small : buf) == 4);
+    printf("str %s %s %d %s\n", s, buf, (int)strlen("twelve chars"), yes ? small : "lit");
 }
 
 /* Arrays of wchar_t and bool keep their element type: they decay to

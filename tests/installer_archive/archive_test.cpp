@@ -259,6 +259,7 @@ TEST(InstallerArchive, NamesTheInstallerCannotTakeAreRefused)
         {"accented name", L"\u00e9t\u00e9.txt", NULL, "is not plain ASCII"},
         {"Chinese name in a subfolder", L"docs\\\u4e2d.txt", NULL, "is not plain ASCII"},
         {"subfolder read as a placeholder", L".git\\config", NULL, "begins with '.'"},
+        {"two dots inside a name", L"a..b.txt", NULL, "holds \"..\""},
         {"listed two deep", NULL, "a\\b\\c.txt", "deeper than one subfolder"},
         {"listed through ..", NULL, "sub\\..\\a.txt", "deeper than one subfolder"},
         {"listed parent", NULL, "..\\a.txt", "leaves the folder"},
@@ -351,8 +352,8 @@ TEST(InstallerArchive, OnlyTheStubWithAnImageOfTheFilesLengthIsTakenAsTheInstall
     write_whole_file(work.file("list.txt"), list);
     for (const Variant &v : variants) {
         SCOPED_TRACE(v.label);
+        // A refused program also removes the installer file of the run before.
         write_whole_file(work.file("qvset.exe"), v.bytes);
-        DeleteFileA(work.file("setup.exe").c_str());
         std::string out;
         DWORD code = run_packer("installer " + arg(stub_path()) + " " + arg(work.file("qvset.exe")) + " " +
                                     arg(in) + " " + arg(work.file("list.txt")) + " " +
