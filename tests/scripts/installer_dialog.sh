@@ -207,27 +207,28 @@ done
 
 # --- crafted archives behind build/installer/qvset.exe --------------------
 # label | folder (below $work/crafted) | records (installer_archive.pl craft)
-# | files made before the run (path=text, "@ro" at the end: read-only) | steps
-# | lines the output must hold ("~" first: a regular expression; "!" first:
-# a text no line may hold) | files
-# there afterwards (path=text, printf escapes; "@t" at the end: the archive's
-# time) | paths not there afterwards | settings (VAR=value)
+# | files made before the run (path=text, "@ro" at the end: read-only;
+# "@win:" first: in the Windows folder) | steps | lines the output must hold
+# ("~" first: a regular expression; "!" first: a text no line may hold)
+# | files there afterwards (path=text, printf escapes; "@t" at the end: the
+# archive's time; "@win:" as before; "@lnk:name=n": n shortcuts of that name)
+# | paths not there afterwards | settings (VAR=value ...)
 # Each item list is ';'-separated. In every field @F@ is the folder as the
 # installer names it (Windows, final backslash), @D@ the same without the
 # backslash, @W@ the crafted folders' parent (Windows), @Rn@ the file offset
 # of record n (from 1), @S@ the shortcut suffix, @L@ the build's locales.
 crafted_cases=(
 "empty archive, folder typed with '/', '//' and blanks|typed/slash dir|||set=  @U@//typed//slash dir///  ;install;field;uninstall;exit;end|field: @F@;box: 2 files been copied.  Shortcut created;     Install successfully finished!;folder: @D@        ------  been created;file: @F@qv.ini        ------ been copied;file: C:\windows\qv20.dat        ------ been copied;box: 0 files been deleted.;     Uninstall successfully finished!;exit code: 1|qv.ini=[para]\r\nqv_language=1\r\n||"
-"walk: files, an empty member, '.exp' over '.cpp', a placeholder, a cut last record|walk|D:;F:\a.txt=alpha;Z:\zero.txt;D:src;F:src\kit.exp=kit image;Z:.src\gen.h;T:\b.txt=beta|src\kit.cpp=old source|set=@F@;install;exit;end|file: @F@a.txt        ------ been copied;file: @F@zero.txt        ****** cannot be copied ********;file: @F@src\kit.exp        ------ been copied;box: ERROR: There are 1 files cannot be copied.  Shortcut created;     Install finished.;!gen.h;!b.txt;exit code: 1|a.txt=alpha@t;src\kit.exp=kit image@t|src\kit.cpp;zero.txt;b.txt;src\gen.h|"
-"walk: uninstall deletes the installed files and the generated placeholder's file|walk|D:;F:\a.txt=alpha;Z:\zero.txt;D:src;F:src\kit.exp=kit image;Z:.src\gen.h;T:\b.txt=beta|src\gen.h=generated|set=@F@;uninstall;exit;end|file: @F@a.txt         ------ been DELETED.;file: @F@src\kit.exp         ------ been DELETED.;file: @F@src\gen.h         ------ been DELETED.;file: @F@qv.ini         ------ been DELETED.;file: C:\windows\qv20.dat         ------ been DELETED.;box: 5 files been deleted.;     Uninstall successfully finished!;!zero.txt;!b.txt;exit code: 1||.|"
+"walk: files, an empty member, '.exp' over '.cpp', a placeholder, a cut last record|walk|D:;F:\a.txt=alpha;F:\prog.c=int main;Z:\zero.txt;D:src;F:src\kit.exp=kit image;Z:.src\gen.h;T:\b.txt=beta|src\kit.cpp=old source|set=@F@;install;exit;end|file: @F@a.txt        ------ been copied;file: @F@prog.c        ------ been copied;file: @F@zero.txt        ****** cannot be copied ********;file: @F@src\kit.exp        ------ been copied;box: ERROR: There are 1 files cannot be copied.  Shortcut created;     Install finished.;!gen.h;!b.txt;exit code: 1|a.txt=alpha@t;src\kit.exp=kit image@t|src\kit.cpp;zero.txt;b.txt;src\gen.h|"
+"walk: uninstall deletes the installed files, the generated placeholder's file and the build of an installed source|walk|D:;F:\a.txt=alpha;F:\prog.c=int main;Z:\zero.txt;D:src;F:src\kit.exp=kit image;Z:.src\gen.h;T:\b.txt=beta|src\gen.h=generated;prog.exe=built|set=@F@;uninstall;exit;end|file: @F@a.txt         ------ been DELETED.;file: @F@src\kit.exp         ------ been DELETED.;file: @F@src\gen.h         ------ been DELETED.;file: @F@prog.exe         ------ been DELETED.;file: @F@qv.ini         ------ been DELETED.;file: C:\windows\qv20.dat         ------ been DELETED.;box: 7 files been deleted.;     Uninstall successfully finished!;!zero.txt;!b.txt;exit code: 1||.|"
 "names outside the folder are refused|refused/in|D:;F:\..\out1.txt=x;F:@W@\refused\out2.txt=x;F:\\\\out3.txt=x;F:src\..\..\out4.txt=x;D:..\out5;F:\ok.txt=fine||set=@F@;install;exit;end|file: \..\out1.txt        ****** cannot be copied (name refused) ********;file: @W@\refused\out2.txt        ****** cannot be copied (name refused) ********;file: \\\\out3.txt        ****** cannot be copied (name refused) ********;file: src\..\..\out4.txt        ****** cannot be copied (name refused) ********;file: ..\out5        ****** cannot be copied (name refused) ********;file: @F@ok.txt        ------ been copied;box: ERROR: There are 5 files cannot be copied.  Shortcut created;exit code: 1|ok.txt=fine|../out1.txt;../out2.txt;../out4.txt;../out5;out3.txt|"
 "uninstall deletes nothing outside the folder|refused/in|D:;F:\..\out1.txt=x;F:@W@\refused\out2.txt=x;F:\\\\out3.txt=x;F:src\..\..\out4.txt=x;D:..\out5;F:\ok.txt=fine|../out1.txt=keep;../out2.txt=keep;../out4.txt=keep|set=@F@;uninstall;exit;end|file: \..\out1.txt         ****** Not found (name refused) ********;file: @F@ok.txt         ------ been DELETED.;box: 3 files been deleted.;     Uninstall finished.;exit code: 1|../out1.txt=keep;../out2.txt=keep;../out4.txt=keep|ok.txt|"
 "a negative name length ends the walk|negname|D:;F:\first.txt=one;N:-2;F:\after.txt=two||set=@F@;install;exit;end|file: @F@first.txt        ------ been copied;archive: damaged record at @R3@ ********;box: ERROR: There are 1 files cannot be copied.  Shortcut created;exit code: 1|first.txt=one|after.txt|"
 "a negative data length ends the walk|negdata|D:;L:\neg.txt=-5;F:\after.txt=two||set=@F@;install;exit;end|archive: damaged record at @R2@ ********;box: ERROR: There are 1 files cannot be copied.  Shortcut created;exit code: 1||neg.txt;after.txt|"
-"a damaged member and a read-only file are reported and not written|damaged|D:;X:\bad.txt=some text;F:\ro.txt=new;F:\good.txt=good|ro.txt=old@ro|set=@F@;install;exit;end|file: @F@bad.txt        ****** cannot be copied (damaged data) ********;file: @F@ro.txt        ****** cannot be copied (read-only file kept) ********;file: @F@good.txt        ------ been copied;box: ERROR: There are 2 files cannot be copied.  Shortcut created;exit code: 1|good.txt=good@t;ro.txt=old|bad.txt|"
+"a damaged member and a read-only file are reported and not written; a damaged '.exp' keeps its '.cpp'|damaged|D:;X:\bad.txt=some text;F:\ro.txt=new;F:\good.txt=good;X:\kit.exp=kit image|ro.txt=old@ro;kit.cpp=source|set=@F@;install;exit;end|file: @F@bad.txt        ****** cannot be copied (damaged data) ********;file: @F@ro.txt        ****** cannot be copied (read-only file kept) ********;file: @F@good.txt        ------ been copied;file: @F@kit.exp        ****** cannot be copied (damaged data) ********;box: ERROR: There are 3 files cannot be copied.  Shortcut created;exit code: 1|good.txt=good@t;ro.txt=old;kit.cpp=source|bad.txt;kit.exp|"
 "Chinese system language: titles, qv.ini, shortcut names|chinese|D:;F:\qv.exe=one;F:\qvs.exe=two||set=@F@;titles;install;exit;end|~title: QV20 C/C\+\+编译器   20\.93   [A-Z][a-z][a-z] [ 0-9][0-9] [0-9]{4};button 1000: 安装 (Install);button 1001: 卸载 (Uninstall);button 1002: 退出 (Exit);box: 4 files been copied.  Shortcut created;exit code: 1|qv.ini=[para]\r\nqv_language=0\r\n;@lnk:QV编译器@S@=2;@lnk:QV服务器@S@=2||LOCPATH=@L@ LC_ALL=zh_CN.UTF-8"
 "Chinese system language: uninstall removes the shortcuts|chinese|D:;F:\qv.exe=one;F:\qvs.exe=two||set=@F@;uninstall;exit;end|box: 4 files been deleted.;     Uninstall successfully finished!;exit code: 1|@lnk:QV编译器@S@=0;@lnk:QV服务器@S@=0|.|LOCPATH=@L@ LC_ALL=zh_CN.UTF-8"
-"English titles; a second request while a worker runs is refused|busy|D:;F:\a.txt=alpha||set=@F@;titles;press=uninstall;box;press=install;box;ok;press=close;box;ok;alive;ok;log;exit;end|~title: QV20 C/C\+\+ Compiler   20\.93   [A-Z][a-z][a-z] [ 0-9][0-9] [0-9]{4};button 1000: Install;button 1001: Uninstall;button 1002: Exit;box: 0 files been deleted.;box: Thread is in running.;alive;exit code: 1||.|"
+"English titles; a second request while a worker runs is refused; another installation's qv20.dat stays|busy|D:;F:\a.txt=alpha|@win:qv20.dat=X:\other\|set=@F@;titles;press=uninstall;box;press=install;box;ok;press=close;box;ok;alive;ok;log;exit;end|~title: QV20 C/C\+\+ Compiler   20\.93   [A-Z][a-z][a-z] [ 0-9][0-9] [0-9]{4};button 1000: Install;button 1001: Uninstall;button 1002: Exit;box: 0 files been deleted.;box: Thread is in running.;alive;!qv20.dat;exit code: 1|@win:qv20.dat=X:\other\|.|"
 )
 
 # Wine names files through the host's locale: the Chinese cases need the
@@ -260,7 +261,11 @@ fill() {
 # A case's path ('\' or '/', relative to its folder) on the host.
 place() {
     local rel="${1//\\//}"
-    realpath -m "$dir/$rel"
+    if [ "${rel:0:5}" = "@win:" ]; then
+        echo "$windir/${rel:5}"
+    else
+        realpath -m "$dir/$rel"
+    fi
 }
 n=0
 offsets=""
