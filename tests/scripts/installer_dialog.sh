@@ -64,12 +64,14 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 win() { local p="$1"; echo "Z:${p//\//\\}"; }
 
 # Runs the driver on installer $1 with steps $3... in a desktop of its own;
-# its output, without carriage returns, in file $2. The server's own desktop
-# has no display: a named desktop started with DISPLAY set has one.
+# its output, without carriage returns, in file $2; $case_env holds settings
+# for the run (VAR=value ...). The server's own desktop has no display: a
+# named desktop started with DISPLAY set has one.
+case_env=""
 drive() {
     local installer="$1" out="$2"
     shift 2
-    DISPLAY=":$display" wine explorer "/desktop=qvdialog$$_$(basename "$out" .out),1024x768" "$(win "$driver")" \
+    DISPLAY=":$display" env $case_env wine explorer "/desktop=qvdialog$$_$(basename "$out" .out),1024x768" "$(win "$driver")" \
         "$(win "$installer")" "$@" 2>/dev/null | tr -d '\r' > "$out"
 }
 
@@ -182,6 +184,12 @@ else
 argument 1: one" ] || fail "hello.exe printed: $got"
 fi
 
+# Built in place too: Uninstall removes what the system wrote beside its
+# own files.
+(cd "$full/samples" && wine ..\\qvc.exe hello.c > "$work/hello/inplace.out" 2>&1) ||
+    fail "the installed qvc.exe did not build samples\\hello.c in place"
+[ -f "$full/samples/hello.exe" ] || fail "no samples\\hello.exe"
+
 drive "$setup" "$work/full2.out" "set=$(win "$full")" uninstall exit end
 out="$work/full2.out"
 deleted="$(log_of "$out" 1 | grep -c ' ------ been DELETED\.$')"
@@ -190,6 +198,7 @@ has_lines "$out" "box: $deleted files been deleted.
      Uninstall successfully finished!
 file: ${F}qvc.exe         ------ been DELETED.
 file: ${F}include\\stdio.h         ------ been DELETED.
+file: ${F}samples\\hello.exe         ------ been DELETED.
 folder: ${F}include  been deleted.
 exit code: 1" "uninstall"
 # qv.ofn is written only by the environment, and the folder keeps the
@@ -290,10 +299,8 @@ for c in "${crafted_cases[@]}"; do
     done
     IFS=';' read -r -a items <<< "$(fill "$steps")"
     out="$work/case$n.out"
-    (
-        for setting in $(fill "$env"); do export "$setting"; done
-        drive "$work/case$n.exe" "$out" "${items[@]}"
-    )
+    case_env="$(fill "$env")"
+    drive "$work/case$n.exe" "$out" "${items[@]}"
     wanted="$(fill "$want" | tr ';' '\n')"
     while IFS= read -r line; do
         [ -z "$line" ] && continue
