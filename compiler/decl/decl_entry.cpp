@@ -303,9 +303,13 @@ static void fill_decl_spec(QVPP *edt, STATEMENT_STATE *st, DECL_SPEC *spec, int 
         spec->typePos = class_of_named(edt, named);
         spec->classAlign = QV_VAR_FIELD(edt, spec->typePos, VAR_EDGEpos, unsigned char);
     } else if (named && (st->specLow & QV_SPEC_named) && baseKind <= QV_VAR_uint64) {
-        /* An enumeration (or a typedef of one). */
+        /* An enumeration (or a typedef of one); a typedef of bool or
+         * wchar_t passes on the type's mark, as the keyword would. */
+        int mark = record_ok(edt, named) ? QV_var_head(edt, named)->structPos : 0;
         int cls = class_of_named(edt, named);
-        if (record_ok(edt, cls) && QV_var_head(edt, cls)->type == QV_VAR_typedef)
+        if (mark == QV_VTYPE_wchar_t || mark == QV_VTYPE_bool)
+            spec->typePos = mark;
+        else if (record_ok(edt, cls) && QV_var_head(edt, cls)->type == QV_VAR_typedef)
             spec->typePos = cls;
     }
     if ((st->specHigh & QV_SPEC2_member_ptr) && st->memberClass > 0)

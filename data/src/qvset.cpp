@@ -162,35 +162,34 @@ static void start_log(HWND dlg)
     SendMessageA(GetDlgItem(dlg, ID_QVSET_RICH), EM_SETSEL, 0, -1);
 }
 
-/* A copied file, or one that could not be copied (why: NULL or a reason). */
-static void wr_copyfile_msg(HWND dlg, const char *name, int ok, const char *why)
+/* One file line, counted: the done form, or the failed form whose %s takes
+ * the reason (NULL: none) and the marker. */
+static void wr_file_msg(HWND dlg, const char *doneFmt, const char *failFmt, const char *name, int ok,
+                        const char *why)
 {
     char line[QV_MAX_PATH + 96];
     char tail[64];
     if (ok) {
-        snprintf(line, sizeof line, "file: %s        ------ been copied\r\n", name);
+        snprintf(line, sizeof line, doneFmt, name);
         ok_cnt++;
     } else {
         snprintf(tail, sizeof tail, "%s%s", why ? why : "", err_str);
-        snprintf(line, sizeof line, "file: %s        ****** cannot be copied%s\r\n", name, tail);
+        snprintf(line, sizeof line, failFmt, name, tail);
         err_cnt++;
     }
     add_log(dlg, line, 1);
 }
 
+static void wr_copyfile_msg(HWND dlg, const char *name, int ok, const char *why)
+{
+    wr_file_msg(dlg, "file: %s        ------ been copied\r\n", "file: %s        ****** cannot be copied%s\r\n", name,
+                ok, why);
+}
+
 static void wr_delfile_msg(HWND dlg, const char *name, int ok, const char *why)
 {
-    char line[QV_MAX_PATH + 96];
-    char tail[64];
-    if (ok) {
-        snprintf(line, sizeof line, "file: %s         ------ been DELETED.\r\n", name);
-        ok_cnt++;
-    } else {
-        snprintf(tail, sizeof tail, "%s%s", why ? why : "", err_str);
-        snprintf(line, sizeof line, "file: %s         ****** Not found%s\r\n", name, tail);
-        err_cnt++;
-    }
-    add_log(dlg, line, 1);
+    wr_file_msg(dlg, "file: %s         ------ been DELETED.\r\n", "file: %s         ****** Not found%s\r\n", name,
+                ok, why);
 }
 
 static void show_summary(HWND dlg, const char *text)
@@ -662,7 +661,7 @@ static int shortcut_path(char *path, int csidl, const char *name)
 static void make_shortcut(const char *target, int csidl, const char *name)
 {
     char path[QV_MAX_PATH];
-    wchar_t wpath[QV_MAX_PATH];    /* not WCHAR: see put_text */
+    WCHAR wpath[QV_MAX_PATH];
     IShellLinkA *link = NULL;
     IPersistFile *file = NULL;
     if (!shortcut_path(path, csidl, name))
@@ -684,7 +683,8 @@ static void delete_shortcut(int csidl, const char *name)
 {
     char path[QV_MAX_PATH + 2];
     SHFILEOPSTRUCTA op;
-    if (!shortcut_path(path, csidl, name))
+    /* the shell would take '*' or '?' of a typed folder as a pattern */
+    if (!shortcut_path(path, csidl, name) || strpbrk(path, "*?"))
         return;
     path[strlen(path) + 1] = 0;
     memset(&op, 0, sizeof op);
@@ -1015,13 +1015,11 @@ static void put_dword(char *buf, int *pos, DWORD v)
     *pos += 4;
 }
 
-/* A text as UTF-16 with its terminator, converted with the ANSI code page.
- * The compiler takes a WCHAR array or an LPWSTR cast for a type other than
- * wchar_t *, so the buffers are written as wchar_t. */
+/* A text as UTF-16 with its terminator, converted with the ANSI code page. */
 static void put_text(char *buf, int *pos, const char *text, UINT acp)
 {
     const char *s = text ? text : "";
-    int n = MultiByteToWideChar(acp, 0, s, -1, (wchar_t *)(buf + *pos), (int)strlen(s) + 1);
+    int n = MultiByteToWideChar(acp, 0, s, -1, (LPWSTR)(buf + *pos), (int)strlen(s) + 1);
     if (n <= 0) {
         put_word(buf, pos, 0);
         return;

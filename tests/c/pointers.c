@@ -179,8 +179,19 @@ static int fill_wide(wchar_t *p, int n)
 }
 static int set_flag(bool *b) { b[1] = true; return b[0] + b[1]; }
 
+/* Typedefs of them keep the element type too. */
+typedef wchar_t wide_char;
+typedef wide_char *wide_ptr;
+typedef bool flag;
+
 static void element_marks(void)
 {
+    wide_char named[4];
+    wide_ptr np = named;
+    flag marks[2] = { false, false };
+    flag *mp = marks;
+    CHECK(fill_wide(named, 3) == 'c' && np[2] == 'c' && fill_wide((wide_ptr)named, 2) == 'b');
+    CHECK(set_flag(marks) == 1 && mp[1] && sizeof(named) == 8);
     wchar_t w[6];
     wchar_t w2[2][3];
     wchar_t *p = &w[0];
