@@ -217,7 +217,8 @@ done
 # --- crafted archives behind build/installer/qvset.exe --------------------
 # label | folder (below $work/crafted) | records (installer_archive.pl craft)
 # | files made before the run (path=text, "@ro" at the end: read-only;
-# "@win:" first: in the Windows folder) | steps | lines the output must hold
+# "@win:" first: in the Windows folder; "@lnkfile:name": a shortcut file of
+# that name in both special folders) | steps | lines the output must hold
 # ("~" first: a regular expression; "!" first: a text no line may hold)
 # | files there afterwards (path=text, printf escapes; "@t" at the end: the
 # archive's time; "@win:" as before; "@lnk:name=n": n shortcuts of that name)
@@ -225,7 +226,8 @@ done
 # Each item list is ';'-separated. In every field @F@ is the folder as the
 # installer names it (Windows, final backslash), @D@ the same without the
 # backslash, @W@ the crafted folders' parent (Windows), @Rn@ the file offset
-# of record n (from 1), @S@ the shortcut suffix, @L@ the build's locales.
+# of record n (from 1), @S@ the shortcut suffix, @SW@ that of @W@, @L@ the
+# build's locales.
 crafted_cases=(
 "empty archive, folder typed with '/', '//' and blanks|typed/slash dir|||set=  @U@//typed//slash dir///  ;install;field;uninstall;exit;end|field: @F@;box: 2 files been copied.  Shortcut created;     Install successfully finished!;folder: @D@        ------  been created;file: @F@qv.ini        ------ been copied;file: C:\windows\qv20.dat        ------ been copied;box: 0 files been deleted.;     Uninstall successfully finished!;exit code: 1|qv.ini=[para]\r\nqv_language=1\r\n||"
 "walk: files, an empty member, '.exp' over '.cpp', a placeholder, a cut last record|walk|D:;F:\a.txt=alpha;F:\prog.c=int main;Z:\zero.txt;D:src;F:src\kit.exp=kit image;Z:.src\gen.h;T:\b.txt=beta|src\kit.cpp=old source|set=@F@;install;exit;end|file: @F@a.txt        ------ been copied;file: @F@prog.c        ------ been copied;file: @F@zero.txt        ****** cannot be copied ********;file: @F@src\kit.exp        ------ been copied;box: ERROR: There are 1 files cannot be copied.  Shortcut created;     Install finished.;!gen.h;!b.txt;exit code: 1|a.txt=alpha@t;src\kit.exp=kit image@t|src\kit.cpp;zero.txt;b.txt;src\gen.h|"
@@ -238,6 +240,7 @@ crafted_cases=(
 "Chinese system language: titles, qv.ini, shortcut names|chinese|D:;F:\qv.exe=one;F:\qvs.exe=two||set=@F@;titles;install;exit;end|~title: QV20 C/C\+\+编译器   20\.93   [A-Z][a-z][a-z] [ 0-9][0-9] [0-9]{4};button 1000: 安装 (Install);button 1001: 卸载 (Uninstall);button 1002: 退出 (Exit);box: 4 files been copied.  Shortcut created;exit code: 1|qv.ini=[para]\r\nqv_language=0\r\n;@lnk:QV编译器@S@=2;@lnk:QV服务器@S@=2||LOCPATH=@L@ LC_ALL=zh_CN.UTF-8"
 "Chinese system language: uninstall removes the shortcuts|chinese|D:;F:\qv.exe=one;F:\qvs.exe=two||set=@F@;uninstall;exit;end|box: 4 files been deleted.;     Uninstall successfully finished!;exit code: 1|@lnk:QV编译器@S@=0;@lnk:QV服务器@S@=0|.|LOCPATH=@L@ LC_ALL=zh_CN.UTF-8"
 "English titles; a second request while a worker runs is refused; another installation's qv20.dat stays|busy|D:;F:\a.txt=alpha|@win:qv20.dat=X:\other\|set=@F@;titles;press=uninstall;box;press=install;box;ok;press=close;box;ok;alive;ok;log;exit;end|~title: QV20 C/C\+\+ Compiler   20\.93   [A-Z][a-z][a-z] [ 0-9][0-9] [0-9]{4};button 1000: Install;button 1001: Uninstall;button 1002: Exit;box: 0 files been deleted.;box: Thread is in running.;alive;!qv20.dat;exit code: 1|@win:qv20.dat=X:\other\|.|"
+"a folder typed with '*' deletes no other installation's shortcuts|wild*|D:;F:\a.txt=alpha|@lnkfile:QV Compiler@SW@_wildX;@lnkfile:QV Server@SW@_wildX|set=@F@;uninstall;exit;end|box: 0 files been deleted.;exit code: 1|@lnk:QV Compiler@SW@_wildX=2;@lnk:QV Server@SW@_wildX=2||"
 )
 
 # Wine names files through the host's locale: the Chinese cases need the
@@ -252,6 +255,7 @@ crafted="$work/crafted"
 mkdir -p "$crafted"
 W="$(win "$crafted")"
 U="${W//\\//}"
+crafted_suffix=" ${W//[\\\/:]/_}"
 # Replaces the markers of a case's field; the record offsets come from $offsets.
 fill() {
     local text="$1" i=1 off
@@ -259,6 +263,7 @@ fill() {
     text="${text//@D@/${F%\\}}"
     text="${text//@W@/$W}"
     text="${text//@U@/$U}"
+    text="${text//@SW@/$crafted_suffix}"
     text="${text//@S@/$suffix}"
     text="${text//@L@/$locales}"
     for off in $offsets; do
@@ -291,6 +296,10 @@ for c in "${crafted_cases[@]}"; do
         { fail "$label: the archive cannot be made"; continue; }
     IFS=';' read -r -a items <<< "$(fill "$pre")"
     for item in "${items[@]}"; do
+        if [ "${item:0:9}" = "@lnkfile:" ]; then
+            for d in "${shortcut_dirs[@]}"; do printf 'other' > "$d/${item:9}.lnk"; done
+            continue
+        fi
         path="$(place "${item%%=*}")"
         text="${item#*=}"
         mkdir -p "$(dirname "$path")"
