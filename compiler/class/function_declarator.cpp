@@ -140,8 +140,7 @@ static int new_overload_record(QVPP *edt, const DECLARATOR *d, int like)
         return 0;
     if (d->spec) {
         write_record_attributes(edt, d->spec, rec);
-        if ((d->spec->specHigh & DSPEC_HI_PARENT) && d->spec->parentPos > 0 &&
-            d->spec->baseKind != QV_VAR_array) {
+        if ((d->spec->specHigh & DSPEC_HI_PARENT) && d->spec->parentPos > 0) {
             /* A member-pointer result: its class goes to the return word,
              * the parent word names the declaring class. */
             keep_member_result(edt, rec, d->spec->parentPos);
@@ -339,6 +338,8 @@ static int return_type_differs(QVPP *edt, const DECL_SPEC *s, int rec)
     int memberA = s->resultMemberClass ? s->resultMemberClass
                 : (s->specHigh & DSPEC_HI_PARENT) ? s->parentPos : 0;
     int memberB = (h->state & QV_VSTATE_elementptr) ? (h->baseType == QV_VAR_func ? -1 : h->funcRet) : 0;
+    if (memberB > 0 && h->baseType == QV_VAR_array && cls_record_ok(edt, memberB))
+        memberB = QV_var_head(edt, memberB)->structParent;   /* the hidden typedef record's class */
     if ((memberA != 0) != (memberB != 0))
         return 1;
     if (memberA > 0 && memberB > 0 && class_identity(edt, memberA) != class_identity(edt, memberB))

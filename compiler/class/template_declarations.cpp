@@ -342,6 +342,11 @@ static int read_function_head(QVPP *edt, unsigned char *tokens, int *pos, int en
         if (p >= end || c == 0)
             break;
         if (c == '*' || c == '&') {
+            /* `S::*`: the qualifier made a member pointer, not the name's */
+            qualStart = -1;
+            qualifiedByTemplate = 0;
+            cls = 0;
+            if (tableCount) *tableCount = 0;
             p++;
             continue;
         }

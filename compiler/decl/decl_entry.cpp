@@ -24,6 +24,7 @@
 #include "compiler/expr/lookup_util.h"
 #include "compiler/class/class_tokens.h"
 #include "compiler/class/templates.h"
+#include "compiler/expr/pending.h"
 
 enum {
     LOC_EXPRESSION = 5101,
@@ -36,7 +37,8 @@ enum {
     LOC_FUNCTION_CALL = 5107,
     LOC_TYPEDEF_REDEFINED = 508,
     LOC_NOT_CLASS = 5108,
-    LOC_SPECIAL_MEMBER = 5109
+    LOC_SPECIAL_MEMBER = 5109,
+    LOC_MEMBER_RESULT_TYPE = 5110
 };
 
 static int is_member_mode(int mode)
@@ -649,6 +651,8 @@ static void make_typedef_record(QVPP *edt, int rec)
 {
     VAR_HEAD *h = QV_var_head(edt, rec);
     if ((h->state & QV_VSTATE_function) && h->baseType != QV_VAR_func) {
+        if (h->state & QV_VSTATE_elementptr)
+            report_unsupported(edt, "function type returning a pointer to member", LOC_MEMBER_RESULT_TYPE);
         QV_VAR_ATTR a;
         memset(&a, 0, sizeof a);
         QV_compile_parapos_to_pattr(edt, rec, &a);

@@ -234,6 +234,11 @@ int parse_ptr_operators(QVPP *edt, unsigned char *tokens, int pos, int end, QV_V
  * variadic list, length + 1); 0 when none may be made (parameter lists being
  * compiled, or C1111). */
 int make_derived_type(QVPP *edt, QV_VAR_ATTR *attr, int paramsPos, int length);
+/* The hidden typedef record of a pointer (stars levels, constStars) to a
+ * member array of class cls, arrayRecord the array type; one per type, 0
+ * while parameter lists are compiled or after C1111. A function returning
+ * such a pointer keeps it in its return word. */
+int member_array_result(QVPP *edt, int arrayRecord, int stars, int constStars, int cls);
 /* The cached function-type record matching attr and the parameters, or 0. */
 int find_cached_derived_type(QVPP *edt, QV_VAR_ATTR *attr, int paramsPos, int length);
 /* The array-type record of count dimensions (outermost first, -1 an open

@@ -20,6 +20,7 @@
 #include <string.h>
 #include "compiler/front.h"
 #include "compiler/expr/lookup_util.h"
+#include "compiler/expr/pending.h"
 
 #define DIMS_MAX 255
 #define PATTERN_DIMS_MAX 9
@@ -31,6 +32,7 @@
 #define NOTE_PATTERN_RANGE 11
 #define NOTE_KEYWORD_IN_DECLARATOR 110
 #define NOTE_TRAILING_RETURN 1927
+#define LOC_MEMBER_RESULT_TYPE 5111
 #define NOTE_TABLE_FULL 1617
 #define GROUP_NEST_MAX 64
 
@@ -521,6 +523,10 @@ static int apply_function_suffix(QVPP *edt, DECLARATOR_RUN *run, QV_VAR_ATTR *a,
         if (parse_trailing_return_type(edt, tokens, &p, end, &ret, 0, &nc, 0))
             *a = ret;
     }
+    /* The type record of a function has no place yet for the class of a
+     * member-pointer result (its member bit names a member function). */
+    if (a->varState & QV_VSTATE_elementptr)
+        report_unsupported(edt, "function type returning a pointer to member", LOC_MEMBER_RESULT_TYPE);
     QV_VAR_ATTR f = *a;
     f.varState |= QV_VSTATE_function | conv;
     int length = len;

@@ -267,11 +267,7 @@ int dd_new_record(QVPP *edt, DECLARE *d, int name)
          * declaring class, so the result's member class goes to the return
          * record word (free for a result that is no function or array). */
         VAR_HEAD *fh = QV_var_head(edt, rec);
-        if (s->baseKind == QV_VAR_array)
-            QV_compile_err(2999, edt, (intptr_t)"function returning a pointer to member array", 5108,
-                           0, 0, QV_LINE_ERR);
-        else
-            resultClass = s->parentPos;
+        resultClass = s->parentPos;
         s->specHigh &= ~DSPEC_HI_PARENT;
         fh->state &= ~QV_VSTATE_elementptr;
         if (fh->structParent == s->parentPos)
@@ -483,7 +479,14 @@ void keep_member_result(QVPP *edt, int func, int cls)
 {
     VAR_HEAD *h = QV_var_head(edt, func);
     int result = cls;
-    if (h->baseType == QV_VAR_func) {
+    if (h->baseType == QV_VAR_array) {
+        /* the return word keeps the array type through a hidden typedef
+         * record of the whole result */
+        result = member_array_result(edt, h->funcRet, h->stars, h->constStars, cls);
+        if (result <= 0)
+            return;
+        h = QV_var_head(edt, func);
+    } else if (h->baseType == QV_VAR_func) {
         int type = h->funcRet;
         if (!lk_record_ok(edt, type))
             return;

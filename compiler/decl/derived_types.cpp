@@ -6,7 +6,10 @@
  * the body. declBuf lists the function-type records and arrBuf the array-
  * type records of the compilation; a new record is made only when no
  * cached one matches, so a distinct type has one record and type identity
- * can be tested by record position.
+ * can be tested by record position. declBuf also keeps the result records
+ * of functions returning pointers to member arrays (no function bit): the
+ * array record stays in their return word, the member class in the parent
+ * word.
  *
  * Array sizes are computed in 64 bits: a total above 0x7FFFFFFF is reported
  * (C2118, note 56) and the record keeps size 0, so that nothing is laid out
@@ -154,7 +157,7 @@ static int cached_function_type(QVPP *edt, QV_VAR_ATTR *attr, unsigned int state
         if (!lk_record_ok(edt, rec))
             continue;
         const VAR_HEAD *h = QV_var_head(edt, rec);
-        if (h->exdataLen != length || h->stars != attr->varStars)
+        if (!(h->state & QV_VSTATE_function) || h->exdataLen != length || h->stars != attr->varStars)
             continue;
         if ((h->state ^ state) & FUNCTYPE_STATE_MASK)
             continue;
@@ -220,6 +223,35 @@ int make_derived_type(QVPP *edt, QV_VAR_ATTR *attr, int paramsPos, int length)
         h->structParent = attr->varParentpos;
     if (state & QV_VSTATE_lamb_func)
         h->lastPos = attr->varParapos;
+    edt->declBuf[edt->declCnt++].fTypePos = rec;
+    return rec;
+}
+
+int member_array_result(QVPP *edt, int arrayRecord, int stars, int constStars, int cls)
+{
+    for (int i = 0; i < edt->declCnt; i++) {
+        int rec = edt->declBuf[i].fTypePos;
+        if (!lk_record_ok(edt, rec))
+            continue;
+        const VAR_HEAD *h = QV_var_head(edt, rec);
+        if (!(h->state & QV_VSTATE_function) && h->funcRet == arrayRecord && h->stars == stars &&
+            h->constStars == constStars && h->structParent == cls)
+            return rec;
+    }
+    if (edt->argproc_flag || !lk_record_ok(edt, arrayRecord) ||
+        !cache_room(edt, &edt->declBuf, &edt->declCnt, &edt->declLen, LOC_DECL_CACHE))
+        return 0;
+    int rec = create_type_record(edt, NULL, 0);
+    if (!rec)
+        return 0;
+    VAR_HEAD *h = QV_var_head(edt, rec);
+    h->baseType = QV_VAR_array;
+    h->funcRet = arrayRecord;
+    h->stars = (unsigned char)stars;
+    h->constStars = (unsigned char)constStars;
+    h->state = QV_VSTATE_elementptr;
+    h->structParent = cls;
+    h->size = 4;
     edt->declBuf[edt->declCnt++].fTypePos = rec;
     return rec;
 }

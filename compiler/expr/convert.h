@@ -125,7 +125,8 @@ void dereference_one_level(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, int *kind
 void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR_ATTR *T,
                               int *frame);
 /* The member class of a function's member-pointer result (kept in the
- * function record's return-record word), or 0. */
+ * function record's return-record word, or for a member-array pointer in
+ * the hidden typedef record there), or 0. */
 int member_result_class(QVPP *edt, int func);
 /* attr describes the result of func: a member pointer of that class, or
  * no member pointer at all. */

@@ -296,8 +296,14 @@ int member_result_class(QVPP *edt, int func)
     const VAR_HEAD *h = QV_var_head(edt, func);
     int r = h->funcRet;
     if (!(h->state & QV_VSTATE_function) || !(h->state & QV_VSTATE_elementptr) ||
-        h->baseType == QV_VAR_array || r <= 0 || r + VAR_BLANK_HEAD > edt->qv_stable_cnt)
+        r <= 0 || r + VAR_BLANK_HEAD > edt->qv_stable_cnt)
         return 0;
+    if (h->baseType == QV_VAR_array) {
+        /* a member-array pointer result: its hidden typedef record */
+        const VAR_HEAD *t = QV_var_head(edt, r);
+        return (t->state & QV_VSTATE_elementptr) && !(t->state & QV_VSTATE_function) &&
+               t->type == QV_VAR_typedef ? t->structParent : 0;
+    }
     if (h->baseType != QV_VAR_func)
         return r;
     /* a member-function pointer result: the function type marked as one
@@ -315,6 +321,12 @@ void take_member_result(QVPP *edt, QV_VAR_ATTR *attr, int func)
     }
     attr->varState |= QV_VSTATE_elementptr;
     attr->varParentpos = cls;
+    if (attr->varBaseType == QV_VAR_array) {
+        /* the array type behind the hidden typedef record */
+        int kept = QV_var_head(edt, func)->funcRet;
+        attr->varArypos = QV_var_head(edt, kept)->funcRet;
+        return;
+    }
     if (attr->varBaseType != QV_VAR_func) {
         attr->varArypos = 0;
         return;

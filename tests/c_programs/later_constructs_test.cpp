@@ -24,10 +24,13 @@ TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
         { "struct A { int a; }; struct B { int f() { return 1; } }; struct D : A, B { };\n"
           "int main() { int (B::*p)() = &B::f; int (D::*q)() = p; return 0; }",
           "pointer to member function of a base at an offset" },
-        // A function's return-record word holds an array result's type:
-        // the member class of a pointer to a member array has no place.
-        { "struct S { int a[3]; };\ntypedef int AR[3];\ntypedef AR S::*PA;\nPA pick();\nint main() { return 0; }",
-          "function returning a pointer to member array" },
+        // A function type's member bit names a member function: the class
+        // of a member-pointer result has no place in its record.
+        { "struct S { int a[3]; int c; };\nint (S::*pick())[3] { return &S::a; }\n"
+          "int main() { int (S::*(*fp)())[3] = pick; return 0; }",
+          "function type returning a pointer to member" },
+        { "struct S { int c; };\ntypedef int S::*PM;\ntypedef PM FT(int);\nint main() { return 0; }",
+          "function type returning a pointer to member" },
     };
     std::string folder = set_up_install_folder("later", INSTALL_MESSAGE_FILE);
     for (const LaterCase &c : cases) {
