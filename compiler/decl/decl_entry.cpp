@@ -1037,6 +1037,11 @@ int decl_declare_typedef_from_attr(QVPP *edt, STATEMENT_STATE *st, int nameId, Q
         spec.typeRecPos = attr->varArypos;
     else if (attr->varStructpos > 0)
         spec.typePos = attr->varStructpos;
+    int member = (attr->varState & QV_VSTATE_elementptr) && attr->varParentpos > 0 && attr->varStars > 0;
+    if (member) {
+        spec.specHigh |= DSPEC_HI_PARENT;
+        spec.parentPos = attr->varParentpos;
+    }
     int name = nameId;
     int varpos = QV_KEYW_hasName_noDef;
     int found = lookup_declared_name(edt, st, &name, &varpos);
@@ -1051,6 +1056,8 @@ int decl_declare_typedef_from_attr(QVPP *edt, STATEMENT_STATE *st, int nameId, Q
     if (!rec)
         return 0;
     write_record_attributes(edt, &spec, rec);
+    if (member)
+        SET_PARA_STATE(edt, rec, QV_VSTATE_elementptr);
     return rec;
 }
 

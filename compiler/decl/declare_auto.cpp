@@ -17,6 +17,15 @@ static int class_alignment(QVPP *edt, int cls)
     return lk_record_ok(edt, cls) ? QV_VAR_FIELD(edt, cls, VAR_EDGEpos, unsigned char) : 0;
 }
 
+/* A member pointer's class goes with its type. */
+static void take_member_class(DECL_SPEC *s, const QV_VAR_ATTR *a)
+{
+    if ((a->varState & QV_VSTATE_elementptr) && a->varParentpos > 0 && s->stars > 0) {
+        s->specHigh |= DSPEC_HI_PARENT;
+        s->parentPos = a->varParentpos;
+    }
+}
+
 /* The declaration record takes the type of attribute a at level pointer levels. */
 static void take_type(QVPP *edt, DECL_SPEC *s, const QV_VAR_ATTR *a, int level)
 {
@@ -28,6 +37,7 @@ static void take_type(QVPP *edt, DECL_SPEC *s, const QV_VAR_ATTR *a, int level)
     s->stars = (unsigned char)(level < 0 ? 0 : level > 255 ? 255 : level);
     s->kind = s->stars > 0 ? QV_VAR_address : a->varBaseType;
     s->classAlign = (unsigned char)(is_class_kind(a->varBaseType) ? class_alignment(edt, a->varStructpos) : 0);
+    take_member_class(s, a);
 }
 
 /* The result type of the member function nameId of the class value v,
@@ -153,6 +163,11 @@ void dd_deduce_auto_at_name(QVPP *edt, DECLARE *d)
         s->typeRecPos = rec;
         s->typePos = 0;
         s->typeSize = QV_get_SIZE_pos(edt, rec);
+        if (v.varfStars == 2 && !lambda) {
+            /* `&C::f`: a pointer to a member function of C */
+            s->specHigh |= DSPEC_HI_PARENT;
+            s->parentPos = QV_Get_STRUCT_parent(edt, fn);
+        }
         return;
     }
     if (v.varBaseType == QV_VAR_func) {
@@ -163,6 +178,7 @@ void dd_deduce_auto_at_name(QVPP *edt, DECLARE *d)
         s->typeRecPos = v.varArypos;
         s->typePos = 0;
         s->typeSize = v.varBaseSize;
+        take_member_class(s, &v);
         return;
     }
     if ((v.varType == QV_VAR_array || v.varBaseType == QV_VAR_array) && lk_record_ok(edt, v.varArypos)) {

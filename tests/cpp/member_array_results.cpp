@@ -5,7 +5,7 @@
 // arrays, function templates and members of class templates whose result
 // is `T S::*` (T an array, and T a scalar beside it); the results called,
 // returned, assigned, compared, converted to a derived class's member
-// pointer and applied with .* and ->*.
+// pointer, taken by auto and decltype and applied with .* and ->*.
 extern "C" int printf(const char *, ...);
 
 struct P { int x, y; };
@@ -73,6 +73,9 @@ int main()
     Maker<int[3]> mk;
     printf("templates %d %d %d %d %d\n", (s.*tpick<int[3]>(1))[1], (ps->*tpick<int[3]>(0))[2],
            s.*tscalar<int>(), (s.*Maker<int[3]>::first())[0], (s.*mk.second())[2]);
+    auto am = pick(1);
+    decltype(pick(0)) dt = &S::a;
+    printf("deduced %d %d\n", (s.*am)[1], (s.*dt)[2]);
     printf("size %d\n", (int)sizeof(s.*pick(1)));
     return 0;
 }

@@ -2,7 +2,8 @@
 // Pointers to data members and to member functions: declarators (plain,
 // grouped, typedefs, members, parameters, results, arrays), &C::m, .* and
 // ->* on objects, references, pointers and objects converted to pointers,
-// null member pointers and comparisons, overloads chosen by the target
+// null member pointers and comparisons, alias declarations, decltype and
+// auto of member pointers, overloads chosen by the target
 // type, virtual functions, and the move between a base and a derived class
 // (also through a virtual base); overloads whose results are member
 // pointers, and conversion functions to them. The sizes, which differ from the
@@ -366,8 +367,31 @@ static void overloaded_results()
     printf("two conversions %d %d\n", m.*pt, *ip);
 }
 
+/* Alias declarations, decltype and auto keep the member class. */
+using al_pm = int S::*;
+using al_pa = int (S::*)[3];
+using al_pf = int (S::*)(int);
+
+static void aliases_and_auto()
+{
+    S s;
+    s.a = 1; s.x = 2; s.arr[0] = 3; s.arr[1] = 4; s.arr[2] = 5;
+    al_pm m = &S::x;
+    al_pa pa = &S::arr;
+    al_pf pf = &S::g;
+    decltype(m) dm = &S::a;
+    auto am = &S::x;
+    auto aa = pa;
+    auto af = &S::h;
+    auto ag = pf;
+    const auto cm = m;
+    printf("aliases %d %d %d %d %d %d %d %d %d\n", s.*m, (s.*pa)[1], (s.*pf)(3), s.*dm, s.*am, (s.*aa)[2],
+           (s.*af)(), (s.*ag)(2), s.*cm);
+}
+
 int main()
 {
+    aliases_and_auto();
     overloaded_results();
     data_members();
     null_and_compare();
