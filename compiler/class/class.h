@@ -322,6 +322,10 @@ int virtual_base_offset(QVPP *edt, int cls, int base);
 int has_base_vtable_pointer(QVPP *edt, int classRecord);
 /* The class whose table holds the virtual function; its index in *slot. */
 int find_vtable_slot(QVPP *edt, int classRecord, int funcRecord, int *slot);
+/* Static position of the thunk that calls virtual function funcRecord of
+ * classRecord through the object's table (vcall_thunks.cpp), written on
+ * first use; -1 when the slot is not found. */
+int vcall_thunk(QVPP *edt, int classRecord, int funcRecord);
 /* Emits the stores of the hidden table pointers of an object (position word
  * with address class, or 0x80000000 | offset from this); addrVar a variable
  * holding the object's address, or 0. */

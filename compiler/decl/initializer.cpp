@@ -429,6 +429,19 @@ static void compile_aggregate_value(INIT_WORK *w, int *p, QV_VAR_ATTR *T, int br
         localTemp = bound > 0x0FFFFFFF ? 0x0FFFFFFF : (int)((bound + 3) & ~3LL);
         frame = &localTemp;
     }
+    int reservedEnd = -1, staticEnd = edt->qv_vapstatic;
+    if (open && d->isStatic && braced && d->staticPos >= 0) {
+        /* Static data written while the list is compiled (a class's tables,
+         * a member pointer's thunk) goes behind the room the list can take
+         * at most, so that it never overlaps the array. */
+        int elem = top_element_size(edt, w->arrayRec);
+        int items = decl_count_list_items(edt, w->tokens, *p - 1, w->end);
+        long long bound = (long long)d->staticPos + (long long)(items < 1 ? 1 : items) * (elem > 0 ? elem : 1);
+        if (bound > edt->qv_vapstatic && bound <= 0x7FFFFFFF) {
+            reservedEnd = (int)bound;
+            edt->qv_vapstatic = reservedEnd;
+        }
+    }
     if (w->isArray && braced && !open && w->arrayRec > 0 && QV_ARRAY_dim(edt, w->arrayRec) == 1) {
         /* (a list of lists for more dimensions is not counted here) */
         int items = decl_count_list_items(edt, w->tokens, *p - 1, w->end);
@@ -474,6 +487,12 @@ static void compile_aggregate_value(INIT_WORK *w, int *p, QV_VAR_ATTR *T, int br
             int grown = e > 0x7FFFFFFF ? 0x7FFFFFFF : (int)e;
             *w->frame = grown;
         }
+    }
+    // Nothing else was written behind the array: the room it did not take
+    // is given back.
+    if (reservedEnd >= 0 && edt->qv_vapstatic == reservedEnd) {
+        long long e = (long long)d->staticPos + (sizeOut > 0 ? sizeOut : 0);
+        edt->qv_vapstatic = e > staticEnd ? (int)e : staticEnd;
     }
     if (frame == &localTemp && w->frame && localTemp > *w->frame)
         *w->frame = localTemp;

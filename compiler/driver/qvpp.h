@@ -563,7 +563,8 @@ typedef struct QVPP {
     int qv_vapstatic;
     int virtual_Cnt;
     int null_GuidPos;
-    /* 9. virtual functions declared without a body */
+    /* 9. virtual functions declared without a body; a row with the
+     * record negated keeps a member pointer's thunk (vcall_thunks.cpp) */
     vFuncDATA *vfunc_ptr;
     int vfunc_cnt;
     int vfunc_len;

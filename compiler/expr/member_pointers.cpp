@@ -226,6 +226,11 @@ int compile_member_pointer_operand(QVPP *edt, QV_BUFFER *code, unsigned char *to
     }
     member.varConst = 0;
     int isFunction = is_function_member(&member);
+    /* The convention of a member-function pointer variable lies in its
+     * function type: `this` goes on the stack for stdcall and fastcall. */
+    if (isFunction && member.varBaseType == QV_VAR_func && member.varArypos > 0 &&
+        member.varArypos + VAR_BLANK_HEAD <= edt->qv_stable_cnt)
+        member.varState |= QV_var_head(edt, member.varArypos)->state & (QV_VSTATE_stdcall | QV_VSTATE_fastcall);
 
     /* The object moves to the member's class, then (for a member
      * function) becomes the object register. */

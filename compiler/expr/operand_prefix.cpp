@@ -238,7 +238,7 @@ static int qualified_name_ahead(const unsigned char *tokens, int p, int end)
  * 0x10000 and above) but the slot's place, (offset of the table-holding
  * base in C) << 8 | (slot + 1), which a call through it looks up in the
  * object's table. 0 when it does not fit or the table lies in a virtual
- * base. */
+ * base (the value is then a thunk's address, see vcall_thunks.cpp). */
 static int virtual_member_code(QVPP *edt, int cls, int func)
 {
     int slot = -1;
@@ -290,10 +290,22 @@ static int compile_member_pointer(QVPP *edt, QV_BUFFER *code, unsigned char *tok
         attr->varfStars = 2;
         if (IS_PARA_STATE(edt, rec, QV_VSTATE_virtual)) {
             int v = virtual_member_code(edt, cls, rec);
-            if (v == 0)
+            if (v != 0) {
+                emit_op_int(edt, code, QV_CODE_ipush, v);
+                attr->vInt = v;
+                return QV_EXPIS_val;
+            }
+            /* A place the small value cannot hold: the address of a thunk
+             * that makes the call through the object's table (x86 code,
+             * which a VM build cannot enter). */
+            int thunk = edt->vm_flag ? -1 : vcall_thunk(edt, cls, rec);
+            if (thunk < 0) {
                 report_unsupported(edt, "pointer to virtual member function", 50);
-            emit_op_int(edt, code, QV_CODE_ipush, v);
-            attr->vInt = v;
+                emit_op_int(edt, code, QV_CODE_ipush, 0);
+            } else {
+                emit_op_int(edt, code, QV_CODE_globalpush, thunk);
+            }
+            attr->vInt = 0;
             return QV_EXPIS_val;
         }
         emit_op_int(edt, code, QV_CODE_funcpush, QV_compile_get_defpos(edt, rec));

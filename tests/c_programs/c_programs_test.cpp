@@ -8,7 +8,8 @@
 // headers, and one that begins with `#define QVNOH` only that way; there its
 // exit code must be 0 too. Every program is also compiled as a VM build
 // (option QVVM) and run through the web module's VM runner, with the same
-// output. A program with a file of the same name ending in ".in" beside it
+// output, unless it defines QVNATIVE (its constructs need x86 code in
+// static data, which a VM build refuses). A program with a file of the same name ending in ".in" beside it
 // reads that file as its standard input, in every run.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -216,13 +217,15 @@ TEST_P(CProgramVm, MatchesTheReferenceCompiler)
     compare_vm_with_reference(GetParam());
 }
 
-// Every program, in one form.
+// Every program but the native-only ones, in one form.
 std::vector<std::string> vm_files()
 {
-    std::vector<std::string> files = topic_files(WITH_HEADERS);
-    for (const std::string &f : topic_files(OWN_DECLARATIONS))
-        if (std::find(files.begin(), files.end(), f) == files.end())
-            files.push_back(f);
+    std::vector<std::string> files;
+    for (Form form : { WITH_HEADERS, OWN_DECLARATIONS })
+        for (const std::string &f : topic_files(form))
+            if (std::find(files.begin(), files.end(), f) == files.end() &&
+                read_whole_file(source_path(f)).find("#define QVNATIVE") == std::string::npos)
+                files.push_back(f);
     return files;
 }
 

@@ -15,10 +15,11 @@ struct LaterCase {
 TEST(LaterConstructs, AreRefusedWhereTheyAreMet)
 {
     const LaterCase cases[] = {
-        // A member-function pointer holds a code address or the slot of a
-        // table at a fixed offset: not one in a virtual base, nor a base's
-        // function moved to a derived class at an offset.
-        { "struct V { virtual int f() { return 1; } };\nstruct D : virtual V { int f() { return 2; } };\n"
+        // A member-function pointer is one word: a base's function moved to
+        // a derived class at an offset has no place for the move. One whose
+        // table lies in a virtual base holds an x86 thunk, which a VM build
+        // cannot enter.
+        { "#define QVVM\nstruct V { virtual int f() { return 1; } };\nstruct D : virtual V { int f() { return 2; } };\n"
           "int main() { int (D::*p)() = &D::f; return 0; }",
           "pointer to virtual member function" },
         { "struct A { int a; }; struct B { int f() { return 1; } }; struct D : A, B { };\n"
