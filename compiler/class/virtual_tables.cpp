@@ -530,7 +530,8 @@ static int write_class_descriptor(QVPP *edt, int cls, const PLACE *pl)
  * and line; a pure one's C4259. */
 static void note_table_function(QVPP *edt, int f)
 {
-    if (GET_PARA_VALUE(edt, f) != QV_VAR_NOT_DEFINED)
+    /* the code of a function nothing uses is not kept: its tables ask for nothing */
+    if (edt->compile_unused || GET_PARA_VALUE(edt, f) != QV_VAR_NOT_DEFINED)
         return;
     if (!edt->vfunc_ptr)
         edt->vfunc_cnt = edt->vfunc_len = 0;

@@ -71,6 +71,12 @@ static int read_left(left_part *p) { return p ? p->a : -1; }
 static right_part *as_right(both *p) { return p; }
 static both *as_both(right_part *p) { return (both *)p; }
 
+// Never used: its constructor's tables name the implicit destructor of a
+// base with a virtual base, which is then never made (no error for that).
+struct UnusedVirtualRoot { virtual ~UnusedVirtualRoot() {} };
+struct UnusedMiddle : virtual UnusedVirtualRoot { };
+struct UnusedLeaf : UnusedMiddle { UnusedLeaf() {} };
+
 int main()
 {
     pixel px;
