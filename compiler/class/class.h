@@ -326,6 +326,16 @@ int find_vtable_slot(QVPP *edt, int classRecord, int funcRecord, int *slot);
  * classRecord through the object's table (vcall_thunks.cpp), written on
  * first use; -1 when the slot is not found. */
 int vcall_thunk(QVPP *edt, int classRecord, int funcRecord);
+/* Writes the 4-byte value at static position at, with the fixup kind. */
+void write_static_word(QVPP *edt, int at, int value, int fixup);
+/* A move thunk: code that lowers the object pointer (the first stack
+ * argument, or ecx) by adjustment and jumps to the function. */
+enum { MOVE_THUNK_SIZE = 20 };
+/* Writes one at the static position at (room already reserved). */
+void write_move_thunk(QVPP *edt, int at, int funcRecord, int adjustment, int thisOnStack);
+/* Static position of the move thunk of (funcRecord, adjustment), written
+ * once per compile; -1 when it cannot be written. */
+int move_thunk(QVPP *edt, int funcRecord, int adjustment);
 /* Emits the stores of the hidden table pointers of an object (position word
  * with address class, or 0x80000000 | offset from this); addrVar a variable
  * holding the object's address, or 0. */

@@ -20,9 +20,18 @@
  *     mov [esp+4], ecx                 (this on the stack)
  *     jmp [eax+4*slot]
  *
- * The thunk's position is kept in a row of the list of virtual functions
- * to check (vfunc_ptr) whose record is negated, which that check skips:
- * {-function, position, VCALL_ROW}.
+ * A pointer to a member function converted between a base at an offset
+ * and its derived class holds the address of a move thunk (`move_thunk`),
+ * once per (function, adjustment): it moves the object and jumps to the
+ * function (the adjustors of COM slots are the same code):
+ *
+ *     sub dword [esp+4], adjustment    (or nop x2; sub ecx, adjustment)
+ *     nop x3;  mov eax, function;  jmp eax
+ *
+ * A thunk's position is kept in a row of the list of virtual functions to
+ * check (vfunc_ptr) whose record is negated, which that check skips:
+ * {-function, position, VCALL_ROW}, or {-function, position, MOVE_ROW}
+ * followed by {-function, adjustment, MOVE_ROW}.
  */
 #include <stdlib.h>
 #include <string.h>
@@ -30,9 +39,10 @@
 #include "compiler/interfaces.h"
 #include "compiler/class/class_tokens.h"
 #include "compiler/decl/static_data.h"
+#include "compiler/decl/function_def.h"
 #include "compiler/expr/emit.h"
 
-enum { LOC_VCALL_THUNK = 19326, VCALL_THUNK_SIZE = 48, VCALL_ROW = -0x7163 };
+enum { LOC_VCALL_THUNK = 19326, VCALL_THUNK_SIZE = 48, VCALL_ROW = -0x7163, MOVE_ROW = -0x7164 };
 
 static int put_byte(unsigned char *b, int n, int v)
 {
@@ -54,7 +64,18 @@ static int find_row(QVPP *edt, int func)
     return -1;
 }
 
-static int add_row(QVPP *edt, int func, int pos)
+static int find_move_rows(QVPP *edt, int func, int adjustment)
+{
+    for (int i = 0; i + 1 < edt->vfunc_cnt && edt->vfunc_ptr; i++) {
+        const vFuncDATA *r = edt->vfunc_ptr + i;
+        if (r[0].varParapos == -func && r[0].lineNo == MOVE_ROW && r[1].varParapos == -func &&
+            r[1].lineNo == MOVE_ROW && r[1].fileNo == adjustment)
+            return r[0].fileNo;
+    }
+    return -1;
+}
+
+static int add_row(QVPP *edt, int func, int pos, int kind)
 {
     if (!edt->vfunc_ptr)
         edt->vfunc_cnt = edt->vfunc_len = 0;
@@ -69,7 +90,7 @@ static int add_row(QVPP *edt, int func, int pos)
     vFuncDATA *row = &edt->vfunc_ptr[edt->vfunc_cnt++];
     row->varParapos = -func;
     row->fileNo = pos;
-    row->lineNo = VCALL_ROW;
+    row->lineNo = kind;
     return 1;
 }
 
@@ -126,7 +147,50 @@ int vcall_thunk(QVPP *edt, int cls, int func)
     edt->qv_vapstatic = pos + VCALL_THUNK_SIZE;
     // The bodies compiled only for their diagnostics give their static data
     // back: a thunk written there is not kept.
-    if (!edt->compile_unused && !add_row(edt, func, pos)) {
+    if (!edt->compile_unused && !add_row(edt, func, pos, VCALL_ROW)) {
+        QV_compile_err(1111, edt, LOC_VCALL_THUNK, 0, 0, 0, QV_LINE_ERR);
+        return -1;
+    }
+    return pos;
+}
+
+void write_static_word(QVPP *edt, int at, int value, int fixup)
+{
+    QV_VAR_ATTR v;
+    memset(&v, 0, sizeof v);
+    v.varType = QV_VAR_int;
+    v.varBaseType = QV_VAR_int;
+    v.vInt = value;
+    write_static_data(edt, QV_VAR_int, NULL, &v, at, 4, at, NULL, 0, fixup);
+}
+
+void write_move_thunk(QVPP *edt, int at, int function, int adjustment, int thisOnStack)
+{
+    static const unsigned char stackHead[4] = {0x81, 0x6C, 0x24, 0x04};
+    static const unsigned char ecxHead[4] = {0x90, 0x90, 0x81, 0xE9};
+    static const unsigned char load[4] = {0x90, 0x90, 0x90, 0xB8};
+    static const unsigned char jump[4] = {0xFF, 0xE0, 0xCC, 0xCC};
+    write_static_data(edt, QV_VAR_int, NULL, NULL, at, 4, at, thisOnStack ? stackHead : ecxHead, 0,
+                      QV_FIXUP_NONE);
+    write_static_word(edt, at + 4, adjustment, QV_FIXUP_NONE);
+    write_static_data(edt, QV_VAR_int, NULL, NULL, at + 8, 4, at + 8, load, 0, QV_FIXUP_NONE);
+    write_static_word(edt, at + 12, QV_compile_get_defpos(edt, function), QV_FIXUP_CODE);
+    write_static_data(edt, QV_VAR_int, NULL, NULL, at + 16, 4, at + 16, jump, 0, QV_FIXUP_NONE);
+    add_global_var_row(edt, at + 12, 4, function, -1, 0);
+    note_function_reference(edt, function);
+}
+
+int move_thunk(QVPP *edt, int func, int adjustment)
+{
+    int known = find_move_rows(edt, func, adjustment);
+    if (known >= 0)
+        return known;
+    int pos = (edt->qv_vapstatic + 3) & ~3;
+    if (!reserve_static_data(edt, MOVE_THUNK_SIZE + 4))
+        return -1;
+    write_move_thunk(edt, pos, func, adjustment, takes_this_on_stack(edt, func));
+    edt->qv_vapstatic = pos + MOVE_THUNK_SIZE;
+    if (!edt->compile_unused && (!add_row(edt, func, pos, MOVE_ROW) || !add_row(edt, func, adjustment, MOVE_ROW))) {
         QV_compile_err(1111, edt, LOC_VCALL_THUNK, 0, 0, 0, QV_LINE_ERR);
         return -1;
     }

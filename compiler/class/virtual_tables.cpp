@@ -484,15 +484,6 @@ void build_virtual_table(QVPP *edt, int cls, int pointerSize, int *classSize)
 /* ------------------------------------------------------------------------
  * Object set-up
  */
-static void write_word(QVPP *edt, int at, int value, int fixup)
-{
-    QV_VAR_ATTR v;
-    memset(&v, 0, sizeof v);
-    v.varType = QV_VAR_int;
-    v.varBaseType = QV_VAR_int;
-    v.vInt = value;
-    write_static_data(edt, QV_VAR_int, NULL, &v, at, 4, at, NULL, 0, fixup);
-}
 
 /* Writes the class descriptor of cls (itself and every base class that
  * has one subobject in it) at the end of static data; its position. */
@@ -515,12 +506,12 @@ static int write_class_descriptor(QVPP *edt, int cls, const PLACE *pl)
         int off = place_offset(edt, cls, pl, subobject_offset(edt, cls, c), container_of(edt, cls, c));
         if (off >= 0 && c != cls && base_access_blocked(edt, cls, c, 0))
             off = -2;
-        write_word(edt, cursor, c, QV_FIXUP_NONE);
-        write_word(edt, cursor + 4, off, QV_FIXUP_NONE);
+        write_static_word(edt, cursor, c, QV_FIXUP_NONE);
+        write_static_word(edt, cursor + 4, off, QV_FIXUP_NONE);
         cursor += 8;
         written++;
     }
-    write_word(edt, pos, written, QV_FIXUP_NONE);
+    write_static_word(edt, pos, written, QV_FIXUP_NONE);
     edt->qv_vapstatic = cursor;
     return pos;
 }
@@ -562,16 +553,12 @@ void note_pure_function_use(QVPP *edt, int funcRecord)
     note_table_function(edt, funcRecord);
 }
 
-/* An adjustor: the code a COM interface's slot holds when its overrider
- * takes another subobject of the object (a class implementing interfaces
- * at a second base). The system and the compiled program call the slot
- * with the interface's subobject as the first stack argument, or in ecx
- * for a member without a convention; the adjustor moves it to the
- * overrider's and jumps there (eax is free at a call):
- *     sub dword [esp+4], adjustment  (or nop x2; sub ecx, adjustment)
- *     nop x3;  mov eax, function;  jmp eax
- * The program block is executable as a whole, static data included. */
-enum { ADJUSTOR_SIZE = 20 };
+/* An adjustor: the move thunk (vcall_thunks.cpp) a COM interface's slot
+ * holds when its overrider takes another subobject of the object (a class
+ * implementing interfaces at a second base). The system and the compiled
+ * program call the slot with the interface's subobject as the first stack
+ * argument, or in ecx for a member without a convention. */
+enum { ADJUSTOR_SIZE = MOVE_THUNK_SIZE };
 typedef struct {
     int slot;           /* static position of the slot */
     int at;             /* static position of the adjustor */
@@ -591,19 +578,7 @@ static int adjustor_of_slot(const ADJUSTOR *list, int count, int slot)
 /* Writes the adjustor at its place (its slot already points there). */
 static void write_adjustor(QVPP *edt, const ADJUSTOR *a)
 {
-    int pos = a->at;
-    static const unsigned char stackHead[4] = {0x81, 0x6C, 0x24, 0x04};
-    static const unsigned char ecxHead[4] = {0x90, 0x90, 0x81, 0xE9};
-    const unsigned char *head = a->thisOnStack ? stackHead : ecxHead;
-    static const unsigned char load[4] = {0x90, 0x90, 0x90, 0xB8};
-    static const unsigned char jump[4] = {0xFF, 0xE0, 0xCC, 0xCC};
-    write_static_data(edt, QV_VAR_int, NULL, NULL, pos, 4, pos, head, 0, QV_FIXUP_NONE);
-    write_word(edt, pos + 4, a->adjustment, QV_FIXUP_NONE);
-    write_static_data(edt, QV_VAR_int, NULL, NULL, pos + 8, 4, pos + 8, load, 0, QV_FIXUP_NONE);
-    write_word(edt, pos + 12, QV_compile_get_defpos(edt, a->function), QV_FIXUP_CODE);
-    write_static_data(edt, QV_VAR_int, NULL, NULL, pos + 16, 4, pos + 16, jump, 0, QV_FIXUP_NONE);
-    add_global_var_row(edt, pos + 12, 4, a->function, -1, 0);
-    note_function_reference(edt, a->function);
+    write_move_thunk(edt, a->at, a->function, a->adjustment, a->thisOnStack);
     note_table_function(edt, a->function);
 }
 
@@ -645,7 +620,7 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
             int fo = fc ? place_offset(edt, cls, pl, subobject_offset(edt, cls, fc), container_of(edt, cls, fc))
                         : -1;
             int adjustment = fo >= 0 ? groupOffset - fo : 0;
-            write_word(edt, table - 12 - 4 * k, adjustment, QV_FIXUP_NONE);
+            write_static_word(edt, table - 12 - 4 * k, adjustment, QV_FIXUP_NONE);
             // Calls through a COM interface (a class with a uuid) read no
             // adjustment: an overrider that takes another subobject is
             // entered through an adjustor.
@@ -661,8 +636,8 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
             adjustors[adjustorCount].thisOnStack = takes_this_on_stack(edt, f);
             adjustors[adjustorCount++].adjustment = adjustment;
         }
-        write_word(edt, table - 8, -groupOffset, QV_FIXUP_NONE);
-        write_word(edt, table - 4, desc, QV_FIXUP_DATA);
+        write_static_word(edt, table - 8, -groupOffset, QV_FIXUP_NONE);
+        write_static_word(edt, table - 4, desc, QV_FIXUP_DATA);
         cursor = table;
         for (int k = 0; k < slots && p + 1 + 2 * k < edt->virfcnt; k++, cursor += 4) {
             int f = edt->pvirfPtr[p + 1 + 2 * k];
@@ -671,7 +646,7 @@ static int write_function_tables(QVPP *edt, int cls, int at, const TABLE_GROUP *
                 continue;
             int a = adjustor_of_slot(adjustors, adjustorCount, cursor);
             if (a >= 0) {
-                write_word(edt, cursor, adjustors[a].at, QV_FIXUP_DATA);
+                write_static_word(edt, cursor, adjustors[a].at, QV_FIXUP_DATA);
                 continue;
             }
             QV_VAR_ATTR v;
@@ -810,14 +785,14 @@ static int base_tables(QVPP *edt, int cls, int *at, int *owner, int *count)
         int cursor = pos, first = -1;
         for (int i = 0; i < n; i++) {
             for (int t = pointer_depth(edt, owner[i]); t >= 0; t--, cursor += 4)
-                write_word(edt, cursor, blocks[i * 64 + t], blocks[i * 64 + t] ? QV_FIXUP_DATA : QV_FIXUP_NONE);
+                write_static_word(edt, cursor, blocks[i * 64 + t], blocks[i * 64 + t] ? QV_FIXUP_DATA : QV_FIXUP_NONE);
             if (first < 0)
                 first = cursor;
             int k = count_virtual_bases(edt, owner[i]);
-            write_word(edt, cursor, 0, QV_FIXUP_NONE);
+            write_static_word(edt, cursor, 0, QV_FIXUP_NONE);
             for (int j = 1; j <= k; j++) {
                 int off = virtual_base_offset(edt, cls, virtual_base_at(edt, owner[i], j));
-                write_word(edt, cursor + 4 * j, off - at[i], QV_FIXUP_NONE);
+                write_static_word(edt, cursor + 4 * j, off - at[i], QV_FIXUP_NONE);
             }
             cursor += 4 * (k + 1);
         }

@@ -21,9 +21,17 @@
 #include <stdlib.h>
 #include <string.h>
 #include "compiler/decl/decl_private.h"
+#include "compiler/expr/convert.h"
 
 void adjust_static_base_pointer(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, const QV_VAR_ATTR *T, int *frame)
 {
+    /* A member pointer of a base at an offset: the member's offset, the
+     * moved table offset or a move thunk's address is the constant. */
+    if (T->varState & QV_VSTATE_elementptr) {
+        QV_VAR_ATTR target = *T;
+        emit_member_pointer_adjust(edt, code, V, &target, frame);
+        return;
+    }
     if (V->varStars != 1 || T->varStars != 1 || V->varStructpos <= 0 || T->varStructpos <= 0 ||
         V->varStructpos == T->varStructpos || V->varBaseType < QV_VAR_struct || V->varBaseType > QV_VAR_class ||
         T->varBaseType < QV_VAR_struct || T->varBaseType > QV_VAR_class)

@@ -596,6 +596,26 @@ void emit_base_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_VAR
     cv_put_op(code, QV_CODE_iadd);
 }
 
+/* A constant pointer to a non-virtual member function moved to a class
+ * whose object lies offset bytes before the member's: the address of a
+ * move thunk (vcall_thunks.cpp). 0 when the value is no such constant (a
+ * virtual member's code, a variable) or in a VM image, which runs no
+ * thunk. */
+static int move_member_function_constant(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, int offset)
+{
+    int func = V->varParapos;
+    /* the funcpush of `&B::f` (its request stays unused) */
+    if (edt->vm_flag || !cv_tail_is(code, QV_CODE_funcpush, ICODE_SIZE) || !cv_record_ok(edt, func) ||
+        !IS_PARA_STATE(edt, func, QV_VSTATE_function) || IS_PARA_STATE(edt, func, QV_VSTATE_virtual))
+        return 0;
+    int at = move_thunk(edt, func, -offset);
+    if (at < 0)
+        return 0;
+    code->cnt -= ICODE_SIZE;
+    cv_put_op_int(code, QV_CODE_globalpush, at);
+    return 1;
+}
+
 /* A member pointer of V's class as one of T's class (a base's member seen
  * from a class derived from it, or back): a data member's offset moves by
  * the base's offset (a null member pointer, 0, stays null); a member
@@ -625,7 +645,8 @@ void emit_member_pointer_adjust(QVPP *edt, QV_BUFFER *code, QV_VAR_ATTR *V, QV_V
     if (offset == 0 || !cv_room(edt, code, 64))
         return;
     if (cv_function(V) || V->varBaseType == QV_VAR_func) {
-        report_unsupported(edt, "pointer to member function of a base at an offset", LOC_MEMBER_FUNCTION_OFFSET);
+        if (!move_member_function_constant(edt, code, V, offset))
+            report_unsupported(edt, "pointer to member function of a base at an offset", LOC_MEMBER_FUNCTION_OFFSET);
         return;
     }
     if (cv_tail_ipush(code)) {
