@@ -274,6 +274,27 @@ std::string current_test_name()
     return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
 }
 
+std::string leaf_dll_text(const std::string &path)
+{
+    HMODULE lib = LoadLibraryA(path.c_str());
+    if (!lib)
+        return "<leaf.dll does not load>";
+    typedef const char *(*text_fn)(void);
+    text_fn get = (text_fn)GetProcAddress(lib, "get_a_str");
+    std::string text = get ? get() : "<no get_a_str>";
+    FreeLibrary(lib);
+    return text;
+}
+
+std::string without_returns(const std::string &text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != '\r')
+            out += c;
+    return out;
+}
+
 std::vector<std::string> text_lines(const std::string &text)
 {
     std::vector<std::string> lines;

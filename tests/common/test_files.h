@@ -81,6 +81,11 @@ std::string self_command(const std::string &filter);
 std::string program_folder();
 // The full name ("Suite.Test") of the running test.
 std::string current_test_name();
+// The text leaf.dll's get_a_str returns, loaded from path; a text in
+// angle brackets when the DLL or its export is missing.
+std::string leaf_dll_text(const std::string &path);
+// The text without its carriage returns (a child's text-mode output).
+std::string without_returns(const std::string &text);
 // The lines of text, without their line ends ("\n" or "\r\n").
 std::vector<std::string> text_lines(const std::string &text);
 // Expects got to hold the lines of expected, one test failure per line that

@@ -41,11 +41,7 @@ std::string run_for_lines(const std::string &command, DWORD *code)
     if (code)
         *code = exitCode;
     // The child's standard output is in text mode.
-    std::string lines;
-    for (char c : out)
-        if (c != '\r')
-            lines += c;
-    return lines;
+    return without_returns(out);
 }
 
 std::string host_request(const InstallCopy &folder, const std::string &words, DWORD *code)

@@ -32,11 +32,7 @@ std::string run_in(const std::string &exe, const std::string &cwd, DWORD *code, 
     PipedRun how;
     how.folder = cwd.c_str();
     how.child_var = "QV_STUB_BOX_TO_STDERR";
-    std::string out = run_program_piped("\"" + exe + "\" " + args, code, how), lines;
-    for (char c : out)
-        if (c != '\r')
-            lines += c;
-    return lines;
+    return without_returns(run_program_piped("\"" + exe + "\" " + args, code, how));
 }
 
 class SelfContained : public testing::Test {

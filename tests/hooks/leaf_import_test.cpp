@@ -29,15 +29,8 @@ protected:
 // one more line end behind it.
 std::string printed_text(const std::string &dll)
 {
-    HMODULE lib = LoadLibraryA(dll.c_str());
-    if (!lib)
-        return "<leaf.dll does not load>";
-    typedef const char *(*text_fn)(void);
-    text_fn get = (text_fn)GetProcAddress(lib, "get_a_str");
-    std::string text = get ? get() : "<no get_a_str>";
-    FreeLibrary(lib);
     std::string out;
-    for (char c : text + "\n")
+    for (char c : leaf_dll_text(dll) + "\n")
         out += c == '\n' ? std::string("\r\n") : std::string(1, c);
     return out;
 }

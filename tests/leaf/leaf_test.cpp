@@ -99,11 +99,7 @@ TEST_F(LeafDll, SampleHostPrintsBannerFolderAndText)
     how.folder = QV_TEST_DIST_DIR;
     std::string out = run_program_piped("\"" + dist("qvdemo.exe") + "\"", &code, how);
     // text-mode output ends lines with CR LF
-    std::string lf_only;
-    for (char c : out)
-        if (c != '\r')
-            lf_only += c;
-    out = lf_only;
+    out = without_returns(out);
     EXPECT_EQ(code, 0u) << out;
     EXPECT_NE(out.find("install folder: " + std::string(QV_TEST_DIST_DIR) + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find("(same)"), std::string::npos) << out;

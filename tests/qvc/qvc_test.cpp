@@ -86,11 +86,7 @@ protected:
         *code = 0xFFFFFFFF;
         // The library's diagnostic lines end in "\r\n" before the console's
         // own line end: carriage returns are dropped.
-        std::string out = run_program_piped("\"" + install + "qvc.exe\" " + args, code, how), text;
-        for (char c : out)
-            if (c != '\r')
-                text += c;
-        return text;
+        return without_returns(run_program_piped("\"" + install + "qvc.exe\" " + args, code, how));
     }
 
     void SetUp() override

@@ -65,14 +65,7 @@ protected:
     // The DLL's text as a block prints it with "%s\n".
     std::string leaf_text()
     {
-        HMODULE lib = LoadLibraryA((install + "leaf.dll").c_str());
-        if (!lib)
-            return "<leaf.dll does not load>";
-        typedef const char *(*text_fn)(void);
-        text_fn get = (text_fn)GetProcAddress(lib, "get_a_str");
-        std::string text = get ? get() : "<no get_a_str>";
-        FreeLibrary(lib);
-        return text + "\n";
+        return leaf_dll_text(install + "leaf.dll") + "\n";
     }
 };
 

@@ -46,14 +46,6 @@ std::string moved_to(const std::string &file, const std::string &folder)
     return out;
 }
 
-std::string without_returns(const std::string &text)
-{
-    std::string out;
-    for (char c : text)
-        if (c != '\r')
-            out += c;
-    return out;
-}
 
 const char *const IDE_TEXT = "QV integrated environment: this release has no editor; compile with qvc.exe.\n";
 const char *const SERVER_TEXT = "QV server front end: this release has no server.\n";
